@@ -1,0 +1,36 @@
+# Halvern: the two commands a new machine needs are `make test` and `make run`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build test run bench asan clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+run: build
+	@if [ -x $(BUILD)/Simulator/halvern-sim ]; then $(BUILD)/Simulator/halvern-sim $(ARGS); \
+	else echo "make run: the device simulator is not built yet (see README)"; exit 1; fi
+
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) && for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The same tests under AddressSanitizer and UBSan, in a build folder of their own.
+asan: deps
+	@cmake -S . -B build-asan -G Ninja -DHALVERN_ASAN=ON -DHALVERN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+clean:
+	@rm -rf $(BUILD) build-asan

@@ -1,0 +1,349 @@
+#include "Foundation/FileManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+namespace fnd {
+namespace fs = std::filesystem;
+
+namespace {
+std::string xattrName(const std::string& name) {
+    return name.rfind("user.", 0) == 0 ? name : "user." + name;
+}
+
+bool writeAll(int fd, const void* bytes, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+}  // namespace
+
+bool FileManager::fileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool FileManager::fileExists(const std::string& path, bool* isDirectory) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (isDirectory) *isDirectory = S_ISDIR(st.st_mode);
+    return true;
+}
+
+bool FileManager::isDirectory(const std::string& path) {
+    bool dir = false;
+    return fileExists(path, &dir) && dir;
+}
+
+bool FileManager::isWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+bool FileManager::createDirectory(const std::string& path, bool withIntermediates) {
+    std::error_code ec;
+    if (withIntermediates) {
+        fs::create_directories(path, ec);
+        return !ec && isDirectory(path);
+    }
+    return ::mkdir(path.c_str(), 0755) == 0;
+}
+
+bool FileManager::copyItem(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) return false;
+    fs::copy(from, to, fs::copy_options::recursive, ec);
+    return !ec;
+}
+
+bool FileManager::moveItem(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) return false;
+    if (!fs::exists(fs::symlink_status(from, ec))) return false;
+    fs::rename(from, to, ec);
+    if (!ec) return true;
+    // Across file systems: copy, then remove the source.
+    fs::copy(from, to, fs::copy_options::recursive, ec);
+    if (ec) {
+        fs::remove_all(to, ec);
+        return false;
+    }
+    fs::remove_all(from, ec);
+    return true;
+}
+
+bool FileManager::removeItem(const std::string& path) {
+    std::error_code ec;
+    auto n = fs::remove_all(path, ec);
+    return !ec && n > 0;
+}
+
+std::vector<std::string> FileManager::contentsOfDirectory(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<FileAttributes> FileManager::attributes(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    FileAttributes a;
+    a.size = std::uint64_t(st.st_size);
+    a.isDirectory = S_ISDIR(st.st_mode);
+    a.modified = Date::fromUnix(double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9);
+    return a;
+}
+
+std::uint64_t FileManager::fileSize(const std::string& path) {
+    auto a = attributes(path);
+    return a ? a->size : 0;
+}
+
+std::optional<SpaceInfo> FileManager::space(const std::string& path) {
+    struct statvfs s;
+    if (::statvfs(path.c_str(), &s) != 0) return std::nullopt;
+    SpaceInfo info;
+    info.total = std::uint64_t(s.f_blocks) * s.f_frsize;
+    info.free = std::uint64_t(s.f_bavail) * s.f_frsize;
+    return info;
+}
+
+std::optional<Data> FileManager::readFile(const std::string& path, std::uint64_t maxBytes) {
+    auto h = FileHandle::open(path, FileHandle::Mode::Read);
+    if (!h) return std::nullopt;
+    struct stat st;
+    if (::fstat(h->fd(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    if (std::uint64_t(st.st_size) > maxBytes) return std::nullopt;
+    Data d;
+    d.reserve(std::size_t(st.st_size));
+    std::uint8_t buf[65536];
+    for (;;) {
+        std::size_t n = h->read(buf, sizeof buf);
+        if (n == 0) break;
+        if (d.size() + n > maxBytes) return std::nullopt;
+        d.insert(d.end(), buf, buf + n);
+    }
+    return d;
+}
+
+std::optional<std::string> FileManager::readText(const std::string& path, std::uint64_t maxBytes) {
+    auto d = readFile(path, maxBytes);
+    if (!d) return std::nullopt;
+    return std::string(d->begin(), d->end());
+}
+
+bool FileManager::writeFile(const std::string& path, const void* bytes, std::size_t size, bool atomically) {
+    if (!atomically) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        bool ok = writeAll(fd, bytes, size);
+        ok = (::close(fd) == 0) && ok;
+        return ok;
+    }
+    static std::atomic<unsigned> counter{0};
+    std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes, size) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+bool FileManager::writeFile(const std::string& path, const Data& data, bool atomically) {
+    return writeFile(path, data.data(), data.size(), atomically);
+}
+
+bool FileManager::writeFile(const std::string& path, std::string_view text, bool atomically) {
+    return writeFile(path, text.data(), text.size(), atomically);
+}
+
+bool FileManager::setExtendedAttribute(const std::string& path, const std::string& name, const Data& value) {
+    return ::setxattr(path.c_str(), xattrName(name).c_str(), value.data(), value.size(), 0) == 0;
+}
+
+std::optional<Data> FileManager::extendedAttribute(const std::string& path, const std::string& name) {
+    std::string n = xattrName(name);
+    ssize_t len = ::getxattr(path.c_str(), n.c_str(), nullptr, 0);
+    if (len < 0) return std::nullopt;
+    Data d(static_cast<std::size_t>(len));
+    len = ::getxattr(path.c_str(), n.c_str(), d.data(), d.size());
+    if (len < 0) return std::nullopt;
+    d.resize(std::size_t(len));
+    return d;
+}
+
+bool FileManager::removeExtendedAttribute(const std::string& path, const std::string& name) {
+    return ::removexattr(path.c_str(), xattrName(name).c_str()) == 0;
+}
+
+bool FileManager::setExcludedFromBackup(const std::string& path) {
+    return setExtendedAttribute(path, "com.apple.MobileBackup", Data{1});
+}
+
+bool FileManager::isExcludedFromBackup(const std::string& path) {
+    auto v = extendedAttribute(path, "com.apple.MobileBackup");
+    return v && *v == Data{1};
+}
+
+namespace path {
+std::string join(std::string_view base, std::string_view component) {
+    if (base.empty()) return std::string(component);
+    if (component.empty()) return std::string(base);
+    std::string out(base);
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    while (!component.empty() && component.front() == '/') component.remove_prefix(1);
+    if (out != "/") out += '/';
+    out += component;
+    return out;
+}
+
+std::string lastComponent(std::string_view p) {
+    while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+    auto slash = p.rfind('/');
+    if (slash == std::string_view::npos || p == "/") return std::string(p);
+    return std::string(p.substr(slash + 1));
+}
+
+std::string deletingLastComponent(std::string_view p) {
+    while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+    auto slash = p.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    if (slash == 0) return "/";
+    return std::string(p.substr(0, slash));
+}
+
+std::string extension(std::string_view p) {
+    std::string last = lastComponent(p);
+    auto dot = last.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    return last.substr(dot + 1);
+}
+
+std::string deletingExtension(std::string_view p) {
+    std::string ext = extension(p);
+    std::string s(p);
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    if (ext.empty()) return s;
+    return s.substr(0, s.size() - ext.size() - 1);
+}
+
+std::string appendingExtension(std::string_view p, std::string_view ext) {
+    std::string s(p);
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    if (ext.empty()) return s;
+    return s + "." + std::string(ext);
+}
+
+bool isSafeComponent(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
+    return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+}  // namespace path
+
+std::optional<FileHandle> FileHandle::open(const std::string& path, Mode mode, bool create) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case Mode::Read: flags |= O_RDONLY; break;
+        case Mode::Write: flags |= O_WRONLY; break;
+        case Mode::Update: flags |= O_RDWR; break;
+        case Mode::Append: flags |= O_WRONLY | O_APPEND; break;
+    }
+    if (create && mode != Mode::Read) flags |= O_CREAT;
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) return std::nullopt;
+    return FileHandle(fd);
+}
+
+FileHandle::FileHandle(FileHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+
+FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
+    if (this != &o) {
+        close();
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() { close(); }
+
+std::size_t FileHandle::read(void* buffer, std::size_t n) {
+    auto* p = static_cast<std::uint8_t*>(buffer);
+    std::size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::read(fd_, p + got, n - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (r == 0) break;
+        got += std::size_t(r);
+    }
+    return got;
+}
+
+Data FileHandle::read(std::size_t n) {
+    // Never allocate more than the file can still give.
+    std::uint64_t left = length() > offset() ? length() - offset() : 0;
+    Data d(static_cast<std::size_t>(std::min<std::uint64_t>(n, left)));
+    d.resize(read(d.data(), d.size()));
+    return d;
+}
+
+Data FileHandle::readToEnd() {
+    Data d;
+    std::uint8_t buf[65536];
+    for (;;) {
+        std::size_t n = read(buf, sizeof buf);
+        if (n == 0) break;
+        d.insert(d.end(), buf, buf + n);
+    }
+    return d;
+}
+
+bool FileHandle::write(const void* bytes, std::size_t n) { return writeAll(fd_, bytes, n); }
+
+bool FileHandle::seek(std::uint64_t off) { return ::lseek(fd_, off_t(off), SEEK_SET) != off_t(-1); }
+
+std::uint64_t FileHandle::seekToEnd() {
+    off_t r = ::lseek(fd_, 0, SEEK_END);
+    return r < 0 ? 0 : std::uint64_t(r);
+}
+
+std::uint64_t FileHandle::offset() const {
+    off_t r = ::lseek(fd_, 0, SEEK_CUR);
+    return r < 0 ? 0 : std::uint64_t(r);
+}
+
+std::uint64_t FileHandle::length() const {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? std::uint64_t(st.st_size) : 0;
+}
+
+bool FileHandle::truncate(std::uint64_t len) { return ::ftruncate(fd_, off_t(len)) == 0; }
+bool FileHandle::sync() { return ::fsync(fd_) == 0; }
+
+void FileHandle::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace fnd

@@ -1,0 +1,101 @@
+#pragma once
+// Files and folders, as the phone's file manager offers them. Paths are plain UTF-8 texts.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Foundation/Value.h"
+
+namespace fnd {
+
+struct FileAttributes {
+    std::uint64_t size = 0;
+    bool isDirectory = false;
+    Date modified;
+};
+
+struct SpaceInfo {
+    std::uint64_t total = 0;
+    std::uint64_t free = 0;  // available to an unprivileged user
+};
+
+class FileManager {
+public:
+    static bool fileExists(const std::string& path);
+    static bool fileExists(const std::string& path, bool* isDirectory);
+    static bool isDirectory(const std::string& path);
+    static bool isWritable(const std::string& path);
+    static bool createDirectory(const std::string& path, bool withIntermediates = true);
+    // Copy and move fail when the destination exists, as on the phone.
+    static bool copyItem(const std::string& from, const std::string& to);
+    static bool moveItem(const std::string& from, const std::string& to);
+    static bool removeItem(const std::string& path);  // files and whole folders
+    // Names in a folder, sorted; empty when the folder cannot be read.
+    static std::vector<std::string> contentsOfDirectory(const std::string& path);
+    static std::optional<FileAttributes> attributes(const std::string& path);
+    static std::uint64_t fileSize(const std::string& path);  // 0 when unreadable
+    static std::optional<SpaceInfo> space(const std::string& path);
+
+    // Whole-file reads refuse files larger than maxBytes rather than allocate for them.
+    static std::optional<Data> readFile(const std::string& path, std::uint64_t maxBytes = UINT64_C(1) << 32);
+    static std::optional<std::string> readText(const std::string& path, std::uint64_t maxBytes = UINT64_C(1) << 32);
+    // Atomic writes go to a temporary file beside the target, synced, then renamed over it.
+    static bool writeFile(const std::string& path, const void* bytes, std::size_t size, bool atomically = true);
+    static bool writeFile(const std::string& path, const Data& data, bool atomically = true);
+    static bool writeFile(const std::string& path, std::string_view text, bool atomically = true);
+
+    // Extended attributes. The phone's names carry a "user." namespace prefix here.
+    static bool setExtendedAttribute(const std::string& path, const std::string& name, const Data& value);
+    static std::optional<Data> extendedAttribute(const std::string& path, const std::string& name);
+    static bool removeExtendedAttribute(const std::string& path, const std::string& name);
+    // "com.apple.MobileBackup" = the one byte 1: the file stays out of device backups.
+    static bool setExcludedFromBackup(const std::string& path);
+    static bool isExcludedFromBackup(const std::string& path);
+};
+
+// The phone's path operations on texts.
+namespace path {
+std::string join(std::string_view base, std::string_view component);
+std::string lastComponent(std::string_view p);
+std::string deletingLastComponent(std::string_view p);
+std::string extension(std::string_view p);  // without the dot; empty when none
+std::string deletingExtension(std::string_view p);
+std::string appendingExtension(std::string_view p, std::string_view ext);
+// True when a single component from outside input is safe to join under a folder.
+bool isSafeComponent(std::string_view name);
+}  // namespace path
+
+// An open file with a position, as the phone's file handle.
+class FileHandle {
+public:
+    enum class Mode { Read, Write, Update, Append };
+    static std::optional<FileHandle> open(const std::string& path, Mode mode, bool create = false);
+    FileHandle(FileHandle&& o) noexcept;
+    FileHandle& operator=(FileHandle&& o) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    // Reads up to n bytes; fewer at the end of the file.
+    Data read(std::size_t n);
+    std::size_t read(void* buffer, std::size_t n);
+    Data readToEnd();
+    bool write(const void* bytes, std::size_t n);
+    bool write(const Data& d) { return write(d.data(), d.size()); }
+    bool seek(std::uint64_t offset);
+    std::uint64_t seekToEnd();
+    std::uint64_t offset() const;
+    std::uint64_t length() const;
+    bool truncate(std::uint64_t length);
+    bool sync();
+    void close();
+    int fd() const { return fd_; }
+
+private:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+}  // namespace fnd

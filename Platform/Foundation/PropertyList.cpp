@@ -1,0 +1,243 @@
+#include "Foundation/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "Foundation/FileManager.h"
+
+namespace fnd::plist {
+
+namespace {
+
+constexpr int kMaxDepth = 512;
+
+std::optional<Value> fromNode(plist_t node, int depth) {
+    if (!node || depth > kMaxDepth) return std::nullopt;
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            return Value(b != 0);
+        }
+        case PLIST_UINT: {
+            // The library keeps every integer as 64 unsigned bits; negative ones wrap.
+            uint64_t u = 0;
+            plist_get_uint_val(node, &u);
+            return Value(static_cast<long long>(static_cast<int64_t>(u)));
+        }
+        case PLIST_REAL: {
+            double d = 0;
+            plist_get_real_val(node, &d);
+            return Value(d);
+        }
+        case PLIST_STRING:
+        case PLIST_KEY: {
+            char* s = nullptr;
+            if (plist_get_node_type(node) == PLIST_STRING)
+                plist_get_string_val(node, &s);
+            else
+                plist_get_key_val(node, &s);
+            Value v(std::string(s ? s : ""));
+            free(s);
+            return v;
+        }
+        case PLIST_DATE: {
+            int32_t sec = 0, usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            return Value(Date{double(sec) + double(usec) / 1e6});
+        }
+        case PLIST_DATA: {
+            char* bytes = nullptr;
+            uint64_t len = 0;
+            plist_get_data_val(node, &bytes, &len);
+            Data d(reinterpret_cast<uint8_t*>(bytes), reinterpret_cast<uint8_t*>(bytes) + len);
+            free(bytes);
+            return Value(std::move(d));
+        }
+        case PLIST_ARRAY: {
+            Array a;
+            uint32_t n = plist_array_get_size(node);
+            a.reserve(n);
+            for (uint32_t i = 0; i < n; ++i) {
+                auto item = fromNode(plist_array_get_item(node, i), depth + 1);
+                if (!item) return std::nullopt;
+                a.push_back(std::move(*item));
+            }
+            return Value(std::move(a));
+        }
+        case PLIST_DICT: {
+            Dictionary d;
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            bool ok = true;
+            for (;;) {
+                char* key = nullptr;
+                plist_t item = nullptr;
+                plist_dict_next_item(node, it, &key, &item);
+                if (!item) {
+                    free(key);
+                    break;
+                }
+                auto v = fromNode(item, depth + 1);
+                if (!v || !key) {
+                    free(key);
+                    ok = false;
+                    break;
+                }
+                d.insert_or_assign(std::string(key), std::move(*v));
+                free(key);
+            }
+            free(it);
+            if (!ok) return std::nullopt;
+            return Value(std::move(d));
+        }
+        default: return std::nullopt;
+    }
+}
+
+void escapeXml(std::string& out, const std::string& s) {
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+}
+
+void base64(std::string& out, const Data& d) {
+    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::size_t i = 0;
+    for (; i + 2 < d.size(); i += 3) {
+        uint32_t n = (uint32_t(d[i]) << 16) | (uint32_t(d[i + 1]) << 8) | d[i + 2];
+        out += kAlphabet[n >> 18];
+        out += kAlphabet[(n >> 12) & 63];
+        out += kAlphabet[(n >> 6) & 63];
+        out += kAlphabet[n & 63];
+    }
+    if (i < d.size()) {
+        uint32_t n = uint32_t(d[i]) << 16;
+        if (i + 1 < d.size()) n |= uint32_t(d[i + 1]) << 8;
+        out += kAlphabet[n >> 18];
+        out += kAlphabet[(n >> 12) & 63];
+        out += (i + 1 < d.size()) ? kAlphabet[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+}
+
+bool writeNode(std::string& out, const Value& v, int indent) {
+    if (indent > kMaxDepth) return false;
+    std::string tabs(std::size_t(indent), '\t');
+    out += tabs;
+    switch (v.type()) {
+        case Value::Type::Null: return false;
+        case Value::Type::Bool: out += v.asBool() ? "<true/>" : "<false/>"; break;
+        case Value::Type::Integer: out += "<integer>" + std::to_string(v.asInt()) + "</integer>"; break;
+        case Value::Type::Real: {
+            double d = v.asDouble();
+            char buf[64];
+            if (std::isnan(d))
+                snprintf(buf, sizeof buf, "nan");
+            else if (std::isinf(d))
+                snprintf(buf, sizeof buf, d > 0 ? "+infinity" : "-infinity");
+            else
+                snprintf(buf, sizeof buf, "%.17g", d);
+            out += "<real>";
+            out += buf;
+            out += "</real>";
+            break;
+        }
+        case Value::Type::String:
+            out += "<string>";
+            escapeXml(out, v.asString());
+            out += "</string>";
+            break;
+        case Value::Type::Date: {
+            std::time_t t = std::time_t(std::floor(v.asDate().unixTime()));
+            std::tm tm{};
+            gmtime_r(&t, &tm);
+            char buf[64];
+            strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+            out += "<date>";
+            out += buf;
+            out += "</date>";
+            break;
+        }
+        case Value::Type::Data:
+            out += "<data>\n" + tabs;
+            base64(out, v.asData());
+            out += "\n" + tabs + "</data>";
+            break;
+        case Value::Type::Array:
+            if (v.asArray().empty()) {
+                out += "<array/>";
+                break;
+            }
+            out += "<array>\n";
+            for (const auto& item : v.asArray()) {
+                if (!writeNode(out, item, indent + 1)) return false;
+            }
+            out += tabs + "</array>";
+            break;
+        case Value::Type::Dictionary:
+            if (v.asDictionary().empty()) {
+                out += "<dict/>";
+                break;
+            }
+            out += "<dict>\n";
+            for (const auto& [k, item] : v.asDictionary()) {
+                out += tabs + "\t<key>";
+                escapeXml(out, k);
+                out += "</key>\n";
+                if (!writeNode(out, item, indent + 1)) return false;
+            }
+            out += tabs + "</dict>";
+            break;
+    }
+    out += '\n';
+    return true;
+}
+
+}  // namespace
+
+std::optional<Value> parse(const Data& bytes) {
+    if (bytes.empty() || bytes.size() > UINT32_MAX) return std::nullopt;
+    plist_t root = nullptr;
+    const char* p = reinterpret_cast<const char*>(bytes.data());
+    if (plist_is_binary(p, uint32_t(bytes.size())))
+        plist_from_bin(p, uint32_t(bytes.size()), &root);
+    else
+        plist_from_xml(p, uint32_t(bytes.size()), &root);
+    if (!root) return std::nullopt;
+    auto v = fromNode(root, 0);
+    plist_free(root);
+    return v;
+}
+
+std::optional<Value> readFile(const std::string& path) {
+    auto bytes = FileManager::readFile(path, 64u << 20);
+    if (!bytes) return std::nullopt;
+    return parse(*bytes);
+}
+
+std::optional<std::string> toXml(const Value& v) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
+    if (!writeNode(out, v, 0)) return std::nullopt;
+    out += "</plist>\n";
+    return out;
+}
+
+bool writeXmlFile(const std::string& path, const Value& v) {
+    auto xml = toXml(v);
+    return xml && FileManager::writeFile(path, *xml, true);
+}
+
+}  // namespace fnd::plist

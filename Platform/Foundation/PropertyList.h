@@ -1,0 +1,20 @@
+#pragma once
+// Property lists: XML and binary read, XML written (the settings files are XML on the phone).
+#include <optional>
+#include <string>
+
+#include "Foundation/Value.h"
+
+namespace fnd::plist {
+
+// Parses XML or binary property-list bytes; null on any malformed input.
+std::optional<Value> parse(const Data& bytes);
+std::optional<Value> readFile(const std::string& path);
+
+// XML form with tab indentation. Dates are written to whole seconds, as the XML format allows.
+// Fails (empty optional) on a null value anywhere, which the format cannot hold.
+std::optional<std::string> toXml(const Value& v);
+// Writes the XML form atomically; false when the value cannot be written or the write fails.
+bool writeXmlFile(const std::string& path, const Value& v);
+
+}  // namespace fnd::plist
