@@ -1,0 +1,34 @@
+#pragma once
+// MD5, as the phone's crypto service offers it: one-shot or fed in pieces.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace crypto {
+
+using Md5Digest = std::array<std::uint8_t, 16>;
+
+class Md5 {
+public:
+    Md5();
+    void update(const void* bytes, std::size_t size);
+    void update(std::string_view text) { update(text.data(), text.size()); }
+    // The digest of everything fed so far; the object starts over afterwards.
+    Md5Digest finish();
+
+private:
+    // Room for nettle's md5_ctx (92 bytes on every ABI it builds for), kept opaque so that this
+    // header stays free of the library's.
+    alignas(8) unsigned char state_[128];
+};
+
+Md5Digest md5(const void* bytes, std::size_t size);
+inline Md5Digest md5(std::string_view bytes) { return md5(bytes.data(), bytes.size()); }
+
+// Bytes as hexadecimal digits, two a byte.
+std::string hex(const void* bytes, std::size_t size, bool upperCase = false);
+inline std::string hex(const Md5Digest& d, bool upperCase = false) { return hex(d.data(), d.size(), upperCase); }
+
+}  // namespace crypto
