@@ -283,6 +283,7 @@ std::int64_t AudioDataInfoManager::getFileIndexWithType(std::uint16_t type) {
 }
 
 bool AudioDataInfoManager::storeIndex(std::uint16_t type, std::int64_t index) {
+    fnd::FileManager::createDirectory(coreDataFolderPath());
     const std::string path = getCurrentFileNamePathWithType(type);
     auto entries = readIndexArchive(path);
     entries[type] = index;
