@@ -2,6 +2,8 @@
 
 #include <nettle/md5.h>
 
+#include "Foundation/Text.h"
+
 #include <new>
 
 namespace crypto {
@@ -28,15 +30,9 @@ Md5Digest md5(const void* bytes, std::size_t size) {
     return m.finish();
 }
 
-std::string hex(const void* bytes, std::size_t size, bool upperCase) {
-    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
-    const auto* p = static_cast<const std::uint8_t*>(bytes);
-    std::string out(size * 2, '0');
-    for (std::size_t i = 0; i < size; ++i) {
-        out[2 * i] = digits[p[i] >> 4];
-        out[2 * i + 1] = digits[p[i] & 15];
-    }
-    return out;
+std::string md5Hex(const void* bytes, std::size_t size, bool upperCase) {
+    const Md5Digest d = md5(bytes, size);
+    return fnd::text::hex(d.data(), d.size(), upperCase);
 }
 
 }  // namespace crypto

@@ -27,8 +27,10 @@ private:
 Md5Digest md5(const void* bytes, std::size_t size);
 inline Md5Digest md5(std::string_view bytes) { return md5(bytes.data(), bytes.size()); }
 
-// Bytes as hexadecimal digits, two a byte.
-std::string hex(const void* bytes, std::size_t size, bool upperCase = false);
-inline std::string hex(const Md5Digest& d, bool upperCase = false) { return hex(d.data(), d.size(), upperCase); }
+// The digest as 32 hexadecimal digits.
+std::string md5Hex(const void* bytes, std::size_t size, bool upperCase);
+inline std::string md5Hex(std::string_view bytes, bool upperCase = false) {
+    return md5Hex(bytes.data(), bytes.size(), upperCase);
+}
 
 }  // namespace crypto

@@ -3,8 +3,11 @@
 #include <string>
 
 #include "Crypto/Digest.h"
+#include "Foundation/Text.h"
 
 namespace {
+
+std::string hex(const crypto::Md5Digest& d) { return fnd::text::hex(d.data(), d.size()); }
 
 // RFC 1321, appendix A.5 ("MD5 test suite").
 TEST(Md5, Rfc1321TestSuite) {
@@ -18,23 +21,22 @@ TEST(Md5, Rfc1321TestSuite) {
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    for (const auto& c : cases) EXPECT_EQ(crypto::hex(crypto::md5(c.in)), c.out) << '"' << c.in << '"';
+    for (const auto& c : cases) EXPECT_EQ(crypto::md5Hex(c.in), c.out) << '"' << c.in << '"';
 }
 
 TEST(Md5, PiecesGiveTheSameDigestAndTheObjectStartsOver) {
     const std::string text = "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
     crypto::Md5 m;
     for (std::size_t i = 0; i < text.size(); i += 7) m.update(std::string_view(text).substr(i, 7));
-    EXPECT_EQ(crypto::hex(m.finish()), "57edf4a22be3c955ac49da2e2107b67a");
+    EXPECT_EQ(hex(m.finish()), "57edf4a22be3c955ac49da2e2107b67a");
     m.update("abc");
-    EXPECT_EQ(crypto::hex(m.finish()), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(hex(m.finish()), "900150983cd24fb0d6963f7d28e17f72");
 }
 
-TEST(Hex, CaseAndEmbeddedZeroBytes) {
-    const unsigned char bytes[] = {0x00, 0xab, 0x0f, 0xf0};
-    EXPECT_EQ(crypto::hex(bytes, sizeof bytes), "00ab0ff0");
-    EXPECT_EQ(crypto::hex(bytes, sizeof bytes, true), "00AB0FF0");
-    EXPECT_EQ(crypto::hex(bytes, 0), "");
+TEST(Md5, HexDigitsInEitherCaseAndZeroBytesDigested) {
+    // RFC 1321 "abc" again, in upper case; a zero byte is data like any other here.
+    EXPECT_EQ(crypto::md5Hex("abc", true), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_NE(crypto::md5Hex(std::string_view("abc\0", 4)), crypto::md5Hex("abc"));
 }
 
 }  // namespace
