@@ -3,11 +3,11 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
+#include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
 #include "SafeBoxCipher.h"
 
@@ -75,10 +75,7 @@ std::uint64_t readNumberAt(const fnd::Data& d, std::uint64_t at, int bytes, bool
     return readNumber(buf, bytes, bigEndian);
 }
 
-double unixNow() {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
+double unixNow() { return fnd::Clock::now().unixTime(); }
 
 int writeError(int err) { return err == ENOSPC ? kNoSpace : kFailed; }
 
