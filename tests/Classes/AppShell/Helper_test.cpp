@@ -13,7 +13,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Helper.h"
 #include "String+MD5.h"
-#include "String+Macaddress.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -216,21 +216,27 @@ TEST_F(HelperDates, DayBoundsBetweenZones) {
 
 class HelperUuid : public testing::Test {
 protected:
-    std::string net = fnd::path::join(fnd::Sandbox::tmp(), "net");
-    void SetUp() override { ASSERT_TRUE(fnd::FileManager::createDirectory(net)); }
+    SysUtils::Paths saved = SysUtils::paths();
+    std::string sys = fnd::path::join(fnd::Sandbox::tmp(), "sys");
+    void SetUp() override {
+        SysUtils::Paths p = saved;
+        p.sys = sys;
+        SysUtils::setPaths(p);
+        ASSERT_TRUE(fnd::FileManager::createDirectory(sys + "/class/net"));
+    }
+    void TearDown() override { SysUtils::setPaths(saved); }
 };
 
 TEST_F(HelperUuid, DigestOfTheMacAddressWhenThereIsOne) {
-    const std::string eth = fnd::path::join(net, "eth0");
+    const std::string eth = sys + "/class/net/eth0";
     ASSERT_TRUE(fnd::FileManager::createDirectory(eth));
-    ASSERT_TRUE(fnd::FileManager::writeFile(fnd::path::join(eth, "address"), std::string_view("52:54:00:ab:cd:ef\n")));
-    setMacAddressSource("", net);
+    ASSERT_TRUE(fnd::FileManager::writeFile(eth + "/address", std::string_view("52:54:00:ab:cd:ef\n")));
     EXPECT_EQ(Helper::getUuid(), md5String("52:54:00:AB:CD:EF"));
     EXPECT_TRUE(fnd::UserDefaults::standard().objectForKey("AppVeltoContactUniqueIdentifier").isNull());
 }
 
 TEST_F(HelperUuid, StoredUuidOtherwise) {
-    setMacAddressSource("", net);  // no interfaces
+    // No interfaces at all.
     const std::string first = Helper::getUuid();
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
         << first;
