@@ -314,12 +314,12 @@ private:
                 std::size_t j = i + 1;
                 while (j < fmt_.size() && (fmt_[j] == 'l' || fmt_[j] == 'h' || fmt_[j] == 'q' || fmt_[j] == 'z')) ++j;
                 if (j >= fmt_.size()) { err_ = "dangling %"; return false; }
-                char spec = fmt_[j];
+                char conversion = fmt_[j];
                 i = j + 1;
                 fnd::Value arg;
                 if (!nextArg(arg)) return false;
                 t.kind = Tok::Value;
-                switch (spec) {
+                switch (conversion) {
                     case '@': t.value = arg; break;
                     case 'K':
                         if (!arg.isString()) { err_ = "%K needs a key text"; return false; }
@@ -336,7 +336,7 @@ private:
                         t.value = arg.asDouble();
                         break;
                     default:
-                        err_ = std::string("unknown format %") + spec;
+                        err_ = std::string("unknown format %") + conversion;
                         return false;
                 }
             } else {
