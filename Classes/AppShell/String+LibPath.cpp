@@ -1,0 +1,5 @@
+#include "String+LibPath.h"
+
+#include "Foundation/Sandbox.h"
+
+std::string libPath() { return fnd::Sandbox::library(); }

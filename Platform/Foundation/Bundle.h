@@ -1,0 +1,44 @@
+#pragma once
+// The application bundle: its Resources folder (fnd::Sandbox::bundle()), the information
+// dictionary Info.plist, the bundle settings file Settings.plist (keys, salts and server
+// addresses the client carries), resources by name and the string tables.
+#include <string>
+#include <string_view>
+
+#include "Foundation/Value.h"
+
+namespace fnd {
+
+class Bundle {
+public:
+    static Bundle& main();
+
+    std::string path() const;
+    // Path of "name.ext" (or "name" when ext is empty) in the bundle; empty when missing.
+    std::string pathForResource(std::string_view name, std::string_view ext = {}) const;
+
+    Value infoDictionary() const;
+    Value objectForInfoDictionaryKey(std::string_view key) const;
+    std::string bundleVersion() const;       // CFBundleVersion
+    std::string shortVersionString() const;  // CFBundleShortVersionString
+
+    // A value of the bundle settings file; null when absent.
+    Value setting(std::string_view key) const;
+    std::string settingString(std::string_view key) const;
+
+    // The localised text of a key from Localizable.strings (or another table); the key when the
+    // table has none.
+    std::string localizedString(std::string_view key, std::string_view table = "Localizable") const;
+
+    // Drops cached files (after the bundle folder changed or a test rewrote one).
+    void reload();
+};
+
+// Shorthand for Bundle::main().localizedString(key).
+std::string localizedString(std::string_view key);
+
+// Parses the phone's string-table text: "key" = "value"; lines, comments, \" \\ \n \t \Uxxxx
+// escapes. Unparsable input gives an empty table.
+Dictionary parseStringTable(std::string_view text);
+
+}  // namespace fnd

@@ -1,0 +1,88 @@
+#include "Foundation/UserDefaults.h"
+
+#include <mutex>
+
+#include "Foundation/Bundle.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/Sandbox.h"
+
+namespace fnd {
+
+struct UserDefaults::Impl {
+    mutable std::mutex lock;
+    bool loaded = false;
+    Value dict;
+    bool dirty = false;
+
+    std::string file() const {
+        std::string id = Bundle::main().objectForInfoDictionaryKey("CFBundleIdentifier").asString();
+        if (!path::isSafeComponent(id)) id = "halvern";
+        return Sandbox::library() + "/Preferences/" + id + ".plist";
+    }
+
+    // Caller holds the lock.
+    void load() {
+        if (loaded) return;
+        loaded = true;
+        auto v = plist::readFile(file());
+        dict = (v && v->isDictionary()) ? *v : Value(Dictionary{});
+    }
+
+    bool save() {
+        FileManager::createDirectory(Sandbox::library() + "/Preferences");
+        dirty = !plist::writeXmlFile(file(), dict);
+        return !dirty;
+    }
+};
+
+UserDefaults::UserDefaults() : impl_(new Impl) {
+    Sandbox::addResetHook([this] {
+        std::lock_guard g(impl_->lock);
+        impl_->loaded = false;
+        impl_->dict = Value();
+    });
+}
+
+UserDefaults::~UserDefaults() { delete impl_; }
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults d;
+    return d;
+}
+
+Value UserDefaults::objectForKey(std::string_view key) const {
+    std::lock_guard g(impl_->lock);
+    impl_->load();
+    return impl_->dict[key];
+}
+
+std::string UserDefaults::stringForKey(std::string_view key) const { return objectForKey(key).asString(); }
+bool UserDefaults::boolForKey(std::string_view key) const { return objectForKey(key).truth(); }
+std::int64_t UserDefaults::integerForKey(std::string_view key) const { return objectForKey(key).asInt(); }
+double UserDefaults::doubleForKey(std::string_view key) const { return objectForKey(key).asDouble(); }
+
+void UserDefaults::setObject(const Value& value, std::string_view key) {
+    if (value.isNull()) return removeObjectForKey(key);
+    std::lock_guard g(impl_->lock);
+    impl_->load();
+    impl_->dict.set(key, value);
+    impl_->save();
+}
+
+void UserDefaults::removeObjectForKey(std::string_view key) {
+    std::lock_guard g(impl_->lock);
+    impl_->load();
+    impl_->dict.erase(key);
+    impl_->save();
+}
+
+bool UserDefaults::synchronize() {
+    std::lock_guard g(impl_->lock);
+    impl_->load();
+    return impl_->dirty ? impl_->save() : true;
+}
+
+std::string UserDefaults::filePath() const { return impl_->file(); }
+
+}  // namespace fnd

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "Foundation/Bundle.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/Sandbox.h"
+#include "Foundation/UserDefaults.h"
+
+using namespace fnd;
+
+TEST(FileManager, CopyAndMoveRefuseToOverwrite) {
+    std::string a = Sandbox::tmp() + "/a", b = Sandbox::tmp() + "/b";
+    ASSERT_TRUE(FileManager::writeFile(a, std::string_view("one")));
+    ASSERT_TRUE(FileManager::writeFile(b, std::string_view("two")));
+    EXPECT_FALSE(FileManager::copyItem(a, b));
+    EXPECT_FALSE(FileManager::moveItem(a, b));
+    EXPECT_EQ(*FileManager::readText(b), "two");
+    ASSERT_TRUE(FileManager::removeItem(b));
+    EXPECT_TRUE(FileManager::moveItem(a, b));
+    EXPECT_FALSE(FileManager::fileExists(a));
+    EXPECT_EQ(FileManager::fileSize(b), 3u);
+}
+
+TEST(FileManager, AtomicWriteLeavesNoTemporaryFiles) {
+    std::string p = Sandbox::tmp() + "/f";
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(FileManager::writeFile(p, std::string(size_t(i) * 100, 'x')));
+    EXPECT_EQ(FileManager::contentsOfDirectory(Sandbox::tmp()), std::vector<std::string>{"f"});
+    EXPECT_FALSE(FileManager::writeFile(Sandbox::tmp() + "/missing/f", std::string_view("x")));
+    EXPECT_EQ(FileManager::contentsOfDirectory(Sandbox::tmp()), std::vector<std::string>{"f"});
+}
+
+TEST(FileManager, ReadRefusesFilesAboveTheLimit) {
+    std::string p = Sandbox::tmp() + "/big";
+    ASSERT_TRUE(FileManager::writeFile(p, std::string(1000, 'x')));
+    EXPECT_FALSE(FileManager::readFile(p, 999));
+    EXPECT_TRUE(FileManager::readFile(p, 1000));
+    EXPECT_FALSE(FileManager::readFile(Sandbox::tmp()));  // a folder
+}
+
+TEST(FileManager, ExtendedAttributeMarksBackupExclusion) {
+    std::string p = Sandbox::tmp() + "/x";
+    ASSERT_TRUE(FileManager::writeFile(p, std::string_view("x")));
+    EXPECT_FALSE(FileManager::isExcludedFromBackup(p));
+    ASSERT_TRUE(FileManager::setExcludedFromBackup(p));
+    EXPECT_EQ(*FileManager::extendedAttribute(p, "user.com.apple.MobileBackup"), Data{1});
+    EXPECT_FALSE(FileManager::setExcludedFromBackup(Sandbox::tmp() + "/nothing"));
+}
+
+TEST(FileManager, HandleSeeksReadsWritesAndTruncates) {
+    std::string p = Sandbox::tmp() + "/h";
+    auto h = FileHandle::open(p, FileHandle::Mode::Update, true);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(h->write(Data{1, 2, 3, 4, 5}));
+    ASSERT_TRUE(h->seek(1));
+    EXPECT_EQ(h->read(2), (Data{2, 3}));
+    EXPECT_EQ(h->read(100), (Data{4, 5}));  // never more than is there
+    ASSERT_TRUE(h->truncate(2));
+    EXPECT_EQ(h->length(), 2u);
+    EXPECT_FALSE(FileHandle::open(Sandbox::tmp() + "/none", FileHandle::Mode::Read));
+}
+
+TEST(Path, ComponentsAndExtensions) {
+    EXPECT_EQ(path::join("/a/", "/b"), "/a/b");
+    EXPECT_EQ(path::lastComponent("/a/b.png"), "b.png");
+    EXPECT_EQ(path::deletingLastComponent("/a/b.png"), "/a");
+    EXPECT_EQ(path::extension("/a/b.tar.gz"), "gz");
+    EXPECT_EQ(path::extension("/a/.hidden"), "");
+    EXPECT_EQ(path::deletingExtension("Default.png"), "Default");
+    EXPECT_EQ(path::appendingExtension("Default-568h", "png"), "Default-568h.png");
+    for (const char* bad : {"", ".", "..", "a/b"}) EXPECT_FALSE(path::isSafeComponent(bad)) << bad;
+    EXPECT_TRUE(path::isSafeComponent("Config.plist"));
+}
+
+TEST(NotificationCenter, DeliversByNameAndSenderAndStopsAfterRemoval) {
+    auto& nc = NotificationCenter::defaultCenter();
+    int sender = 0, other = 0;
+    std::vector<std::string> seen;
+    auto t1 = nc.addObserver("A", [&](const Notification& n) { seen.push_back("any:" + n.name); });
+    auto t2 = nc.addObserver("A", &sender, [&](const Notification&) { seen.push_back("sender"); });
+    nc.post("A", &other);
+    nc.post("A", &sender, Value(Dictionary{{"key", Value("v")}}));
+    nc.post("B", &sender);
+    nc.removeObserver(t1);
+    nc.post("A", &sender);
+    nc.removeObserver(t2);
+    nc.post("A", &sender);
+    EXPECT_EQ(seen, (std::vector<std::string>{"any:A", "any:A", "sender", "sender"}));
+}
+
+TEST(NotificationCenter, ObserverRemovedDuringPostIsNotCalled) {
+    auto& nc = NotificationCenter::defaultCenter();
+    int calls = 0;
+    NotificationCenter::Token second = 0;
+    auto first = nc.addObserver("X", [&](const Notification&) { nc.removeObserver(second); });
+    second = nc.addObserver("X", [&](const Notification&) { ++calls; });
+    nc.post("X");
+    EXPECT_EQ(calls, 0);
+    nc.removeObserver(first);
+}
+
+TEST(UserDefaults, PersistAcrossRestart) {
+    auto& d = UserDefaults::standard();
+    EXPECT_TRUE(d.objectForKey("AppVeltoContactUniqueIdentifier").isNull());
+    d.setObject(Value("id-1"), "AppVeltoContactUniqueIdentifier");
+    d.setBool(true, "Flag");
+    Sandbox::setRoot(Sandbox::root());
+    EXPECT_EQ(d.stringForKey("AppVeltoContactUniqueIdentifier"), "id-1");
+    EXPECT_TRUE(d.boolForKey("Flag"));
+    d.removeObjectForKey("Flag");
+    EXPECT_FALSE(d.boolForKey("Flag"));
+}
+
+TEST(Bundle, InfoDictionarySettingsAndStringTables) {
+    EXPECT_FALSE(Bundle::main().bundleVersion().empty());
+    EXPECT_EQ(localizedString("no such key"), "no such key");
+
+    auto t = parseStringTable(
+        "/* comment */\n\"password error\" = \"密码错误\";\n// line\n\"a\\\"b\" = \"x\\ny\\U4E2D\";\n");
+    EXPECT_EQ(t["password error"].asString(), "密码错误");
+    EXPECT_EQ(t["a\"b"].asString(), "x\ny中");
+    EXPECT_TRUE(parseStringTable("\"a\" = \"b\"").empty());  // missing ';'
+    EXPECT_TRUE(parseStringTable("\"a\" = \"b").empty());
+}

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "Foundation/Format.h"
+#include "Foundation/Text.h"
+
+using namespace fnd;
+
+TEST(Text, Utf16UnitsCountAndCut) {
+    // "a", "中" (3 UTF-8 bytes, 1 unit), U+1F600 (4 bytes, 2 units)
+    std::string s = "a\xE4\xB8\xAD\xF0\x9F\x98\x80z";
+    EXPECT_EQ(text::utf16Length(s), 5u);
+    struct Case {
+        std::size_t n;
+        std::string expected;
+    } cases[] = {{0, ""}, {1, "a"}, {2, "a\xE4\xB8\xAD"}, {3, "a\xE4\xB8\xAD"}, {4, "a\xE4\xB8\xAD\xF0\x9F\x98\x80"}, {99, s}};
+    for (const auto& c : cases) EXPECT_EQ(text::prefixUtf16(s, c.n), c.expected) << c.n;
+    EXPECT_EQ(text::substringUtf16(s, 1, 1), "\xE4\xB8\xAD");
+    EXPECT_EQ(text::substringUtf16(s, 4), "z");
+    EXPECT_EQ(text::substringUtf16(s, 10), "");
+    EXPECT_EQ(text::unitAt(s, 2), 0xD83D);
+    EXPECT_EQ(text::unitAt(s, 3), 0xDE00);
+    EXPECT_EQ(text::fromUtf16(text::toUtf16(s)), s);
+}
+
+TEST(Text, MalformedBytesNeverOverrun) {
+    std::string bad[] = {"\xE4\xB8", "\xFF\xFE", "\xF0\x9F\x98", "\xC0\x80"};
+    for (const auto& s : bad) {
+        EXPECT_FALSE(text::isValidUtf8(s));
+        EXPECT_EQ(text::utf16Length(s), s.size());  // each bad byte reads as one U+FFFD
+        EXPECT_EQ(text::prefixUtf16(s, 1).size(), 1u);
+    }
+    EXPECT_TRUE(text::isValidUtf8(std::string("a\0b", 3)));
+}
+
+TEST(Text, CodePointRangesAreNotByteRanges) {
+    EXPECT_TRUE(text::allInRange("中文", 0x4E00, 0x9FA5));
+    EXPECT_FALSE(text::allInRange("中a", 0x4E00, 0x9FA5));
+    EXPECT_FALSE(text::allInRange("", 0x4E00, 0x9FA5));
+    EXPECT_EQ(text::countInRange("a中b文", 0x4E00, 0x9FA5), 2u);
+}
+
+TEST(Format, ObjectsAndNumbers) {
+    struct Case {
+        std::string got, expected;
+    } cases[] = {
+        {format("%@/Configuration/%@", {"/lib", "Config.plist"}), "/lib/Configuration/Config.plist"},
+        {format("%@_backup", {std::string("Key")}), "Key_backup"},
+        {format("%d%%", {42}), "42%"},
+        {format("%02X:%02x", {10, 255}), "0A:ff"},
+        {format("%.2f MB", {1.005 * 1024 / 1024}), "1.00 MB"},
+        {format("%lld", {9007199254740993LL}), "9007199254740993"},
+        {format("%@ %@", {Value(3), Value("x")}), "3 x"},
+        {format("%d and %@", {1}), "1 and (null)"},
+        {format("100%", {}), "100%"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+}
