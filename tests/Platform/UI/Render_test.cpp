@@ -230,3 +230,28 @@ TEST_F(Rendering, LabelsAndButtonsDrawTheirText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Rendering, ScreenStacksWindowsByLevelUnderTheStatusBar) {
+    window->setBackgroundColor(Color::red());
+    auto alert = std::make_shared<Window>(Rect(60, 200, 200, 80));
+    alert->setWindowLevel(WindowLevelAlert);
+    alert->setBackgroundColor(Color::blue());
+    alert->setHidden(false);
+    auto behind = std::make_shared<Window>(Rect(0, 300, 320, 100));
+    behind->setWindowLevel(-1);
+    behind->setBackgroundColor(Color::green());
+    behind->setHidden(false);
+    auto img = renderScreen(1);
+    EXPECT_EQ(img->pixelAt(160, 240), rgba(0, 0, 255));
+    EXPECT_EQ(img->pixelAt(160, 350), rgba(255, 0, 0));  // the key window covers the lower one
+    EXPECT_EQ(img->pixelAt(100, 10), rgba(191, 196, 204));  // status bar
+    Application::sharedApplication().setStatusBarHidden(true);
+    EXPECT_EQ(renderScreen(1)->pixelAt(100, 10), rgba(255, 0, 0));
+    // Touches go to the frontmost window that takes them.
+    EXPECT_EQ(Application::sharedApplication().windowAtPoint({100, 250}), alert.get());
+    EXPECT_EQ(Application::sharedApplication().windowAtPoint({100, 100}), window.get());
+}
+
+}  // namespace
