@@ -88,9 +88,14 @@ TEST_F(Rendering, LayerCornersBordersAndHiddenViews) {
     auto hidden = std::make_shared<View>(Rect(40, 40, 20, 20));
     hidden->setBackgroundColor(Color::black());
     hidden->setHidden(true);
+    auto tiled = std::make_shared<View>(Rect(44, 0, 16, 16));  // the 8x8 quadrants, repeated
+    tiled->setBackgroundColor(Color::patternImage(Image::imageWithContentsOfFile(fixturePath("ui/quadrants_8x8.png"))));
     root->addSubview(round);
     root->addSubview(hidden);
+    root->addSubview(tiled);
     auto img = rendered(*root, 1);
+    EXPECT_EQ(img->pixelAt(44 + 9, 1), rgba(255, 0, 0));
+    EXPECT_EQ(img->pixelAt(44 + 13, 13), rgba(255, 255, 255));
     EXPECT_EQ(img->pixelAt(1, 1), rgba(255, 255, 255));  // outside the rounded corner
     EXPECT_EQ(img->pixelAt(20, 20), rgba(255, 0, 0));
     std::uint32_t border = img->pixelAt(20, 0);           // border at the top edge
