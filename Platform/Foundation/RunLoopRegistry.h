@@ -1,0 +1,16 @@
+#pragma once
+// Internal: what the clock needs to know of every live run loop. Not for app code.
+#include <optional>
+
+namespace fnd::detail {
+
+// Earliest due time later than `after` among the main loop and every loop that is running.
+std::optional<double> earliestDueAfter(double after);
+// Wakes every run loop so waiting loops look at the clock again.
+void wakeAllLoops();
+// True when no running loop other than the main one has a task due now or is inside a task.
+bool otherLoopsSettled();
+// Drops every pending task and timer of every loop.
+void discardAllPending();
+
+}  // namespace fnd::detail

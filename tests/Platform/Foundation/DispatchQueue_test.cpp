@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Foundation/Clock.h"
+#include "Foundation/DispatchQueue.h"
+#include "Foundation/OperationQueue.h"
+#include "Foundation/RunLoop.h"
+#include "Foundation/Thread.h"
+
+using namespace fnd;
+
+namespace {
+class DispatchTest : public testing::Test {
+protected:
+    void SetUp() override { Clock::useVirtual(Date{400000000.0}); }
+    void TearDown() override { EXPECT_TRUE(DispatchQueue::drain(10)); }
+};
+}  // namespace
+
+TEST_F(DispatchTest, SerialQueueRunsBlocksOneAtATimeInOrder) {
+    auto q = DispatchQueue::create("traffic.store");
+    std::vector<int> order;
+    std::atomic<int> inside{0};
+    std::atomic<int> overlap{0};
+    for (int i = 0; i < 500; ++i)
+        q->async([&, i] {
+            if (++inside > 1) ++overlap;
+            order.push_back(i);
+            --inside;
+        });
+    int last = -1;
+    q->sync([&] { last = order.empty() ? -1 : order.back(); });
+    EXPECT_EQ(last, 499);
+    ASSERT_EQ(order.size(), 500u);
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(order[i], i);
+    EXPECT_EQ(overlap, 0);
+    EXPECT_EQ(q->label(), "traffic.store");
+}
+
+TEST_F(DispatchTest, BackgroundWorkReportsBackOnTheMainQueue) {
+    std::atomic<bool> ranInBackground{false};
+    bool reportedOnMain = false;
+    DispatchQueue::global()->async([&] {
+        ranInBackground = !RunLoop::isMainThread();
+        DispatchQueue::main()->async([&] { reportedOnMain = RunLoop::isMainThread(); });
+    });
+    ASSERT_TRUE(DispatchQueue::drain(10));
+    EXPECT_TRUE(ranInBackground);
+    EXPECT_TRUE(reportedOnMain);
+}
+
+TEST_F(DispatchTest, CurrentQueueIsTheOneRunningTheBlock) {
+    auto q = DispatchQueue::create("migration");
+    EXPECT_EQ(DispatchQueue::current(), DispatchQueue::main());
+    DispatchQueueRef seen;
+    q->sync([&] { seen = DispatchQueue::current(); });
+    EXPECT_EQ(seen, q);
+    // A sync from inside the same serial queue runs at once instead of waiting for itself.
+    bool nested = false;
+    q->sync([&] { q->sync([&] { nested = true; }); });
+    EXPECT_TRUE(nested);
+}
+
+TEST_F(DispatchTest, AfterRunsWhenTheVirtualClockReachesIt) {
+    std::atomic<int> bg{0};
+    int main = 0;
+    DispatchQueue::global()->after(5, [&] { ++bg; });
+    DispatchQueue::main()->after(5, [&] { ++main; });
+    Clock::advance(4.9);
+    ASSERT_TRUE(DispatchQueue::drain(10));
+    EXPECT_EQ(bg, 0);
+    EXPECT_EQ(main, 0);
+    Clock::advance(0.1);
+    ASSERT_TRUE(DispatchQueue::drain(10));
+    EXPECT_EQ(bg, 1);
+    EXPECT_EQ(main, 1);
+}
+
+TEST_F(DispatchTest, SyncOnTheMainQueueFromABackgroundThread) {
+    std::atomic<bool> done{false};
+    bool onMain = false;
+    Thread::detachNewThread([&] {
+        DispatchQueue::main()->sync([&] { onMain = RunLoop::isMainThread(); });
+        done = true;
+    });
+    ASSERT_TRUE(DispatchQueue::drain(10));
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(onMain);
+}
+
+TEST_F(DispatchTest, OperationQueueKeepsToItsConcurrencyLimit) {
+    for (int limit : {1, 2}) {
+        OperationQueue q("history.delete");
+        q.setMaxConcurrentOperationCount(limit);
+        std::atomic<int> inside{0}, peak{0}, ran{0};
+        for (int i = 0; i < 40; ++i)
+            q.addOperation([&] {
+                int now = ++inside;
+                int p = peak.load();
+                while (now > p && !peak.compare_exchange_weak(p, now)) {
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                --inside;
+                ++ran;
+            });
+        q.waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(ran, 40);
+        EXPECT_LE(peak, limit);
+        EXPECT_EQ(q.operationCount(), 0u);
+    }
+}
+
+TEST_F(DispatchTest, CancelAllDropsOperationsThatHaveNotStarted) {
+    OperationQueue q;
+    q.setMaxConcurrentOperationCount(1);
+    std::mutex gate;
+    gate.lock();
+    std::atomic<int> ran{0};
+    q.addOperation([&] {
+        std::lock_guard g(gate);
+        ++ran;
+    });
+    for (int i = 0; i < 10; ++i) q.addOperation([&] { ran += 100; });
+    q.cancelAllOperations();
+    gate.unlock();
+    q.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(DispatchTest, MainOperationQueueRunsOnTheMainLoop) {
+    bool onMain = false;
+    OperationQueue::mainQueue()->addOperation([&] { onMain = RunLoop::isMainThread(); });
+    EXPECT_FALSE(onMain);
+    ASSERT_TRUE(DispatchQueue::drain(10));
+    EXPECT_TRUE(onMain);
+}

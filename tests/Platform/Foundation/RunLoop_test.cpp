@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Foundation/Clock.h"
+#include "Foundation/DispatchQueue.h"
+#include "Foundation/RunLoop.h"
+#include "Foundation/Timer.h"
+
+using namespace fnd;
+
+namespace {
+class RunLoopTest : public testing::Test {
+protected:
+    void SetUp() override { Clock::useVirtual(Date{400000000.0}); }
+};
+}  // namespace
+
+TEST_F(RunLoopTest, VirtualClockMovesOnlyWhenAdvanced) {
+    Date start = Clock::now();
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(Clock::now(), start);
+    Clock::advance(2.5);
+    EXPECT_DOUBLE_EQ(Clock::now().since(start), 2.5);
+}
+
+TEST_F(RunLoopTest, TasksRunInDueOrderThenPostingOrder) {
+    std::vector<std::string> log;
+    auto& loop = RunLoop::main();
+    loop.postAfter(2, [&] { log.push_back("2s"); });
+    loop.postAfter(1, [&] { log.push_back("1s-a"); });
+    loop.post([&] {
+        log.push_back("now-a");
+        loop.post([&] { log.push_back("now-c (posted by a)"); });
+    });
+    loop.post([&] { log.push_back("now-b"); });
+    loop.postAfter(1, [&] { log.push_back("1s-b"); });
+
+    EXPECT_EQ(loop.runUntilIdle(), 3u);
+    EXPECT_EQ(log, (std::vector<std::string>{"now-a", "now-b", "now-c (posted by a)"}));
+    Clock::advance(1);
+    EXPECT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[3], "1s-a");
+    EXPECT_EQ(log[4], "1s-b");
+    Clock::advance(10);
+    EXPECT_EQ(log.back(), "2s");
+    EXPECT_EQ(loop.pendingCount(), 0u);
+}
+
+TEST_F(RunLoopTest, DelayedCallSeesTheClockAtItsDueTime) {
+    Date start = Clock::now();
+    double seenAt = -1;
+    RunLoop::main().postAfter(3, [&] { seenAt = Clock::now().since(start); });
+    Clock::advance(10);
+    EXPECT_DOUBLE_EQ(seenAt, 3.0);
+    EXPECT_DOUBLE_EQ(Clock::now().since(start), 10.0);
+}
+
+TEST_F(RunLoopTest, CancelledDelayedCallsNeverRun) {
+    int ran = 0;
+    int target = 0, other = 0;
+    auto& loop = RunLoop::main();
+    auto id = loop.postAfter(1, [&] { ran += 1; });
+    loop.performAfter(&target, "hide", 1, [&] { ran += 10; });
+    loop.performAfter(&target, "show", 1, [&] { ran += 100; });
+    loop.performAfter(&other, "hide", 1, [&] { ran += 1000; });
+
+    EXPECT_TRUE(loop.cancel(id));
+    EXPECT_FALSE(loop.cancel(id));
+    EXPECT_EQ(loop.cancelPerforms(&target, "hide"), 1);
+    Clock::advance(5);
+    EXPECT_EQ(ran, 1100);
+
+    loop.performAfter(&target, "hide", 1, [&] { ran = -1; });
+    loop.performAfter(&target, "show", 1, [&] { ran = -1; });
+    EXPECT_EQ(loop.cancelPerforms(&target), 2);
+    Clock::advance(5);
+    EXPECT_EQ(ran, 1100);
+}
+
+TEST_F(RunLoopTest, RepeatingTimerFiresOncePerIntervalOverAVirtualMinute) {
+    int fired = 0;
+    std::vector<double> at;
+    Date start = Clock::now();
+    auto t = Timer::scheduledTimer(1.0, true, [&](Timer&) {
+        ++fired;
+        at.push_back(Clock::now().since(start));
+    });
+    EXPECT_DOUBLE_EQ(t->fireDate().since(start), 1.0);
+    Clock::advance(60);
+    EXPECT_EQ(fired, 60);
+    EXPECT_DOUBLE_EQ(at.front(), 1.0);
+    EXPECT_DOUBLE_EQ(at.back(), 60.0);
+    EXPECT_TRUE(t->isValid());
+    t->invalidate();
+    Clock::advance(60);
+    EXPECT_EQ(fired, 60);
+    EXPECT_FALSE(t->isValid());
+}
+
+TEST_F(RunLoopTest, TimerKindsAndUserInfo) {
+    struct Case {
+        const char* name;
+        bool repeats;
+        int invalidateAfter;  // firings, 0 = never
+        int expected;
+    };
+    for (const Case& c : {Case{"one-shot", false, 0, 1}, Case{"repeating", true, 0, 10},
+                          Case{"stops itself after 3", true, 3, 3}}) {
+        int fired = 0;
+        std::string seenInfo;
+        Value info;
+        info.set("key", c.name);
+        auto t = Timer::scheduledTimer(0.5, c.repeats, [&](Timer& self) {
+            ++fired;
+            seenInfo = self.userInfo()["key"].asString();
+            if (fired == c.invalidateAfter) self.invalidate();
+        }, info);
+        Clock::advance(5);
+        EXPECT_EQ(fired, c.expected) << c.name;
+        EXPECT_EQ(seenInfo, c.name);
+        EXPECT_EQ(t->isValid(), c.repeats && c.invalidateAfter == 0) << c.name;
+        t->invalidate();
+    }
+}
+
+TEST_F(RunLoopTest, SwitchingTheClockDropsPendingWork) {
+    int ran = 0;
+    auto t = Timer::scheduledTimer(1, true, [&](Timer&) { ++ran; });
+    RunLoop::main().postAfter(1, [&] { ++ran; });
+    Clock::useVirtual(Date{0});
+    Clock::advance(10);
+    EXPECT_EQ(ran, 0);
+    EXPECT_FALSE(t->isValid());
+}
+
+TEST_F(RunLoopTest, TimerOnABackgroundThreadsOwnRunLoopFollowsTheVirtualClock) {
+    std::atomic<int> fired{0};
+    std::atomic<RunLoop*> loop{nullptr};
+    std::thread worker([&] {
+        Timer::scheduledTimer(2.0, true, [&](Timer&) { ++fired; });
+        loop = &RunLoop::current();
+        RunLoop::current().run();
+    });
+    while (!loop || !loop.load()->isRunning()) std::this_thread::yield();
+    Clock::advance(60);
+    EXPECT_EQ(fired, 30);
+    loop.load()->stop();
+    worker.join();
+}
+
+TEST_F(RunLoopTest, PerformOnMainThreadWaitsForTheMainLoop) {
+    std::atomic<bool> ranOnMain{false};
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        performOnMainThread([&] { ranOnMain = RunLoop::isMainThread(); }, true);
+        returned = true;
+    });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return returned.load(); }, 10));
+    worker.join();
+    EXPECT_TRUE(ranOnMain);
+
+    bool inline_ = false;
+    performOnMainThread([&] { inline_ = true; }, true);
+    EXPECT_TRUE(inline_);
+    bool later = false;
+    performOnMainThread([&] { later = true; }, false);
+    EXPECT_FALSE(later);
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(later);
+}
