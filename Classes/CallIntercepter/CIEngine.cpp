@@ -9,13 +9,15 @@
 #include "CallLocation.h"
 #include "Device/SystemVersion.h"
 #include "Device/Telephony.h"
-#include "Foundation/BackgroundTaskRegistry.h"
+#include "ASCAudioSessionConfiguration.h"
+#include "BackgroundTaskHelper.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DateFormatter.h"
 #include "Foundation/Format.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "NSObject+PerformBlock.h"
 #include "NoticeSchedule.h"
 
 namespace {
@@ -285,6 +287,7 @@ void CIEngine::showLocationAlertWithCall(const CallRef& call, const std::string&
 void CIEngine::_prepareAudio() {
     if (player_) player_->stop();
     player_.reset();
+    ASCAudioSessionConfiguration::configGlobalAudioSession();
     std::string path = fnd::Bundle::main().pathForResource("mute", "wav");
     auto player = path.empty() ? nullptr : dev::AudioPlayer::create(path);
     if (!player) return;
@@ -312,25 +315,32 @@ bool CIEngine::isPlayingKeepAlive() const { return player_ && player_->isPlaying
 
 void CIEngine::audioPlayerBeginInterruption(dev::AudioPlayer&) {
     // A task with no work that the system ends when it lets it expire.
-    oldTaskId = fnd::BackgroundTaskRegistry::begin(nullptr);
+    oldTaskId = BackgroundTaskHelper::beginBackgroundTaskWithHandlerEndBgTaskWhenDone(nullptr, false);
     _playAudio();
 }
 
 void CIEngine::startEngineInBackground() {
     if (!canStartEngineInBg_) return;
-    bgTaskId_ = fnd::BackgroundTaskRegistry::begin(nullptr);
-    blockAudioPlayInBg_ = fnd::RunLoop::main().postAfter(590, [this] {
-        if (player_) player_->play();
-        blockAudioPlayInBg_.reset();
-        fnd::BackgroundTaskRegistry::end(bgTaskId_);
-        bgTaskId_ = fnd::BackgroundTaskRegistry::kInvalid;
-    });
+    bgTaskId_ = BackgroundTaskHelper::beginBackgroundTaskWithHandlerEndBgTaskWhenDone(
+        [this] {
+            fnd::performOnMainThread(
+                [this] {
+                    blockAudioPlayInBg_ = performBlock(
+                        [this] {
+                            if (player_) player_->play();
+                            blockAudioPlayInBg_.reset();
+                            BackgroundTaskHelper::endBackgroundTask(bgTaskId_);
+                        },
+                        590);
+                },
+                false);
+        },
+        false);
 }
 
 void CIEngine::stopEngineInBackground() {
-    fnd::BackgroundTaskRegistry::end(bgTaskId_);
-    bgTaskId_ = fnd::BackgroundTaskRegistry::kInvalid;
+    BackgroundTaskHelper::endBackgroundTask(bgTaskId_);
     stop();
-    if (blockAudioPlayInBg_) fnd::RunLoop::main().cancel(*blockAudioPlayInBg_);
+    cancelBlock(blockAudioPlayInBg_);
     blockAudioPlayInBg_.reset();
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -88,6 +89,6 @@ private:
     bool outgoing_ = false;
     int lastStatus_ = 0;
     std::uint64_t bgTaskId_ = 0;
-    std::optional<std::uint64_t> blockAudioPlayInBg_;
+    std::shared_ptr<std::function<void(bool)>> blockAudioPlayInBg_;
     int observers_[2] = {0, 0};
 };

@@ -9,6 +9,7 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
+#include "NetWorkUtil.h"
 
 namespace {
 std::string configurationFolder() { return fnd::Sandbox::library() + "/Configuration"; }
@@ -105,8 +106,7 @@ void CISettings::setCallIntercepterModeWithType(std::int32_t mode) {
 void CISettings::setCallIntercepterBlackMode() { setCallIntercepterModeWithType(0); }
 
 bool CISettings::isTelecom() {
-    auto code = dev::TelephonyCenter::defaultCenter().mobileNetworkCode();
-    return code && (*code == "03" || *code == "05");
+    return NetWorkUtil::getCarrierType() == 3;
 }
 
 namespace {

@@ -112,9 +112,6 @@ TEST(CIDataManager, DatabaseRefusesNamesThatAreNotIdentifiers) {
 }
 
 TEST(CIDataManager, AddressBookDigestFollowsTheBook) {
-#if !__has_include("SysUtils.h")
-    GTEST_SKIP() << "phone-number normalisation not merged yet";
-#endif
     auto book = dev::AddressBook::create();
     dev::Person p;
     p.lastName = "欧阳";

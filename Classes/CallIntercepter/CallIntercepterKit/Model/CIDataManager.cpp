@@ -4,12 +4,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
-#if __has_include("SysUtils.h")
 #include "SysUtils.h"
-#define CI_FORMAT(n) SysUtils::PhoneNumberFormat(n)
-#else
-#define CI_FORMAT(n) std::string(n)
-#endif
 
 namespace {
 const std::string& field(const fnd::Dictionary& row, const char* key) {
@@ -256,7 +251,7 @@ void CIDataManager::_readAddressBook() {
     for (const auto& person : book->allPeople()) {
         std::string name = person.lastName + person.middleName + person.firstName;
         for (const auto& phone : person.phones.entries()) {
-            std::string number = CI_FORMAT(phone.value);
+            std::string number = SysUtils::PhoneNumberFormat(phone.value);
             if (number.empty()) continue;
             addressBookIndex_.try_emplace(number, addressBook_.size());
             addressBook_.push_back({std::move(number), name});
