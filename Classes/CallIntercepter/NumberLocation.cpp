@@ -30,13 +30,6 @@ bool readU16(int fd, std::uint64_t size, std::uint64_t offset, std::uint16_t& v)
     return true;
 }
 
-bool readU24(int fd, std::uint64_t size, std::uint64_t offset, std::uint32_t& v) {
-    unsigned char b[3];
-    if (!readAt(fd, size, offset, b, 3)) return false;
-    v = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16);
-    return true;
-}
-
 int openFile(const std::string& path, std::uint64_t& size) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -188,11 +181,18 @@ int findMobileLocation(NumberLocationFiles& f, std::string_view n, std::string& 
             break;
         }
     if (!group) return -1;
-    std::uint16_t count = 0;
-    if (group->length < 2 || !readU16(f.telnum, f.telnumSize, group->start, count)) return -1;
+    // One read of the group (at most 64 KiB) instead of a seek per probe: the bisection then
+    // runs in memory.
+    std::vector<unsigned char> bytes(group->length);
+    if (group->length < 2 || !readAt(f.telnum, f.telnumSize, group->start, bytes.data(), bytes.size())) return -1;
+    std::uint16_t count = std::uint16_t(bytes[0] | (bytes[1] << 8));
     // Entries must lie inside the group and the group inside the file.
     if (count < 3 || 2 + 3ull * count > group->length) return -1;
-    auto entry = [&](long i, std::uint32_t& v) { return readU24(f.telnum, f.telnumSize, group->start + 2 + 3ull * std::uint64_t(i), v); };
+    auto entry = [&bytes](long i, std::uint32_t& v) {
+        const unsigned char* e = &bytes[2 + 3 * std::size_t(i)];
+        v = std::uint32_t(e[0]) | (std::uint32_t(e[1]) << 8) | (std::uint32_t(e[2]) << 16);
+        return true;
+    };
 
     long lo = 0, hi = long(count) - 2;
     std::int64_t record = -1;
