@@ -42,11 +42,15 @@ void blit(cairo_t* cr, cairo_surface_t* s, double sx, double sy, double sw, doub
     cairo_clip(cr);
     cairo_translate(cr, dst.x(), dst.y());
     cairo_scale(cr, dst.width() / sw, dst.height() / sh);
-    cairo_set_source_surface(cr, s, -sx, -sy);
+    // A slice of its own, so that filtering at its edges repeats its own pixels, not a neighbour's.
+    bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(s) && sh == cairo_image_surface_get_height(s);
+    cairo_surface_t* slice = whole ? cairo_surface_reference(s) : cairo_surface_create_for_rectangle(s, sx, sy, sw, sh);
+    cairo_set_source_surface(cr, slice, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     if (alpha >= 1) cairo_paint(cr);
     else cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
+    cairo_surface_destroy(slice);
 }
 
 }  // namespace
