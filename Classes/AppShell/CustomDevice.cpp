@@ -1,14 +1,9 @@
 #include "CustomDevice.h"
 
-#include <sys/utsname.h>
-
 #include "Foundation/Text.h"
+#include "SysUtils.h"
 
-std::string CustomDevice::devicePlatform() {
-    struct utsname u {};
-    if (::uname(&u) != 0) return {};
-    return u.machine;
-}
+std::string CustomDevice::devicePlatform() { return SysUtils::platform(); }
 
 int CustomDevice::deviceSaveCount() { return deviceSaveCount(devicePlatform()); }
 

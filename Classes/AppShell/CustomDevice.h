@@ -5,8 +5,8 @@
 
 class CustomDevice {
 public:
-    // The hardware model text (the kernel's machine name here, as "x86_64"; a phone says
-    // "iPhone4,1", its simulator "i386").
+    // The hardware model text ("hw.machine", as "iPhone4,1"; "i386" in the phone's simulator),
+    // the same that SysUtils::platform gives.
     static std::string devicePlatform();
     // How many contacts a long address-book loop handles between saves on this device.
     static int deviceSaveCount();

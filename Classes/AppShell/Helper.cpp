@@ -1,15 +1,18 @@
 #include "Helper.h"
 
+#include <cmath>
 #include <memory>
 #include <mutex>
-#include <random>
 
 #include "Configuration.h"
 #include "Device/AddressBook.h"
 #include "Device/AudioPlayer.h"
 #include "Foundation/Bundle.h"
+#include "Foundation/Calendar.h"
+#include "Foundation/DateFormatter.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Text.h"
+#include "Foundation/Uuid.h"
 #include "Foundation/UserDefaults.h"
 #include "String+MD5.h"
 #include "String+Macaddress.h"
@@ -25,20 +28,145 @@ float unitWeight(char16_t u) {
     return threeBytes ? 1.0f : 0.5f;
 }
 
-std::string newUuidText() {
-    std::random_device rd;
-    std::uint8_t b[16];
-    for (int i = 0; i < 16; i += 4) {
-        const std::uint32_t r = rd();
-        for (int k = 0; k < 4; ++k) b[i + k] = std::uint8_t(r >> (8 * k));
-    }
-    b[6] = std::uint8_t((b[6] & 0x0F) | 0x40);  // version 4
-    b[8] = std::uint8_t((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    const std::string h = fnd::text::hex(b, sizeof b, true);
-    return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
+
+fnd::Calendar calendarIn(const std::optional<fnd::TimeZone>& zone) {
+    return fnd::Calendar(zone ? *zone : fnd::TimeZone::defaultTimeZone());
+}
+
+// Where a date's day lies in its year, in the calendar's zone.
+struct YearPlace {
+    long dayOfYear;     // 1 for 1 January
+    long daysInYear;    // 365 or 366
+    long jan1Weekday;   // 0 Sunday to 6 Saturday
+    long nextJan1Weekday;
+};
+
+YearPlace yearPlace(const fnd::DateComponents& c) {
+    const fnd::Calendar utc(fnd::TimeZone::utc());
+    auto midnight = [&](std::int64_t y, std::int64_t m, std::int64_t d) {
+        fnd::DateComponents x;
+        x.year = y;
+        x.month = m;
+        x.day = d;
+        return utc.dateFromComponents(x);
+    };
+    const fnd::Date jan1 = midnight(c.year, 1, 1), nextJan1 = midnight(c.year + 1, 1, 1);
+    auto days = [](fnd::Date a, fnd::Date b) { return long(std::llround(b.since(a) / 86400)); };
+    return {days(jan1, midnight(c.year, c.month, c.day)) + 1, days(jan1, nextJan1),
+            long(utc.components(jan1).weekday - 1), long(utc.components(nextJan1).weekday - 1)};
+}
+
+// Sunday-first weeks of which the first holds day 1 of the span.
+long weekOrdinal(long dayInSpan, long firstDayWeekday) { return (dayInSpan - 1 + firstDayWeekday) / 7 + 1; }
+
+fnd::Date atTime(const fnd::Calendar& cal, const fnd::DateComponents& day, int h, int m, int s) {
+    fnd::DateComponents c;
+    c.year = day.year;
+    c.month = day.month;
+    c.day = day.day;
+    c.hour = h;
+    c.minute = m;
+    c.second = s;
+    return cal.dateFromComponents(c);
 }
 
 }  // namespace
+
+std::string Helper::getStringForTime(fnd::Date date, std::optional<std::string_view> format) {
+    fnd::DateFormatter f;
+    // China keeps one offset all year; the fixed zone serves where the tz database is missing.
+    f.setTimeZone(fnd::TimeZone::named("Asia/Shanghai").value_or(fnd::TimeZone::forSecondsFromGMT(8 * 3600)));
+    f.setLocale("zh_CN");
+    f.setDateFormat(std::string(format.value_or("yyyy年MM月dd日 HH:mm:ss")));
+    return f.stringFromDate(date);
+}
+
+long Helper::getComponent(unsigned unit, fnd::Date startDate, const std::optional<fnd::TimeZone>& timeZone) {
+    const fnd::DateComponents c = calendarIn(timeZone).components(startDate);
+    switch (unit) {
+    case kYearUnit:
+        return long(c.year);
+    case kMonthUnit:
+        return long(c.month);
+    case kDayUnit:
+        return long(c.day);
+    case kWeekdayUnit:
+        return long(c.weekday);
+    case kWeekUnit: {
+        const YearPlace p = yearPlace(c);
+        // The week that holds next 1 January is that year's week 1.
+        if (p.nextJan1Weekday > 0 && p.dayOfYear >= p.daysInYear + 1 - p.nextJan1Weekday) return 1;
+        return weekOrdinal(p.dayOfYear, p.jan1Weekday);
+    }
+    default:
+        return 0;
+    }
+}
+
+long Helper::getOrdinalComponentOfUnit(unsigned smaller, unsigned larger, fnd::Date date,
+                                       const std::optional<fnd::TimeZone>& timeZone) {
+    const fnd::DateComponents c = calendarIn(timeZone).components(date);
+    const long h = long(c.hour), m = long(c.minute), s = long(c.second), wd = long(c.weekday);
+    // Hours, minutes and seconds counted from the start of a span of whole days.
+    auto within = [&](long daysBefore) -> long {
+        switch (smaller) {
+        case kHourUnit: return daysBefore * 24 + h + 1;
+        case kMinuteUnit: return (daysBefore * 24 + h) * 60 + m + 1;
+        case kSecondUnit: return ((daysBefore * 24 + h) * 60 + m) * 60 + s + 1;
+        default: return 0;
+        }
+    };
+    switch (larger) {
+    case kEraUnit:
+        return smaller == kYearUnit ? long(c.year) : 0;
+    case kYearUnit: {
+        const YearPlace p = yearPlace(c);
+        switch (smaller) {
+        case kMonthUnit: return long(c.month);
+        case kWeekUnit: return weekOrdinal(p.dayOfYear, p.jan1Weekday);
+        case kDayUnit: return p.dayOfYear;
+        default: return within(p.dayOfYear - 1);
+        }
+    }
+    case kMonthUnit: {
+        const long firstWeekday = ((wd - 1) - (long(c.day) - 1) % 7 + 7) % 7;
+        switch (smaller) {
+        case kWeekUnit: return weekOrdinal(long(c.day), firstWeekday);
+        case kDayUnit: return long(c.day);
+        case kWeekdayOrdinalUnit: return (long(c.day) - 1) / 7 + 1;
+        default: return within(long(c.day) - 1);
+        }
+    }
+    case kWeekUnit:
+        return smaller == kDayUnit || smaller == kWeekdayUnit ? wd : within(wd - 1);
+    case kDayUnit:
+        return within(0);
+    case kHourUnit:
+        return smaller == kMinuteUnit ? m + 1 : smaller == kSecondUnit ? m * 60 + s + 1 : 0;
+    case kMinuteUnit:
+        return smaller == kSecondUnit ? s + 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+fnd::Date Helper::getServerStartDateWithDate(fnd::Date date) {
+    const fnd::DateComponents day = fnd::Calendar::current().components(date);
+    return atTime(fnd::Calendar(fnd::TimeZone::utc()), day, 0, 0, 0);
+}
+
+fnd::Date Helper::getServerEndDateWithDate(fnd::Date date) { return getServerStartDateWithDate(date.adding(1)); }
+
+fnd::Date Helper::getLocalStartDateWithDate(fnd::Date date) {
+    const fnd::DateComponents day = fnd::Calendar(fnd::TimeZone::utc()).components(date);
+    return atTime(fnd::Calendar::current(), day, 0, 0, 0);
+}
+
+fnd::Date Helper::getLocalEndDateWithDate(fnd::Date endDate, fnd::Date startDate) {
+    const fnd::Date e = endDate.adding(-1);
+    const fnd::DateComponents day = fnd::Calendar(fnd::TimeZone::utc()).components(e > startDate ? e : startDate);
+    return atTime(fnd::Calendar::current(), day, 23, 59, 59);
+}
 
 long Helper::contactsCountInAddressBook() {
     const auto book = dev::AddressBook::create();
@@ -97,7 +225,7 @@ std::string Helper::getUuid() {
     fnd::UserDefaults& defaults = fnd::UserDefaults::standard();
     const fnd::Value stored = defaults.objectForKey(kUuidDefault);
     if (stored.isString() && !stored.asString().empty()) return stored.asString();
-    std::string uuid = newUuidText();
+    std::string uuid = fnd::makeUuidString();
     defaults.setObject(fnd::Value(uuid), kUuidDefault);
     return uuid;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CustomDevice.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -13,10 +14,13 @@ TEST(CustomDevice, SaveCountByModel) {
     for (const auto& c : cases) EXPECT_EQ(CustomDevice::deviceSaveCount(c.platform), c.count) << c.platform;
 }
 
-TEST(CustomDevice, PlatformIsTheMachineName) {
-    const std::string p = CustomDevice::devicePlatform();
-    EXPECT_FALSE(p.empty());
-    EXPECT_EQ(CustomDevice::deviceSaveCount(), CustomDevice::deviceSaveCount(p));
+TEST(CustomDevice, PlatformIsTheDeviceModel) {
+    SysUtils::setPlatform("iPhone5,2");
+    EXPECT_EQ(CustomDevice::devicePlatform(), "iPhone5,2");
+    EXPECT_EQ(CustomDevice::deviceSaveCount(), 500);
+    SysUtils::setPlatform("i386");
+    EXPECT_EQ(CustomDevice::deviceSaveCount(), 10000);
+    SysUtils::setPlatform("");
 }
 
 }  // namespace

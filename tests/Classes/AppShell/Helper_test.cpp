@@ -6,12 +6,14 @@
 #include "Configuration.h"
 #include "Device/AddressBook.h"
 #include "Device/AudioPlayer.h"
+#include "Foundation/Calendar.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/TimeZone.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/UserDefaults.h"
 #include "Helper.h"
 #include "String+MD5.h"
-#include "String+Macaddress.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -114,23 +116,127 @@ TEST(Helper, PlaySound) {
     EXPECT_EQ(dev::AudioPlayer::playLog().size(), 4u);
 }
 
+// The device's zone for one test, never the machine's.
+class HelperDates : public testing::Test {
+protected:
+    const fnd::TimeZone plus8 = fnd::TimeZone::forSecondsFromGMT(8 * 3600);
+    void SetUp() override { fnd::TimeZone::setDefaultTimeZone(plus8); }
+    void TearDown() override { fnd::TimeZone::resetToMachineZone(); }
+    static fnd::Date utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+        fnd::DateComponents c;
+        c.year = y;
+        c.month = mo;
+        c.day = d;
+        c.hour = h;
+        c.minute = mi;
+        c.second = s;
+        return fnd::Calendar(fnd::TimeZone::utc()).dateFromComponents(c);
+    }
+};
+
+TEST_F(HelperDates, StringForTimeIsInShanghai) {
+    fnd::TimeZone::setDefaultTimeZone(fnd::TimeZone::forSecondsFromGMT(-5 * 3600));  // must not matter
+    EXPECT_EQ(utc(2012, 5, 1).unixTime(), 1335830400.0);
+    EXPECT_EQ(Helper::getStringForTime(utc(2012, 5, 1)), "2012年05月01日 08:00:00");
+    EXPECT_EQ(Helper::getStringForTime(utc(2012, 5, 1, 16, 30, 5), "yyyy年MM月dd日"), "2012年05月02日");
+    EXPECT_EQ(Helper::getStringForTime(utc(2012, 5, 1), "HH:mm"), "08:00");
+}
+
+TEST_F(HelperDates, Components) {
+    const fnd::Date d = utc(2012, 4, 30, 23, 30);  // 2012-05-01 07:30 at UTC+8, a Tuesday
+    const struct { unsigned unit; long atPlus8, atUtc; } cases[] = {
+        {Helper::kYearUnit, 2012, 2012}, {Helper::kMonthUnit, 5, 4}, {Helper::kDayUnit, 1, 30},
+        {Helper::kWeekdayUnit, 3, 2}, {Helper::kWeekUnit, 18, 18}, {Helper::kHourUnit, 0, 0},
+        {Helper::kEraUnit, 0, 0}, {12, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Helper::getComponent(c.unit, d, plus8), c.atPlus8) << c.unit;
+        EXPECT_EQ(Helper::getComponent(c.unit, d), c.atPlus8) << c.unit;  // the default zone
+        EXPECT_EQ(Helper::getComponent(c.unit, d, fnd::TimeZone::utc()), c.atUtc) << c.unit;
+    }
+    // Weeks begin on Sunday and week 1 holds 1 January, even when that is in December.
+    const struct { fnd::Date date; long week; } weeks[] = {
+        {utc(2012, 1, 1), 1}, {utc(2012, 1, 7), 1}, {utc(2012, 1, 8), 2}, {utc(2012, 12, 29), 52},
+        {utc(2012, 12, 30), 1}, {utc(2012, 12, 31), 1}, {utc(2013, 1, 5), 1}, {utc(2013, 1, 6), 2},
+        {utc(2016, 12, 31), 53},  // 1 January 2017 is a Sunday: no wrap
+    };
+    for (const auto& w : weeks) EXPECT_EQ(Helper::getComponent(Helper::kWeekUnit, w.date, fnd::TimeZone::utc()), w.week);
+}
+
+TEST_F(HelperDates, Ordinals) {
+    const auto z = fnd::TimeZone::utc();
+    const fnd::Date may15 = utc(2012, 5, 15, 7, 30, 9);  // a Tuesday
+    const struct { unsigned smaller, larger; fnd::Date date; long ordinal; } cases[] = {
+        {Helper::kDayUnit, Helper::kYearUnit, may15, 136},
+        {Helper::kDayUnit, Helper::kYearUnit, utc(2012, 12, 31), 366},
+        {Helper::kDayUnit, Helper::kYearUnit, utc(2013, 12, 31), 365},
+        {Helper::kMonthUnit, Helper::kYearUnit, may15, 5},
+        {Helper::kWeekUnit, Helper::kYearUnit, utc(2012, 12, 31), 53},
+        {Helper::kDayUnit, Helper::kMonthUnit, may15, 15},
+        {Helper::kWeekUnit, Helper::kMonthUnit, utc(2012, 5, 5), 1},  // 1 May is a Tuesday
+        {Helper::kWeekUnit, Helper::kMonthUnit, utc(2012, 5, 6), 2},
+        {Helper::kWeekdayOrdinalUnit, Helper::kMonthUnit, may15, 3},
+        {Helper::kDayUnit, Helper::kWeekUnit, may15, 3},
+        {Helper::kWeekdayUnit, Helper::kWeekUnit, may15, 3},
+        {Helper::kHourUnit, Helper::kDayUnit, may15, 8},
+        {Helper::kMinuteUnit, Helper::kHourUnit, may15, 31},
+        {Helper::kSecondUnit, Helper::kMinuteUnit, may15, 10},
+        {Helper::kHourUnit, Helper::kMonthUnit, may15, 14 * 24 + 8},
+        {Helper::kYearUnit, Helper::kEraUnit, may15, 2012},
+        {Helper::kYearUnit, Helper::kDayUnit, may15, 0},
+        {Helper::kMonthUnit, Helper::kWeekUnit, may15, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Helper::getOrdinalComponentOfUnit(c.smaller, c.larger, c.date, z), c.ordinal) << c.smaller << " in " << c.larger;
+    // The day of the year of 1 May 07:30 at UTC+8 (30 April in UTC).
+    EXPECT_EQ(Helper::getOrdinalComponentOfUnit(Helper::kDayUnit, Helper::kYearUnit, utc(2012, 4, 30, 23, 30)), 122);
+}
+
+TEST_F(HelperDates, DayBoundsBetweenZones) {
+    // 2012-05-01 07:30 at UTC+8 starts at 2012-05-01 00:00:00 UTC on the server.
+    EXPECT_EQ(Helper::getServerStartDateWithDate(utc(2012, 4, 30, 23, 30)), utc(2012, 5, 1));
+    EXPECT_EQ(Helper::getServerStartDateWithDate(utc(2012, 4, 30, 15, 59, 59)), utc(2012, 4, 30));
+    // An all-day end at 23:59:59 local gives the next day's midnight; one earlier stays.
+    EXPECT_EQ(Helper::getServerEndDateWithDate(utc(2012, 5, 1, 15, 59, 59)), utc(2012, 5, 2));
+    EXPECT_EQ(Helper::getServerEndDateWithDate(utc(2012, 5, 1, 15, 59, 58)), utc(2012, 5, 1));
+    // Back from the server: midnight UTC becomes local midnight of the same calendar day.
+    EXPECT_EQ(Helper::getLocalStartDateWithDate(utc(2012, 5, 1)), utc(2012, 4, 30, 16));
+    EXPECT_EQ(Helper::getLocalStartDateWithDate(utc(2012, 5, 1, 23, 59, 59)), utc(2012, 4, 30, 16));
+    EXPECT_EQ(Helper::getLocalEndDateWithDate(utc(2012, 5, 2), utc(2012, 5, 1)), utc(2012, 5, 1, 15, 59, 59));
+    EXPECT_EQ(Helper::getLocalEndDateWithDate(utc(2012, 5, 4), utc(2012, 5, 1)), utc(2012, 5, 3, 15, 59, 59));
+    // An end not after the start: the start's day.
+    EXPECT_EQ(Helper::getLocalEndDateWithDate(utc(2012, 5, 1), utc(2012, 5, 1)), utc(2012, 5, 1, 15, 59, 59));
+    EXPECT_EQ(Helper::getLocalEndDateWithDate(utc(2012, 4, 1), utc(2012, 5, 1)), utc(2012, 5, 1, 15, 59, 59));
+
+    // West of UTC the days shift the other way.
+    fnd::TimeZone::setDefaultTimeZone(fnd::TimeZone::forSecondsFromGMT(-5 * 3600));
+    EXPECT_EQ(Helper::getServerStartDateWithDate(utc(2012, 5, 1, 3)), utc(2012, 4, 30));
+    EXPECT_EQ(Helper::getLocalStartDateWithDate(utc(2012, 5, 1)), utc(2012, 5, 1, 5));
+}
+
 class HelperUuid : public testing::Test {
 protected:
-    std::string net = fnd::path::join(fnd::Sandbox::tmp(), "net");
-    void SetUp() override { ASSERT_TRUE(fnd::FileManager::createDirectory(net)); }
+    SysUtils::Paths saved = SysUtils::paths();
+    std::string sys = fnd::path::join(fnd::Sandbox::tmp(), "sys");
+    void SetUp() override {
+        SysUtils::Paths p = saved;
+        p.sys = sys;
+        SysUtils::setPaths(p);
+        ASSERT_TRUE(fnd::FileManager::createDirectory(sys + "/class/net"));
+    }
+    void TearDown() override { SysUtils::setPaths(saved); }
 };
 
 TEST_F(HelperUuid, DigestOfTheMacAddressWhenThereIsOne) {
-    const std::string eth = fnd::path::join(net, "eth0");
+    const std::string eth = sys + "/class/net/eth0";
     ASSERT_TRUE(fnd::FileManager::createDirectory(eth));
-    ASSERT_TRUE(fnd::FileManager::writeFile(fnd::path::join(eth, "address"), std::string_view("52:54:00:ab:cd:ef\n")));
-    setMacAddressSource("", net);
+    ASSERT_TRUE(fnd::FileManager::writeFile(eth + "/address", std::string_view("52:54:00:ab:cd:ef\n")));
     EXPECT_EQ(Helper::getUuid(), md5String("52:54:00:AB:CD:EF"));
     EXPECT_TRUE(fnd::UserDefaults::standard().objectForKey("AppVeltoContactUniqueIdentifier").isNull());
 }
 
 TEST_F(HelperUuid, StoredUuidOtherwise) {
-    setMacAddressSource("", net);  // no interfaces
+    // No interfaces at all.
     const std::string first = Helper::getUuid();
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
         << first;
