@@ -5,6 +5,7 @@
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/Label.h"
+#include "UI/NavigationController.h"
 #include "UI/Painter.h"
 #include "UI/Text.h"
 
@@ -62,6 +63,12 @@ void CustomNavigationBar::applyDefaultStyle(ui::View& bar) {
     layer.setMasksToBounds(false);
 }
 
+void CustomNavigationBar::back() {
+    if (!navigationController_) return;
+    // Returning to the root happens without animation.
+    navigationController_->popViewControllerAnimated(navigationController_->viewControllers().size() != 2);
+}
+
 void CustomNavigationBar::setShowBackButtonItem(bool show) {
     showBackButtonItem_ = show;
     backButton_->setAlpha(show ? 1 : 0);
@@ -117,4 +124,3 @@ void drawCustomNavigationBarBackground(ui::Painter& painter, const ui::Rect& bou
     auto stretched = kit::systemVersionBelow(5) ? image->stretchableImage(10, 5) : image->resizableImage({5, 10, 0, 0});
     painter.drawImage(*stretched, bounds);
 }
-void CustomNavigationBar::back() {}
