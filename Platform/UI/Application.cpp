@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/Sandbox.h"
 #include "UI/Responder.h"
 #include "UI/Screen.h"
 #include "UI/View.h"
@@ -22,7 +23,11 @@ const char* const ApplicationDidReceiveMemoryWarningNotification = "UIApplicatio
 
 namespace {
 std::shared_ptr<Application>& installed() {
-    static std::shared_ptr<Application> app = std::make_shared<Application>();
+    static std::shared_ptr<Application> app = [] {
+        // A new sandbox is a new run: it starts with a plain application and no windows.
+        fnd::Sandbox::addResetHook([] { installed() = std::make_shared<Application>(); });
+        return std::make_shared<Application>();
+    }();
     return app;
 }
 

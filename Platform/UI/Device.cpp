@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Foundation/Sandbox.h"
+
 namespace ui {
 namespace {
 std::mutex lock;
@@ -13,8 +15,17 @@ bool multitasking = true;
 }  // namespace
 
 Device& Device::currentDevice() {
-    static Device d;
-    return d;
+    static Device* d = [] {
+        fnd::Sandbox::addResetHook([] {
+            std::lock_guard<std::mutex> g(lock);
+            version = "6.1";
+            modelName = "iPhone";
+            deviceName = "Halvern Phone";
+            multitasking = true;
+        });
+        return new Device;
+    }();
+    return *d;
 }
 
 std::string Device::systemName() const { return "iPhone OS"; }

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -133,12 +135,6 @@ cairo_surface_t* decodeJPEG(const Image::Bytes& d) {
     jpeg_destroy_decompress(&info);
     cairo_surface_mark_dirty(surface);
     return surface;
-}
-
-cairo_status_t pngWrite(void* closure, const unsigned char* buf, unsigned int len) {
-    auto* out = static_cast<Image::Bytes*>(closure);
-    out->insert(out->end(), buf, buf + len);
-    return CAIRO_STATUS_SUCCESS;
 }
 
 std::string withExtension(const std::string& name) {
@@ -314,9 +310,57 @@ std::uint32_t Image::pixelAt(int x, int y) const {
     return rgba(r, g, b, a);
 }
 
+namespace {
+void pngAppend(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Image::Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void pngFlush(png_structp) {}
+}  // namespace
+
 Image::Bytes Image::pngData() const {
+    // Fast settings: screens are written often (every render the driver saves) and read by tests.
+    cairo_surface_flush(surface_);
+    int w = pixelWidth(), h = pixelHeight();
+    int stride = cairo_image_surface_get_stride(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    bool opaque = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24;
     Bytes out;
-    if (cairo_surface_write_to_png_stream(surface_, pngWrite, &out) != CAIRO_STATUS_SUCCESS) out.clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return {};
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return {};
+    }
+    std::vector<unsigned char> row(size_t(w) * 4);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, pngAppend, pngFlush);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        auto* in = reinterpret_cast<const std::uint32_t*>(data + size_t(y) * stride);
+        unsigned char* o = row.data();
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = in[x];
+            unsigned a = opaque ? 255 : p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a != 0 && a != 255) r = (r * 255 + a / 2) / a, g = (g * 255 + a / 2) / a, b = (b * 255 + a / 2) / a;
+            *o++ = static_cast<unsigned char>(r);
+            *o++ = static_cast<unsigned char>(g);
+            *o++ = static_cast<unsigned char>(b);
+            if (!opaque) *o++ = static_cast<unsigned char>(a);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
     return out;
 }
 

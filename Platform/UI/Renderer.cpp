@@ -93,6 +93,24 @@ void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
     p.restore();
 }
 
+// The system's status bar over the top 20 points: carrier, activity spinner and battery.
+void drawStatusBar(Application& app, Painter& p) {
+    if (app.isStatusBarHidden()) return;
+    Rect bar = app.statusBarFrame();
+    bool dark = app.statusBarStyle() != StatusBarStyle::Default;
+    p.setFillColor(dark ? Color::black() : Color::rgb255(191, 196, 204));
+    p.fillRect(bar);
+    Color ink = dark ? Color::whiteColor() : Color::black();
+    p.setFillColor(ink);
+    Font f = Font::boldSystemFontOfSize(12);
+    p.drawText("Halvern", Rect(6, 3, 80, 0), f, LineBreakMode::Clip, TextAlignment::Left, 1);
+    if (app.isNetworkActivityIndicatorVisible()) p.fillEllipse(Rect(70, 6, 8, 8));
+    p.setStrokeColor(ink);
+    p.setLineWidth(1);
+    p.strokeRect(Rect(bar.maxX() - 30.5, 5.5, 22, 10));
+    p.fillRect(Rect(bar.maxX() - 28, 8, 17, 5));
+}
+
 }  // namespace
 
 void drawViewTree(View& view, Painter& painter) {
@@ -130,10 +148,12 @@ std::shared_ptr<Image> renderScreen(double scale) {
     p.setFillColor(Color::black());
     p.fillRect(screen);
     double now = currentMediaTime();
-    for (auto& w : Application::sharedApplication().windows()) {
+    Application& app = Application::sharedApplication();
+    for (auto& w : app.windows()) {
         w->layoutIfNeeded();
         drawLayerTree(w->layer(), w.get(), p, now);
     }
+    drawStatusBar(app, p);
     return ctx.image();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Foundation/Sandbox.h"
 #include "UI/Application.h"
 
 namespace ui {
@@ -14,8 +15,16 @@ double screenBrightness = 0.5;
 }  // namespace
 
 Screen& Screen::mainScreen() {
-    static Screen s;
-    return s;
+    static Screen* s = [] {
+        fnd::Sandbox::addResetHook([] {
+            std::lock_guard<std::mutex> g(lock);
+            pointSize = {320, 480};
+            screenScale = 2;
+            screenBrightness = 0.5;
+        });
+        return new Screen;
+    }();
+    return *s;
 }
 
 Rect Screen::bounds() const {

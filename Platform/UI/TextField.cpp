@@ -29,7 +29,10 @@ TextField::TextField(const Rect& frame) : Control(frame) {
     contentVerticalAlignment = ContentVerticalAlignment::Top;
 }
 
-TextField::~TextField() = default;
+TextField::~TextField() {
+    // Going away while typed into: the keyboard goes with it (no delegate is asked any more).
+    if (isFirstResponder()) Keyboard::shared().inputResignedFirstResponder();
+}
 
 std::string TextField::displayText() const {
     if (text_.empty()) return placeholder_;

@@ -20,6 +20,10 @@ TextView::TextView(const Rect& frame) : View(frame) {
     setClipsToBounds(true);
 }
 
+TextView::~TextView() {
+    if (isFirstResponder()) Keyboard::shared().inputResignedFirstResponder();
+}
+
 void TextView::setText(const std::string& t) {
     text_ = t;
     selectionSet_ = false;

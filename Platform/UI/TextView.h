@@ -36,6 +36,7 @@ class TextView : public View, public TextInput {
 public:
     TextView();
     explicit TextView(const Rect& frame);
+    ~TextView() override;
     std::string className() const override { return "TextView"; }
     std::string displayText() const override { return text_; }
 

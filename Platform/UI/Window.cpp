@@ -57,6 +57,14 @@ void Window::deliver(Event& event) {
         t->window = this;
         auto tracking = std::make_shared<Tracking>();
         View* hit = viewAtPoint(t->windowLocation);
+        // A view with exclusive touch takes no touch while others are down, and stops others
+        // while it has one.
+        bool othersDown = std::any_of(tracking_.begin(), tracking_.end(), [](auto& e) { return !e.second->view.expired(); });
+        bool exclusiveDown = std::any_of(tracking_.begin(), tracking_.end(), [](auto& e) {
+            auto v = e.second->view.lock();
+            return v && v->isExclusiveTouch();
+        });
+        if (hit && (exclusiveDown || (othersDown && hit->isExclusiveTouch()))) hit = nullptr;
         if (hit) {
             tracking->view = hit->weak_from_this();
             t->view = tracking->view;

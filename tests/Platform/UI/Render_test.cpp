@@ -88,9 +88,14 @@ TEST_F(Rendering, LayerCornersBordersAndHiddenViews) {
     auto hidden = std::make_shared<View>(Rect(40, 40, 20, 20));
     hidden->setBackgroundColor(Color::black());
     hidden->setHidden(true);
+    auto tiled = std::make_shared<View>(Rect(44, 0, 16, 16));  // the 8x8 quadrants, repeated
+    tiled->setBackgroundColor(Color::patternImage(Image::imageWithContentsOfFile(fixturePath("ui/quadrants_8x8.png"))));
     root->addSubview(round);
     root->addSubview(hidden);
+    root->addSubview(tiled);
     auto img = rendered(*root, 1);
+    EXPECT_EQ(img->pixelAt(44 + 9, 1), rgba(255, 0, 0));
+    EXPECT_EQ(img->pixelAt(44 + 13, 13), rgba(255, 255, 255));
     EXPECT_EQ(img->pixelAt(1, 1), rgba(255, 255, 255));  // outside the rounded corner
     EXPECT_EQ(img->pixelAt(20, 20), rgba(255, 0, 0));
     std::uint32_t border = img->pixelAt(20, 0);           // border at the top edge
@@ -227,6 +232,31 @@ TEST_F(Rendering, LabelsAndButtonsDrawTheirText) {
     EXPECT_GT(darkIn(70, 0, 120, 30, true), 20);  // right-aligned glyphs
     EXPECT_EQ(darkIn(0, 0, 60, 30, true), 0);
     EXPECT_GT(darkIn(40, 30, 80, 60, false), 10);  // white title on black
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Rendering, ScreenStacksWindowsByLevelUnderTheStatusBar) {
+    window->setBackgroundColor(Color::red());
+    auto alert = std::make_shared<Window>(Rect(60, 200, 200, 80));
+    alert->setWindowLevel(WindowLevelAlert);
+    alert->setBackgroundColor(Color::blue());
+    alert->setHidden(false);
+    auto behind = std::make_shared<Window>(Rect(0, 300, 320, 100));
+    behind->setWindowLevel(-1);
+    behind->setBackgroundColor(Color::green());
+    behind->setHidden(false);
+    auto img = renderScreen(1);
+    EXPECT_EQ(img->pixelAt(160, 240), rgba(0, 0, 255));
+    EXPECT_EQ(img->pixelAt(160, 350), rgba(255, 0, 0));  // the key window covers the lower one
+    EXPECT_EQ(img->pixelAt(100, 10), rgba(191, 196, 204));  // status bar
+    Application::sharedApplication().setStatusBarHidden(true);
+    EXPECT_EQ(renderScreen(1)->pixelAt(100, 10), rgba(255, 0, 0));
+    // Touches go to the frontmost window that takes them.
+    EXPECT_EQ(Application::sharedApplication().windowAtPoint({100, 250}), alert.get());
+    EXPECT_EQ(Application::sharedApplication().windowAtPoint({100, 100}), window.get());
 }
 
 }  // namespace

@@ -197,3 +197,23 @@ TEST(ViewTree, RemovingAViewResignsItsFirstResponder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HitTest, ExclusiveTouchKeepsOtherTouchesOut) {
+    std::vector<std::string> log;
+    auto a = std::make_shared<Recorder>(Rect(0, 0, 100, 100));
+    auto b = std::make_shared<Recorder>(Rect(100, 0, 100, 100));
+    a->log = b->log = &log;
+    a->name = "a", b->name = "b";
+    a->setExclusiveTouch(true);
+    window->addSubview(a);
+    window->addSubview(b);
+    auto first = down({50, 50});
+    auto second = down({150, 50});  // ignored while the exclusive view holds a touch
+    up(second);
+    up(first);
+    EXPECT_EQ(log, (std::vector<std::string>{"a began", "a ended"}));
+}
+
+}  // namespace
