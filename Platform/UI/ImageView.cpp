@@ -22,7 +22,8 @@ ImageView::ImageView(std::shared_ptr<const Image> image, std::shared_ptr<const I
 
 std::string ImageView::displayText() const {
     auto img = displayedImage();
-    return img ? "image:" + img->name() : std::string();
+    if (!img) return {};
+    return img->name().empty() ? "image" : "image:" + img->name();
 }
 
 void ImageView::setImage(std::shared_ptr<const Image> image) {

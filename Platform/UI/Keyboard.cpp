@@ -5,6 +5,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/Text.h"
 #include "UI/Painter.h"
 #include "UI/Responder.h"
 #include "UI/Screen.h"
@@ -51,6 +52,21 @@ public:
 };
 
 }  // namespace
+
+bool replaceUtf16(std::string& text, TextRange range, const std::string& replacement) {
+    std::u16string units = fnd::text::toUtf16(text);
+    if (range.location > units.size() || range.length > units.size() - range.location) return false;
+    units.replace(range.location, range.length, fnd::text::toUtf16(replacement));
+    text = fnd::text::fromUtf16(units);
+    return true;
+}
+
+TextRange deletionRange(const std::string& text, TextRange selection) {
+    if (selection.length > 0 || selection.location == 0) return selection;
+    char16_t unit = fnd::text::unitAt(text, selection.location - 1);
+    std::size_t n = (unit >= 0xDC00 && unit <= 0xDFFF && selection.location >= 2) ? 2 : 1;
+    return {selection.location - n, n};
+}
 
 std::string stringFromRect(const Rect& r) {
     return "{{" + num(r.x()) + ", " + num(r.y()) + "}, {" + num(r.width()) + ", " + num(r.height()) + "}}";
@@ -119,26 +135,7 @@ void Keyboard::show(double h, std::shared_ptr<View> content) {
     window_->setHidden(false);
     if (!changed) return;
 
-    fnd::Dictionary info;
-    info[KeyboardFrameBeginUserInfoKey] = stringFromRect(begin);
-    info[KeyboardFrameEndUserInfoKey] = stringFromRect(end);
-    info[KeyboardBoundsUserInfoKey] = stringFromRect(Rect(0, 0, end.width(), h));
-    info[KeyboardCenterBeginUserInfoKey] = stringFromPoint({begin.midX(), begin.midY()});
-    info[KeyboardCenterEndUserInfoKey] = stringFromPoint({end.midX(), end.midY()});
-    info[KeyboardAnimationDurationUserInfoKey] = kAnimationDuration;
-    info[KeyboardAnimationCurveUserInfoKey] = 0;
-    fnd::Value userInfo(info);
-    auto& nc = fnd::NotificationCenter::defaultCenter();
-    nc.post(KeyboardWillChangeFrameNotification, nullptr, userInfo);
-    nc.post(KeyboardWillShowNotification, nullptr, userInfo);
-    auto& loop = fnd::RunLoop::main();
-    if (pending_) loop.cancel(pending_);
-    pending_ = loop.postAfter(kAnimationDuration, [this, userInfo] {
-        pending_ = 0;
-        auto& center = fnd::NotificationCenter::defaultCenter();
-        center.post(KeyboardDidChangeFrameNotification, nullptr, userInfo);
-        center.post(KeyboardDidShowNotification, nullptr, userInfo);
-    });
+    announce(begin, end, h, KeyboardWillShowNotification, KeyboardDidShowNotification);
 }
 
 void Keyboard::hide() {
@@ -151,26 +148,34 @@ void Keyboard::hide() {
         window_->setHidden(true);
         for (auto sub : window_->subviews()) sub->removeFromSuperview();
     }
+    double h = height_;
+    height_ = 0;
+    announce(begin, end, h, KeyboardWillHideNotification, KeyboardDidHideNotification);
+}
+
+// Will-change-frame and will-show (or hide) now; did-change-frame and did-show (or hide) when the
+// keyboard's slide is over, on the process clock.
+void Keyboard::announce(const Rect& begin, const Rect& end, double h, const char* will, const char* did) {
     fnd::Dictionary info;
     info[KeyboardFrameBeginUserInfoKey] = stringFromRect(begin);
     info[KeyboardFrameEndUserInfoKey] = stringFromRect(end);
-    info[KeyboardBoundsUserInfoKey] = stringFromRect(Rect(0, 0, end.width(), height_));
+    info[KeyboardBoundsUserInfoKey] = stringFromRect(Rect(0, 0, end.width(), h));
     info[KeyboardCenterBeginUserInfoKey] = stringFromPoint({begin.midX(), begin.midY()});
     info[KeyboardCenterEndUserInfoKey] = stringFromPoint({end.midX(), end.midY()});
     info[KeyboardAnimationDurationUserInfoKey] = kAnimationDuration;
     info[KeyboardAnimationCurveUserInfoKey] = 0;
     fnd::Value userInfo(info);
-    height_ = 0;
     auto& nc = fnd::NotificationCenter::defaultCenter();
     nc.post(KeyboardWillChangeFrameNotification, nullptr, userInfo);
-    nc.post(KeyboardWillHideNotification, nullptr, userInfo);
+    nc.post(will, nullptr, userInfo);
     auto& loop = fnd::RunLoop::main();
     if (pending_) loop.cancel(pending_);
-    pending_ = loop.postAfter(kAnimationDuration, [this, userInfo] {
+    std::string didName = did;
+    pending_ = loop.postAfter(kAnimationDuration, [this, userInfo, didName] {
         pending_ = 0;
         auto& center = fnd::NotificationCenter::defaultCenter();
         center.post(KeyboardDidChangeFrameNotification, nullptr, userInfo);
-        center.post(KeyboardDidHideNotification, nullptr, userInfo);
+        center.post(didName, nullptr, userInfo);
     });
 }
 

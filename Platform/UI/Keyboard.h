@@ -52,6 +52,12 @@ public:
     virtual ReturnKeyType returnKeyType() const { return ReturnKeyType::Default; }
 };
 
+// Replaces `range` (UTF-16 units) of `text`; false when the range does not lie in the text.
+bool replaceUtf16(std::string& text, TextRange range, const std::string& replacement);
+// What the delete key removes: the selection, else the character before the caret (both units of
+// a surrogate pair); an empty range at 0 when there is nothing before the caret.
+TextRange deletionRange(const std::string& text, TextRange selection);
+
 // "{{x, y}, {w, h}}" and back; rectFromString gives an empty rectangle for other text.
 std::string stringFromRect(const Rect& r);
 std::string stringFromPoint(Point p);
@@ -85,6 +91,7 @@ private:
     Keyboard() = default;
     void show(double height, std::shared_ptr<View> content);
     void hide();
+    void announce(const Rect& begin, const Rect& end, double height, const char* will, const char* did);
     double heightFor(KeyboardType type) const;
     bool visible_ = false;
     double height_ = 0;

@@ -128,12 +128,10 @@ bool TextField::replace(TextRange range, const std::string& replacement) {
     if (delegate_ &&
         delegate_->textFieldShouldChangeCharactersInRange(*this, range, replacement) == std::optional<bool>(false))
         return false;
-    std::u16string units = fnd::text::toUtf16(text_);
-    units.replace(range.location, range.length, fnd::text::toUtf16(replacement));
-    text_ = fnd::text::fromUtf16(units);
+    replaceUtf16(text_, range, replacement);
     std::size_t caret = range.location + fnd::text::utf16Length(replacement);
     selection_ = {caret, 0};
-    selectionSet_ = caret != units.size();
+    selectionSet_ = caret != fnd::text::utf16Length(text_);
     changed();
     return true;
 }
@@ -167,13 +165,8 @@ void TextField::deleteBackward() {
     if (!editing_ || text_.empty()) return;
     std::size_t len = fnd::text::utf16Length(text_);
     TextRange r = selectionSet_ ? selection_ : TextRange{len, 0};
-    if (r.length == 0) {
-        if (r.location == 0) return;
-        // One character back: two units for a character outside the basic plane.
-        char16_t unit = fnd::text::unitAt(text_, r.location - 1);
-        std::size_t n = (unit >= 0xDC00 && unit <= 0xDFFF && r.location >= 2) ? 2 : 1;
-        r = {r.location - n, n};
-    }
+    r = deletionRange(text_, r);
+    if (r.length == 0) return;
     replace(r, "");
 }
 

@@ -83,12 +83,10 @@ bool TextView::replace(TextRange range, const std::string& text) {
     if (range.location > len || range.length > len - range.location) return false;
     if (delegate_ && delegate_->textViewShouldChangeTextInRange(*this, range, text) == std::optional<bool>(false))
         return false;
-    std::u16string units = fnd::text::toUtf16(text_);
-    units.replace(range.location, range.length, fnd::text::toUtf16(text));
-    text_ = fnd::text::fromUtf16(units);
+    replaceUtf16(text_, range, text);
     std::size_t caret = range.location + fnd::text::utf16Length(text);
     selection_ = {caret, 0};
-    selectionSet_ = caret != units.size();
+    selectionSet_ = caret != fnd::text::utf16Length(text_);
     setNeedsDisplay();
     auto keep = shared_from_this();
     if (delegate_) delegate_->textViewDidChange(*this);
@@ -104,12 +102,8 @@ void TextView::insertText(const std::string& s) {
 void TextView::deleteBackward() {
     if (!editing_ || text_.empty()) return;
     TextRange r = selectedRange();
-    if (r.length == 0) {
-        if (r.location == 0) return;
-        char16_t unit = fnd::text::unitAt(text_, r.location - 1);
-        std::size_t n = (unit >= 0xDC00 && unit <= 0xDFFF && r.location >= 2) ? 2 : 1;
-        r = {r.location - n, n};
-    }
+    r = deletionRange(text_, r);
+    if (r.length == 0) return;
     replace(r, "");
 }
 
