@@ -1,0 +1,352 @@
+#include "HalvernAppDelegate.h"
+
+#include <filesystem>
+
+#include "CIDataManager.h"
+#include "CIEngine.h"
+#include "CISettings.h"
+#include "Configuration.h"
+#include "FeatureCount.h"
+#include "Foundation/Bundle.h"
+#include "Foundation/Clock.h"
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/RunLoop.h"
+#include "Foundation/Sandbox.h"
+#include "Foundation/Thread.h"
+#include "Helper.h"
+#include "Image+FitScreen.h"
+#include "InterfaceKit.h"
+#include "LocalNotificationSchedule.h"
+#include "NavigationController.h"
+#include "Net/HTTPCookieStorage.h"
+#include "PushTokenRegistration.h"
+#include "RZAppUpdateIntroductionController.h"
+#include "RZUserExperience.h"
+#include "String+SafeBox.h"
+#include "SysUtils.h"
+#include "SystemSettingsGuide.h"
+#include "UI/ActionSheet.h"
+#include "UI/AlertView.h"
+#include "UI/ImageView.h"
+#include "UI/PopupView.h"
+#include "UI/Screen.h"
+#include "UI/Window.h"
+#if __has_include("MainPanelViewController.h")
+#include "MainPanelViewController.h"
+#define HALVERN_HAS_HOME_PANEL 1
+#endif
+
+namespace {
+constexpr const char* kAutoLockApp = "autoLockApp";
+constexpr const char* kPopToRoot = "popToRootViewController";
+}  // namespace
+
+HalvernAppDelegate::HalvernAppDelegate() = default;
+
+HalvernAppDelegate::~HalvernAppDelegate() {
+    fnd::RunLoop::main().cancelPerforms(this);
+    if (closeAndOpenObserver_) fnd::NotificationCenter::defaultCenter().removeObserver(closeAndOpenObserver_);
+    fnd::LocalNotificationRegistry::setDeliveryHandler(nullptr);
+    CIEngine::setApplicationStateProvider(nullptr);
+    CIEngine::setBadgeBlockServiceHandler(nullptr);
+}
+
+HalvernAppDelegate* HalvernAppDelegate::shared() {
+    return dynamic_cast<HalvernAppDelegate*>(ui::Application::sharedApplication().delegate());
+}
+
+// ---- Launch and first run ----
+
+bool HalvernAppDelegate::_firstInstalledOrUpdated() {
+    std::string build = fnd::Bundle::main().bundleVersion();
+    auto stored = Configuration::objectForKey("KeyFirstUseOrUpdateApp");
+    if (stored.isNull()) {
+        Configuration::setObject(true, "KeyRecommendBattery");
+        return true;
+    }
+    return !(stored.isString() && stored.asString() == build);
+}
+
+bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Value&) {
+    installInterfaceKit();
+    window_ = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+    window_->setBackgroundColor(ui::Color::black());
+
+    // The pieces of the app other modules call back into.
+    std::weak_ptr<HalvernAppDelegate> weak = weak_from_this();
+    CIEngine::setApplicationStateProvider(
+        [] { return ui::Application::sharedApplication().applicationState() == ui::ApplicationState::Background; });
+    CIEngine::setBadgeBlockServiceHandler([weak](int n) {
+        if (auto self = weak.lock()) self->setBadgeBlockService(n);
+    });
+    fnd::LocalNotificationRegistry::setDeliveryHandler([weak](const fnd::LocalNotification& n) {
+        if (auto self = weak.lock()) self->didReceiveLocalNotification(ui::Application::sharedApplication(), n);
+    });
+    fillPanelModules();
+
+    app.registerForRemoteNotificationTypes(ui::RemoteNotificationBadge | ui::RemoteNotificationSound |
+                                           ui::RemoteNotificationAlert);
+    clearCache();
+    updateStatus_ = 0;
+    if (!_firstInstalledOrUpdated()) {
+        agreePrivacyinitAppData();
+        return true;
+    }
+    closeAndOpenObserver_ =
+        fnd::NotificationCenter::defaultCenter().addObserver("CloseAndOpenApp", [weak](const fnd::Notification&) {
+            if (auto self = weak.lock()) self->openApp();
+        });
+    for (const char* key : {"KeySoundOpen", "KeyBounceBallOpen", "KeyJoinLotteryDraw"})
+        if (!Configuration::hasKey(key)) Configuration::setObject(true, key);
+    app.setApplicationIconBadgeNumber(0);
+    LocalNotificationSchedule::cancelAllLocalNotification();
+    std::error_code ec;
+    std::filesystem::remove_all(fnd::Sandbox::library() + "/RecommendApp", ec);
+    ui::setRootViewController(*window_, std::make_shared<RZAppUpdateIntroductionController>());
+    window_->makeKeyAndVisible();
+    return true;
+}
+
+void HalvernAppDelegate::openApp() {
+    if (closeAndOpenObserver_) {
+        fnd::NotificationCenter::defaultCenter().removeObserver(closeAndOpenObserver_);
+        closeAndOpenObserver_ = 0;
+    }
+    agreePrivacyinitAppData();
+}
+
+void HalvernAppDelegate::agreePrivacyinitAppData() {
+    // Started once per process, whichever way it is reached first.
+    if (started_) return;
+    started_ = true;
+    CIEngine::sharedEngine().start();
+    if (Configuration::objectForKey("KeyAutoLogin").asString("") == "0") {
+        Configuration::removeObjectForKey("KeyLoginPassWord");
+        Configuration::removeObjectForKey("KeyLoginRetCode");
+    }
+#ifdef HALVERN_HAS_HOME_PANEL
+    auto panel = std::make_shared<MainPanelViewController>("MainPanelViewController");
+    navigation_ = std::make_shared<NavigationController>(panel);
+#else
+    navigation_ = std::make_shared<NavigationController>(std::make_shared<ui::ViewController>());
+#endif
+    ui::setRootViewController(*window_, navigation_);
+    window_->makeKeyAndVisible();
+    systemSettingsGuide_ = std::make_shared<SystemSettingsGuide>();
+    systemSettingsGuide_->createLogoWindow();
+    userExperience_ = std::make_shared<RZUserExperience>();
+}
+
+// ---- Lifecycle ----
+
+void HalvernAppDelegate::applicationDidBecomeActive(ui::Application&) {
+    auto& cookies = net::HTTPCookieStorage::sharedHTTPCookieStorage();
+    if (cookies.cookieAcceptPolicy() != net::HTTPCookieStorage::AcceptPolicy::Always)
+        cookies.setCookieAcceptPolicy(net::HTTPCookieStorage::AcceptPolicy::Always);
+    if (_firstInstalledOrUpdated()) {
+        CISettings::sharedSettings().replaceFileWithPredefinedSpamPhonesFile();
+    } else {
+        CIEngine::sharedEngine().start();
+    }
+    clearCache();
+    hideDefaultScreen();
+    if (keeper.canStartUpdate) keeper.canStartUpdate();
+    if (userExperience_) userExperience_->send();
+    setBadgeDiskScan(0);
+}
+
+void HalvernAppDelegate::applicationWillResignActive(ui::Application& app) {
+    bIsClosedAlertOnLowNetWorkTrffic = false;
+    app.setStatusBarHidden(false);
+}
+
+void HalvernAppDelegate::applicationDidEnterBackground(ui::Application& app) {
+    if (hasEnterPictureSafe_) {
+        std::vector<std::shared_ptr<ui::View>> windows(app.windows().begin(), app.windows().end());
+        closeAllAlertAndActionSheetWithSubviews(windows);
+    }
+    fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
+    popToRootViewController();
+    updateStatus_ = 0;
+    autoLockApp();
+    cancelAutoLockApp();
+    showDefaultScreen();
+}
+
+void HalvernAppDelegate::applicationWillEnterForeground(ui::Application&) {}
+
+void HalvernAppDelegate::applicationWillTerminate(ui::Application&) {}
+
+// ---- Idle timers ----
+
+void HalvernAppDelegate::autoLockApp() {
+    auto stackHas = [this](const std::function<bool(const ui::ViewController&)>& is) {
+        if (!navigation_ || !is) return false;
+        auto& stack = navigation_->viewControllers();
+        return stack.size() >= 2 && is(*stack[1]);
+    };
+    if (!hasEnterPictureSafe_) {
+        if (stackHas(vault.isPrivacyScreen)) navigation_->popToRootViewControllerAnimated(false);
+        return;
+    }
+    auto& app = ui::Application::sharedApplication();
+    std::vector<std::shared_ptr<ui::View>> windows(app.windows().begin(), app.windows().end());
+    closeAllAlertAndActionSheetWithSubviews(windows);
+    if (updateStatus_ == 1) {
+        double t = vault.autoLockTime ? vault.autoLockTime() : 0;
+        fnd::RunLoop::main().performAfter(this, kAutoLockApp, t, [this] { autoLockApp(); });
+        return;
+    }
+    if (vault.willLock) vault.willLock();
+    if (app.isIgnoringInteractionEvents()) app.endIgnoringInteractionEvents();
+    fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
+    if (navigation_) navigation_->popToRootViewControllerAnimated(false);
+    clearCache();
+    hasEnterPictureSafe_ = false;
+}
+
+void HalvernAppDelegate::cancelAutoLockApp() { fnd::RunLoop::main().cancelPerforms(this, kAutoLockApp); }
+
+void HalvernAppDelegate::popToRootViewController() {
+    if (keeper.clearInputPwd) keeper.clearInputPwd();
+    cancelPerformPopToRootViewController();
+    if (!navigation_ || !keeper.isStartScreen) return;
+    auto& stack = navigation_->viewControllers();
+    if (stack.size() >= 2 && keeper.isStartScreen(*stack[1])) navigation_->popToRootViewControllerAnimated(false);
+}
+
+void HalvernAppDelegate::cancelPerformPopToRootViewController() {
+    fnd::RunLoop::main().cancelPerforms(this, kPopToRoot);
+}
+
+void HalvernAppDelegate::closeAllAlertAndActionSheetWithSubviews(const std::vector<std::shared_ptr<ui::View>>& views) {
+    for (auto& v : views) {
+        if (auto* alert = dynamic_cast<ui::AlertView*>(v.get())) {
+            alert->setDelegate(nullptr);
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+        } else if (auto* sheet = dynamic_cast<ui::ActionSheet*>(v.get())) {
+            sheet->setDelegate(nullptr);
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+        } else {
+            closeAllAlertAndActionSheetWithSubviews(v->subviews());
+        }
+    }
+}
+
+void HalvernAppDelegate::clearCache() {
+    std::error_code ec;
+    std::string folder = mediaFolderPath();
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder, ec);
+}
+
+void HalvernAppDelegate::showDefaultScreen() {
+    if (!window_) return;
+    if (!defaultScreen_) {
+        defaultScreen_ = std::make_shared<ui::ImageView>(window_->bounds());
+        defaultScreen_->setImage(imageFitScreenWithFileName("Default"));
+        defaultScreen_->setAlpha(0);
+        window_->addSubview(defaultScreen_);
+    }
+    window_->bringSubviewToFront(defaultScreen_.get());
+    defaultScreen_->setHidden(false);
+    defaultScreen_->setAlpha(1);
+}
+
+void HalvernAppDelegate::hideDefaultScreen() {
+    if (!defaultScreen_) return;
+    auto cover = defaultScreen_;
+    ui::View::animate(0.5, 1.0, 0, [cover] { cover->setAlpha(0); }, [cover](bool) { cover->setHidden(true); });
+}
+
+// ---- Badges ----
+
+void HalvernAppDelegate::setBadge(int& slot, int n) {
+    slot = n;
+    ui::Application::sharedApplication().setApplicationIconBadgeNumber(badgeBlockService_ + badgeNetworkTraffic_ +
+                                                                       badgeContactsBackup_ + badgeDiskScan_);
+}
+void HalvernAppDelegate::setBadgeBlockService(int n) { setBadge(badgeBlockService_, n); }
+void HalvernAppDelegate::setBadgeNetworkTraffic(int n) { setBadge(badgeNetworkTraffic_, n); }
+void HalvernAppDelegate::setBadgeContactsBackup(int n) { setBadge(badgeContactsBackup_, n); }
+void HalvernAppDelegate::setBadgeDiskScan(int n) { setBadge(badgeDiskScan_, n); }
+
+bool HalvernAppDelegate::settingsGuideIsShowing() {
+    return systemSettingsGuide_ && systemSettingsGuide_->guideViewIsShowing();
+}
+
+// ---- Reminder pass ----
+
+void HalvernAppDelegate::appLocationServiceStatus(int) { _service(); }
+
+void HalvernAppDelegate::_service() {
+    contactsReminder(Helper::hasChangedContacts());
+    std::uint64_t freeBytes = 0, totalBytes = 0;
+    SysUtils::getfreeSpace(&freeBytes, &totalBytes);
+    diskReminder(freeBytes, totalBytes);
+    if (userExperience_) userExperience_->mupdate();
+}
+
+void HalvernAppDelegate::contactsReminder(long changed) {
+    std::int32_t backedUp = Configuration::intForKey("KeyContactsNumberBackup");
+    if (backedUp != 0 && backedUp != Configuration::kNoInt && changed > 1) {
+        auto last = Configuration::objectForKey("CBNotificationDateNewContacts");
+        if (!last.isDate() || fnd::Clock::now().since(last.asDate()) >= 604800) {
+            LocalNotificationSchedule::scheduleNotification(true);
+            setBadgeContactsBackup(1);
+            Configuration::setObject(fnd::Clock::now(), "CBNotificationDateNewContacts");
+        }
+        return;
+    }
+    setBadgeContactsBackup(0);
+    Configuration::removeObjectForKey("CBNotificationDateNewContacts");
+}
+
+void HalvernAppDelegate::diskReminder(std::uint64_t freeBytes, std::uint64_t totalBytes) {
+    if (totalBytes == 0 || freeBytes * 100 / totalBytes > 10) {
+        setBadgeDiskScan(0);
+        Configuration::removeObjectForKey("DSNotificationDateLessSpace");
+        return;
+    }
+    auto last = Configuration::objectForKey("DSNotificationDateLessSpace");
+    if (!last.isDate() || fnd::Clock::now().since(last.asDate()) >= 1296000) {
+        LocalNotificationSchedule::presentDiskScanLocalNotification(true);
+        setBadgeDiskScan(1);
+        Configuration::setObject(fnd::Clock::now(), "DSNotificationDateLessSpace");
+    }
+}
+
+// ---- Push token and local notifications ----
+
+void HalvernAppDelegate::didRegisterForRemoteNotifications(ui::Application&, const fnd::Data& deviceToken) {
+    std::string text = PushTokenRegistration::tokenText(deviceToken);
+    fnd::Thread::detachNewThread([text] { PushTokenRegistration::registerDeviceToken(text); });
+}
+
+void HalvernAppDelegate::didReceiveLocalNotification(ui::Application& app, const fnd::LocalNotification& n) {
+    const auto& key = n.userInfo["key"];
+    if (!key.isString() || app.applicationState() != ui::ApplicationState::Inactive) return;
+    const std::string& kind = key.asString();
+    if (kind != "BackupAddressBook" && kind != "local_over_yujingzhi" && kind != "DiskScanRemainLess") return;
+    if (!navigation_) return;
+    navigation_->popToRootViewControllerAnimated(false);
+#ifdef HALVERN_HAS_HOME_PANEL
+    auto* panel = dynamic_cast<MainPanelViewController*>(navigation_->viewControllers().front().get());
+    if (!panel) return;
+    if (kind == "BackupAddressBook") panel->componentContactsBackup();
+    else if (kind == "local_over_yujingzhi") panel->componentNetworkTraffic();
+    else panel->componentDiskScan();
+#endif
+}
+
+// ---- What the home panel reads of the modules in this build ----
+
+void HalvernAppDelegate::fillPanelModules() {
+    auto& m = MainPanelModules::shared();
+    m.host = std::shared_ptr<MainPanelHost>(shared_from_this(), static_cast<MainPanelHost*>(this));
+    m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
+    m.countEvent = [](int event) { FeatureCount::sharedFetureCount().count(event); };
+    m.freeSpace = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeSpace(f, t); };
+    m.freeMemory = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeMem(f, t); };
+    m.changedContacts = [] { return Helper::hasChangedContacts(); };
+}
