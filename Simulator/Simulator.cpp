@@ -1,0 +1,418 @@
+#include "Simulator.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "Device/AddressBook.h"
+#include "Device/MotionManager.h"
+#include "Device/Telephony.h"
+#include "Foundation/Bundle.h"
+#include "Foundation/Clock.h"
+#include "Foundation/LocalNotification.h"
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/RunLoop.h"
+#include "Foundation/Sandbox.h"
+#include "HalvernAppDelegate.h"
+#include "Kit/LoopbackService.h"
+#include "PushToken/PushTokenService.h"
+#include "Statistics/StatisticsService.h"
+#include "UI/Application.h"
+#include "UI/Event.h"
+#include "UI/Screen.h"
+#include "UI/View.h"
+#include "Update/UpdateService.h"
+#include "main.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool parseNumber(const std::string& s, double& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+const std::vector<Simulator::ServerName>& Simulator::serverNames() {
+    static const std::vector<ServerName> names = {
+        {"update", "UpdateServiceHost", "UpdateServiceTestHost", "registration and update check"},
+        {"statistics", "StatisticsServiceHost", "StatisticsServiceTestHost", "usage-statistics upload"},
+        {"push", "PushTokenRegistryHost", "PushTokenRegistryTestHost", "push-token registry"},
+        {"version", "VersionFileHost", "VersionFileTestHost", "version file of the update offer"},
+        {"blocklist", "kBlockListServer", "kBlockListTestServer", "nuisance-number block list"},
+    };
+    return names;
+}
+
+Simulator::Simulator(SimulatorOptions options) : options_(std::move(options)) {}
+
+Simulator::~Simulator() {
+    for (auto& s : services_) s->stop();
+}
+
+bool Simulator::fail(const std::string& why) {
+    error_ = why;
+    return false;
+}
+
+std::string Simulator::homePath() const { return fnd::Sandbox::root(); }
+
+bool Simulator::splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+    words.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size()) {
+                    word += line[i++];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    word += c;
+                }
+            }
+            if (!closed) {
+                error = "unterminated quoted text";
+                return false;
+            }
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
+// The bundle the app reads: the project's resources, with the server addresses the options name.
+bool Simulator::prepareBundle() {
+    std::string resources = HALVERN_RESOURCES_DIR;
+    if (options_.servers.empty()) {
+        fnd::Sandbox::setBundle(resources);
+        return true;
+    }
+    auto settings = fnd::plist::readFile(resources + "/Settings.plist");
+    if (!settings) return fail("cannot read the bundle settings " + resources + "/Settings.plist");
+    for (auto& [name, url] : options_.servers) {
+        const ServerName* known = nullptr;
+        for (auto& n : serverNames())
+            if (name == n.name) known = &n;
+        if (!known) return fail("unknown server name \"" + name + "\" (see --help)");
+        settings->set(known->productionKey, url);
+        settings->set(known->testKey, url);
+    }
+    std::string bundle = fnd::Sandbox::root() + "/.simulator/Bundle";
+    std::error_code ec;
+    fs::remove_all(bundle, ec);
+    fs::create_directories(bundle, ec);
+    for (auto& entry : fs::directory_iterator(resources, ec)) {
+        if (entry.path().filename() == "Settings.plist") continue;
+        fs::create_symlink(entry.path(), bundle + "/" + entry.path().filename().string(), ec);
+    }
+    if (!fnd::plist::writeXmlFile(bundle + "/Settings.plist", *settings)) return fail("cannot write " + bundle);
+    fnd::Sandbox::setBundle(bundle);
+    return true;
+}
+
+void Simulator::startServices() {
+    auto& bundle = fnd::Bundle::main();
+    auto point = [&](const char* name, const std::string& url) {
+        if (!options_.servers.count(name)) options_.servers[name] = url;
+    };
+    auto update = std::make_unique<svc::UpdateService>();
+    if (update->start()) {
+        point("update", update->baseURL());
+        services_.push_back(std::move(update));
+    }
+    auto stats = std::make_unique<svc::StatisticsService>();
+    if (stats->start()) {
+        point("statistics", stats->baseURL());
+        services_.push_back(std::move(stats));
+    }
+    auto push = std::make_unique<svc::PushTokenService>(bundle.settingString("PushTokenRegistryKey"));
+    if (push->start()) {
+        point("push", push->baseURL());
+        services_.push_back(std::move(push));
+    }
+    // The version file names the running version: no update is offered unless a script asks.
+    auto versions = std::make_unique<svc::LoopbackService>();
+    std::string version = bundle.shortVersionString();
+    std::string file = "major=" + version + "\r\n";
+    auto dot = version.find('.');
+    if (dot != std::string::npos) file = "major=" + version.substr(0, dot) + "\r\nminor=" + version.substr(dot + 1) + "\r\n";
+    file += "url=http://127.0.0.1/halvern\r\n";
+    for (const char* path : {"/trelvane/ios/enterprise/QuorlEnterpriseVersion.ini", "/upgrade/ios/enterprise/QuorlEnterpriseVersion.ini"})
+        versions->on("GET", path, [file](const svc::RecordedRequest&) { return svc::Reply::text(file); });
+    if (versions->start()) {
+        point("version", versions->baseURL());
+        services_.push_back(std::move(versions));
+    }
+}
+
+bool Simulator::boot(bool virtualClockByDefault) {
+    if (options_.screenHeight != 480 && options_.screenHeight != 568) return fail("--screen takes 480 or 568");
+    bool useVirtual = options_.clock.empty() ? virtualClockByDefault : options_.clock == "virtual";
+    if (!options_.clock.empty() && options_.clock != "virtual" && options_.clock != "real")
+        return fail("--clock takes real or virtual");
+    if (useVirtual) {
+        double unixNow = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        fnd::Clock::useVirtual(fnd::Date::fromUnix(std::floor(unixNow)));
+    } else {
+        fnd::Clock::useReal();
+    }
+    ui::Screen::mainScreen().configure({320, double(options_.screenHeight)}, 2);
+    if (!options_.home.empty()) {
+        std::error_code ec;
+        fs::create_directories(options_.home, ec);
+        fnd::Sandbox::setRoot(fs::absolute(options_.home, ec).string());
+    } else {
+        fnd::Sandbox::setRoot(fnd::Sandbox::root());
+    }
+    fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
+    if (options_.services) startServices();
+    if (!prepareBundle()) return false;
+    fnd::Bundle::main().reload();
+    if (auto state = fnd::plist::readFile(fnd::Sandbox::root() + "/Device/State.plist"))
+        for (auto& [k, v] : state->asDictionary()) deviceState_[k] = v.asString("");
+
+    HalvernMain();
+    // The phone hands the app its push token once it registered for remote notifications.
+    auto& app = ui::Application::sharedApplication();
+    if (app.enabledRemoteNotificationTypes() && app.delegate()) {
+        fnd::Data token;
+        for (int i = 0; i < 32; ++i) token.push_back(std::uint8_t(0xA0 + i));
+        app.delegate()->didRegisterForRemoteNotifications(app, token);
+    }
+    driver_.wait(0);
+    return true;
+}
+
+bool Simulator::frameOfText(const std::string& text, double& x, double& y, double& w, double& h) {
+    ui::View* v = driver_.findView(text);
+    if (!v) return false;
+    ui::Rect r = v->convertRectToView(v->bounds(), nullptr);
+    // Window coordinates are the screen's: windows here never move.
+    x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    return true;
+}
+
+bool Simulator::execute(const std::string& line) {
+    error_.clear();
+    std::vector<std::string> words;
+    std::string why;
+    if (!splitWords(line, words, why)) return fail(why);
+    if (words.empty() || words[0][0] == '#') return true;
+    return run(words);
+}
+
+void Simulator::saveDeviceState() {
+    fnd::Dictionary d;
+    for (auto& [k, v] : deviceState_) d[k] = v;
+    std::error_code ec;
+    fs::create_directories(fnd::Sandbox::root() + "/Device", ec);
+    fnd::plist::writeXmlFile(fnd::Sandbox::root() + "/Device/State.plist", fnd::Value(d));
+}
+
+bool Simulator::setPermission(const std::string& what, bool granted) {
+    static const char* known[] = {"contacts", "calendar", "photos", "location", "camera"};
+    if (std::find(std::begin(known), std::end(known), what) == std::end(known))
+        return fail("unknown permission \"" + what + "\" (contacts, calendar, photos, location or camera)");
+    if (what == "contacts")
+        dev::AddressBook::setAuthorizationStatus(granted ? dev::AuthorizationStatus::Authorized
+                                                         : dev::AuthorizationStatus::Denied);
+    deviceState_["permission." + what] = granted ? "granted" : "denied";
+    saveDeviceState();
+    return true;
+}
+
+bool Simulator::addContact(const std::string& name, const std::vector<std::string>& numbers) {
+    // The simulation writes the book whatever the app was allowed.
+    auto status = dev::AddressBook::authorizationStatus();
+    dev::AddressBook::setAuthorizationStatus(dev::AuthorizationStatus::Authorized);
+    auto book = dev::AddressBook::create();
+    bool ok = false;
+    if (book) {
+        dev::Person p;
+        auto space = name.find(' ');
+        p.firstName = space == std::string::npos ? name : name.substr(0, space);
+        if (space != std::string::npos) p.lastName = name.substr(space + 1);
+        for (auto& n : numbers) p.phones.addValue(n, dev::kPersonPhoneMobileLabel);
+        ok = book->addPerson(p) != dev::kRecordInvalidID && book->save();
+    }
+    dev::AddressBook::setAuthorizationStatus(status);
+    return ok ? true : fail("the address book did not take the person");
+}
+
+bool Simulator::addMedia(const std::string& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return fail("no such file: " + file);
+    std::string folder = fnd::Sandbox::root() + "/Device/Media";
+    fs::create_directories(folder, ec);
+    std::string name = fs::path(file).filename().string();
+    fs::copy_file(file, folder + "/" + name, fs::copy_options::overwrite_existing, ec);
+    return ec ? fail("cannot copy " + file + ": " + ec.message()) : true;
+}
+
+bool Simulator::notify(const std::string& key) {
+    // The user taps the notification's banner: the app comes from the background and opens it
+    // while still inactive, as the phone does.
+    auto& app = ui::Application::sharedApplication();
+    if (app.applicationState() == ui::ApplicationState::Active) app.enterBackground();
+    app.enterForeground();
+    fnd::LocalNotification n;
+    n.alertBody = key;
+    n.userInfo = fnd::Value(fnd::Dictionary{{"key", key}});
+    if (auto* d = HalvernAppDelegate::shared()) d->didReceiveLocalNotification(app, n);
+    app.becomeActive();
+    driver_.wait(0);
+    return true;
+}
+
+bool Simulator::run(const std::vector<std::string>& w) {
+    const std::string& cmd = w[0];
+    auto& app = ui::Application::sharedApplication();
+    auto args = [&](std::size_t n) { return w.size() == n + 1; };
+    auto point = [&](std::size_t at, ui::Point& p) {
+        return parseNumber(w[at], p.x) && parseNumber(w[at + 1], p.y);
+    };
+    auto driverResult = [&](bool ok) { return ok ? true : fail(driver_.lastError()); };
+
+    if (cmd == "tap") {
+        ui::Point p;
+        if (args(2) && point(1, p)) return driverResult(driver_.tap(p));
+        if (args(1)) return driverResult(driver_.tap(w[1]));
+        return fail("tap takes X Y or \"text\"");
+    }
+    if (cmd == "type") {
+        if (!args(1)) return fail("type takes \"text\"");
+        return driverResult(driver_.type(w[1]));
+    }
+    if (cmd == "swipe") {
+        ui::Point a, b;
+        if (!args(4) || !point(1, a) || !point(3, b)) return fail("swipe takes X1 Y1 X2 Y2");
+        return driverResult(driver_.swipe(a, b));
+    }
+    if (cmd == "back") return args(0) ? driverResult(driver_.back()) : fail("back takes nothing");
+    if (cmd == "alert") {
+        if (!args(1)) return fail("alert takes \"button\"");
+        return driverResult(driver_.pressAlertButton(w[1]));
+    }
+    if (cmd == "wait") {
+        double s = 0;
+        if (!args(1) || !parseNumber(w[1], s) || s < 0) return fail("wait takes SECONDS (0 or more)");
+        driver_.wait(s);
+        return true;
+    }
+    if (cmd == "background") {
+        app.enterBackground();
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "foreground") {
+        app.becomeActive();
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "shake") {
+        ui::Event e;
+        e.type = ui::EventType::Motion;
+        e.subtype = ui::EventSubtype::MotionShake;
+        e.motionPhase = ui::TouchPhase::Began;
+        app.sendEvent(e);
+        dev::MotionManager::simulateAcceleration({2.5, 2.5, 2.5});
+        e.motionPhase = ui::TouchPhase::Ended;
+        app.sendEvent(e);
+        dev::MotionManager::simulateAcceleration({0, 0, -1});
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "call") {
+        if (!args(1)) return fail("call takes NUMBER");
+        call_ = dev::TelephonyCenter::defaultCenter().ringIncoming(w[1]);
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "hangup") {
+        if (!call_) return fail("no call to hang up");
+        if (call_->status() != dev::kCTCallStatusEnded)
+            dev::TelephonyCenter::defaultCenter().setStatus(call_, dev::kCTCallStatusEnded);
+        call_.reset();
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "battery") {
+        double level = 0;
+        if (!args(2) || !parseNumber(w[1], level) || level < 0 || level > 100 ||
+            (w[2] != "charging" && w[2] != "unplugged" && w[2] != "full"))
+            return fail("battery takes LEVEL (0 to 100) and charging, unplugged or full");
+        deviceState_["battery.level"] = w[1];
+        deviceState_["battery.state"] = w[2];
+        saveDeviceState();
+        fnd::NotificationCenter::defaultCenter().post("UIDeviceBatteryLevelDidChangeNotification");
+        fnd::NotificationCenter::defaultCenter().post("UIDeviceBatteryStateDidChangeNotification");
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "location") {
+        double lat = 0, lon = 0;
+        if (!args(2) || !parseNumber(w[1], lat) || !parseNumber(w[2], lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180)
+            return fail("location takes LAT (-90 to 90) and LON (-180 to 180)");
+        deviceState_["location"] = w[1] + " " + w[2];
+        saveDeviceState();
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "notify") return args(1) ? notify(w[1]) : fail("notify takes KEY");
+    if (cmd == "openurl") {
+        if (!args(1)) return fail("openurl takes URL");
+        auto* d = app.delegate();
+        if (!d || !d->handleOpenURL(app, w[1])) return fail("the app does not open " + w[1]);
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "grant" || cmd == "revoke") {
+        if (!args(1)) return fail(cmd + " takes contacts, calendar, photos, location or camera");
+        return setPermission(w[1], cmd == "grant");
+    }
+    if (cmd == "contact") {
+        if (w.size() < 3) return fail("contact takes \"NAME\" and one or more NUMBERs");
+        return addContact(w[1], std::vector<std::string>(w.begin() + 2, w.end()));
+    }
+    if (cmd == "addmedia") return args(1) ? addMedia(w[1]) : fail("addmedia takes FILE");
+    if (cmd == "tree") {
+        std::fputs(driver_.tree().c_str(), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    if (cmd == "shot") {
+        if (!args(1)) return fail("shot takes FILE.png");
+        return driverResult(driver_.shot(w[1]));
+    }
+    if (cmd == "expect") {
+        if (!args(1)) return fail("expect takes \"text\"");
+        if (driver_.expect(w[1])) return true;
+        std::string shown;
+        for (auto& t : driver_.visibleTexts()) shown += (shown.empty() ? "" : ", ") + ("\"" + t + "\"");
+        return fail("no visible view shows \"" + w[1] + "\" (visible: " + shown + ")");
+    }
+    if (cmd == "quit") {
+        quit_ = true;
+        return true;
+    }
+    return fail("unknown command \"" + cmd + "\"");
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The simulated phone: it hosts the app in a sandbox folder, owns the clock and the simulated
+// device services, runs the loopback services the app talks to, and carries out the commands of
+// the script language (one command a line).
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UI/Driver.h"
+
+namespace dev {
+class Call;
+}
+namespace svc {
+class LoopbackService;
+}
+
+struct SimulatorOptions {
+    std::string home;                            // sandbox root; empty: the default one
+    int screenHeight = 480;                      // 480 or 568
+    std::string clock;                           // "real", "virtual" or empty (the mode's default)
+    bool services = true;                        // start the loopback services
+    std::map<std::string, std::string> servers;  // server name -> base URL
+};
+
+class Simulator {
+public:
+    // The server names `--server` knows, with the bundle settings each one points.
+    struct ServerName {
+        const char* name;
+        const char* productionKey;
+        const char* testKey;
+        const char* what;
+    };
+    static const std::vector<ServerName>& serverNames();
+
+    explicit Simulator(SimulatorOptions options);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Prepares the sandbox, the bundle, the clock and the services, and launches the app.
+    // False with a reason in error() when it cannot.
+    bool boot(bool virtualClockByDefault);
+
+    // Runs one line of the script language. Empty lines and comments succeed. False with the
+    // reason in error(); quitRequested() after "quit".
+    bool execute(const std::string& line);
+    const std::string& error() const { return error_; }
+    bool quitRequested() const { return quit_; }
+
+    ui::Driver& driver() { return driver_; }
+    // Where a visible view showing `text` lies on the screen, in points.
+    bool frameOfText(const std::string& text, double& x, double& y, double& w, double& h);
+    std::string homePath() const;
+
+    // Splits a command line into words; a word in double quotes may hold spaces (\" and \\ escape).
+    static bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error);
+
+private:
+    bool fail(const std::string& why);
+    bool run(const std::vector<std::string>& w);
+    bool prepareBundle();
+    void startServices();
+    bool setPermission(const std::string& what, bool granted);
+    bool addContact(const std::string& name, const std::vector<std::string>& numbers);
+    bool addMedia(const std::string& file);
+    void saveDeviceState();
+    bool notify(const std::string& key);
+
+    SimulatorOptions options_;
+    ui::Driver driver_;
+    std::string error_;
+    bool quit_ = false;
+    std::shared_ptr<dev::Call> call_;
+    std::vector<std::unique_ptr<svc::LoopbackService>> services_;
+    std::map<std::string, std::string> deviceState_;  // battery, location and permission states
+};

@@ -1,0 +1,152 @@
+// halvern-sim: the device simulator. Without --script it serves the phone's screen as a web page
+// on the real clock; with --script it runs a script on the virtual clock and exits.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "PhoneServer.h"
+#include "Simulator.h"
+
+namespace {
+
+void usage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: halvern-sim [--home DIR] [--script FILE|-] [options]\n"
+                 "\n"
+                 "Without --script the phone's screen is served as a web page (real clock).\n"
+                 "With --script the commands of FILE (or standard input for -) run on the virtual clock.\n"
+                 "\n"
+                 "options:\n"
+                 "  --home DIR          the app's sandbox folder (default: ~/halvern-home)\n"
+                 "  --script FILE|-     run a script and exit: status 0 when every command succeeded\n"
+                 "  --screen 480|568    the phone's screen height in points (default 480)\n"
+                 "  --serve ADDR:PORT   where the page is served (default 127.0.0.1:0, a free port)\n"
+                 "  --clock real|virtual\n"
+                 "  --services none     start no loopback services\n"
+                 "  --server NAME=URL   point one of the app's server addresses at URL; names:\n");
+    for (auto& n : Simulator::serverNames()) std::fprintf(out, "                        %-11s %s\n", n.name, n.what);
+    std::fprintf(out,
+                 "\nscript commands (one a line, # comments):\n"
+                 "  tap X Y | tap \"text\" | type \"text\" | swipe X1 Y1 X2 Y2 | back | alert \"button\"\n"
+                 "  wait SECONDS | background | foreground | shake | call NUMBER | hangup\n"
+                 "  battery LEVEL charging|unplugged|full | location LAT LON | notify KEY | openurl URL\n"
+                 "  grant|revoke contacts|calendar|photos|location|camera | contact \"NAME\" NUMBER...\n"
+                 "  addmedia FILE | tree | shot FILE.png | expect \"text\" | quit\n");
+}
+
+// Runs the script; a failing command ends it with its line and reason (an interactive session
+// reports the failure and goes on).
+int runScript(Simulator& sim, std::istream& in, const std::string& name, bool interactive) {
+    std::string line;
+    int number = 0;
+    int status = 0;
+    while (true) {
+        if (interactive) std::fputs("halvern> ", stdout), std::fflush(stdout);
+        if (!std::getline(in, line)) break;
+        ++number;
+        if (!sim.execute(line)) {
+            std::fprintf(stderr, "%s:%d: %s: %s\n", name.c_str(), number, line.c_str(), sim.error().c_str());
+            if (!interactive) return 1;
+            status = 1;
+        }
+        if (sim.quitRequested()) break;
+    }
+    return interactive ? status : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SimulatorOptions options;
+    std::string script, serve = "127.0.0.1:0";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "halvern-sim: %s needs a value\n", a.c_str());
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        } else if (a == "--home") {
+            if (!value(options.home)) return 2;
+        } else if (a == "--script") {
+            if (!value(script)) return 2;
+        } else if (a == "--screen") {
+            if (!value(v)) return 2;
+            options.screenHeight = v == "568" ? 568 : v == "480" ? 480 : 0;
+        } else if (a == "--serve") {
+            if (!value(serve)) return 2;
+        } else if (a == "--clock") {
+            if (!value(options.clock)) return 2;
+        } else if (a == "--services") {
+            if (!value(v)) return 2;
+            if (v != "none") {
+                std::fprintf(stderr, "halvern-sim: --services takes none\n");
+                return 2;
+            }
+            options.services = false;
+        } else if (a == "--server") {
+            if (!value(v)) return 2;
+            auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "halvern-sim: --server takes NAME=URL\n");
+                return 2;
+            }
+            options.servers[v.substr(0, eq)] = v.substr(eq + 1);
+        } else {
+            std::fprintf(stderr, "halvern-sim: unknown option %s\n\n", a.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
+
+    Simulator sim(options);
+    if (!sim.boot(!script.empty())) {
+        std::fprintf(stderr, "halvern-sim: %s\n", sim.error().c_str());
+        return 2;
+    }
+
+    if (!script.empty()) {
+        if (script == "-") return runScript(sim, std::cin, "<stdin>", isatty(STDIN_FILENO));
+        std::ifstream in(script);
+        if (!in) {
+            std::fprintf(stderr, "halvern-sim: cannot read %s\n", script.c_str());
+            return 2;
+        }
+        return runScript(sim, in, script, false);
+    }
+
+    auto colon = serve.rfind(':');
+    int port = -1;
+    if (colon != std::string::npos) {
+        try {
+            port = std::stoi(serve.substr(colon + 1));
+        } catch (...) {
+        }
+    }
+    if (colon == std::string::npos || port < 0 || port > 65535) {
+        std::fprintf(stderr, "halvern-sim: --serve takes ADDR:PORT\n");
+        return 2;
+    }
+    sim.driver().settleTime = 0;  // the real clock runs animations to their end by itself
+    PhoneServer server(sim);
+    if (!server.start(serve.substr(0, colon), port)) {
+        std::fprintf(stderr, "halvern-sim: cannot listen on %s\n", serve.c_str());
+        return 2;
+    }
+    std::printf("Halvern simulator: http://%s:%d/  (home %s; Ctrl-C ends it)\n", serve.substr(0, colon).c_str(),
+                server.port(), sim.homePath().c_str());
+    std::fflush(stdout);
+    server.runMainLoop();
+    server.stop();
+    return 0;
+}
