@@ -46,9 +46,8 @@ HalvernAppDelegate::HalvernAppDelegate() = default;
 HalvernAppDelegate::~HalvernAppDelegate() {
     fnd::RunLoop::main().cancelPerforms(this);
     if (closeAndOpenObserver_) fnd::NotificationCenter::defaultCenter().removeObserver(closeAndOpenObserver_);
-    fnd::LocalNotificationRegistry::setDeliveryHandler(nullptr);
-    CIEngine::setApplicationStateProvider(nullptr);
-    CIEngine::setBadgeBlockServiceHandler(nullptr);
+    // The wiring handed to other modules holds this delegate weakly, and a newer delegate may have
+    // replaced it already: it stays as it is.
 }
 
 HalvernAppDelegate* HalvernAppDelegate::shared() {
@@ -162,7 +161,8 @@ void HalvernAppDelegate::applicationWillResignActive(ui::Application& app) {
 
 void HalvernAppDelegate::applicationDidEnterBackground(ui::Application& app) {
     if (hasEnterPictureSafe_) {
-        std::vector<std::shared_ptr<ui::View>> windows(app.windows().begin(), app.windows().end());
+        auto shown = app.windows();
+    std::vector<std::shared_ptr<ui::View>> windows(shown.begin(), shown.end());
         closeAllAlertAndActionSheetWithSubviews(windows);
     }
     fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
@@ -190,7 +190,8 @@ void HalvernAppDelegate::autoLockApp() {
         return;
     }
     auto& app = ui::Application::sharedApplication();
-    std::vector<std::shared_ptr<ui::View>> windows(app.windows().begin(), app.windows().end());
+    auto shown = app.windows();
+    std::vector<std::shared_ptr<ui::View>> windows(shown.begin(), shown.end());
     closeAllAlertAndActionSheetWithSubviews(windows);
     if (updateStatus_ == 1) {
         double t = vault.autoLockTime ? vault.autoLockTime() : 0;
