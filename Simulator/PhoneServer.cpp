@@ -47,7 +47,7 @@ input { width: 110px; } #status { color: #f88; min-height: 1em; }
 </div>
 <script>
 const img = document.getElementById('screen');
-const status = document.getElementById('status');
+const statusBox = document.getElementById('status');
 let loading = false, dirty = false, down = null;
 function refresh() {
   if (loading) { dirty = true; return; }
@@ -60,7 +60,7 @@ function refresh() {
 async function run(line) {
   const r = await fetch('/cmd', {method: 'POST', body: line});
   const j = await r.json();
-  status.textContent = j.ok ? '' : j.error;
+  statusBox.textContent = j.ok ? '' : j.error;
   refresh();
 }
 function point(e) {

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "Foundation/DispatchQueue.h"
 #include "PhoneServer.h"
 #include "Simulator.h"
 
@@ -58,6 +60,15 @@ int runScript(Simulator& sim, std::istream& in, const std::string& name, bool in
 }
 
 }  // namespace
+
+// Ends the process once the app's background threads (push registration, uploads) are done,
+// without running static destructors under threads that may still be winding down.
+[[noreturn]] void finish(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    fnd::DispatchQueue::drain(5);
+    std::_Exit(status);
+}
 
 int main(int argc, char** argv) {
     SimulatorOptions options;
@@ -112,17 +123,17 @@ int main(int argc, char** argv) {
     Simulator sim(options);
     if (!sim.boot(!script.empty())) {
         std::fprintf(stderr, "halvern-sim: %s\n", sim.error().c_str());
-        return 2;
+        finish(2);
     }
 
     if (!script.empty()) {
-        if (script == "-") return runScript(sim, std::cin, "<stdin>", isatty(STDIN_FILENO));
+        if (script == "-") finish(runScript(sim, std::cin, "<stdin>", isatty(STDIN_FILENO)));
         std::ifstream in(script);
         if (!in) {
             std::fprintf(stderr, "halvern-sim: cannot read %s\n", script.c_str());
             return 2;
         }
-        return runScript(sim, in, script, false);
+        finish(runScript(sim, in, script, false));
     }
 
     auto colon = serve.rfind(':');
@@ -148,5 +159,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     server.runMainLoop();
     server.stop();
-    return 0;
+    finish(0);
 }

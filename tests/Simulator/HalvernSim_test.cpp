@@ -1,0 +1,395 @@
+// halvern-sim as its users run it: scripts with their exit status and failing line, the call engine
+// reached from a script, and the served page driven by headless Chromium.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <thread>
+
+#include "CIDataManager.h"
+#include "CISettings.h"
+#include "Foundation/Sandbox.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kSim = std::string(HALVERN_BINARY_DIR) + "/Simulator/halvern-sim";
+
+struct SimRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the simulator on a script and collects what it prints.
+SimRun runScript(const std::string& home, const std::string& script) {
+    std::string dir = fnd::Sandbox::tmp();
+    std::ofstream(dir + "/script.sim") << script;
+    std::string cmd = kSim + " --home '" + home + "' --services none --script " + dir + "/script.sim >" + dir +
+                      "/out.txt 2>" + dir + "/err.txt";
+    SimRun r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    auto slurp = [](const std::string& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    r.out = slurp(dir + "/out.txt");
+    r.err = slurp(dir + "/err.txt");
+    return r;
+}
+
+const char* kFirstRunWalk = R"(# first run: agreement, introduction, home panel
+expect "Agree"
+tap "Agree"
+swipe 250 200 50 200
+swipe 250 200 50 200
+swipe 250 200 50 200
+tap "Start"
+wait 1
+)";
+
+}  // namespace
+
+TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    auto start = Clock::now();
+    SimRun first = runScript(home, kFirstRunWalk);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_LT(seconds, 2.0);
+
+    // The agreement is not shown again: its expectation fails, naming the line and the reason.
+    SimRun second = runScript(home, "\n# second launch\nexpect \"Agree\"\n");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find(":3: expect \"Agree\": no visible view shows \"Agree\""), std::string::npos) << second.err;
+}
+
+TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"wait 1\nbogus 1\n", ":2: bogus 1: unknown command \"bogus\""},
+        {"tap 1 2 3\n", ":1: tap 1 2 3: tap takes X Y or \"text\""},
+        {"battery 150 charging\n", "battery takes LEVEL"},
+        {"grant microphone\n", "unknown permission \"microphone\""},
+        {"hangup\n", "no call to hang up"},
+        {"type \"open\n", "unterminated quoted text"},
+        {"addmedia /no/such/file.jpg\n", "no such file"},
+    };
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    for (auto& c : cases) {
+        SimRun r = runScript(home, c.script);
+        EXPECT_EQ(r.status, 1) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " gave: " << r.err;
+    }
+    SimRun ok = runScript(home, "location 31.23 121.47\nbattery 20 unplugged\ngrant contacts\ncontact \"Li Lei\" 13912345678\nquit\nbogus\n");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+TEST(HalvernSim, ABlockedCallIsHungUpAndRecorded) {
+    // Mode and list go in through the engine's own stores, in the script's sandbox.
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    std::string mine = fnd::Sandbox::root();
+    ASSERT_EQ(runScript(home, kFirstRunWalk).status, 0);
+    fnd::Sandbox::setRoot(home);
+    CISettings::setObject(0, kCIInterceptMode);
+    CIDataManager::shareCallIntercepterData().addContatct(
+        std::make_shared<fnd::Dictionary>(fnd::Dictionary{
+            {"PhoneNumber", "13912345678"}, {"JoinWay", kCIJoinWayHandWork}, {"JoinTime", 1.5e9}}),
+        kCIListTypeBlack);
+    fnd::Sandbox::setRoot(mine);
+
+    SimRun r = runScript(home, "call 13912345678\nwait 1\ncall 13800000000\nwait 1\nhangup\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    fnd::Sandbox::setRoot(home);
+    auto& store = CIDataManager::shareCallIntercepterData();
+    EXPECT_EQ(store.timesOfCIAllHistoryList(), 1);
+    EXPECT_EQ(store.numberOfTotalUnreadHistoryItems(), 1);
+    fnd::Sandbox::setRoot(mine);
+}
+
+// ---- The served page in headless Chromium, driven over its DevTools protocol ----
+
+namespace {
+
+// A child process with its output in a file; stopped (and waited for) when the object goes.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::string& outFile) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setpgid(0, 0);
+            int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            std::vector<char*> args;
+            for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        kill(-pid_, SIGTERM);
+        for (int i = 0; i < 50; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+template <class F>
+bool waitFor(F done, double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
+std::string readFile(const std::string& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Just enough of a WebSocket client for the DevTools protocol: text frames, masked out, unmasked in.
+class DevTools {
+public:
+    bool connect(int port, const std::string& path) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(std::uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+        timeval tv{10, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+                          "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        if (!sendAll(req)) return false;
+        std::string head;
+        char c;
+        while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd_, &c, 1, 0) == 1) head += c;
+        return head.find(" 101 ") != std::string::npos;
+    }
+    ~DevTools() {
+        if (fd_ >= 0) close(fd_);
+    }
+    // Sends a command and waits for its answer.
+    bool call(const std::string& method, nlohmann::json params) {
+        int id = ++id_;
+        nlohmann::json msg = {{"id", id}, {"method", method}, {"params", std::move(params)}};
+        if (!sendFrame(msg.dump())) return false;
+        std::string text;
+        while (readFrame(text)) {
+            auto j = nlohmann::json::parse(text, nullptr, false);
+            if (j.is_object() && j.value("id", 0) == id) {
+                last = j;
+                return !j.contains("error");
+            }
+        }
+        return false;
+    }
+    bool mouse(const char* type, double x, double y, int buttons) {
+        return call("Input.dispatchMouseEvent", {{"type", type},
+                                                 {"x", x},
+                                                 {"y", y},
+                                                 {"button", "left"},
+                                                 {"buttons", buttons},
+                                                 {"clickCount", 1}});
+    }
+    nlohmann::json last;
+    bool click(double x, double y) { return mouse("mousePressed", x, y, 1) && mouse("mouseReleased", x, y, 0); }
+    bool drag(double x1, double y1, double x2, double y2) {
+        return mouse("mousePressed", x1, y1, 1) && mouse("mouseMoved", (x1 + x2) / 2, (y1 + y2) / 2, 1) &&
+               mouse("mouseMoved", x2, y2, 1) && mouse("mouseReleased", x2, y2, 0);
+    }
+
+private:
+    bool sendAll(const std::string& s) {
+        std::size_t sent = 0;
+        while (sent < s.size()) {
+            ssize_t n = ::send(fd_, s.data() + sent, s.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += std::size_t(n);
+        }
+        return true;
+    }
+    bool sendFrame(const std::string& payload) {
+        std::string f;
+        f += char(0x81);
+        if (payload.size() < 126) {
+            f += char(0x80 | payload.size());
+        } else {
+            f += char(0x80 | 126);
+            f += char(payload.size() >> 8);
+            f += char(payload.size() & 0xff);
+        }
+        const unsigned char mask[4] = {0x12, 0x34, 0x56, 0x78};
+        f.append(reinterpret_cast<const char*>(mask), 4);
+        for (std::size_t i = 0; i < payload.size(); ++i) f += char(payload[i] ^ mask[i % 4]);
+        return sendAll(f);
+    }
+    bool readExact(std::string& out, std::size_t n) {
+        out.resize(n);
+        std::size_t got = 0;
+        while (got < n) {
+            ssize_t r = ::recv(fd_, out.data() + got, n - got, 0);
+            if (r <= 0) return false;
+            got += std::size_t(r);
+        }
+        return true;
+    }
+    bool readFrame(std::string& text) {
+        std::string h;
+        if (!readExact(h, 2)) return false;
+        std::uint64_t len = std::uint8_t(h[1]) & 0x7f;
+        if (len == 126 || len == 127) {
+            std::string ext;
+            if (!readExact(ext, len == 126 ? 2 : 8)) return false;
+            len = 0;
+            for (char c : ext) len = (len << 8) | std::uint8_t(c);
+        }
+        if (len > (64u << 20)) return false;
+        return readExact(text, std::size_t(len));
+    }
+    int fd_ = -1;
+    int id_ = 0;
+};
+
+}  // namespace
+
+TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel) {
+    const std::string chromium = "/usr/bin/chromium";
+    if (access(chromium.c_str(), X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    std::string tmp = fnd::Sandbox::tmp();
+    Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_TRUE(sim.started());
+    int simPort = 0;
+    ASSERT_TRUE(waitFor([&] {
+        auto out = readFile(tmp + "/sim.txt");
+        auto at = out.find("http://127.0.0.1:");
+        if (at != std::string::npos) simPort = std::atoi(out.c_str() + at + 17);
+        return simPort > 0;
+    }, 20)) << readFile(tmp + "/sim.txt");
+    std::string page = "http://127.0.0.1:" + std::to_string(simPort) + "/";
+
+    Child browser({chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+                   "--user-data-dir=" + tmp + "/chromium", "--window-size=800,700", "about:blank"},
+                  tmp + "/chromium.txt");
+    int devPort = 0;
+    ASSERT_TRUE(waitFor([&] {
+        std::ifstream in(tmp + "/chromium/DevToolsActivePort");
+        return bool(in >> devPort) && devPort > 0;
+    }, 60)) << readFile(tmp + "/chromium.txt");
+
+    httplib::Client devHttp("127.0.0.1", devPort);
+    std::string wsPath;
+    ASSERT_TRUE(waitFor([&] {
+        auto res = devHttp.Get("/json/list");
+        if (!res || res->status != 200) return false;
+        for (auto& t : nlohmann::json::parse(res->body, nullptr, false))
+            if (t.value("type", "") == "page" && t.value("url", "") == "about:blank")
+                wsPath = t.value("webSocketDebuggerUrl", "");
+        return !wsPath.empty();
+    }, 30));
+    wsPath = wsPath.substr(wsPath.find('/', std::string("ws://").size()));
+    DevTools dt;
+    ASSERT_TRUE(dt.connect(devPort, wsPath));
+
+    // The page opens in the tab this test drives (a page opened from the command line may not get
+    // its input while the browser settles).
+    ASSERT_TRUE(dt.call("Page.navigate", {{"url", page}}));
+    ASSERT_TRUE(waitFor([&] {
+        dt.call("Runtime.evaluate", {{"expression", "document.readyState + location.href"}, {"returnByValue", true}});
+        return dt.last["result"]["result"].value("value", "") == "complete" + page;
+    }, 20));
+    httplib::Client simHttp("127.0.0.1", simPort);
+    auto find = [&](const std::string& text, nlohmann::json& frame) {
+        auto res = simHttp.Get("/find?text=" + httplib::detail::encode_query_param(text));
+        if (!res) return false;
+        auto j = nlohmann::json::parse(res->body, nullptr, false);
+        if (!j.is_object() || !j.value("found", false)) return false;
+        frame = j["frame"];
+        return true;
+    };
+    // The page shows the screen at one pixel a point from its top left corner.
+    auto centre = [](const nlohmann::json& f) {
+        return std::pair<double, double>{f[0].get<double>() + f[2].get<double>() / 2,
+                                         f[1].get<double>() + f[3].get<double>() / 2};
+    };
+    ASSERT_TRUE(dt.call("Page.bringToFront", nlohmann::json::object()));
+    dt.call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
+    // Input reaches a page only once it has drawn frames; the test counts the presses the page saw
+    // and presses again only when one was lost on the way.
+    ASSERT_TRUE(dt.call("Runtime.evaluate",
+                        {{"expression", "new Promise(done => { const img = document.getElementById('screen');"
+                                        " const go = () => requestAnimationFrame(() => requestAnimationFrame(done));"
+                                        " if (img.complete) go(); else img.onload = go; })"},
+                         {"awaitPromise", true}}));
+    ASSERT_TRUE(dt.call("Runtime.evaluate", {{"expression", "window.__presses = 0; document.addEventListener("
+                                                            "'mousedown', () => window.__presses++, true); 0"}}));
+    int presses = 0;
+    auto seen = [&] {
+        dt.call("Runtime.evaluate", {{"expression", "window.__presses"}, {"returnByValue", true}});
+        return dt.last["result"]["result"].value("value", 0);
+    };
+    auto reliably = [&](const std::function<bool()>& gesture) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            if (!gesture()) return false;
+            if (seen() > presses) {
+                presses = seen();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return false;
+    };
+
+    nlohmann::json agree;
+    ASSERT_TRUE(waitFor([&] { return find("Agree", agree); }, 20));
+    auto [ax, ay] = centre(agree);
+    ASSERT_TRUE(reliably([&] { return dt.click(ax, ay); }));
+    nlohmann::json none;
+    ASSERT_TRUE(waitFor([&] { return !find("Agree", none); }, 20))
+        << "the click did not reach the agreement";
+
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_TRUE(reliably([&] { return dt.drag(250, 200, 50, 200); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    nlohmann::json start;
+    ASSERT_TRUE(waitFor([&] { return find("Start", start); }, 20)) << "the drags did not reach the last page";
+    auto [sx, sy] = centre(start);
+    ASSERT_TRUE(reliably([&] { return dt.click(sx, sy); }));
+    ASSERT_TRUE(waitFor([&] { return !find("Start", none); }, 20));
+    auto texts = simHttp.Get("/texts");
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->body.find("Agree"), std::string::npos);
+}
