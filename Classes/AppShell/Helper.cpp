@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
-#include <random>
 
 #include "Configuration.h"
 #include "Device/AddressBook.h"
@@ -13,6 +12,7 @@
 #include "Foundation/DateFormatter.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Text.h"
+#include "Foundation/Uuid.h"
 #include "Foundation/UserDefaults.h"
 #include "String+MD5.h"
 #include "String+Macaddress.h"
@@ -28,18 +28,6 @@ float unitWeight(char16_t u) {
     return threeBytes ? 1.0f : 0.5f;
 }
 
-std::string newUuidText() {
-    std::random_device rd;
-    std::uint8_t b[16];
-    for (int i = 0; i < 16; i += 4) {
-        const std::uint32_t r = rd();
-        for (int k = 0; k < 4; ++k) b[i + k] = std::uint8_t(r >> (8 * k));
-    }
-    b[6] = std::uint8_t((b[6] & 0x0F) | 0x40);  // version 4
-    b[8] = std::uint8_t((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    const std::string h = fnd::text::hex(b, sizeof b, true);
-    return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
-}
 
 fnd::Calendar calendarIn(const std::optional<fnd::TimeZone>& zone) {
     return fnd::Calendar(zone ? *zone : fnd::TimeZone::defaultTimeZone());
@@ -237,7 +225,7 @@ std::string Helper::getUuid() {
     fnd::UserDefaults& defaults = fnd::UserDefaults::standard();
     const fnd::Value stored = defaults.objectForKey(kUuidDefault);
     if (stored.isString() && !stored.asString().empty()) return stored.asString();
-    std::string uuid = newUuidText();
+    std::string uuid = fnd::makeUuidString();
     defaults.setObject(fnd::Value(uuid), kUuidDefault);
     return uuid;
 }

@@ -26,6 +26,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/UserDefaults.h"
+#include "Foundation/Uuid.h"
 
 namespace {
 struct Settings {
@@ -380,21 +381,7 @@ std::string SysUtils::uniqueIdentifier() {
     fnd::UserDefaults& d = fnd::UserDefaults::standard();
     std::string stored = d.stringForKey("ZudidiRodadiveUUID");
     if (!stored.empty()) return stored;
-    std::string uuid = sysutils_detail::readFile(paths().proc + "/sys/kernel/random/uuid");
-    while (!uuid.empty() && uuid.back() == '\n') uuid.pop_back();
-    std::transform(uuid.begin(), uuid.end(), uuid.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
-    if (uuid.size() != 36) {
-        // No kernel UUID source: make one from random bytes (version 4).
-        std::ifstream rnd("/dev/urandom", std::ios::binary);
-        unsigned char b[16] = {};
-        rnd.read(reinterpret_cast<char*>(b), 16);
-        b[6] = (b[6] & 0x0f) | 0x40;
-        b[8] = (b[8] & 0x3f) | 0x80;
-        char buf[37];
-        std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0], b[1],
-                      b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-        uuid = buf;
-    }
+    std::string uuid = fnd::makeUuidString();
     d.setObject(fnd::Value(uuid), "ZudidiRodadiveUUID");
     return uuid;
 }
