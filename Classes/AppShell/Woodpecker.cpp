@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
+#include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 
@@ -30,7 +30,5 @@ std::string Woodpecker::dateDescription(fnd::Date date) {
 }
 
 void Woodpecker::recordNowTime(const std::string& text) {
-    // The process clock arrives with the run loop; until then the wall clock stands in.
-    double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    hammer("net.zandor.Veltotrelvane-1.1 now time is " + text + "." + dateDescription(fnd::Date::fromUnix(now)));
+    hammer("net.zandor.Veltotrelvane-1.1 now time is " + text + "." + dateDescription(fnd::Clock::now()));
 }

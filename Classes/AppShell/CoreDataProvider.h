@@ -1,0 +1,128 @@
+#pragma once
+// Base of the app's versioned object stores: one SQLite store file in the Library folder, opened
+// with the model of its own version when it is older than the app's, the decision whether to
+// migrate, a numbered backup of a store that is set aside, and saves that report failure by the
+// notification "SaveChangesError".
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Foundation/Value.h"
+#include "Store/Context.h"
+#include "Store/MappingModel.h"
+#include "Store/MigrationManager.h"
+
+// The class behind an entity of an assembled model: its attribute table for a model version.
+class CoreDataEntityClass {
+public:
+    virtual ~CoreDataEntityClass() = default;
+    // [names, type codes, defaults by name]; any other element count means the entity does not
+    // exist in that version.
+    virtual fnd::Array getPropertiesTypesAndDefaultValuesWithVersion(std::int64_t version) const = 0;
+    // Attribute mappings of a custom migration into that version.
+    virtual std::vector<store::PropertyMapping> getPropertiesMapWithVersion(std::int64_t) const { return {}; }
+};
+
+class CoreDataProvider {
+public:
+    CoreDataProvider();
+    virtual ~CoreDataProvider();
+    CoreDataProvider(const CoreDataProvider&) = delete;
+    CoreDataProvider& operator=(const CoreDataProvider&) = delete;
+
+    // Entity classes are looked up by entity name when a model is assembled.
+    static void registerEntityClass(const std::string& name, std::shared_ptr<const CoreDataEntityClass> cls);
+    static std::shared_ptr<const CoreDataEntityClass> entityClassNamed(const std::string& name);
+
+    virtual std::string getDataFilePath();
+    virtual std::string getBakFilePath();
+    bool saveChanges();
+    bool insertNewObjectWithCreateBlock(const std::function<void()>& block);
+    bool updateObjectWithUpdateBlock(const std::function<void()>& block);
+    template <class Block>
+    auto fetchObjectsWithRequestBlock(Block&& block) -> decltype(block()) {
+        auto context = managedObjectContext();
+        if (context) context->lock();
+        struct Unlock {
+            store::Context* c;
+            ~Unlock() { if (c) c->unlock(); }
+        } unlock{context.get()};
+        return block();
+    }
+    void removeObjectWithBlock(const std::function<void()>& block);
+    std::optional<std::vector<store::ObjectPtr>> fetchArrayWithRequest(const store::FetchRequest& request);
+
+    std::shared_ptr<store::Context> managedObjectContext();
+    virtual store::ModelPtr managedObjectModel();
+    store::CoordinatorPtr persistentStoreCoordinator();
+
+    int backupCorruptedFile();
+    virtual int resetAllData();
+    virtual void startMigrationWithMetaData(const fnd::Dictionary& metadata, store::MigrationProgressObserver* observer);
+    virtual store::ModelPtr getLastestModel();
+    virtual int checkFileVersion();
+    void startMigrationWithMigrationObserver(store::MigrationProgressObserver* observer);
+    virtual store::ModelPtr getStoreModelWithMeta(const fnd::Dictionary& metadata);
+    store::ModelPtr getStoreModelWithVersionHashes(const fnd::Value& hashes, const fnd::Value& identifiers);
+    std::optional<std::vector<store::EntityDescription>> getEntitiesWithModelVersionHashes(const fnd::Value& hashes,
+                                                                                          const fnd::Value& identifiers);
+    store::ModelPtr getNormalStoreModelWithVersionHashes(const fnd::Value& hashes, const fnd::Value& identifiers,
+                                                         const fnd::Dictionary& withoutItems);
+    std::optional<std::vector<store::EntityDescription>> getNormalEntitiesWithModelVersionHashes(const fnd::Value& hashes,
+                                                                                                const fnd::Value& identifiers,
+                                                                                                const fnd::Dictionary& withoutItems);
+    std::vector<store::EntityMapping> getEntityMappingWithMigrationPolicys(const std::map<std::string, std::string>& policies,
+                                                                          const store::MappingModel& inferredMap,
+                                                                          const fnd::Value& destVersionIdentifier);
+    std::optional<std::vector<store::AttributeDescription>> arrayAttributesWithNames(const fnd::Array& names,
+                                                                                   const fnd::Array& attributeTypes,
+                                                                                   const fnd::Dictionary& defaultValues);
+    virtual std::string getDestDataBaseFilePath();
+    // "1.2" gives 12, "1.10" gives 110; the first identifier counts; none gives 0.
+    static std::int64_t getVersionWithVersionIdentifiers(const fnd::Value& identifiers);
+
+    // The migration the subclasses run, on a serial queue labelled "migration": source to
+    // destination model into getDestDataBaseFilePath, then the old store is kept at
+    // previousStorePath and the migrated one takes its place. Progress goes to the observer on the
+    // queue; the end, whatever happened (also when no mapping could be made), is posted as
+    // "FinishedDatabaseUpgrade" on the main thread after `reopen` ran on the queue.
+    struct MigrationPlan {
+        store::ModelPtr sourceModel;
+        store::ModelPtr destinationModel;
+        std::map<std::string, std::string> policies;  // entity name -> policy class name
+        std::string previousStorePath;
+        std::function<void()> afterMigration;  // on the queue, after a successful migration, before the swap
+        std::function<void()> reopen;          // on the queue, at the end
+    };
+    void runMigration(MigrationPlan plan, store::MigrationProgressObserver* observer);
+    void stopMigration();
+    void removeMigrationObserver(store::MigrationProgressObserver* observer);
+    std::shared_ptr<store::MigrationManager> migrationManager() const;
+    bool isMigrating() const;
+    virtual void postFinishUpgradeDataMessage();
+
+    // Drops the context, the coordinator (closing the file) and the model.
+    void releaseStack();
+
+protected:
+    store::ModelPtr _managedObjectModel;
+    std::shared_ptr<store::Context> _managedObjectContext;
+    store::CoordinatorPtr _persistentStoreCoordinator;
+    std::string _strFileName;
+    std::string _strModelName;
+
+private:
+    mutable std::recursive_mutex stackLock_;
+    mutable std::mutex migrationLock_;
+    std::condition_variable migrationEnded_;
+    bool migrating_ = false;
+    bool cancelRequested_ = false;
+    std::shared_ptr<store::MigrationManager> migrationManager_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,17 @@
+#include "CustomDevice.h"
+
+#include "Foundation/Text.h"
+#include "SysUtils.h"
+
+std::string CustomDevice::devicePlatform() { return SysUtils::platform(); }
+
+int CustomDevice::deviceSaveCount() { return deviceSaveCount(devicePlatform()); }
+
+int CustomDevice::deviceSaveCount(std::string_view platform) {
+    using fnd::text::hasPrefix;
+    if (hasPrefix(platform, "iPhone3,1") || hasPrefix(platform, "iPhone2,1") || hasPrefix(platform, "iPhone4,1"))
+        return 1000;
+    if (hasPrefix(platform, "i386")) return 10000;
+    // "iPhone1,2", "iPhone1,1" and every other model.
+    return 500;
+}

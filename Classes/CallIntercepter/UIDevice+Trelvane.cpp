@@ -1,0 +1,7 @@
+#include "UIDevice+Trelvane.h"
+
+#include "Device/Telephony.h"
+
+std::optional<std::string> getSMSCenterNumber() {
+    return dev::TelephonyCenter::defaultCenter().smsServiceCenterNumber();
+}

@@ -1,0 +1,417 @@
+#include "AudioEncodeFile.h"
+
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "Foundation/Clock.h"
+#include "Foundation/FileManager.h"
+#include "SafeBoxCipher.h"
+
+namespace {
+
+using namespace SafeBoxCode;
+
+constexpr std::uint32_t kDefaultBlock = 1024;
+constexpr std::uint64_t kPrefixLength = 40;
+constexpr std::uint64_t kHeadStart = 44;  // prefix and the header's length field
+
+constexpr std::uint32_t kTagName = 0x00001003;
+constexpr std::uint32_t kTagPath = 0x00001103;
+constexpr std::uint32_t kTagSize = 0x00001202;
+constexpr std::uint32_t kTagReserved = 0x00001701;
+constexpr std::uint32_t kTagFileType = 0x00001501;
+constexpr std::uint32_t kTagTime = 0x00001602;
+constexpr std::uint32_t kTagOne = 0x00001801;
+constexpr std::uint32_t kTagBlockLength = 0x00002001;
+constexpr std::uint32_t kTagReserved64 = 0x00002102;
+constexpr std::uint32_t kTagEncLength = 0x00003001;
+constexpr std::uint32_t kTagPosition = 0x00003102;
+// Twelve bytes of tag and length per item; the fixed items carry 8 + 4 + 4 + 8 + 4 + 8 + 8 + 8 + 8
+// value bytes, so the plain header is 192 bytes plus the name and the path.
+constexpr std::uint64_t kFixedHeaderBytes = 192;
+
+std::uint64_t padded(std::uint64_t length) { return length + 16 - (length % 16); }
+
+// The enciphered header's length depends only on the name and the path.
+std::uint64_t headerLengthFor(const std::string& path) {
+    return padded(kFixedHeaderBytes + fnd::path::lastComponent(path).size() + path.size());
+}
+
+void putBe(fnd::Data& d, std::uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) d.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+void putItem(fnd::Data& d, std::uint32_t tag, const void* value, std::uint64_t length) {
+    putBe(d, tag, 4);
+    putBe(d, length, 8);
+    const auto* p = static_cast<const std::uint8_t*>(value);
+    d.insert(d.end(), p, p + length);
+}
+
+void putNumberItem(fnd::Data& d, std::uint32_t tag, std::uint64_t v, int bytes) {
+    putBe(d, tag, 4);
+    putBe(d, std::uint64_t(bytes), 8);
+    putBe(d, v, bytes);
+}
+
+std::uint64_t readNumber(const std::uint8_t* p, int bytes, bool bigEndian) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        int shift = bigEndian ? 8 * (bytes - 1 - i) : 8 * i;
+        v |= std::uint64_t(p[i]) << shift;
+    }
+    return v;
+}
+
+// A number of the header where bytes beyond the end read as zero.
+std::uint64_t readNumberAt(const fnd::Data& d, std::uint64_t at, int bytes, bool bigEndian) {
+    std::uint8_t buf[8] = {};
+    for (int i = 0; i < bytes; ++i)
+        if (at + std::uint64_t(i) < d.size()) buf[i] = d[std::size_t(at) + std::size_t(i)];
+    return readNumber(buf, bytes, bigEndian);
+}
+
+double unixNow() { return fnd::Clock::now().unixTime(); }
+
+int writeError(int err) { return err == ENOSPC ? kNoSpace : kFailed; }
+
+std::string temporaryBeside(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// What a reader needs of a container, after every field taken from it was checked against the file.
+struct Layout {
+    std::uint64_t headerLength = 0;  // H
+    std::uint64_t position = 0;      // P
+    std::uint64_t encLength = 0;     // E
+};
+
+std::optional<Layout> readLayout(fnd::FileHandle& file, std::string_view key) {
+    std::uint8_t prefix[kHeadStart];
+    if (!file.seek(0) || file.read(prefix, sizeof prefix) != sizeof prefix) return std::nullopt;
+    const std::uint8_t flag = prefix[23];
+    auto info = AudioEncodeFile::parserFileHeaderWithFileHandle(file, key, flag);
+    if (!info || !info->position || !info->enclength) return std::nullopt;
+    Layout l;
+    l.headerLength = readNumber(prefix + kPrefixLength, 4, flag != 0);
+    l.position = *info->position;
+    l.encLength = *info->enclength;
+    const std::uint64_t size = file.length();
+    if (l.encLength == 0 || l.encLength % 16 != 0 || l.encLength > UINT32_MAX) return std::nullopt;
+    if (l.position < kHeadStart + l.headerLength) return std::nullopt;
+    if (l.position > size || l.encLength > size - l.position) return std::nullopt;
+    return l;
+}
+
+}  // namespace
+
+bool AudioEncodeFile::isAudioSbfWithData(const fnd::Data& data) {
+    return data.size() >= 4 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF &&
+           (data[3] == 0xE0 || data[3] == 0xE1);
+}
+
+std::optional<fnd::Data> AudioEncodeFile::getFileHeaderWithPath(const std::string& path, std::string_view key,
+                                                                 std::uint64_t size, std::uint32_t dataLength,
+                                                                 std::uint32_t blockLength, std::uint32_t fileType) {
+    if (key.empty()) return std::nullopt;
+    const std::string name = fnd::path::lastComponent(path);
+    fnd::Data plain;
+    plain.reserve(kFixedHeaderBytes + name.size() + path.size());
+    putItem(plain, kTagName, name.data(), name.size());
+    putItem(plain, kTagPath, path.data(), path.size());
+    putNumberItem(plain, kTagSize, size, 8);
+    putNumberItem(plain, kTagReserved, 0, 4);
+    putNumberItem(plain, kTagFileType, fileType, 4);
+    putNumberItem(plain, kTagTime, std::bit_cast<std::uint64_t>(unixNow()), 8);
+    putNumberItem(plain, kTagOne, 1, 4);
+    putNumberItem(plain, kTagBlockLength, dataLength, 8);
+    putNumberItem(plain, kTagReserved64, 0, 8);
+    putNumberItem(plain, kTagEncLength, blockLength, 8);
+    const std::uint64_t H = padded(plain.size() + 20);
+    putNumberItem(plain, kTagPosition, size >= kHeadStart + H ? size : kHeadStart + H, 8);
+    fnd::Data enciphered = encryptWithPassKey(plain.data(), plain.size(), key);
+    if (enciphered.empty()) return std::nullopt;
+    return enciphered;
+}
+
+std::optional<fnd::Data> AudioEncodeFile::getFullFileHeaderWithPath(const std::string& path, std::string_view key,
+                                                                     std::uint64_t size, std::uint32_t dataLength,
+                                                                     std::uint32_t blockLength,
+                                                                     std::uint32_t fileType) {
+    auto header = getFileHeaderWithPath(path, key, size, dataLength, blockLength, fileType);
+    if (!header) return std::nullopt;
+    fnd::Data full(kPrefixLength);
+    makeContainerPrefix(full.data());
+    putBe(full, header->size(), 4);
+    full.insert(full.end(), header->begin(), header->end());
+    return full;
+}
+
+fnd::Data AudioEncodeFile::getEndFileData() { return {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}; }
+
+int AudioEncodeFile::convertAudioData(const fnd::Data& data, const std::string& path, std::string_view key,
+                                      std::uint32_t fileType) {
+    return convertAudioData(data, path, key, fileType, kDefaultBlock);
+}
+
+int AudioEncodeFile::convertAudioData(const fnd::Data& data, const std::string& path, std::string_view key,
+                                      std::uint32_t fileType, std::uint32_t blocklength) {
+    const std::uint64_t n = data.size();
+    if (n == 0) return kFailed;
+    std::uint64_t block = blocklength;
+    // A header that does not fit in front of the body (a very long path) would overwrite it: the
+    // head grows instead, which every reader follows through the header's position.
+    const std::uint64_t need = kHeadStart + headerLengthFor(path);
+    if (n > block && need > block) block = need;
+    if (n <= block || block == 0) block = n;
+    if (block > UINT32_MAX - 16) return kFailed;
+
+    fnd::Data head = encryptWithPassKey(data.data(), std::size_t(block), key);
+    auto container = getFullFileHeaderWithPath(path, key, n, std::uint32_t(block), std::uint32_t(head.size()), fileType);
+    if (!container) return kFailed;
+    if (container->size() < block) container->resize(std::size_t(block), 0);
+    container->reserve(container->size() + (n - block) + head.size() + 8);
+    if (n > block) container->insert(container->end(), data.begin() + std::ptrdiff_t(block), data.end());
+    container->insert(container->end(), head.begin(), head.end());
+    fnd::Data end = getEndFileData();
+    container->insert(container->end(), end.begin(), end.end());
+
+    if (container->size() >= usableFreeSpace()) return kNoSpace;
+    errno = 0;
+    if (!fnd::FileManager::writeFile(path, *container)) return writeError(errno);
+    return kOk;
+}
+
+int AudioEncodeFile::convertFullFileWithPath(const std::string& path, std::string_view key, std::uint32_t fileType,
+                                             std::uint64_t) {
+    auto data = fnd::FileManager::readFile(path);
+    if (!data) return kCannotOpen;
+    if (data->empty()) return kEmpty;
+    return convertAudioData(*data, path, key, fileType, std::uint32_t(std::min<std::size_t>(data->size(), UINT32_MAX)));
+}
+
+int AudioEncodeFile::convertPartFileWithPath(const std::string& path, std::string_view key, std::uint32_t fileType,
+                                             std::uint32_t blocklength, std::uint64_t fileSize) {
+    if (fileSize == 0) return kEmpty;
+    auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Update);
+    if (!file) return kCannotOpen;
+    return convertFileWithFileHandle(*file, path, key, fileType, blocklength);
+}
+
+int AudioEncodeFile::convertAudioWithPath(const std::string& path, std::string_view key, std::uint32_t fileType) {
+    const std::uint64_t n = fnd::FileManager::fileSize(path);
+    if (n == 0) return kEmpty;
+    if (n > kDefaultBlock) return convertPartFileWithPath(path, key, fileType, kDefaultBlock, n);
+    return convertFullFileWithPath(path, key, fileType, n);
+}
+
+int AudioEncodeFile::convertFileWithFileHandle(fnd::FileHandle& file, const std::string& path, std::string_view key,
+                                               std::uint32_t fileType, std::uint32_t blocklength) {
+    // The size is taken from the open file, not from the caller, so the header cannot disagree
+    // with what is on disk.
+    const std::uint64_t n = file.length();
+    if (n == 0) return kEmpty;
+    if (key.empty()) return kFailed;
+    std::uint64_t block = std::max<std::uint64_t>(blocklength, kHeadStart + headerLengthFor(path));
+    if (n <= block) {
+        file.close();
+        return convertFullFileWithPath(path, key, fileType, n);
+    }
+    if (block > UINT32_MAX - 16) return kFailed;
+
+    fnd::Data head(static_cast<std::size_t>(block));
+    if (!file.seek(0) || file.read(head.data(), head.size()) != head.size()) return kFailed;
+    fnd::Data tail = encryptWithPassKey(head.data(), head.size(), key);
+    auto header = getFullFileHeaderWithPath(path, key, n, std::uint32_t(block), std::uint32_t(tail.size()), fileType);
+    if (!header) return kFailed;
+    fnd::Data end = getEndFileData();
+    tail.insert(tail.end(), end.begin(), end.end());
+    if (tail.size() >= usableFreeSpace()) return kNoSpace;
+
+    // Tail first: until the head area is overwritten the file is the plain original plus bytes a
+    // truncation removes; a failure on either write puts the original back.
+    errno = 0;
+    if (!file.seek(n) || !file.write(tail)) {
+        int err = errno;
+        file.truncate(n);
+        return writeError(err);
+    }
+    header->resize(std::size_t(block), 0);
+    if (!file.seek(0) || !file.write(*header) || !file.sync()) {
+        file.seek(0);
+        file.write(head);
+        file.truncate(n);
+        return kFailed;
+    }
+    return kOk;
+}
+
+int AudioEncodeFile::convertAudioSfbData(const fnd::Data& data, const std::string& path, std::string_view key) {
+    if (data.empty()) return kFailed;
+    for (std::size_t i = 0; i + 1 < data.size(); ++i) {
+        if (data[i] == 0xFF && data[i + 1] == 0xDA) {
+            const std::size_t m = i + 2;
+            if (m > UINT32_MAX) return kFailed;
+            return convertAudioData(data, path, key, 1, std::max<std::uint32_t>(std::uint32_t(m), kDefaultBlock));
+        }
+    }
+    return kNoMarker;
+}
+
+int AudioEncodeFile::convertAudioSfbWithPath(const std::string& path, std::string_view key) {
+    auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Update);
+    if (!file) return kFailed;
+    std::uint8_t buf[65536];
+    std::uint64_t offset = 0;
+    bool lastWasFF = false;
+    std::optional<std::uint64_t> m;
+    while (!m) {
+        std::size_t got = file->read(buf, sizeof buf);
+        if (got == 0) break;
+        for (std::size_t i = 0; i < got; ++i) {
+            if (lastWasFF && buf[i] == 0xDA) {
+                m = offset + i + 1;
+                break;
+            }
+            lastWasFF = buf[i] == 0xFF;
+        }
+        offset += got;
+    }
+    if (!m) return kNoMarker;
+    if (*m > UINT32_MAX) return kFailed;
+    return convertFileWithFileHandle(*file, path, key, 1, std::max<std::uint32_t>(std::uint32_t(*m), kDefaultBlock));
+}
+
+std::optional<std::pair<std::uint32_t, std::uint64_t>> AudioEncodeFile::parserTLVItemHeaderWithTLV(
+    const fnd::Data& tlv, std::uint64_t start, std::uint8_t endianMode) {
+    if (start >= tlv.size()) return std::nullopt;
+    const bool be = endianMode != 0;
+    return std::make_pair(std::uint32_t(readNumberAt(tlv, start, 4, be)), readNumberAt(tlv, start + 4, 8, be));
+}
+
+std::optional<std::pair<std::uint32_t, fnd::Data>> AudioEncodeFile::parserTLVItemWithTLV(const fnd::Data& tlv,
+                                                                                         std::uint64_t start,
+                                                                                         std::uint8_t endianMode) {
+    auto item = parserTLVItemHeaderWithTLV(tlv, start, endianMode);
+    if (!item || item->first == 0 || item->second == 0) return std::nullopt;
+    const std::uint64_t valueStart = start + 12;
+    if (valueStart > tlv.size() || item->second > tlv.size() - valueStart) return std::nullopt;
+    auto from = tlv.begin() + std::ptrdiff_t(valueStart);
+    return std::make_pair(item->first, fnd::Data(from, from + std::ptrdiff_t(item->second)));
+}
+
+std::optional<AudioEncodeFile::HeaderInfo> AudioEncodeFile::parserFileHeaderWithFileHandle(fnd::FileHandle& file,
+                                                                                           std::string_view key,
+                                                                                           std::uint8_t endianMode) {
+    const bool be = endianMode != 0;
+    std::uint8_t field[4];
+    if (!file.seek(kPrefixLength) || file.read(field, 4) != 4) return std::nullopt;
+    const std::uint64_t H = readNumber(field, 4, be);
+    const std::uint64_t size = file.length();
+    if (H == 0 || H % 16 != 0 || size < kHeadStart || H > size - kHeadStart) return std::nullopt;
+    fnd::Data plain(static_cast<std::size_t>(H));
+    if (file.read(plain.data(), plain.size()) != plain.size()) return std::nullopt;
+    std::int64_t length = decryptWithPassKey(plain.data(), plain.size(), key);
+    if (length < 0) return std::nullopt;
+    plain.resize(std::size_t(length));
+
+    HeaderInfo info;
+    std::uint64_t at = 0;
+    while (at < plain.size() && info.count() < 3) {
+        auto item = parserTLVItemHeaderWithTLV(plain, at, endianMode);
+        if (!item || item->first == 0 || item->second == 0) break;
+        const std::uint64_t valueStart = at + 12;
+        // A value running past the header (or a length that would wrap the offset) ends the walk.
+        if (valueStart > plain.size() || item->second > plain.size() - valueStart) break;
+        if (item->second >= 8) {
+            std::uint64_t v = readNumber(plain.data() + valueStart, 8, be);
+            switch (item->first) {
+                case kTagPosition: info.position = v; break;
+                case kTagEncLength: info.enclength = v; break;
+                case kTagBlockLength: info.encblocklength = v; break;
+                default: break;
+            }
+        }
+        at = valueStart + item->second;
+    }
+    if (info.count() < 2) return std::nullopt;
+    return info;
+}
+
+std::optional<fnd::Data> AudioEncodeFile::convertDataWithFileHandle(fnd::FileHandle& file, std::uint64_t position,
+                                                                    std::uint32_t length, std::string_view key) {
+    const std::uint64_t size = file.length();
+    if (position > size || length > size - position) return std::nullopt;
+    fnd::Data slice(length, 0);
+    if (!file.seek(position) || file.read(slice.data(), slice.size()) != slice.size()) return std::nullopt;
+    std::int64_t plain = decryptWithPassKey(slice.data(), slice.size(), key);
+    if (plain < 0) return std::nullopt;
+    slice.resize(std::size_t(plain));
+    return slice;
+}
+
+int AudioEncodeFile::audioConvertorWithPath(const std::string& path, const std::string& outFile, std::string_view key,
+                                            std::uint32_t) {
+    auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
+    if (!file) return kCannotOpen;
+    auto layout = readLayout(*file, key);
+    if (!layout) return kNoMarker;
+    fnd::FileManager::removeItem(outFile);
+    if (file->length() >= usableFreeSpace()) return kNoSpace;
+    auto head = convertDataWithFileHandle(*file, layout->position, std::uint32_t(layout->encLength), key);
+    if (!head) return kNoMarker;
+
+    // A plain file smaller than the head area is all in the head.
+    if (head->size() < kHeadStart + layout->headerLength) {
+        errno = 0;
+        return fnd::FileManager::writeFile(outFile, *head) ? kOk : writeError(errno);
+    }
+    if (head->size() > layout->position) return kNoMarker;
+
+    // Copy beside the output, put the plain head back and cut the tail, then rename: the output
+    // path only ever holds the finished plain file.
+    const std::string tmp = temporaryBeside(outFile);
+    std::error_code ec;
+    if (!std::filesystem::copy_file(path, tmp, ec)) {
+        std::filesystem::remove(tmp, ec);
+        return kCopyFailed;
+    }
+    auto out = fnd::FileHandle::open(tmp, fnd::FileHandle::Mode::Update);
+    bool ok = out && out->truncate(layout->position) && out->seek(0) && out->write(*head) && out->sync();
+    if (out) out->close();
+    if (ok) ok = std::rename(tmp.c_str(), outFile.c_str()) == 0;
+    if (!ok) {
+        std::filesystem::remove(tmp, ec);
+        return kFailed;
+    }
+    return kOk;
+}
+
+std::optional<fnd::Data> AudioEncodeFile::audioConvertorWithPath(const std::string& path, std::string_view key,
+                                                                 std::uint32_t, int* error) {
+    auto fail = [&]() -> std::optional<fnd::Data> {
+        if (error) *error = kFailed;
+        return std::nullopt;
+    };
+    auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
+    if (!file) return fail();
+    auto layout = readLayout(*file, key);
+    if (!layout) return fail();
+    auto head = convertDataWithFileHandle(*file, layout->position, std::uint32_t(layout->encLength), key);
+    if (!head || head->empty()) return fail();
+    fnd::Data result = std::move(*head);
+    const std::uint64_t h = result.size();
+    if (h >= kHeadStart + layout->headerLength) {
+        if (h > layout->position) return fail();
+        const std::uint64_t rest = layout->position - h;
+        result.resize(std::size_t(layout->position));
+        if (!file->seek(h) || file->read(result.data() + h, std::size_t(rest)) != rest) return fail();
+    }
+    if (error) *error = kOk;
+    return result;
+}

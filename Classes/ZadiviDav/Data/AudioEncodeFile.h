@@ -1,0 +1,87 @@
+#pragma once
+// The vault container format of videos, video thumbnails and recordings.
+//
+// Layout: the 40-byte prefix (magic, version 2, byte-order flag, 16 zeros), the enciphered
+// header's length H (u32 in the flag's order, big-endian as written), the enciphered
+// tag-length-value header, zero fill to the end of the head area, the plain file's bytes from the
+// block length B on (unchanged, in place), the enciphered head (the first B plain bytes) at
+// position P, and the end mark FF FF FF FF 00 00 00 00. Only the head is ever enciphered, so a
+// large video is converted where it lies in constant time.
+//
+// Codes: 0 done, 2 empty file, 3 cannot open, 4 copy failed, 28 no space, 31 unreadable header
+// (or no start-of-scan marker), 32 any other failure.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "Foundation/Value.h"
+
+namespace fnd {
+class FileHandle;
+}
+
+class AudioEncodeFile {
+public:
+    // What a header tells the readers; each field is present when its item was found.
+    struct HeaderInfo {
+        std::optional<std::uint64_t> position;        // P, where the enciphered head lies
+        std::optional<std::uint64_t> enclength;       // E, its length
+        std::optional<std::uint64_t> encblocklength;  // plain bytes it holds
+        int count() const { return int(position.has_value()) + enclength.has_value() + encblocklength.has_value(); }
+    };
+
+    // Enciphers an existing plain file where it lies: above 1024 bytes in place with a 1024-byte
+    // block, else whole. Any code but 0 leaves the plain file unchanged.
+    static int convertAudioWithPath(const std::string& path, std::string_view key, std::uint32_t fileType);
+    static int convertFullFileWithPath(const std::string& path, std::string_view key, std::uint32_t fileType,
+                                       std::uint64_t fileSize);
+    static int convertPartFileWithPath(const std::string& path, std::string_view key, std::uint32_t fileType,
+                                       std::uint32_t blocklength, std::uint64_t fileSize);
+    // Writes data to the path as a container (atomically), with a 1024-byte block or the one given.
+    static int convertAudioData(const fnd::Data& data, const std::string& path, std::string_view key,
+                                std::uint32_t fileType);
+    static int convertAudioData(const fnd::Data& data, const std::string& path, std::string_view key,
+                                std::uint32_t fileType, std::uint32_t blocklength);
+    // A JPEG with an APP0 or APP1 segment first: FF D8 at bytes 0-1, FF E0 or FF E1 at bytes 2-3.
+    static bool isAudioSbfWithData(const fnd::Data& data);
+    // Type 1 container whose head reaches past the first FF DA pair (at least 1024 bytes).
+    static int convertAudioSfbData(const fnd::Data& data, const std::string& path, std::string_view key);
+    static int convertAudioSfbWithPath(const std::string& path, std::string_view key);
+    // The in-place worker: handle opened for update on the file at path.
+    static int convertFileWithFileHandle(fnd::FileHandle& handle, const std::string& path, std::string_view key,
+                                         std::uint32_t fileType, std::uint32_t blocklength);
+
+    // The enciphered header for a plain file of size bytes whose first dataLength bytes are
+    // enciphered into blockLength bytes; nothing when the key is empty.
+    static std::optional<fnd::Data> getFileHeaderWithPath(const std::string& path, std::string_view key,
+                                                          std::uint64_t size, std::uint32_t dataLength,
+                                                          std::uint32_t blockLength, std::uint32_t fileType);
+    // The first 44 + H bytes of a container: prefix, H big-endian, enciphered header.
+    static std::optional<fnd::Data> getFullFileHeaderWithPath(const std::string& path, std::string_view key,
+                                                              std::uint64_t size, std::uint32_t dataLength,
+                                                              std::uint32_t blockLength, std::uint32_t fileType);
+    static fnd::Data getEndFileData();
+
+    // Reads and deciphers the header of an open container; nothing unless two items were found.
+    static std::optional<HeaderInfo> parserFileHeaderWithFileHandle(fnd::FileHandle& handle, std::string_view key,
+                                                                    std::uint8_t endianMode);
+    // [tag, length] of the item at start; bytes past the header's end read as zero.
+    static std::optional<std::pair<std::uint32_t, std::uint64_t>> parserTLVItemHeaderWithTLV(
+        const fnd::Data& tlv, std::uint64_t start, std::uint8_t endianMode);
+    // tag and value of the item at start; nothing when either is zero or the value runs past the end.
+    static std::optional<std::pair<std::uint32_t, fnd::Data>> parserTLVItemWithTLV(const fnd::Data& tlv,
+                                                                                   std::uint64_t start,
+                                                                                   std::uint8_t endianMode);
+
+    // The length bytes at position deciphered; nothing when the slice does not decipher.
+    static std::optional<fnd::Data> convertDataWithFileHandle(fnd::FileHandle& handle, std::uint64_t position,
+                                                              std::uint32_t length, std::string_view key);
+    // Writes the plain file to outFile (atomically); the container is left unchanged.
+    static int audioConvertorWithPath(const std::string& path, const std::string& outFile, std::string_view key,
+                                      std::uint32_t fileType);
+    // The plain file in memory; the code is 0, or 32 with nothing.
+    static std::optional<fnd::Data> audioConvertorWithPath(const std::string& path, std::string_view key,
+                                                           std::uint32_t fileType, int* error);
+};

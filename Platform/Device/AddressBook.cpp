@@ -1,0 +1,351 @@
+#include "Device/AddressBook.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "Foundation/FileManager.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/Sandbox.h"
+#include "Foundation/Value.h"
+
+namespace dev {
+
+// ---- MultiValue -------------------------------------------------------------------------------
+
+std::string MultiValue::labelAtIndex(std::size_t i) const { return i < entries_.size() ? entries_[i].label : std::string(); }
+std::string MultiValue::valueAtIndex(std::size_t i) const { return i < entries_.size() ? entries_[i].value : std::string(); }
+MultiValueIdentifier MultiValue::identifierAtIndex(std::size_t i) const {
+    return i < entries_.size() ? entries_[i].identifier : kMultiValueInvalidIdentifier;
+}
+
+int MultiValue::indexForIdentifier(MultiValueIdentifier id) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].identifier == id) return int(i);
+    return -1;
+}
+
+MultiValueIdentifier MultiValue::addValue(const std::string& value, const std::string& label) {
+    entries_.push_back(Entry{nextIdentifier_, label, value});
+    return nextIdentifier_++;
+}
+
+bool MultiValue::replaceLabel(const std::string& label, std::size_t index) {
+    if (index >= entries_.size()) return false;
+    entries_[index].label = label;
+    return true;
+}
+
+bool MultiValue::replaceValue(const std::string& value, std::size_t index) {
+    if (index >= entries_.size()) return false;
+    entries_[index].value = value;
+    return true;
+}
+
+bool MultiValue::removeValueAndLabel(std::size_t index) {
+    if (index >= entries_.size()) return false;
+    entries_.erase(entries_.begin() + std::ptrdiff_t(index));
+    return true;
+}
+
+// ---- the device's book ------------------------------------------------------------------------
+
+struct AddressBook::Pending {
+    std::map<RecordID, std::optional<Person>> changes;  // nullopt: removed
+    std::vector<std::string> deletedLabels;
+    std::map<int, std::function<void()>> callbacks;
+};
+
+struct AddressBookCodec {
+    static fnd::Value encode(const Person& p) {
+        fnd::Dictionary d;
+        d["id"] = fnd::Value(p.recordId);
+        d["first"] = fnd::Value(p.firstName);
+        d["middle"] = fnd::Value(p.middleName);
+        d["last"] = fnd::Value(p.lastName);
+        fnd::Array phones;
+        for (const auto& e : p.phones.entries_) {
+            fnd::Dictionary pd;
+            pd["id"] = fnd::Value(e.identifier);
+            pd["label"] = fnd::Value(e.label);
+            pd["value"] = fnd::Value(e.value);
+            phones.push_back(fnd::Value(std::move(pd)));
+        }
+        d["phones"] = fnd::Value(std::move(phones));
+        d["nextPhoneId"] = fnd::Value(p.phones.nextIdentifier_);
+        return fnd::Value(std::move(d));
+    }
+
+    static std::optional<Person> decode(const fnd::Value& v) {
+        if (!v.isDictionary() || !v["id"].isInteger()) return std::nullopt;
+        Person p;
+        p.recordId = RecordID(v["id"].asInt());
+        p.firstName = v["first"].asString(std::string());
+        p.middleName = v["middle"].asString(std::string());
+        p.lastName = v["last"].asString(std::string());
+        for (const auto& e : v["phones"].asArray()) {
+            auto id = MultiValueIdentifier(e["id"].asInt());
+            p.phones.entries_.push_back({id, e["label"].asString(std::string()), e["value"].asString(std::string())});
+            p.phones.nextIdentifier_ = std::max(p.phones.nextIdentifier_, id + 1);
+        }
+        p.phones.nextIdentifier_ = std::max(p.phones.nextIdentifier_, MultiValueIdentifier(v["nextPhoneId"].asInt()));
+        return p;
+    }
+};
+
+namespace {
+const std::vector<std::string>& builtinLabels() {
+    static const std::vector<std::string> labels{kPersonPhoneMobileLabel, kPersonPhoneIPhoneLabel, kHomeLabel,
+                                                 kWorkLabel,              kPersonPhoneMainLabel,   kOtherLabel};
+    return labels;
+}
+bool isBuiltin(const std::string& label) {
+    const auto& b = builtinLabels();
+    return std::find(b.begin(), b.end(), label) != b.end();
+}
+}  // namespace
+
+struct AddressBookStore {
+    std::recursive_mutex lock;
+    bool loaded = false;
+    std::map<RecordID, Person> people;
+    std::vector<std::string> labels;  // custom labels in use
+    RecordID nextRecordId = 1;
+    AuthorizationStatus status = AuthorizationStatus::Authorized;
+    bool answer = true;
+    int nextToken = 1;
+    std::vector<std::weak_ptr<AddressBook::Pending>> handles;
+
+    static AddressBookStore& shared() {
+        static AddressBookStore* s = [] {
+            auto* st = new AddressBookStore;
+            fnd::Sandbox::addResetHook([st] {
+                std::lock_guard g(st->lock);
+                st->loaded = false;
+                st->people.clear();
+                st->labels.clear();
+                st->nextRecordId = 1;
+                st->status = AuthorizationStatus::Authorized;
+                st->answer = true;
+            });
+            return st;
+        }();
+        return *s;
+    }
+
+    void load() {
+        if (loaded) return;
+        loaded = true;
+        people.clear();
+        labels.clear();
+        nextRecordId = 1;
+        auto v = fnd::plist::readFile(AddressBook::storePath());
+        if (!v || !v->isDictionary()) return;
+        for (const auto& pv : (*v)["people"].asArray())
+            if (auto p = AddressBookCodec::decode(pv); p && p->recordId > 0) {
+                nextRecordId = std::max(nextRecordId, p->recordId + 1);
+                people[p->recordId] = std::move(*p);
+            }
+        for (const auto& l : (*v)["labels"].asArray())
+            if (l.isString()) labels.push_back(l.asString());
+        nextRecordId = std::max(nextRecordId, RecordID((*v)["nextRecordId"].asInt()));
+    }
+
+    bool write() {
+        fnd::Dictionary d;
+        fnd::Array ps;
+        for (const auto& [id, p] : people) ps.push_back(AddressBookCodec::encode(p));
+        d["people"] = fnd::Value(std::move(ps));
+        fnd::Array ls;
+        for (const auto& l : labels) ls.push_back(fnd::Value(l));
+        d["labels"] = fnd::Value(std::move(ls));
+        d["nextRecordId"] = fnd::Value(nextRecordId);
+        std::string path = AddressBook::storePath();
+        fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(path));
+        return fnd::plist::writeXmlFile(path, fnd::Value(std::move(d)));
+    }
+};
+
+std::string AddressBook::storePath() { return fnd::Sandbox::root() + "/Device/AddressBook.plist"; }
+
+std::shared_ptr<AddressBook> AddressBook::create() {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    if (st.status != AuthorizationStatus::Authorized) return nullptr;
+    std::shared_ptr<AddressBook> book(new AddressBook);
+    book->pending_ = std::make_shared<Pending>();
+    st.handles.erase(std::remove_if(st.handles.begin(), st.handles.end(), [](auto& w) { return w.expired(); }),
+                     st.handles.end());
+    st.handles.push_back(book->pending_);
+    return book;
+}
+
+AddressBook::~AddressBook() = default;
+
+AuthorizationStatus AddressBook::authorizationStatus() {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    return st.status;
+}
+
+void AddressBook::requestAccess(const std::function<void(bool)>& completion) {
+    auto& st = AddressBookStore::shared();
+    bool granted;
+    {
+        std::lock_guard g(st.lock);
+        if (st.status == AuthorizationStatus::NotDetermined)
+            st.status = st.answer ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
+        granted = st.status == AuthorizationStatus::Authorized;
+    }
+    if (completion) completion(granted);
+}
+
+void AddressBook::setAuthorizationStatus(AuthorizationStatus status) {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    st.status = status;
+}
+
+void AddressBook::setAccessRequestAnswer(bool grant) {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    st.answer = grant;
+}
+
+std::vector<Person> AddressBook::allPeople() const {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    st.load();
+    std::map<RecordID, Person> view = st.people;
+    for (const auto& [id, change] : pending_->changes) {
+        if (change) view[id] = *change;
+        else view.erase(id);
+    }
+    std::vector<Person> out;
+    out.reserve(view.size());
+    for (auto& [id, p] : view) out.push_back(std::move(p));
+    return out;
+}
+
+std::optional<Person> AddressBook::personWithRecordId(RecordID id) const {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    st.load();
+    if (auto it = pending_->changes.find(id); it != pending_->changes.end()) return it->second;
+    if (auto it = st.people.find(id); it != st.people.end()) return it->second;
+    return std::nullopt;
+}
+
+std::size_t AddressBook::personCount() const { return allPeople().size(); }
+
+RecordID AddressBook::addPerson(Person person) {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    st.load();
+    person.recordId = st.nextRecordId++;
+    RecordID id = person.recordId;
+    pending_->changes[id] = std::move(person);
+    return id;
+}
+
+bool AddressBook::removePerson(RecordID id) {
+    if (!personWithRecordId(id)) return false;
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    pending_->changes[id] = std::nullopt;
+    return true;
+}
+
+bool AddressBook::updatePerson(const Person& person) {
+    if (!personWithRecordId(person.recordId)) return false;
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    pending_->changes[person.recordId] = person;
+    return true;
+}
+
+bool AddressBook::setPhones(RecordID id, const MultiValue& phones) {
+    auto p = personWithRecordId(id);
+    if (!p) return false;
+    p->phones = phones;
+    return updatePerson(*p);
+}
+
+bool AddressBook::hasUnsavedChanges() const {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    return !pending_->changes.empty() || !pending_->deletedLabels.empty();
+}
+
+bool AddressBook::save() {
+    auto& st = AddressBookStore::shared();
+    std::vector<std::function<void()>> toCall;
+    {
+        std::lock_guard g(st.lock);
+        st.load();
+        if (pending_->changes.empty() && pending_->deletedLabels.empty()) return true;
+        for (auto& [id, change] : pending_->changes) {
+            if (change) {
+                for (const auto& e : change->phones.entries())
+                    if (!e.label.empty() && !isBuiltin(e.label) &&
+                        std::find(st.labels.begin(), st.labels.end(), e.label) == st.labels.end())
+                        st.labels.push_back(e.label);
+                st.people[id] = *change;
+            } else {
+                st.people.erase(id);
+            }
+        }
+        for (const auto& l : pending_->deletedLabels) std::erase(st.labels, l);
+        pending_->changes.clear();
+        pending_->deletedLabels.clear();
+        if (!st.write()) return false;
+        for (auto& w : st.handles)
+            if (auto h = w.lock(); h && h != pending_)
+                for (auto& [t, cb] : h->callbacks) toCall.push_back(cb);
+    }
+    for (auto& cb : toCall) cb();
+    return true;
+}
+
+void AddressBook::revert() {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    pending_->changes.clear();
+    pending_->deletedLabels.clear();
+}
+
+std::vector<std::string> AddressBook::copyAllLabelsForPhoneProperty() const {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    st.load();
+    std::vector<std::string> out = builtinLabels();
+    for (const auto& l : st.labels)
+        if (std::find(pending_->deletedLabels.begin(), pending_->deletedLabels.end(), l) == pending_->deletedLabels.end())
+            out.push_back(l);
+    return out;
+}
+
+bool AddressBook::deleteLabel(const std::string& label) {
+    if (isBuiltin(label)) return false;
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    st.load();
+    if (std::find(st.labels.begin(), st.labels.end(), label) == st.labels.end()) return false;
+    pending_->deletedLabels.push_back(label);
+    return true;
+}
+
+int AddressBook::registerExternalChangeCallback(std::function<void()> callback) {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    int token = st.nextToken++;
+    pending_->callbacks[token] = std::move(callback);
+    return token;
+}
+
+void AddressBook::unregisterExternalChangeCallback(int token) {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    pending_->callbacks.erase(token);
+}
+
+}  // namespace dev

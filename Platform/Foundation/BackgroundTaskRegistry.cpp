@@ -1,0 +1,102 @@
+#include "Foundation/BackgroundTaskRegistry.h"
+
+#include <map>
+#include <mutex>
+
+#include "Foundation/Clock.h"
+#include "Foundation/RunLoop.h"
+#include "Foundation/Sandbox.h"
+
+namespace fnd {
+
+namespace {
+struct Open {
+    Date began;
+    std::function<void()> expiry;
+};
+
+struct State {
+    std::mutex mu;
+    std::map<BackgroundTaskRegistry::TaskId, Open> open;
+    BackgroundTaskRegistry::TaskId nextId = 1;
+    std::size_t ended = 0;
+    bool multitasking = true;
+};
+
+State& state() {
+    static State* s = [] {
+        auto* st = new State;
+        Sandbox::addResetHook([] { BackgroundTaskRegistry::reset(); });
+        return st;
+    }();
+    return *s;
+}
+}  // namespace
+
+bool BackgroundTaskRegistry::isMultitaskingSupported() {
+    std::lock_guard g(state().mu);
+    return state().multitasking;
+}
+
+void BackgroundTaskRegistry::setMultitaskingSupported(bool supported) {
+    std::lock_guard g(state().mu);
+    state().multitasking = supported;
+}
+
+BackgroundTaskRegistry::TaskId BackgroundTaskRegistry::begin(std::function<void()> expirationHandler) {
+    State& s = state();
+    std::lock_guard g(s.mu);
+    TaskId id = s.nextId++;
+    s.open.emplace(id, Open{Clock::now(), std::move(expirationHandler)});
+    return id;
+}
+
+bool BackgroundTaskRegistry::end(TaskId identifier) {
+    State& s = state();
+    std::lock_guard g(s.mu);
+    if (identifier == 0 || identifier == kInvalid) return false;
+    if (s.open.erase(identifier) == 0) return false;
+    ++s.ended;
+    return true;
+}
+
+bool BackgroundTaskRegistry::isOpen(TaskId identifier) {
+    std::lock_guard g(state().mu);
+    return state().open.count(identifier) > 0;
+}
+
+std::vector<BackgroundTaskRegistry::Task> BackgroundTaskRegistry::openTasks() {
+    std::lock_guard g(state().mu);
+    std::vector<Task> out;
+    for (const auto& [id, o] : state().open) out.push_back(Task{id, o.began});
+    return out;
+}
+
+std::size_t BackgroundTaskRegistry::endedCount() {
+    std::lock_guard g(state().mu);
+    return state().ended;
+}
+
+void BackgroundTaskRegistry::expireAll() {
+    std::vector<std::pair<TaskId, std::function<void()>>> handlers;
+    {
+        std::lock_guard g(state().mu);
+        for (const auto& [id, o] : state().open) handlers.emplace_back(id, o.expiry);
+    }
+    for (auto& [id, handler] : handlers)
+        RunLoop::main().post([id = id, handler = handler] {
+            if (handler) handler();
+            end(id);
+        });
+}
+
+void BackgroundTaskRegistry::reset() {
+    State& s = state();
+    std::lock_guard g(s.mu);
+    s.open.clear();
+    s.ended = 0;
+    s.nextId = 1;
+    s.multitasking = true;
+}
+
+}  // namespace fnd

@@ -1,0 +1,54 @@
+#pragma once
+// The application's local notifications as the system keeps them: scheduled ones fire on the
+// process clock (repeating ones by calendar unit), presented ones are delivered at once. The
+// simulator shows the lists; the application shell receives deliveries through the handler.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Foundation/TimeZone.h"
+#include "Foundation/Value.h"
+
+namespace fnd {
+
+enum class CalendarUnit { None, Minute, Hour, Day, Week, Month, Year };
+
+struct LocalNotification {
+    static constexpr const char* kDefaultSoundName = "UILocalNotificationDefaultSoundName";
+
+    std::optional<Date> fireDate;
+    std::optional<TimeZone> timeZone;  // the zone repeats are counted in (else the default zone)
+    std::string alertBody;
+    std::string alertAction;
+    std::string soundName;  // empty: silent
+    std::int64_t applicationIconBadgeNumber = 0;
+    CalendarUnit repeatInterval = CalendarUnit::None;
+    Value userInfo;
+
+    std::uint64_t identifier = 0;  // given by the registry
+};
+
+class LocalNotificationRegistry {
+public:
+    using Handler = std::function<void(const LocalNotification&)>;
+
+    // Schedules a copy; a notification without fire date is presented at once. Returns its identifier.
+    static std::uint64_t schedule(LocalNotification n);
+    // Delivers a copy at once (on the next turn of the main run loop); it is never pending.
+    static std::uint64_t presentNow(LocalNotification n);
+    static bool cancel(std::uint64_t identifier);
+    static void cancelAll();
+    // Pending notifications in the order they were scheduled.
+    static std::vector<LocalNotification> scheduled();
+    // Every delivery so far, oldest first (a repeating notification once per firing).
+    static std::vector<LocalNotification> delivered();
+
+    // Called on the main run loop for every delivery (the application's receive callback).
+    static void setDeliveryHandler(Handler handler);
+    // Forgets everything (pending, delivered, handler).
+    static void reset();
+};
+
+}  // namespace fnd

@@ -1,0 +1,87 @@
+#pragma once
+// A scratch pad of objects over a coordinator: inserts, changes and deletions stay in the context
+// until a save writes them in one transaction. Fetches see the context's own unsaved changes.
+// A context belongs to one thread at a time; lock() lets several threads take turns.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Store/Error.h"
+#include "Store/FetchRequest.h"
+#include "Store/ManagedObject.h"
+#include "Store/PersistentStoreCoordinator.h"
+
+namespace store {
+
+class Context {
+public:
+    explicit Context(CoordinatorPtr coordinator = nullptr);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    const CoordinatorPtr& persistentStoreCoordinator() const { return coordinator_; }
+    void setPersistentStoreCoordinator(CoordinatorPtr c);
+
+    // A new object of the entity, with the model's defaults; null for an unknown or abstract entity.
+    ObjectPtr insertNewObject(std::string_view entityName);
+    void deleteObject(const ObjectPtr& object);
+
+    bool hasChanges() const;
+    std::vector<ObjectPtr> insertedObjects() const;
+    bool save(Error* error = nullptr);
+    // Forgets every object and unsaved change.
+    void reset();
+    // Drops an object's unsaved changes (unless merging) and reads it again from the store.
+    void refreshObject(const ObjectPtr& object, bool mergeChanges);
+
+    std::optional<std::vector<ObjectPtr>> executeFetchRequest(const FetchRequest& request, Error* error = nullptr);
+    // Attribute values and aggregates as dictionaries, from the saved state of the store. Sums and
+    // counts of no rows are 0; maxima and minima of no rows are null.
+    std::optional<std::vector<fnd::Dictionary>> executeDictionaryFetchRequest(const FetchRequest& request,
+                                                                              Error* error = nullptr);
+    // -1 on error.
+    std::int64_t countForFetchRequest(const FetchRequest& request, Error* error = nullptr);
+
+    ObjectPtr objectRegisteredForID(const ObjectID& id) const;
+    // The object, read from the store when the context does not hold it; null when it is gone.
+    ObjectPtr existingObjectWithID(const ObjectID& id, Error* error = nullptr);
+
+    void lock() { mutex_.lock(); }
+    void unlock() { mutex_.unlock(); }
+    bool tryLock() { return mutex_.try_lock(); }
+
+private:
+    friend class ManagedObject;
+    struct RowKey {
+        const EntityDescription* root;
+        std::int64_t key;
+        bool operator==(const RowKey& o) const { return root == o.root && key == o.key; }
+    };
+    struct RowKeyHash {
+        std::size_t operator()(const RowKey& k) const { return std::hash<std::int64_t>()(k.key) ^ std::hash<const void*>()(k.root); }
+    };
+
+    PersistentStore* store() const;
+    const EntityDescription* entityNamed(std::string_view name, Error* error) const;
+    bool hasPendingChangesFor(const EntityDescription* root) const;
+    ObjectPtr materialize(StoreRow& row);
+    void objectDidChange(ManagedObject* object);
+    void detach(ManagedObject* object);
+    void pruneRegistry();
+    bool validateForSave(Error* error) const;
+
+    CoordinatorPtr coordinator_;
+    mutable std::recursive_mutex mutex_;
+    std::unordered_map<RowKey, std::weak_ptr<ManagedObject>, RowKeyHash> registry_;
+    std::size_t registryPruneAt_ = 1024;
+    std::vector<ObjectPtr> inserted_, updated_, deleted_;
+    std::size_t pendingInserted_ = 0;  // live entries of inserted_
+};
+
+}  // namespace store

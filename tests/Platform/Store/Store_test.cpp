@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
+#include "Store/Context.h"
+#include "Store/MigrationManager.h"
+#include "StoreTestModels.h"
+
+using namespace storetest;
+using store::FetchRequest;
+using store::ObjectPtr;
+using store::Predicate;
+
+namespace {
+
+std::string storePath(const std::string& name = "Test.sqlite") { return fnd::Sandbox::library() + "/" + name; }
+
+std::vector<std::string> names(const std::vector<ObjectPtr>& objects) {
+    std::vector<std::string> out;
+    for (const auto& o : objects) out.push_back(o->valueForKey("fileName").asString(""));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+ObjectPtr addItem(store::Context& c, const char* entity, const char* name, fnd::Value dirId, fnd::Value size) {
+    ObjectPtr o = c.insertNewObject(entity);
+    o->setValue(name, "fileName");
+    o->setValue(dirId, "dirId");
+    o->setValue(size, "filesize");
+    return o;
+}
+
+// Rows whose text holds the characters a careless store would treat as SQL or as wildcards.
+void fillItems(store::Context& c) {
+    addItem(c, "PicInfos", "abc", 1, 10);
+    addItem(c, "PicInfos", "ABC", 1, 20);
+    addItem(c, "VideoInfos", "it's", 2, 30);
+    addItem(c, "AudioInfos", "100%", 2, 40);
+    addItem(c, "NoteInfos", "a_b", nullptr, 50);
+    addItem(c, "NoteInfos", "axb", 3, 60);
+    addItem(c, "PicInfos", "\xC3\x89" "bc", 3, 70);  // "Ébc"
+}
+
+}  // namespace
+
+TEST(Store, CrudOverAnAbstractParentAndFourChildren) {
+    auto s = open(vaultModel(), storePath());
+    ASSERT_TRUE(s.context);
+    EXPECT_EQ(s.context->insertNewObject("FileInfos"), nullptr);  // abstract
+    EXPECT_EQ(s.context->insertNewObject("Nope"), nullptr);
+    for (const char* kind : {"PicInfos", "VideoInfos", "AudioInfos", "NoteInfos"}) addItem(*s.context, kind, kind, 1, 5);
+    ObjectPtr folder = s.context->insertNewObject("DirectoryInfos");
+    EXPECT_EQ(folder->valueForKey("fileType"), fnd::Value(1));  // default
+    ASSERT_TRUE(s.context->save());
+    EXPECT_FALSE(s.context->hasChanges());
+
+    auto all = s.context->executeFetchRequest(FetchRequest("FileInfos"));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(names(*all), (std::vector<std::string>{"AudioInfos", "NoteInfos", "PicInfos", "VideoInfos"}));
+    for (const auto& o : *all) EXPECT_EQ(o->entity().name(), o->valueForKey("fileName").asString());
+
+    FetchRequest onlyPictures("PicInfos");
+    auto pics = s.context->executeFetchRequest(onlyPictures);
+    ASSERT_EQ(pics->size(), 1u);
+    (*pics)[0]->setValue(fnd::Value(std::int64_t(1) << 40), "filesize");
+    for (const auto& o : *all)
+        if (o->entity().name() == "NoteInfos") s.context->deleteObject(o);
+    ASSERT_TRUE(s.context->save());
+
+    // Another coordinator (its own connection) reads what was saved.
+    auto other = open(vaultModel(), storePath());
+    ASSERT_TRUE(other.context);
+    auto again = other.context->executeFetchRequest(FetchRequest("FileInfos"));
+    EXPECT_EQ(names(*again), (std::vector<std::string>{"AudioInfos", "PicInfos", "VideoInfos"}));
+    auto pic = other.context->executeFetchRequest(onlyPictures);
+    ASSERT_EQ(pic->size(), 1u);
+    EXPECT_EQ((*pic)[0]->valueForKey("filesize").asInt(), std::int64_t(1) << 40);
+    EXPECT_EQ(s.context->existingObjectWithID((*pics)[0]->objectID()), (*pics)[0]);
+    EXPECT_EQ(other.context->countForFetchRequest(FetchRequest("DirectoryInfos")), 1);
+}
+
+TEST(Store, EveryPredicateFormMatchesTheSameInSqlAndInMemory) {
+    struct Case {
+        const char* format;
+        std::vector<fnd::Value> args;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"dirId = %d", {1}, {"ABC", "abc"}},
+        {"dirId != %@", {1}, {"100%", "a_b", "axb", "it's", "\xC3\x89" "bc"}},
+        {"filesize < %d", {30}, {"ABC", "abc"}},
+        {"filesize <= %d", {30}, {"ABC", "abc", "it's"}},
+        {"filesize > %d", {50}, {"axb", "\xC3\x89" "bc"}},
+        {"filesize >= %d", {60}, {"axb", "\xC3\x89" "bc"}},
+        {"dirId == nil", {}, {"a_b"}},
+        {"fileName = %@", {"it's"}, {"it's"}},
+        {"fileName = %@", {"abc' OR 1=1 --"}, {}},
+        {"fileName =[c] %@", {"abc"}, {"ABC", "abc"}},
+        {"fileName ==[cd] %@", {"EBC"}, {"\xC3\x89" "bc"}},
+        {"fileName LIKE %@", {"100%"}, {"100%"}},
+        {"fileName LIKE %@", {"1%"}, {}},
+        {"fileName LIKE %@", {"a_b"}, {"a_b"}},
+        {"fileName LIKE %@", {"a?b"}, {"a_b", "axb"}},
+        {"fileName LIKE %@", {"*'s"}, {"it's"}},
+        {"fileName LIKE[c] %@", {"a*"}, {"ABC", "a_b", "abc", "axb"}},
+        {"fileName IN %@", {fnd::Array{"abc", "it's", "zzz"}}, {"abc", "it's"}},
+        {"dirId = 1 AND filesize > 10", {}, {"ABC"}},
+        {"dirId = %d OR fileName = 'abc'", {2}, {"100%", "abc", "it's"}},
+        {"NOT (dirId = 1) && filesize < 45", {}, {"100%", "it's"}},
+    };
+    auto s = open(vaultModel(), storePath());
+    ASSERT_TRUE(s.context);
+    fillItems(*s.context);
+    for (bool saved : {false, true}) {
+        if (saved) {
+            ASSERT_TRUE(s.context->save());
+        }
+        for (const auto& c : cases) {
+            store::Error error;
+            FetchRequest r("FileInfos");
+            r.predicate = Predicate::format(c.format, c.args, &error);
+            ASSERT_TRUE(r.predicate) << c.format << " " << error.description();
+            auto found = s.context->executeFetchRequest(r, &error);
+            ASSERT_TRUE(found) << c.format << " " << error.description();
+            auto expected = c.expected;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(names(*found), expected) << c.format << (saved ? " (saved)" : " (unsaved)");
+            EXPECT_EQ(s.context->countForFetchRequest(r), std::int64_t(expected.size())) << c.format;
+        }
+    }
+    // The table still holds every row: no value ever became SQL.
+    EXPECT_EQ(s.context->countForFetchRequest(FetchRequest("FileInfos")), 7);
+}
+
+TEST(Store, BadPredicatesAndKeysAreErrors) {
+    for (const char* bad : {"fileName = ", "fileName ~ 1", "(dirId = 1", "dirId = %d %d", "fileName LIKE 3"}) {
+        store::Error error;
+        EXPECT_FALSE(Predicate::format(bad, {1}, &error)) << bad;
+        EXPECT_EQ(error.code, store::ErrorCode::InvalidRequest);
+    }
+    auto s = open(vaultModel(), storePath());
+    FetchRequest r("PicInfos");
+    r.predicate = Predicate::format("title = %@", {"x"});  // an attribute of a sibling only
+    store::Error error;
+    EXPECT_FALSE(s.context->executeFetchRequest(r, &error));
+    EXPECT_EQ(error.code, store::ErrorCode::InvalidRequest);
+}
+
+TEST(Store, SortWindowAndSixtyFourBitAggregates) {
+    auto s = open(vaultModel(), storePath());
+    const std::int64_t big = std::int64_t(3) << 32;  // beyond 32 bits each
+    for (int i = 0; i < 5; ++i) addItem(*s.context, "PicInfos", std::to_string(i).c_str(), i % 2, big + i);
+    ASSERT_TRUE(s.context->save());
+    FetchRequest r("PicInfos");
+    r.sortDescriptors = {{"dirId", true}, {"filesize", false}};
+    r.fetchOffset = 1;
+    r.fetchLimit = 3;
+    auto page = s.context->executeFetchRequest(r);
+    ASSERT_TRUE(page);
+    std::vector<std::string> order;
+    for (const auto& o : *page) order.push_back(o->valueForKey("fileName").asString());
+    EXPECT_EQ(order, (std::vector<std::string>{"2", "0", "3"}));  // dirId 0: 4,2,0; dirId 1: 3,1
+
+    FetchRequest sum("FileInfos");
+    sum.propertiesToFetch = {{"total", "sum:", "filesize", store::AttributeType::Integer64},
+                             {"largest", "max:", "filesize", store::AttributeType::Integer64}};
+    auto rows = s.context->executeDictionaryFetchRequest(sum);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0].at("total").asInt(), 5 * big + 10);
+    EXPECT_EQ((*rows)[0].at("largest").asInt(), big + 4);
+
+    sum.entityName = "VideoInfos";  // no rows: a sum of 0, no maximum
+    rows = s.context->executeDictionaryFetchRequest(sum);
+    EXPECT_EQ((*rows)[0].at("total").asInt(), 0);
+    EXPECT_FALSE((*rows)[0].count("largest"));
+}
+
+TEST(Store, FetchesSeeTheContextsOwnUnsavedChanges) {
+    auto s = open(vaultModel(), storePath());
+    ObjectPtr a = addItem(*s.context, "PicInfos", "a", 1, 1);
+    ObjectPtr b = addItem(*s.context, "PicInfos", "b", 1, 2);
+    ASSERT_TRUE(s.context->save());
+    addItem(*s.context, "PicInfos", "c", 1, 3);  // inserted
+    b->setValue(9, "dirId");                      // no longer matches
+    s.context->deleteObject(a);                   // gone
+    ObjectPtr d = addItem(*s.context, "PicInfos", "d", 9, 4);
+    d->setValue(1, "dirId");  // inserted, then changed to match
+    FetchRequest r("PicInfos");
+    r.predicate = Predicate::format("dirId = 1");
+    r.sortDescriptors = {{"filesize", false}};
+    auto found = s.context->executeFetchRequest(r);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 2u);
+    EXPECT_EQ((*found)[0]->valueForKey("fileName").asString(), "d");
+    EXPECT_EQ((*found)[1]->valueForKey("fileName").asString(), "c");
+    EXPECT_EQ(s.context->countForFetchRequest(r), 2);
+    // A second context sees none of it until the first saves.
+    store::Context other(s.coordinator);
+    EXPECT_EQ(other.countForFetchRequest(r), 2);  // a and b as stored
+    ASSERT_TRUE(s.context->save());
+    EXPECT_EQ(other.countForFetchRequest(r), 2);  // c and d
+    EXPECT_EQ(other.countForFetchRequest(FetchRequest("PicInfos")), 3);
+}
+
+TEST(Store, ASecondContextOnAnotherThreadSeesSavedChangesAfterARefresh) {
+    auto s = open(vaultModel(), storePath());
+    ObjectPtr mine = addItem(*s.context, "PicInfos", "x", 1, 1);
+    ASSERT_TRUE(s.context->save());
+    store::Context reader(s.coordinator);
+    ObjectPtr seen = reader.existingObjectWithID(mine->objectID());
+    ASSERT_TRUE(seen);
+    std::thread writer([&] {
+        s.context->lock();
+        mine->setValue(2, "filesize");
+        EXPECT_TRUE(s.context->save());
+        s.context->unlock();
+    });
+    writer.join();
+    EXPECT_EQ(seen->valueForKey("filesize").asInt(), 1);  // until refreshed
+    reader.refreshObject(seen, false);
+    EXPECT_EQ(seen->valueForKey("filesize").asInt(), 2);
+    mine->setValue(3, "filesize");
+    ASSERT_TRUE(s.context->save());
+    reader.executeFetchRequest(FetchRequest("PicInfos"));  // a fetch refreshes unchanged objects
+    EXPECT_EQ(seen->valueForKey("filesize").asInt(), 3);
+}
+
+TEST(Store, ToManyRelationshipsReadThroughTheirInverseAndDeletionClearsThem) {
+    auto s = open(bootModel(), storePath());
+    ObjectPtr boot = s.context->insertNewObject("BOOT");
+    for (int i = 0; i < 3; ++i) {
+        ObjectPtr sample = s.context->insertNewObject("HISTORY_PRIMARY");
+        sample->setValue(i, "sequence");
+        ASSERT_TRUE(sample->setRelatedObject(boot, "boot"));
+    }
+    EXPECT_EQ(boot->relatedObjects("if_data").size(), 3u);  // unsaved
+    ASSERT_TRUE(s.context->save());
+    auto other = open(bootModel(), storePath());
+    auto boots = other.context->executeFetchRequest(FetchRequest("BOOT"));
+    ASSERT_EQ(boots->size(), 1u);
+    EXPECT_EQ((*boots)[0]->relatedObjects("if_data").size(), 3u);
+    other.context->deleteObject((*boots)[0]);
+    ASSERT_TRUE(other.context->save());
+    FetchRequest orphans("HISTORY_PRIMARY");
+    orphans.predicate = Predicate::relationship("boot", store::ObjectID());
+    EXPECT_EQ(other.context->countForFetchRequest(orphans), 3);
+}
+
+TEST(Store, FailedSaveKeepsTheChanges) {
+    store::EntityDescription e("Row");
+    e.addAttribute(store::AttributeDescription{"name", store::AttributeType::String, false, {}, false});
+    auto model = std::make_shared<store::ManagedObjectModel>(std::vector<store::EntityDescription>{e});
+    auto s = open(model, storePath());
+    ObjectPtr row = s.context->insertNewObject("Row");
+    store::Error error;
+    EXPECT_FALSE(s.context->save(&error));
+    EXPECT_EQ(error.code, store::ErrorCode::ValidationMissingMandatory);
+    EXPECT_TRUE(s.context->hasChanges());
+    row->setValue("now", "name");
+    EXPECT_TRUE(s.context->save());
+}
+
+TEST(Store, MetadataRoundTripsWithoutOpeningTheStore) {
+    const std::string path = storePath();
+    {
+        auto s = open(vaultModel(), path);
+        fnd::Dictionary md = s.coordinator->metadataForPersistentStore(s.store);
+        md["NextUnusedImageFid"] = fnd::Value(static_cast<long long>(UINT64_C(0xFFFFFFFF00000001)));
+        md["When"] = fnd::Date{123.456};
+        md["Blob"] = fnd::Data{0, 1, 2};
+        s.coordinator->setMetadata(md, s.store);
+        addItem(*s.context, "PicInfos", "p", 0, 0);
+        ASSERT_TRUE(s.context->save());
+    }
+    auto md = store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path);
+    ASSERT_TRUE(md);
+    EXPECT_EQ((*md)["NextUnusedImageFid"].asInt(), static_cast<std::int64_t>(UINT64_C(0xFFFFFFFF00000001)));
+    EXPECT_EQ((*md)["When"].asDate().secondsSinceReference, 123.456);
+    EXPECT_EQ((*md)["Blob"].asData(), (fnd::Data{0, 1, 2}));
+    EXPECT_EQ((*md)[store::kStoreModelVersionIdentifiersKey], fnd::Value(fnd::Array{"1.0"}));
+    EXPECT_TRUE(vaultModel()->isConfigurationCompatibleWithStoreMetadata(*md));
+    EXPECT_FALSE(vaultModel(true)->isConfigurationCompatibleWithStoreMetadata(*md));
+
+    (*md)["Extra"] = "x";
+    (*md)[store::kStoreModelVersionIdentifiersKey] = fnd::Array{"9.9"};  // the store's own keys stay
+    ASSERT_TRUE(store::PersistentStoreCoordinator::setMetadataForPersistentStore(*md, store::kSQLiteStoreType, path));
+    auto again = store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path);
+    EXPECT_EQ((*again)["Extra"], fnd::Value("x"));
+    EXPECT_EQ((*again)[store::kStoreModelVersionIdentifiersKey], fnd::Value(fnd::Array{"1.0"}));
+}
+
+TEST(Store, AddingAStoreFailsCleanly) {
+    store::Error error;
+    EXPECT_FALSE(store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, storePath("none.sqlite"), &error));
+    EXPECT_EQ(error.code, store::ErrorCode::FileNoSuchFile);
+
+    {
+        auto s = open(vaultModel(), storePath());
+        addItem(*s.context, "PicInfos", "p", 0, 0);
+        ASSERT_TRUE(s.context->save());
+    }
+    const auto before = fnd::FileManager::readFile(storePath());
+    auto incompatible = open(vaultModel(true), storePath(), &error);
+    EXPECT_FALSE(incompatible.store);
+    EXPECT_EQ(error.code, store::ErrorCode::StoreIncompatibleModel);
+    EXPECT_EQ(fnd::FileManager::readFile(storePath()), before);
+
+    ::chmod(storePath().c_str(), 0444);
+    auto readOnly = open(vaultModel(), storePath(), &error);
+    EXPECT_FALSE(readOnly.store);
+    EXPECT_EQ(error.code, store::ErrorCode::FileWriteNoPermission);
+
+    const std::string garbage = storePath("Garbage.sqlite");
+    ASSERT_TRUE(fnd::FileManager::writeFile(garbage, std::string_view("this is not a database, not at all........")));
+    auto bad = open(vaultModel(), garbage, &error);
+    EXPECT_FALSE(bad.store);
+    EXPECT_EQ(fnd::FileManager::readText(garbage), "this is not a database, not at all........");
+    EXPECT_FALSE(store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, garbage, &error));
+    EXPECT_EQ(error.code, store::ErrorCode::FileCorrupt);
+}
+
+// ---- migration ----
+
+namespace {
+struct Progress : store::MigrationProgressObserver {
+    std::vector<float> seen;
+    store::MigrationManager* cancelAt = nullptr;
+    void migrationProgressDidChange(store::MigrationManager& m, float p) override {
+        seen.push_back(p);
+        if (cancelAt && p > 0.2f) m.cancelMigration();
+    }
+};
+
+// Upper-cases every picture's name on the way.
+struct ShoutingPolicy : store::EntityMigrationPolicy {
+    bool createDestinationInstances(const ObjectPtr& source, const store::EntityMapping& m, store::MigrationManager& manager,
+                                    store::Error* error) override {
+        if (!EntityMigrationPolicy::createDestinationInstances(source, m, manager, error)) return false;
+        ObjectPtr dest = manager.destinationInstancesForSourceInstance(source.get()).front();
+        std::string n = source->valueForKey("fileName").asString("");
+        for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+        dest->setValue(n, "fileName");
+        return true;
+    }
+};
+
+void fillVersionOne(int pictures) {
+    auto s = open(vaultModel(), storePath());
+    for (int i = 0; i < pictures; ++i) addItem(*s.context, "PicInfos", ("p" + std::to_string(i)).c_str(), 0, i);
+    addItem(*s.context, "NoteInfos", "note", 0, 1);
+    fnd::Dictionary md = s.coordinator->metadataForPersistentStore(s.store);
+    md["NextUnusedImageFid"] = 77;
+    s.coordinator->setMetadata(md, s.store);
+    ASSERT_TRUE(s.context->save());
+}
+}  // namespace
+
+TEST(StoreMigration, InferredMigrationCopiesDefaultsAndReportsProgress) {
+    fillVersionOne(50);
+    auto v1 = vaultModel(), v2 = vaultModel(true);
+    auto mapping = store::MappingModel::inferredMappingModel(*v1, *v2);
+    ASSERT_TRUE(mapping);
+    store::MigrationManager manager(v1, v2);
+    Progress progress;
+    manager.addObserver(&progress);
+    store::Error error;
+    ASSERT_TRUE(manager.migrateStore(storePath(), store::kSQLiteStoreType, {}, *mapping, storePath("v2.sqlite"), store::kSQLiteStoreType, {}, &error))
+        << error.description();
+    ASSERT_GE(progress.seen.size(), 3u);
+    EXPECT_EQ(progress.seen.front(), 0.f);
+    EXPECT_EQ(progress.seen.back(), 1.f);
+    EXPECT_TRUE(std::is_sorted(progress.seen.begin(), progress.seen.end()));
+
+    auto migrated = open(v2, storePath("v2.sqlite"));
+    ASSERT_TRUE(migrated.context);
+    FetchRequest r("PicInfos");
+    r.predicate = Predicate::format("fileName = 'p7'");
+    auto p7 = migrated.context->executeFetchRequest(r);
+    ASSERT_EQ(p7->size(), 1u);
+    EXPECT_EQ((*p7)[0]->valueForKey("filesize").asInt(), 7);
+    EXPECT_EQ((*p7)[0]->valueForKey("rating").asInt(), 3);  // added with its default
+    EXPECT_EQ(migrated.context->countForFetchRequest(FetchRequest("FileInfos")), 51);
+    EXPECT_EQ(migrated.coordinator->metadataForPersistentStore(migrated.store).at("NextUnusedImageFid").asInt(), 77);
+    EXPECT_TRUE(open(v1, storePath()).store);  // the source is untouched
+}
+
+TEST(StoreMigration, CustomPolicyAndCancel) {
+    fillVersionOne(300);
+    store::EntityMigrationPolicy::registerPolicyClass("ShoutingPolicy", [] { return std::make_unique<ShoutingPolicy>(); });
+    auto v1 = vaultModel(), v2 = vaultModel(true);
+    auto mapping = store::MappingModel::inferredMappingModel(*v1, *v2);
+    for (auto& m : mapping->entityMappings)
+        if (m.sourceEntityName == "PicInfos") {
+            m.mappingType = store::EntityMapping::Type::Custom;
+            m.entityMigrationPolicyClassName = "ShoutingPolicy";
+        }
+    {
+        store::MigrationManager manager(v1, v2);
+        Progress progress;
+        progress.cancelAt = &manager;
+        manager.addObserver(&progress);
+        store::Error error;
+        EXPECT_FALSE(manager.migrateStore(storePath(), store::kSQLiteStoreType, {}, *mapping, storePath("v2.sqlite"), store::kSQLiteStoreType, {}, &error));
+        EXPECT_EQ(error.code, store::ErrorCode::MigrationCancelled);
+        EXPECT_LT(progress.seen.back(), 1.f);
+        for (const char* leftover : {"v2.sqlite", "v2.sqlite.migrating", "v2.sqlite.migrating-wal"})
+            EXPECT_FALSE(fnd::FileManager::fileExists(storePath(leftover))) << leftover;
+    }
+    store::MigrationManager manager(v1, v2);
+    ASSERT_TRUE(manager.migrateStore(storePath(), store::kSQLiteStoreType, {}, *mapping, storePath("v2.sqlite"), store::kSQLiteStoreType, {}));
+    auto migrated = open(v2, storePath("v2.sqlite"));
+    FetchRequest r("FileInfos");
+    r.predicate = Predicate::format("fileName IN {'P12', 'note'}");
+    EXPECT_EQ(migrated.context->countForFetchRequest(r), 2);  // pictures through the policy, notes inferred
+
+    mapping->entityMappings.front().entityMigrationPolicyClassName = "NobodyRegisteredThis";
+    mapping->entityMappings.front().mappingType = store::EntityMapping::Type::Custom;
+    store::Error error;
+    EXPECT_FALSE(store::MigrationManager(v1, v2).migrateStore(storePath(), store::kSQLiteStoreType, {}, *mapping, storePath("v3.sqlite"),
+                                                             store::kSQLiteStoreType, {}, &error));
+    EXPECT_FALSE(fnd::FileManager::fileExists(storePath("v3.sqlite")));
+}
+
+TEST(StoreMigration, NoMappingIsInferredAcrossATypeChange) {
+    auto v1 = vaultModel();
+    store::EntityDescription dir("DirectoryInfos");
+    dir.addAttribute("dirName", store::AttributeType::Binary);
+    store::ManagedObjectModel changed(std::vector<store::EntityDescription>{dir});
+    store::Error error;
+    EXPECT_FALSE(store::MappingModel::inferredMappingModel(*v1, changed, &error));
+    EXPECT_EQ(error.code, store::ErrorCode::MigrationMissingMapping);
+}
