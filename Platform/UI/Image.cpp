@@ -1,0 +1,427 @@
+#include "UI/Image.h"
+
+#include <cairo.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <regex>
+
+#include "Foundation/Sandbox.h"
+#include "UI/Painter.h"
+#include "UI/Screen.h"
+
+namespace ui {
+namespace {
+
+// Refuse bitmaps larger than this many pixels a side: a garbled header must not allocate gigabytes.
+constexpr int kMaxSide = 16384;
+
+std::mutex cacheLock;
+std::map<std::string, std::shared_ptr<Image>>& cache() {
+    static auto* c = [] {
+        auto* m = new std::map<std::string, std::shared_ptr<Image>>;
+        fnd::Sandbox::addResetHook([] { Image::clearCache(); });
+        return m;
+    }();
+    return *c;
+}
+
+bool readFile(const std::string& path, Image::Bytes& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool isPNG(const Image::Bytes& d) {
+    static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return d.size() >= 8 && std::memcmp(d.data(), sig, 8) == 0;
+}
+bool isJPEG(const Image::Bytes& d) { return d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+
+struct PngReader {
+    const Image::Bytes* data;
+    size_t pos = 0;
+};
+
+cairo_status_t pngRead(void* closure, unsigned char* buf, unsigned int len) {
+    auto* r = static_cast<PngReader*>(closure);
+    if (r->pos + len > r->data->size()) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(buf, r->data->data() + r->pos, len);
+    r->pos += len;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_surface_t* decodePNG(const Image::Bytes& d) {
+    if (d.size() < 24) return nullptr;
+    auto be32 = [&](size_t o) { return (std::uint32_t(d[o]) << 24) | (d[o + 1] << 16) | (d[o + 2] << 8) | d[o + 3]; };
+    std::uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+    PngReader r{&d};
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(pngRead, &r);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {  // normalise RGB24 and A8 images
+        int iw = cairo_image_surface_get_width(s), ih = cairo_image_surface_get_height(s);
+        cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
+        cairo_t* cr = cairo_create(argb);
+        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+        s = argb;
+    }
+    return s;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void jpegSilence(j_common_ptr, int) {}
+void jpegSilenceOutput(j_common_ptr) {}
+
+cairo_surface_t* decodeJPEG(const Image::Bytes& d) {
+    jpeg_decompress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    err.mgr.emit_message = jpegSilence;
+    err.mgr.output_message = jpegSilenceOutput;
+    cairo_surface_t* volatile surface = nullptr;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        if (surface) cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, d.data(), static_cast<unsigned long>(d.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width > kMaxSide ||
+        info.image_height > kMaxSide) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    int w = int(info.output_width), h = int(info.output_height);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    std::vector<unsigned char> row(size_t(w) * 3);
+    while (info.output_scanline < info.output_height) {
+        unsigned char* rows[1] = {row.data()};
+        int y = int(info.output_scanline);
+        jpeg_read_scanlines(&info, rows, 1);
+        auto* out = reinterpret_cast<std::uint32_t*>(pixels + size_t(y) * stride);
+        for (int x = 0; x < w; ++x)
+            out[x] = 0xFF000000u | (std::uint32_t(row[x * 3]) << 16) | (row[x * 3 + 1] << 8) | row[x * 3 + 2];
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+std::string withExtension(const std::string& name) {
+    return std::filesystem::path(name).has_extension() ? name : name + ".png";
+}
+
+// "a/b.png" with a suffix before the extension: "a/b-568h.png".
+std::string suffixed(const std::string& name, const std::string& suffix) {
+    auto dot = name.rfind('.');
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+std::shared_ptr<Image> loadFromBundle(const std::string& name) {
+    std::string file = withExtension(name);
+    std::string base = fnd::Sandbox::bundle() + "/";
+    std::vector<std::pair<std::string, double>> tries;
+    Screen& screen = Screen::mainScreen();
+    bool tall = screen.bounds().height() >= 568;
+    bool retina = screen.scale() >= 2;
+    if (tall && name.find("-568h") == std::string::npos) {
+        if (retina) tries.emplace_back(suffixed(file, "-568h@2x"), 2.0);
+        tries.emplace_back(suffixed(file, "-568h"), 1.0);
+    }
+    if (retina) tries.emplace_back(suffixed(file, "@2x"), 2.0);
+    tries.emplace_back(file, 1.0);
+    for (auto& [candidate, scale] : tries) {
+        for (const char* folder : {"", "Images/"}) {
+            Image::Bytes bytes;
+            if (!readFile(base + folder + candidate, bytes)) continue;
+            auto image = Image::imageWithData(bytes, scale);
+            if (image) return std::make_shared<Image>(cairo_surface_reference(image->cairoSurface()), scale, name);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Image::Image(cairo_surface_t* surface, double scale, std::string name)
+    : surface_(surface), scale_(scale > 0 ? scale : 1), name_(std::move(name)) {}
+
+Image::~Image() { cairo_surface_destroy(surface_); }
+
+std::shared_ptr<Image> Image::imageNamedIfExists(const std::string& name) {
+    if (name.empty()) return nullptr;
+    std::string key = fnd::Sandbox::bundle() + "|" + name + "|" + toString(Screen::mainScreen().bounds().size) +
+                      std::to_string(Screen::mainScreen().scale());
+    {
+        std::lock_guard<std::mutex> g(cacheLock);
+        auto it = cache().find(key);
+        if (it != cache().end()) return it->second->isPlaceholder() ? nullptr : it->second;
+    }
+    auto image = loadFromBundle(name);
+    if (image) {
+        std::lock_guard<std::mutex> g(cacheLock);
+        cache()[key] = image;
+    }
+    return image;
+}
+
+std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
+    if (auto image = imageNamedIfExists(name)) return image;
+    if (name.empty()) return nullptr;
+    std::string key = "placeholder|" + name;
+    std::lock_guard<std::mutex> g(cacheLock);
+    auto& slot = cache()[key];
+    if (!slot) slot = placeholder(name, placeholderSize(name));
+    return slot;
+}
+
+Size Image::placeholderSize(const std::string& name) {
+    static const std::regex dims("(\\d+)[xX](\\d+)");
+    std::smatch m;
+    std::string stem = std::filesystem::path(name).stem().string();
+    if (std::regex_search(stem, m, dims)) {
+        double w = std::stod(m[1]), h = std::stod(m[2]);
+        if (w > 0 && h > 0 && w <= 2048 && h <= 2048) return {w, h};
+    }
+    return {32, 32};
+}
+
+std::shared_ptr<Image> Image::placeholder(const std::string& label, Size size) {
+    ImageContext ctx(size, false, 1.0);
+    Painter& p = ctx.painter();
+    Rect r({0, 0}, size);
+    p.setFillColor(Color(0.85, 0.85, 0.88, 1));
+    p.fillRect(r);
+    p.setStrokeColor(Color(0.55, 0.55, 0.6, 1));
+    p.setLineWidth(1);
+    p.strokeRect(r.insetBy(0.5, 0.5));
+    p.moveTo({0, 0});
+    p.lineTo({size.width, size.height});
+    p.moveTo({size.width, 0});
+    p.lineTo({0, size.height});
+    p.strokePath();
+    p.setFillColor(Color(0.2, 0.2, 0.25, 1));
+    double fontSize = std::max(6.0, std::min(12.0, size.height / 3));
+    p.drawText(label, r.insetBy(2, 2), Font::systemFontOfSize(fontSize), LineBreakMode::CharacterWrap,
+               TextAlignment::Center);
+    auto image = ctx.takeImage();
+    auto result = std::make_shared<Image>(cairo_surface_reference(image->cairoSurface()), 1.0, label);
+    result->placeholder_ = true;
+    return result;
+}
+
+void Image::clearCache() {
+    std::lock_guard<std::mutex> g(cacheLock);
+    cache().clear();
+}
+
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
+    Bytes bytes;
+    if (!readFile(path, bytes)) return nullptr;
+    std::string stem = std::filesystem::path(path).stem().string();
+    double scale = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2.0 : 1.0;
+    auto image = imageWithData(bytes, scale);
+    if (image) image->name_ = std::filesystem::path(path).filename().string();
+    return image;
+}
+
+std::shared_ptr<Image> Image::imageWithData(const Bytes& data, double scale) {
+    cairo_surface_t* s = isPNG(data) ? decodePNG(data) : isJPEG(data) ? decodeJPEG(data) : nullptr;
+    if (!s) return nullptr;
+    return std::make_shared<Image>(s, scale);
+}
+
+int Image::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
+int Image::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
+
+Size Image::size() const {
+    Size s{pixelWidth() / scale_, pixelHeight() / scale_};
+    switch (orientation_) {
+    case ImageOrientation::Left:
+    case ImageOrientation::Right:
+    case ImageOrientation::LeftMirrored:
+    case ImageOrientation::RightMirrored:
+        return {s.height, s.width};
+    default:
+        return s;
+    }
+}
+
+std::shared_ptr<Image> Image::withOrientation(ImageOrientation o, double scale) const {
+    auto copy = std::make_shared<Image>(cairo_surface_reference(surface_), scale, name_);
+    copy->orientation_ = o;
+    copy->capInsets_ = capInsets_;
+    copy->placeholder_ = placeholder_;
+    return copy;
+}
+
+std::shared_ptr<Image> Image::stretchableImage(int leftCapWidth, int topCapHeight) const {
+    Size s = size();
+    EdgeInsets insets;
+    if (leftCapWidth > 0) insets.left = leftCapWidth, insets.right = std::max(0.0, s.width - leftCapWidth - 1);
+    if (topCapHeight > 0) insets.top = topCapHeight, insets.bottom = std::max(0.0, s.height - topCapHeight - 1);
+    return resizableImage(insets);
+}
+
+std::shared_ptr<Image> Image::resizableImage(EdgeInsets capInsets) const {
+    auto copy = withOrientation(orientation_, scale_);
+    copy->capInsets_ = capInsets;
+    return copy;
+}
+
+std::uint32_t Image::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return 0;
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + size_t(y) * stride)[x];
+    unsigned a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (a != 0 && a != 255) r = r * 255 / a, g = g * 255 / a, b = b * 255 / a;
+    return rgba(r, g, b, a);
+}
+
+namespace {
+void pngAppend(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Image::Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void pngFlush(png_structp) {}
+}  // namespace
+
+Image::Bytes Image::pngData() const {
+    // Fast settings: screens are written often (every render the driver saves) and read by tests.
+    cairo_surface_flush(surface_);
+    int w = pixelWidth(), h = pixelHeight();
+    int stride = cairo_image_surface_get_stride(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    bool opaque = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24;
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return {};
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return {};
+    }
+    std::vector<unsigned char> row(size_t(w) * 4);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, pngAppend, pngFlush);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        auto* in = reinterpret_cast<const std::uint32_t*>(data + size_t(y) * stride);
+        unsigned char* o = row.data();
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = in[x];
+            unsigned a = opaque ? 255 : p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a != 0 && a != 255) r = (r * 255 + a / 2) / a, g = (g * 255 + a / 2) / a, b = (b * 255 + a / 2) / a;
+            *o++ = static_cast<unsigned char>(r);
+            *o++ = static_cast<unsigned char>(g);
+            *o++ = static_cast<unsigned char>(b);
+            if (!opaque) *o++ = static_cast<unsigned char>(a);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Image::Bytes Image::jpegData(double quality) const {
+    int w = pixelWidth(), h = pixelHeight();
+    jpeg_compress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    err.mgr.emit_message = jpegSilence;
+    err.mgr.output_message = jpegSilenceOutput;
+    unsigned char* volatile buffer = nullptr;
+    unsigned long size = 0;
+    Bytes out;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    unsigned char* target = nullptr;
+    jpeg_mem_dest(&info, &target, &size);
+    info.image_width = unsigned(w);
+    info.image_height = unsigned(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    int q = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    jpeg_set_quality(&info, std::max(1, q), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        // Transparent areas become white, as an opaque JPEG of a drawn image shows them.
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = pixelAt(x, y);
+            unsigned a = p & 0xFF;
+            for (int c = 0; c < 3; ++c) {
+                unsigned v = (p >> (24 - 8 * c)) & 0xFF;
+                row[size_t(x) * 3 + c] = static_cast<unsigned char>((v * a + 255 * (255 - a)) / 255);
+            }
+        }
+        unsigned char* rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    buffer = target;
+    out.assign(target, target + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+bool Image::writePNG(const std::string& path) const {
+    Bytes data = pngData();
+    if (data.empty()) return false;
+    std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()))) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    return !ec;
+}
+
+}  // namespace ui

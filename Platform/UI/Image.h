@@ -1,0 +1,83 @@
+#pragma once
+// Immutable bitmap images: from the bundle by name (cached), from files and bytes (PNG, JPEG), or
+// drawn in an image context. A bundle image that is missing becomes a placeholder of a stated size
+// that draws its name, so screens still render.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UI/Geometry.h"
+
+struct _cairo_surface;
+
+namespace ui {
+
+enum class ImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
+
+class Image {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+
+    // From the bundle folder, cached by name. Tries "name@2x" on a scale-2 screen and, on a 568-point
+    // tall screen, "name-568h" first; ".png" is assumed when the name has no extension. A missing
+    // image gives a placeholder (see placeholderSize).
+    static std::shared_ptr<Image> imageNamed(const std::string& name);
+    // Like imageNamed, but null when the bundle holds no such image.
+    static std::shared_ptr<Image> imageNamedIfExists(const std::string& name);
+    static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
+    static std::shared_ptr<Image> imageWithData(const Bytes& data, double scale = 1.0);
+    static std::shared_ptr<Image> placeholder(const std::string& label, Size size);
+    // The size a missing image is given: a "WxH" in its name ("logo_21x22.png"), else 32 x 32.
+    static Size placeholderSize(const std::string& name);
+    static void clearCache();
+
+    // Takes ownership of an ARGB32 cairo surface.
+    Image(_cairo_surface* surface, double scale, std::string name = {});
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    Size size() const;  // in points, after orientation
+    double scale() const { return scale_; }
+    int pixelWidth() const;
+    int pixelHeight() const;
+    ImageOrientation imageOrientation() const { return orientation_; }
+    const std::string& name() const { return name_; }
+    bool isPlaceholder() const { return placeholder_; }
+    EdgeInsets capInsets() const { return capInsets_; }
+    int leftCapWidth() const { return int(capInsets_.left); }
+    int topCapHeight() const { return int(capInsets_.top); }
+
+    // Copies that share the bitmap.
+    std::shared_ptr<Image> withOrientation(ImageOrientation o, double scale) const;
+    // Left and top caps as the phone's first stretchable images: the one column (row) after the cap
+    // stretches; 0 means no stretching along that axis.
+    std::shared_ptr<Image> stretchableImage(int leftCapWidth, int topCapHeight) const;
+    std::shared_ptr<Image> resizableImage(EdgeInsets capInsets) const;
+    bool isStretchable() const { return capInsets_ != EdgeInsets{}; }
+
+    // RGBA of the pixel (x, y) of the stored bitmap, not premultiplied.
+    std::uint32_t pixelAt(int x, int y) const;
+
+    Bytes pngData() const;
+    Bytes jpegData(double quality) const;  // quality 0..1
+    bool writePNG(const std::string& path) const;
+
+    _cairo_surface* cairoSurface() const { return surface_; }
+
+private:
+    _cairo_surface* surface_;
+    double scale_;
+    std::string name_;
+    ImageOrientation orientation_ = ImageOrientation::Up;
+    EdgeInsets capInsets_;
+    bool placeholder_ = false;
+};
+
+// Packs a colour for pixelAt comparisons: 0xRRGGBBAA.
+constexpr std::uint32_t rgba(unsigned r, unsigned g, unsigned b, unsigned a = 255) {
+    return (r << 24) | (g << 16) | (b << 8) | a;
+}
+
+}  // namespace ui

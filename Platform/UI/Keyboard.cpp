@@ -1,0 +1,193 @@
+#include "UI/Keyboard.h"
+
+#include <cstdio>
+
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/RunLoop.h"
+#include "Foundation/Sandbox.h"
+#include "Foundation/Text.h"
+#include "UI/Painter.h"
+#include "UI/Responder.h"
+#include "UI/Screen.h"
+#include "UI/Window.h"
+
+namespace ui {
+
+const char* const KeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+const char* const KeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+const char* const KeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+const char* const KeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+const char* const KeyboardWillChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
+const char* const KeyboardDidChangeFrameNotification = "UIKeyboardDidChangeFrameNotification";
+const char* const KeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+const char* const KeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+const char* const KeyboardBoundsUserInfoKey = "UIKeyboardBoundsUserInfoKey";
+const char* const KeyboardCenterBeginUserInfoKey = "UIKeyboardCenterBeginUserInfoKey";
+const char* const KeyboardCenterEndUserInfoKey = "UIKeyboardCenterEndUserInfoKey";
+const char* const KeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+const char* const KeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
+
+namespace {
+
+std::string num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// The system keyboard, drawn as a plain grey panel of key rows.
+class KeyboardView : public View {
+public:
+    using View::View;
+    std::string className() const override { return "KeyboardView"; }
+    void drawRect(Painter& p, const Rect& r) override {
+        p.setFillColor(Color(0.82, 0.83, 0.86));
+        p.fillRect(r);
+        p.setFillColor(Color::whiteColor());
+        double rowH = (r.height() - 10) / 4;
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 10; ++k)
+                p.fillRect(Rect(r.x() + 3 + k * 31.7, r.y() + 6 + row * rowH, 26, rowH - 10));
+    }
+};
+
+}  // namespace
+
+bool replaceUtf16(std::string& text, TextRange range, const std::string& replacement) {
+    std::u16string units = fnd::text::toUtf16(text);
+    if (range.location > units.size() || range.length > units.size() - range.location) return false;
+    units.replace(range.location, range.length, fnd::text::toUtf16(replacement));
+    text = fnd::text::fromUtf16(units);
+    return true;
+}
+
+TextRange deletionRange(const std::string& text, TextRange selection) {
+    if (selection.length > 0 || selection.location == 0) return selection;
+    char16_t unit = fnd::text::unitAt(text, selection.location - 1);
+    std::size_t n = (unit >= 0xDC00 && unit <= 0xDFFF && selection.location >= 2) ? 2 : 1;
+    return {selection.location - n, n};
+}
+
+std::string stringFromRect(const Rect& r) {
+    return "{{" + num(r.x()) + ", " + num(r.y()) + "}, {" + num(r.width()) + ", " + num(r.height()) + "}}";
+}
+
+std::string stringFromPoint(Point p) { return "{" + num(p.x) + ", " + num(p.y) + "}"; }
+
+Rect rectFromString(const std::string& s) {
+    double x, y, w, h;
+    if (std::sscanf(s.c_str(), " {{%lf , %lf }, {%lf , %lf }}", &x, &y, &w, &h) == 4) return Rect(x, y, w, h);
+    return Rect();
+}
+
+Keyboard& Keyboard::shared() {
+    static Keyboard* k = [] {
+        auto* kb = new Keyboard;
+        fnd::Sandbox::addResetHook([kb] { kb->reset(); });
+        return kb;
+    }();
+    return *k;
+}
+
+Rect Keyboard::frame() const {
+    if (!visible_) return Rect();
+    Rect s = Screen::mainScreen().bounds();
+    return Rect(0, s.height() - height_, s.width(), height_);
+}
+
+double Keyboard::heightFor(KeyboardType type) const {
+    bool text = type == KeyboardType::Default || type == KeyboardType::NamePhonePad;
+    return text && inputMode_ == "zh-Hans" ? 252 : 216;
+}
+
+void Keyboard::inputBecameFirstResponder(View&, KeyboardType type, std::shared_ptr<View> inputView) {
+    double h = inputView ? inputView->frame().height() : heightFor(type);
+    show(h, std::move(inputView));
+}
+
+void Keyboard::inputResignedFirstResponder() {
+    if (handOver_ > 0) return;
+    hide();
+}
+
+void Keyboard::endHandOver() {
+    if (handOver_ > 0) --handOver_;
+    if (handOver_ == 0 && visible_ && !dynamic_cast<TextInput*>(Responder::firstResponder())) hide();
+}
+
+void Keyboard::show(double h, std::shared_ptr<View> content) {
+    Rect screen = Screen::mainScreen().bounds();
+    Rect begin = visible_ ? frame() : Rect(0, screen.height(), screen.width(), h);
+    Rect end(0, screen.height() - h, screen.width(), h);
+    bool changed = !visible_ || height_ != h;
+    visible_ = true;
+    height_ = h;
+
+    if (!window_) {
+        window_ = std::make_shared<Window>(end);
+        window_->setWindowLevel(10000);
+    }
+    window_->setFrame(end);
+    for (auto sub : window_->subviews()) sub->removeFromSuperview();
+    if (!content) content = std::make_shared<KeyboardView>(Rect(0, 0, end.width(), h));
+    content->setFrame(Rect(0, 0, end.width(), h));
+    window_->addSubview(content);
+    window_->setHidden(false);
+    if (!changed) return;
+
+    announce(begin, end, h, KeyboardWillShowNotification, KeyboardDidShowNotification);
+}
+
+void Keyboard::hide() {
+    if (!visible_) return;
+    Rect screen = Screen::mainScreen().bounds();
+    Rect begin = frame();
+    Rect end(0, screen.height(), screen.width(), height_);
+    visible_ = false;
+    if (window_) {
+        window_->setHidden(true);
+        for (auto sub : window_->subviews()) sub->removeFromSuperview();
+    }
+    double h = height_;
+    height_ = 0;
+    announce(begin, end, h, KeyboardWillHideNotification, KeyboardDidHideNotification);
+}
+
+// Will-change-frame and will-show (or hide) now; did-change-frame and did-show (or hide) when the
+// keyboard's slide is over, on the process clock.
+void Keyboard::announce(const Rect& begin, const Rect& end, double h, const char* will, const char* did) {
+    fnd::Dictionary info;
+    info[KeyboardFrameBeginUserInfoKey] = stringFromRect(begin);
+    info[KeyboardFrameEndUserInfoKey] = stringFromRect(end);
+    info[KeyboardBoundsUserInfoKey] = stringFromRect(Rect(0, 0, end.width(), h));
+    info[KeyboardCenterBeginUserInfoKey] = stringFromPoint({begin.midX(), begin.midY()});
+    info[KeyboardCenterEndUserInfoKey] = stringFromPoint({end.midX(), end.midY()});
+    info[KeyboardAnimationDurationUserInfoKey] = kAnimationDuration;
+    info[KeyboardAnimationCurveUserInfoKey] = 0;
+    fnd::Value userInfo(info);
+    auto& nc = fnd::NotificationCenter::defaultCenter();
+    nc.post(KeyboardWillChangeFrameNotification, nullptr, userInfo);
+    nc.post(will, nullptr, userInfo);
+    auto& loop = fnd::RunLoop::main();
+    if (pending_) loop.cancel(pending_);
+    std::string didName = did;
+    pending_ = loop.postAfter(kAnimationDuration, [this, userInfo, didName] {
+        pending_ = 0;
+        auto& center = fnd::NotificationCenter::defaultCenter();
+        center.post(KeyboardDidChangeFrameNotification, nullptr, userInfo);
+        center.post(didName, nullptr, userInfo);
+    });
+}
+
+void Keyboard::reset() {
+    if (pending_) fnd::RunLoop::main().cancel(pending_);
+    pending_ = 0;
+    visible_ = false;
+    height_ = 0;
+    handOver_ = 0;
+    inputMode_ = "en";
+    if (window_) window_->setHidden(true);
+    window_.reset();
+}
+
+}  // namespace ui

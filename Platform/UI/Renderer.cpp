@@ -1,0 +1,160 @@
+#include "UI/Renderer.h"
+
+#include <cairo.h>
+
+#include "UI/Animation.h"
+#include "UI/Application.h"
+#include "UI/Image.h"
+#include "UI/Painter.h"
+#include "UI/Screen.h"
+#include "UI/View.h"
+#include "UI/Window.h"
+
+namespace ui {
+namespace {
+
+void drawLayerTree(Layer& layer, View* view, Painter& p, double now);
+
+void drawShadow(Painter& p, const LayerState& s, const Rect& r) {
+    if (s.shadowOpacity <= 0) return;
+    // No blur: a soft edge from a few widening, fading outlines is enough for a headless screen.
+    p.save();
+    p.translate(s.shadowOffset.width, s.shadowOffset.height);
+    int steps = std::max(1, int(std::min(4.0, s.shadowRadius)));
+    for (int i = steps; i >= 1; --i) {
+        double grow = s.shadowRadius * i / steps;
+        p.setFillColor(s.shadowColor.withAlpha(s.shadowColor.a() * s.shadowOpacity / (steps + 1)));
+        p.beginPath();
+        p.addRoundedRect(r.insetBy(-grow / 2, -grow / 2), s.cornerRadius + grow / 2);
+        p.fillPath();
+    }
+    p.setFillColor(s.shadowColor.withAlpha(s.shadowColor.a() * s.shadowOpacity));
+    p.beginPath();
+    p.addRoundedRect(r, s.cornerRadius);
+    p.fillPath();
+    p.restore();
+}
+
+void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
+    if (layer.isHidden()) return;
+    LayerState s = layer.presentationAt(now);
+    if (s.opacity <= 0) return;
+    cairo_t* cr = p.cairo();
+    Size size = s.bounds.size;
+    p.save();
+    p.translate(s.position.x, s.position.y);
+    if (!s.transform.isIdentity()) p.concat(s.transform);
+    p.translate(-s.anchorPoint.x * size.width - s.bounds.x(), -s.anchorPoint.y * size.height - s.bounds.y());
+    bool group = s.opacity < 1;
+    if (group) cairo_push_group(cr);
+    Rect r = s.bounds;
+
+    drawShadow(p, s, r);
+    if (!s.backgroundColor.isClear()) {
+        p.setFillColor(s.backgroundColor);
+        p.beginPath();
+        p.addRoundedRect(r, s.cornerRadius);
+        p.fillPath();
+    }
+    p.save();
+    if (layer.masksToBounds()) {
+        p.beginPath();
+        p.addRoundedRect(r, s.cornerRadius);
+        p.clipToPath();
+    }
+    if (s.contents) p.drawImage(*s.contents, r);
+    if (view) {
+        p.save();
+        view->drawRect(p, r);
+        p.restore();
+        view->clearNeedsDisplay();
+        auto children = view->subviews();
+        for (auto& child : children) drawLayerTree(child->layer(), child.get(), p, now);
+    } else {
+        p.save();
+        layer.drawInContext(p, s);
+        p.restore();
+    }
+    for (auto& sub : layer.sublayers()) drawLayerTree(*sub, nullptr, p, now);
+    p.restore();
+
+    if (s.borderWidth > 0 && !s.borderColor.isClear()) {
+        p.setStrokeColor(s.borderColor);
+        p.setLineWidth(s.borderWidth);
+        p.beginPath();
+        double inset = s.borderWidth / 2;
+        p.addRoundedRect(r.insetBy(inset, inset), std::max(0.0, s.cornerRadius - inset));
+        p.strokePath();
+    }
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, s.opacity);
+    }
+    p.restore();
+}
+
+// The system's status bar over the top 20 points: carrier, activity spinner and battery.
+void drawStatusBar(Application& app, Painter& p) {
+    if (app.isStatusBarHidden()) return;
+    Rect bar = app.statusBarFrame();
+    bool dark = app.statusBarStyle() != StatusBarStyle::Default;
+    p.setFillColor(dark ? Color::black() : Color::rgb255(191, 196, 204));
+    p.fillRect(bar);
+    Color ink = dark ? Color::whiteColor() : Color::black();
+    p.setFillColor(ink);
+    Font f = Font::boldSystemFontOfSize(12);
+    p.drawText("Halvern", Rect(6, 3, 80, 0), f, LineBreakMode::Clip, TextAlignment::Left, 1);
+    if (app.isNetworkActivityIndicatorVisible()) p.fillEllipse(Rect(70, 6, 8, 8));
+    p.setStrokeColor(ink);
+    p.setLineWidth(1);
+    p.strokeRect(Rect(bar.maxX() - 30.5, 5.5, 22, 10));
+    p.fillRect(Rect(bar.maxX() - 28, 8, 17, 5));
+}
+
+}  // namespace
+
+void drawViewTree(View& view, Painter& painter) {
+    view.layoutIfNeeded();
+    drawLayerTree(view.layer(), &view, painter, currentMediaTime());
+}
+
+std::shared_ptr<Image> renderImage(View& view, double scale) {
+    view.layoutIfNeeded();
+    Rect b = view.bounds();
+    ImageContext ctx(b.size, false, scale);
+    Painter& p = ctx.painter();
+    // Place the view's bounds at the image's origin, ignoring its own position and transform.
+    LayerState s = view.layer().presentation();
+    p.translate(-(s.position.x - s.anchorPoint.x * b.width()), -(s.position.y - s.anchorPoint.y * b.height()));
+    if (!s.transform.isIdentity()) {
+        // Draw upright: undo the transform around the view's position.
+        p.translate(s.position.x, s.position.y);
+        p.concat(s.transform.inverted());
+        p.translate(-s.position.x, -s.position.y);
+    }
+    drawLayerTree(view.layer(), &view, p, currentMediaTime());
+    return ctx.takeImage();
+}
+
+bool renderToPNG(View& view, const std::string& path, double scale) {
+    auto image = renderImage(view, scale);
+    return image && image->writePNG(path);
+}
+
+std::shared_ptr<Image> renderScreen(double scale) {
+    Rect screen = Screen::mainScreen().bounds();
+    ImageContext ctx(screen.size, false, scale);  // filled black below: opaque in effect
+    Painter& p = ctx.painter();
+    p.setFillColor(Color::black());
+    p.fillRect(screen);
+    double now = currentMediaTime();
+    Application& app = Application::sharedApplication();
+    for (auto& w : app.windows()) {
+        w->layoutIfNeeded();
+        drawLayerTree(w->layer(), w.get(), p, now);
+    }
+    drawStatusBar(app, p);
+    return ctx.takeImage();
+}
+
+}  // namespace ui

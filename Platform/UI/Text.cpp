@@ -1,0 +1,281 @@
+#include "UI/Text.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+
+#include "Foundation/Sandbox.h"
+#include "UI/TextEngine.h"
+
+namespace ui {
+namespace {
+
+constexpr const char* kDefaultFamily = "WenQuanYi Micro Hei";
+constexpr const char* kSystemFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+// Fontconfig's own rule for synthetic bold, so that bold names draw bold with a single-weight font.
+constexpr const char* kEmboldenRule = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <match target="font">
+    <test name="weight" compare="less_eq"><const>medium</const></test>
+    <test target="pattern" name="weight" compare="more_eq"><const>bold</const></test>
+    <edit name="embolden" mode="assign"><bool>true</bool></edit>
+    <edit name="weight" mode="assign"><const>bold</const></edit>
+  </match>
+</fontconfig>)";
+
+// One clipped line: laid out unwrapped and placed by alignment within the width by hand.
+bool noWrap(const textengine::Request& r) { return r.mode == LineBreakMode::Clip && r.lines == 1; }
+
+struct Engine {
+    std::mutex lock;
+    PangoFontMap* fontMap = nullptr;
+    PangoContext* measuring = nullptr;
+    PangoContext* drawing = nullptr;
+    cairo_font_options_t* options = nullptr;
+    std::vector<std::string> families;  // families the private config holds
+
+    Engine() {
+#if defined(__SANITIZE_ADDRESS__)
+        // Fontconfig keeps part of each added font file's data unreachable for good.
+        __lsan::ScopedDisabler knownFontconfigLeak;
+#endif
+        FcConfig* config = FcConfigCreate();
+        FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kEmboldenRule), FcFalse);
+        std::error_code ec;
+        std::string fonts = fnd::Sandbox::bundle() + "/Fonts";
+        if (std::filesystem::is_directory(fonts, ec)) {
+            for (auto& e : std::filesystem::directory_iterator(fonts, ec)) {
+                auto ext = e.path().extension().string();
+                if (ext == ".ttf" || ext == ".ttc" || ext == ".otf")
+                    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(e.path().c_str()));
+            }
+        }
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSystemFontFile));
+        FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k)
+                families.emplace_back(reinterpret_cast<const char*>(family));
+        }
+        fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
+        FcConfigDestroy(config);
+
+        options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        measuring = makeContext();
+        drawing = makeContext();
+    }
+
+    // Torn down at exit so that leak checkers see the font data go (fontconfig keeps its patterns
+    // behind encoded offsets, which look like leaks while they live).
+    ~Engine() {
+        g_object_unref(measuring);
+        g_object_unref(drawing);
+        g_object_unref(fontMap);
+        cairo_font_options_destroy(options);
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+
+    PangoContext* makeContext() {
+        PangoContext* ctx = pango_font_map_create_context(fontMap);
+        pango_cairo_context_set_font_options(ctx, options);
+        pango_cairo_context_set_resolution(ctx, 72.0);  // one point is one pixel at scale 1
+        pango_context_set_round_glyph_positions(ctx, FALSE);
+        return ctx;
+    }
+
+    std::string family(const Font& f) const {
+        const std::string& name = f.fontName();
+        for (auto& fam : families) {
+            std::string compact = fam;
+            compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
+            std::string base = name.substr(0, name.find('-'));
+            if (fam == name || compact == name || compact == base) return fam;
+        }
+        return kDefaultFamily;
+    }
+
+    PangoFontDescription* description(const Font& f) const {
+        PangoFontDescription* d = pango_font_description_new();
+        pango_font_description_set_family(d, family(f).c_str());
+        pango_font_description_set_absolute_size(d, f.pointSize() * PANGO_SCALE);
+        pango_font_description_set_weight(d, f.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        return d;
+    }
+
+    PangoLayout* layout(PangoContext* ctx, const textengine::Request& r) const {
+        PangoLayout* l = pango_layout_new(ctx);
+        PangoFontDescription* d = description(r.font);
+        pango_layout_set_font_description(l, d);
+        pango_font_description_free(d);
+        pango_layout_set_text(l, r.text.data(), int(r.text.size()));
+        bool truncating = r.mode == LineBreakMode::HeadTruncation || r.mode == LineBreakMode::TailTruncation ||
+                          r.mode == LineBreakMode::MiddleTruncation;
+        if (r.width > 0 && !noWrap(r)) {
+            pango_layout_set_width(l, int(std::lround(r.width * PANGO_SCALE)));
+            pango_layout_set_wrap(l, r.mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+            if (truncating) {
+                pango_layout_set_ellipsize(l, r.mode == LineBreakMode::HeadTruncation     ? PANGO_ELLIPSIZE_START
+                                              : r.mode == LineBreakMode::MiddleTruncation ? PANGO_ELLIPSIZE_MIDDLE
+                                                                                          : PANGO_ELLIPSIZE_END);
+                // Truncating modes wrap as many lines as allowed and cut the last one.
+                int lines = r.lines > 0 ? r.lines : 0;
+                if (lines == 0 && r.maxHeight > 0) {
+                    double ascent = 0, descent = 0;
+                    metrics(r.font, ascent, descent);
+                    lines = std::max(1, int(std::floor(r.maxHeight / (ascent + descent) + 1e-6)));
+                }
+                pango_layout_set_height(l, lines > 0 ? -lines : -1);
+            }
+        }
+        if (r.width > 0 && !noWrap(r))
+            pango_layout_set_alignment(l, r.alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                          : r.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                                : PANGO_ALIGN_LEFT);
+        return l;
+    }
+
+    // Lines kept: by count, then by height; always at least one.
+    int keptLines(PangoLayout* l, const textengine::Request& r, double& height, double& width) const {
+        int count = pango_layout_get_line_count(l);
+        int keep = r.lines > 0 ? std::min(count, r.lines) : count;
+        height = 0, width = 0;
+        int kept = 0;
+        for (int i = 0; i < keep; ++i) {
+            PangoLayoutLine* line = pango_layout_get_line_readonly(l, i);
+            PangoRectangle logical;
+            pango_layout_line_get_extents(line, nullptr, &logical);
+            double h = double(logical.height) / PANGO_SCALE;
+            if (kept > 0 && r.maxHeight > 0 && height + h > r.maxHeight + 1e-6) break;
+            height += h;
+            width = std::max(width, double(logical.width) / PANGO_SCALE);
+            ++kept;
+        }
+        return kept;
+    }
+
+    void metrics(const Font& f, double& ascent, double& descent) const {
+        PangoFontDescription* d = description(f);
+        PangoFontMetrics* m = pango_context_get_metrics(measuring, d, nullptr);
+        ascent = double(pango_font_metrics_get_ascent(m)) / PANGO_SCALE;
+        descent = double(pango_font_metrics_get_descent(m)) / PANGO_SCALE;
+        pango_font_metrics_unref(m);
+        pango_font_description_free(d);
+    }
+};
+
+Engine& engine() {
+    static Engine e;
+    return e;
+}
+
+}  // namespace
+
+namespace textengine {
+
+Size measure(const Request& r) {
+    Engine& e = engine();
+    std::lock_guard<std::mutex> g(e.lock);
+    if (r.text.empty()) return {0, 0};
+    PangoLayout* l = e.layout(e.measuring, r);
+    double w = 0, h = 0;
+    e.keptLines(l, r, h, w);
+    g_object_unref(l);
+    return {w, h};
+}
+
+Size draw(cairo_t* cr, const Request& r, Point origin) {
+    Engine& e = engine();
+    std::lock_guard<std::mutex> g(e.lock);
+    if (r.text.empty()) return {0, 0};
+    pango_cairo_update_context(cr, e.drawing);
+    PangoLayout* l = e.layout(e.drawing, r);
+    double w = 0, h = 0;
+    int kept = e.keptLines(l, r, h, w);
+    PangoLayoutIter* it = pango_layout_get_iter(l);
+    int index = 0;
+    do {
+        if (index >= kept) break;
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        int baseline = pango_layout_iter_get_baseline(it);
+        double x = origin.x + double(logical.x) / PANGO_SCALE;
+        if (r.width <= 0) x = origin.x;
+        if (r.width > 0 && noWrap(r)) {
+            double slack = r.width - double(logical.width) / PANGO_SCALE;
+            x = origin.x + (r.alignment == TextAlignment::Center ? slack / 2 : r.alignment == TextAlignment::Right ? slack : 0);
+        }
+        cairo_move_to(cr, x, origin.y + double(baseline) / PANGO_SCALE);
+        pango_cairo_show_layout_line(cr, line);
+        ++index;
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    g_object_unref(l);
+    return {w, h};
+}
+
+void fontMetrics(const Font& font, double& ascent, double& descent) {
+    Engine& e = engine();
+    std::lock_guard<std::mutex> g(e.lock);
+    e.metrics(font, ascent, descent);
+}
+
+std::string resolvedFamily(const Font& font) {
+    Engine& e = engine();
+    std::lock_guard<std::mutex> g(e.lock);
+    return e.family(font);
+}
+
+}  // namespace textengine
+
+Size sizeWithFont(const std::string& text, const Font& font) {
+    textengine::Request r;
+    r.text = text, r.font = font;
+    Size s = textengine::measure(r);
+    return {std::ceil(s.width - 1e-9), std::ceil(s.height - 1e-9)};
+}
+
+Size sizeWithFont(const std::string& text, const Font& font, Size constrained, LineBreakMode mode) {
+    textengine::Request r;
+    r.text = text, r.font = font, r.mode = mode;
+    r.width = constrained.width > 0 ? constrained.width : -1;
+    r.maxHeight = constrained.height > 0 ? constrained.height : -1;
+    Size s = textengine::measure(r);
+    double w = std::ceil(s.width - 1e-9);
+    if (r.width > 0) w = std::min(w, std::ceil(r.width));
+    return {w, std::ceil(s.height - 1e-9)};
+}
+
+Size sizeWithFont(const std::string& text, const Font& font, double width, int numberOfLines, LineBreakMode mode) {
+    textengine::Request r;
+    r.text = text, r.font = font, r.mode = mode, r.lines = numberOfLines;
+    r.width = width > 0 ? width : -1;
+    Size s = textengine::measure(r);
+    double w = std::ceil(s.width - 1e-9);
+    if (r.width > 0) w = std::min(w, std::ceil(r.width));
+    return {w, std::ceil(s.height - 1e-9)};
+}
+
+double fittingFontSize(const std::string& text, const Font& font, double width, double minimumSize) {
+    double size = font.pointSize();
+    while (size > minimumSize && sizeWithFont(text, font.fontWithSize(size)).width > width) size -= 1;
+    return std::max(size, minimumSize);
+}
+
+}  // namespace ui

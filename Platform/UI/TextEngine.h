@@ -1,0 +1,28 @@
+#pragma once
+// Internal to the kit: the font map and pango layouts behind Text.h and the painter.
+#include <string>
+
+#include "UI/Text.h"
+
+struct _cairo;
+
+namespace ui::textengine {
+
+struct Request {
+    std::string text;
+    Font font;
+    double width = -1;      // wrap width; -1 for none
+    double maxHeight = -1;  // whole lines within this height; -1 for no limit
+    int lines = 0;          // 0: any number
+    LineBreakMode mode = LineBreakMode::WordWrap;
+    TextAlignment alignment = TextAlignment::Left;
+};
+
+// Exact (unrounded) size of the laid-out text.
+Size measure(const Request& r);
+// Draws the laid-out text with its top-left at `origin` in the current colour of `cr`.
+Size draw(_cairo* cr, const Request& r, Point origin);
+void fontMetrics(const Font& font, double& ascent, double& descent);
+std::string resolvedFamily(const Font& font);
+
+}  // namespace ui::textengine

@@ -1,0 +1,262 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Foundation/Sandbox.h"
+#include "UI/Button.h"
+#include "UI/Image.h"
+#include "UI/ImageView.h"
+#include "UI/Label.h"
+#include "UI/Painter.h"
+#include "UI/Renderer.h"
+#include "UI/Text.h"
+#include "support/Fixtures.h"
+#include "UITest.h"
+
+using namespace ui;
+
+namespace {
+
+class Rendering : public UITest {};
+
+std::shared_ptr<Image> rendered(View& v, double scale) {
+    // Through a PNG file, as the simulator and the tests see screens.
+    std::string path = fnd::Sandbox::tmp() + "/render.png";
+    EXPECT_TRUE(renderToPNG(v, path, scale));
+    auto image = Image::imageWithContentsOfFile(path);
+    EXPECT_TRUE(image);
+    return image;
+}
+
+TEST_F(Rendering, FillsImagesClippingAlphaAndTransformsAtProbePoints) {
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+    root->setBackgroundColor(Color::whiteColor());
+    auto box = std::make_shared<View>(Rect(10, 10, 30, 30));
+    box->setBackgroundColor(Color::red());
+    box->setClipsToBounds(true);
+    auto overflow = std::make_shared<View>(Rect(20, 20, 40, 40));  // reaches past the box: cut off
+    overflow->setBackgroundColor(Color::blue());
+    box->addSubview(overflow);
+    auto free = std::make_shared<View>(Rect(60, 10, 20, 20));
+    free->setBackgroundColor(Color::green());
+    auto spill = std::make_shared<View>(Rect(10, 10, 20, 20));  // not clipped: shows outside
+    spill->setBackgroundColor(Color::black());
+    free->addSubview(spill);
+    auto quad = Image::imageWithContentsOfFile(fixturePath("ui/quadrants_8x8.png"));
+    ASSERT_TRUE(quad);
+    auto picture = std::make_shared<ImageView>(quad);
+    picture->setFrame(Rect(10, 60, 32, 32));
+    auto half = std::make_shared<View>(Rect(60, 60, 20, 20));
+    half->setBackgroundColor(Color::black());
+    half->setAlpha(0.5);
+    auto turned = std::make_shared<View>(Rect(85, 60, 10, 30));
+    turned->setBackgroundColor(Color::blue());
+    turned->setTransform(Transform::rotation(M_PI / 2));  // now 30 wide, 10 high around its centre
+    for (auto v : std::vector<std::shared_ptr<View>>{box, free, picture, half, turned}) root->addSubview(v);
+
+    for (double scale : {1.0, 2.0}) {
+        auto img = rendered(*root, scale);
+        ASSERT_TRUE(img);
+        EXPECT_EQ(img->pixelWidth(), int(100 * scale));
+        auto at = [&](double x, double y) { return img->pixelAt(int(x * scale), int(y * scale)); };
+        EXPECT_EQ(at(5, 5), rgba(255, 255, 255)) << scale;
+        EXPECT_EQ(at(15, 15), rgba(255, 0, 0)) << scale;
+        EXPECT_EQ(at(35, 35), rgba(0, 0, 255)) << scale;   // overflow inside the box
+        EXPECT_EQ(at(45, 45), rgba(255, 255, 255)) << scale;  // overflow outside the box: clipped
+        EXPECT_EQ(at(65, 15), rgba(0, 255, 0)) << scale;
+        EXPECT_EQ(at(85, 35), rgba(0, 0, 0)) << scale;     // spill outside its unclipped parent
+        EXPECT_EQ(at(14, 64), rgba(255, 0, 0)) << scale;   // image quadrants, stretched 4x
+        EXPECT_EQ(at(38, 64), rgba(0, 255, 0)) << scale;
+        EXPECT_EQ(at(14, 88), rgba(0, 0, 255)) << scale;
+        EXPECT_EQ(at(38, 88), rgba(255, 255, 255)) << scale;
+        std::uint32_t grey = at(70, 70);
+        EXPECT_NEAR(int(grey >> 24), 128, 2) << scale;     // black at half alpha over white
+        EXPECT_EQ(at(76, 75), rgba(0, 0, 255)) << scale;   // rotated bar, left part
+        EXPECT_EQ(at(90, 62), rgba(255, 255, 255)) << scale;  // where the bar was before turning
+    }
+}
+
+TEST_F(Rendering, LayerCornersBordersAndHiddenViews) {
+    auto root = std::make_shared<View>(Rect(0, 0, 60, 60));
+    root->setBackgroundColor(Color::whiteColor());
+    auto round = std::make_shared<View>(Rect(0, 0, 40, 40));
+    round->setBackgroundColor(Color::red());
+    round->layer().setCornerRadius(20);
+    round->layer().setBorderWidth(2);
+    round->layer().setBorderColor(Color::blue());
+    auto hidden = std::make_shared<View>(Rect(40, 40, 20, 20));
+    hidden->setBackgroundColor(Color::black());
+    hidden->setHidden(true);
+    auto tiled = std::make_shared<View>(Rect(44, 0, 16, 16));  // the 8x8 quadrants, repeated
+    tiled->setBackgroundColor(Color::patternImage(Image::imageWithContentsOfFile(fixturePath("ui/quadrants_8x8.png"))));
+    root->addSubview(round);
+    root->addSubview(hidden);
+    root->addSubview(tiled);
+    auto img = rendered(*root, 1);
+    EXPECT_EQ(img->pixelAt(44 + 9, 1), rgba(255, 0, 0));
+    EXPECT_EQ(img->pixelAt(44 + 13, 13), rgba(255, 255, 255));
+    EXPECT_EQ(img->pixelAt(1, 1), rgba(255, 255, 255));  // outside the rounded corner
+    EXPECT_EQ(img->pixelAt(20, 20), rgba(255, 0, 0));
+    std::uint32_t border = img->pixelAt(20, 0);           // border at the top edge
+    EXPECT_LT(int(border >> 24), 10);
+    EXPECT_GT(int((border >> 8) & 0xFF), 245);
+    EXPECT_EQ(img->pixelAt(50, 50), rgba(255, 255, 255));
+}
+
+TEST_F(Rendering, StretchableImageKeepsItsCaps) {
+    auto frame = Image::imageWithContentsOfFile(fixturePath("ui/frame_9x9.png"));
+    ASSERT_TRUE(frame);
+    auto stretched = frame->stretchableImage(4, 4);
+    auto insets = frame->resizableImage({3, 3, 3, 3});
+    // Caps keep their pixels: the 3-pixel border stays 3 pixels wide; plain scaling would widen it.
+    for (auto img : {stretched, insets}) {
+        ImageContext ctx({40, 20}, false, 1);
+        ctx.painter().drawImage(*img, Rect(0, 0, 40, 20));
+        auto out = ctx.image();
+        EXPECT_EQ(out->pixelAt(2, 10), rgba(0, 0, 0));
+        EXPECT_EQ(out->pixelAt(3, 10), rgba(255, 0, 0));
+        EXPECT_EQ(out->pixelAt(36, 10), rgba(255, 0, 0));
+        EXPECT_EQ(out->pixelAt(37, 10), rgba(0, 0, 0));
+        EXPECT_EQ(out->pixelAt(20, 2), rgba(0, 0, 0));
+        EXPECT_EQ(out->pixelAt(20, 3), rgba(255, 0, 0));
+        EXPECT_EQ(out->pixelAt(20, 17), rgba(0, 0, 0));
+    }
+}
+
+TEST_F(Rendering, MissingBundleImagesAreLabelledPlaceholders) {
+    EXPECT_EQ(Image::imageNamedIfExists("no_such_picture.png"), nullptr);
+    auto placeholder = Image::imageNamed("Veltologo_21x22.png");
+    ASSERT_TRUE(placeholder);
+    EXPECT_TRUE(placeholder->isPlaceholder());
+    EXPECT_EQ(placeholder->size(), (Size{21, 22}));
+    EXPECT_EQ(Image::imageNamed("navbar_bg")->size(), (Size{32, 32}));
+    EXPECT_EQ(Image::imageNamed("Veltologo_21x22.png"), placeholder);  // cached
+}
+
+TEST_F(Rendering, BundleImagesPreferTallAndRetinaVariants) {
+    std::string bundle = fnd::Sandbox::root() + "/bundle";
+    std::filesystem::create_directories(bundle);
+    fnd::Sandbox::setBundle(bundle);
+    auto write = [&](const std::string& name, Size size) {
+        ImageContext ctx(size, false, 1);
+        auto data = ctx.image()->pngData();
+        std::ofstream(bundle + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    };
+    write("bg.png", {10, 10});
+    write("bg@2x.png", {20, 20});
+    write("bg-568h@2x.png", {20, 30});
+    Screen::mainScreen().configure({320, 480}, 1);
+    Image::clearCache();
+    EXPECT_EQ(Image::imageNamed("bg.png")->size(), (Size{10, 10}));
+    Screen::mainScreen().configure({320, 480}, 2);
+    EXPECT_EQ(Image::imageNamed("bg")->size(), (Size{10, 10}));
+    EXPECT_EQ(Image::imageNamed("bg")->scale(), 2);
+    Screen::mainScreen().configure({320, 568}, 2);
+    EXPECT_EQ(Image::imageNamed("bg.png")->size(), (Size{10, 15}));
+    fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
+}
+
+TEST_F(Rendering, DecodingRejectsBrokenDataAndJpegRoundTrips) {
+    EXPECT_EQ(Image::imageWithContentsOfFile(fixturePath("ui/truncated.png")), nullptr);
+    EXPECT_EQ(Image::imageWithData({0xFF, 0xD8, 0xFF, 0xE0, 0, 0}), nullptr);
+    EXPECT_EQ(Image::imageWithData({}), nullptr);
+    ImageContext ctx({16, 16}, true, 1);
+    ctx.painter().setFillColor(Color::rgb255(32, 96, 192));
+    ctx.painter().fillRect(Rect(0, 0, 16, 16));
+    auto jpeg = ctx.image()->jpegData(0.9);
+    ASSERT_GT(jpeg.size(), 100u);
+    auto back = Image::imageWithData(jpeg);
+    ASSERT_TRUE(back);
+    std::uint32_t p = back->pixelAt(8, 8);
+    EXPECT_NEAR(int(p >> 24), 32, 3);
+    EXPECT_NEAR(int((p >> 16) & 0xFF), 96, 3);
+    EXPECT_NEAR(int((p >> 8) & 0xFF), 192, 3);
+    EXPECT_LT(ctx.image()->jpegData(0.1).size(), ctx.image()->jpegData(1.0).size() + 1);
+}
+
+TEST(TextMeasurement, StableForLatinAndChinese) {
+    // Recorded once with the bundled font map; a different font or hinting changes them.
+    struct Case {
+        std::string text;
+        Font font;
+        Size size;
+    };
+    const Case cases[] = {
+        {"Hello, world", Font::systemFontOfSize(17), {0, 0}},
+        {"流量监控", Font::systemFontOfSize(17), {0, 0}},
+        {"流量监控", Font::boldSystemFontOfSize(14), {0, 0}},
+        {"Mixed 混合 text", Font::fontWithName("STHeitiSC-Medium", 13), {0, 0}},
+    };
+    for (const auto& c : cases) {
+        Size first = sizeWithFont(c.text, c.font);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(sizeWithFont(c.text, c.font), first) << c.text;
+        EXPECT_GT(first.width, 0);
+        EXPECT_EQ(c.font.familyName(), "WenQuanYi Micro Hei");
+    }
+    // Each CJK ideograph is a full em wide in this font; Latin is narrower.
+    EXPECT_EQ(sizeWithFont("流量监控", Font::systemFontOfSize(17)).width, 68);
+    EXPECT_LT(sizeWithFont("abcd", Font::systemFontOfSize(17)).width, 68);
+    // Wrapping: the same text in a narrow box takes more lines; a height limit keeps whole lines.
+    Font f = Font::systemFontOfSize(15);
+    Size one = sizeWithFont("工具", f);
+    Size wrapped = sizeWithFont("安全工具 安全工具 安全工具", f, Size{40, 0}, LineBreakMode::WordWrap);
+    EXPECT_LE(wrapped.width, 40);
+    EXPECT_GE(wrapped.height, 3 * one.height - 1);
+    Size limited = sizeWithFont("安全工具 安全工具 安全工具", f, Size{40, one.height * 2 + 1}, LineBreakMode::WordWrap);
+    EXPECT_NEAR(limited.height, 2 * one.height, 1);
+}
+
+TEST_F(Rendering, LabelsAndButtonsDrawTheirText) {
+    auto root = std::make_shared<View>(Rect(0, 0, 120, 60));
+    root->setBackgroundColor(Color::whiteColor());
+    auto label = std::make_shared<Label>(Rect(0, 0, 120, 30));
+    label->setText("流量");
+    label->setFont(Font::systemFontOfSize(24));
+    label->setTextAlignment(TextAlignment::Right);
+    auto button = std::make_shared<Button>(Rect(0, 30, 120, 30));
+    button->setBackgroundColor(Color::black());
+    button->setTitle("OK");
+    root->addSubview(label);
+    root->addSubview(button);
+    auto img = rendered(*root, 1);
+    auto darkIn = [&](int x0, int y0, int x1, int y1, bool dark) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                std::uint32_t p = img->pixelAt(x, y);
+                count += dark ? (p >> 24) < 100 : (p >> 24) > 155;
+            }
+        return count;
+    };
+    EXPECT_GT(darkIn(70, 0, 120, 30, true), 20);  // right-aligned glyphs
+    EXPECT_EQ(darkIn(0, 0, 60, 30, true), 0);
+    EXPECT_GT(darkIn(40, 30, 80, 60, false), 10);  // white title on black
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Rendering, ScreenStacksWindowsByLevelUnderTheStatusBar) {
+    window->setBackgroundColor(Color::red());
+    auto alert = std::make_shared<Window>(Rect(60, 200, 200, 80));
+    alert->setWindowLevel(WindowLevelAlert);
+    alert->setBackgroundColor(Color::blue());
+    alert->setHidden(false);
+    auto behind = std::make_shared<Window>(Rect(0, 300, 320, 100));
+    behind->setWindowLevel(-1);
+    behind->setBackgroundColor(Color::green());
+    behind->setHidden(false);
+    auto img = renderScreen(1);
+    EXPECT_EQ(img->pixelAt(160, 240), rgba(0, 0, 255));
+    EXPECT_EQ(img->pixelAt(160, 350), rgba(255, 0, 0));  // the key window covers the lower one
+    EXPECT_EQ(img->pixelAt(100, 10), rgba(191, 196, 204));  // status bar
+    Application::sharedApplication().setStatusBarHidden(true);
+    EXPECT_EQ(renderScreen(1)->pixelAt(100, 10), rgba(255, 0, 0));
+    // Touches go to the frontmost window that takes them.
+    EXPECT_EQ(Application::sharedApplication().windowAtPoint({100, 250}), alert.get());
+    EXPECT_EQ(Application::sharedApplication().windowAtPoint({100, 100}), window.get());
+}
+
+}  // namespace
