@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 #include "CISettings.h"
 #include "Configuration.h"
 #include "Crypto/Base64.h"
@@ -12,6 +14,9 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/Format.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/RunLoop.h"
+#include "Foundation/Sandbox.h"
+#include "Net/URLConnection.h"
 #include "GZipUtils.h"
 #include "String+Encryption.h"
 #include "String+MD5.h"
@@ -29,6 +34,138 @@ std::optional<std::string> localChecksum() {
     return md5(*bytes);
 }
 }  // namespace
+
+namespace {
+struct Wiring {
+    std::mutex lock;
+    std::string base;
+    std::function<void(const std::shared_ptr<DownloadBlockList>&)> presenter;
+};
+Wiring& wiring() {
+    static Wiring* w = [] {
+        auto* x = new Wiring;
+        fnd::Sandbox::addResetHook([x] {
+            std::lock_guard g(x->lock);
+            x->base.clear();
+        });
+        return x;
+    }();
+    return *w;
+}
+}  // namespace
+
+std::string DownloadBlockList::serviceURL() {
+    bool test = Configuration::objectForKey("KeyUseTestServer").truth();
+    std::string base;
+    {
+        std::lock_guard g(wiring().lock);
+        base = wiring().base;
+    }
+    if (base.empty()) base = fnd::Bundle::main().settingString(test ? "BlockListServiceTestHost" : "BlockListServiceHost");
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + (test ? "/updateBlockList.php" : "/updateBlockList");
+}
+
+void DownloadBlockList::setServiceBaseURL(const std::string& base) {
+    std::lock_guard g(wiring().lock);
+    wiring().base = base;
+}
+
+void DownloadBlockList::setConfirmationPresenter(std::function<void(const std::shared_ptr<DownloadBlockList>&)> presenter) {
+    std::lock_guard g(wiring().lock);
+    wiring().presenter = std::move(presenter);
+}
+
+void DownloadBlockList::fail(const std::string& domain, int code) {
+    auto self = shared_from_this();
+    fnd::performOnMainThread([self, domain, code] {
+        if (self->delegate) self->delegate->downloadFailedWithError(domain, code);
+    }, false);
+}
+
+void DownloadBlockList::finish() {
+    auto self = shared_from_this();
+    fnd::performOnMainThread([self] {
+        if (self->delegate) self->delegate->downloadFinished();
+    }, false);
+}
+
+void DownloadBlockList::downloadBlockList(int type) {
+    auto query = requestQuery(type);
+    if (!query) return;
+    reqType = type == 0 ? "default" : "harass";
+    auto payload = base64Encoding(*query).value_or(std::string());
+    auto self = shared_from_this();
+    std::thread([self, payload] { self->requestURLThread(payload); }).detach();
+}
+
+void DownloadBlockList::requestURLThread(const std::string& payload) {
+    if (!requestDownloadURL(payload)) fail("Request download error", -1);
+}
+
+bool DownloadBlockList::requestDownloadURL(const std::string& payload) {
+    net::URLRequest request(serviceURL() + "?para=" + payload, net::CachePolicy::ReloadIgnoringLocalCacheData, 15);
+    net::URLResponse response;
+    auto body = net::URLConnection::sendSynchronousRequest(request, &response);
+    if (!body || !acceptReply(response.statusCode, *body)) return false;
+    auto self = shared_from_this();
+    fnd::performOnMainThread([self] { self->_updateFileConfirmation(); }, false);
+    return true;
+}
+
+void DownloadBlockList::_updateFileConfirmation() {
+    std::function<void(const std::shared_ptr<DownloadBlockList>&)> presenter;
+    {
+        std::lock_guard g(wiring().lock);
+        presenter = wiring().presenter;
+    }
+    if (presenter) presenter(shared_from_this());
+}
+
+void DownloadBlockList::alertViewClickedButtonAtIndex(int index) {
+    if (index != 1) return;
+    auto self = shared_from_this();
+    std::string address = strSpamAddress_;
+    fnd::performOnMainThread([self, address] { self->downloadFile(address); }, false);
+}
+
+void DownloadBlockList::cancelConnection() {
+    std::lock_guard g(lock_);
+    connection_ = 0;
+}
+
+bool DownloadBlockList::isDownloading() const {
+    std::lock_guard g(lock_);
+    return connection_ != 0;
+}
+
+void DownloadBlockList::downloadFile(const std::string& address) {
+    cancelConnection();
+    std::uint64_t generation;
+    {
+        std::lock_guard g(lock_);
+        generation = connection_ = ++generations_;
+    }
+    auto self = shared_from_this();
+    std::thread([self, address, generation] {
+        net::URLRequest request(address, net::CachePolicy::ReloadIgnoringLocalCacheData, 15);
+        net::URLResponse response;
+        net::Error error;
+        auto body = net::URLConnection::sendSynchronousRequest(request, &response, &error);
+        {
+            std::lock_guard g(self->lock_);
+            if (self->connection_ != generation) return;  // cancelled meanwhile
+            self->connection_ = 0;
+        }
+        if (!body) {
+            self->fail("Download error", -1);
+            return;
+        }
+        // Decompressing and writing stay off the main thread, as the download did.
+        if (self->installDownload(*body)) self->finish();
+        else self->fail("Create file failed", -1);
+    }).detach();
+}
 
 std::string DownloadBlockList::_filePathForLocalSpamList() { return CISettings::sharedSettings().filePathForLocalSpamList(); }
 

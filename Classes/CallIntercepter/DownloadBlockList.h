@@ -3,6 +3,9 @@
 // service whether a newer file exists, asks the user, downloads the gzip-compressed file, checks
 // it against the checksum the service announced and replaces the local copy atomically.
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -15,9 +18,32 @@ public:
     virtual void downloadFailedWithError(const std::string& domain, int code) { (void)domain, (void)code; }
 };
 
-class DownloadBlockList {
+// Create with std::make_shared: requests and downloads keep the client alive while they run.
+class DownloadBlockList : public std::enable_shared_from_this<DownloadBlockList> {
 public:
-    DownloadBlockListDelegate* delegate = nullptr;  // not owned
+    DownloadBlockListDelegate* delegate = nullptr;  // not owned; called on the main thread
+    std::string reqType;
+
+    // Checks for a newer file of type 0 ("default") or 1 ("harass") on a thread of its own;
+    // other types do nothing.
+    void downloadBlockList(int type);
+    void requestURLThread(const std::string& payload);
+    // The synchronous check; true when a newer file is offered (the confirmation then shows).
+    bool requestDownloadURL(const std::string& payload);
+    // The confirmation "文件更新提醒"; its button 1 ("确定") starts the download.
+    void _updateFileConfirmation();
+    void alertViewClickedButtonAtIndex(int index);
+    void downloadFile(const std::string& address);
+    void cancelConnection();
+    bool isDownloading() const;
+
+    // The block-list service's base address ("KeyUseTestServer" picks the test one); tests and
+    // the simulator point it at a loopback stand-in.
+    static std::string serviceURL();
+    static void setServiceBaseURL(const std::string& base);
+    // How the confirmation is put on screen (the interface kit installs this); without one the
+    // offer is not shown. The presenter answers through alertViewClickedButtonAtIndex.
+    static void setConfirmationPresenter(std::function<void(const std::shared_ptr<DownloadBlockList>&)> presenter);
 
     // The query of a check request for type 0 ("default") or 1 ("harass"), with its token;
     // none for another type.
@@ -43,6 +69,11 @@ public:
     static std::string _filePathForLocalSpamList();
 
 private:
+    void fail(const std::string& domain, int code);
+    void finish();
+    mutable std::mutex lock_;
+    std::uint64_t connection_ = 0;  // generation of the running download; 0 when none
+    std::uint64_t generations_ = 0;
     std::string strSpamAddress_;
     std::string strSpamChecksum_;
 };

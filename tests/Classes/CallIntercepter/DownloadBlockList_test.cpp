@@ -81,3 +81,83 @@ TEST(DownloadBlockList, RepliesAndDownloadsReplaceTheFileOnlyWhenSound) {
     EXPECT_EQ(*fnd::FileManager::readFile(DownloadBlockList::_filePathForLocalSpamList()), fresh);
     EXPECT_FALSE(fnd::FileManager::fileExists(DownloadBlockList::_filePathForLocalSpamList() + ".tmp"));
 }
+
+#include <mutex>
+
+#include "BlockList/BlockListService.h"
+#include "Foundation/RunLoop.h"
+#include "SearchSpam.h"
+#include "support/Fixtures.h"
+
+namespace {
+struct Recorder : DownloadBlockListDelegate {
+    std::mutex m;
+    int finished = 0;
+    std::vector<std::string> failures;
+    void downloadFinished() override { ++finished; }
+    void downloadFailedWithError(const std::string& domain, int) override { failures.push_back(domain); }
+    bool done() { return finished + int(failures.size()) > 0; }
+};
+}  // namespace
+
+// The whole update against the loopback feed: check, confirmation, download, install.
+TEST(DownloadBlockList, UpdateAgainstTheLoopbackFeed) {
+    auto fixture = *fnd::FileManager::readFile(fixturePath("callint/spam.dat"));
+    auto factory = *fnd::FileManager::readFile(fnd::Bundle::main().pathForResource("spam", "dat"));
+    struct Case {
+        const char* name;
+        fnd::Data served;
+        std::optional<std::string> downloadOverride;
+        bool useTestServer;
+        bool offered;
+        const char* failure;  // nullptr: installed
+    } cases[] = {
+        {"new file", fixture, std::nullopt, false, true, nullptr},
+        {"new file, test server", fixture, std::nullopt, true, true, nullptr},
+        {"equal checksum", factory, std::nullopt, false, false, "Request download error"},
+        {"zero-length download", fixture, std::string(), false, true, "Create file failed"},
+        {"corrupt download", fixture, std::string("\x1f\x8b garbage"), false, true, "Create file failed"},
+        {"other file than announced", fixture, [] {
+             auto gz = GZipUtils::GZipCompressData(fnd::Data{1, 2, 3});
+             return std::string(gz.begin(), gz.end());
+         }(), false, true, "Create file failed"},
+    };
+    for (const auto& c : cases) {
+        CISettings::sharedSettings().replaceFileWithPredefinedSpamPhonesFile();
+        Configuration::setObject(fnd::Value(c.useTestServer), "KeyUseTestServer");
+        svc::BlockListService service;
+        ASSERT_TRUE(service.start());
+        service.setFile(std::string(c.served.begin(), c.served.end()));
+        service.setDownloadOverride(c.downloadOverride);
+        DownloadBlockList::setServiceBaseURL(service.baseURL());
+        int shown = 0;
+        DownloadBlockList::setConfirmationPresenter([&shown](const std::shared_ptr<DownloadBlockList>& client) {
+            ++shown;
+            client->alertViewClickedButtonAtIndex(1);
+        });
+        Recorder recorder;
+        auto client = std::make_shared<DownloadBlockList>();
+        client->delegate = &recorder;
+        client->downloadBlockList(0);
+        ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return recorder.done(); }, 20)) << c.name;
+        fnd::RunLoop::main().runUntilIdle();
+
+        auto query = service.lastQuery();
+        ASSERT_TRUE(query) << c.name;
+        EXPECT_TRUE(query->tokenValid) << c.name;
+        EXPECT_EQ(query->checkSum, md5(factory)) << c.name;
+        EXPECT_EQ(service.requests().front().path, c.useTestServer ? "/updateBlockList.php" : "/updateBlockList") << c.name;
+        EXPECT_EQ(shown, c.offered ? 1 : 0) << c.name;
+        auto local = *fnd::FileManager::readFile(DownloadBlockList::_filePathForLocalSpamList());
+        if (c.failure) {
+            EXPECT_EQ(recorder.failures, std::vector<std::string>{c.failure}) << c.name;
+            EXPECT_EQ(local, factory) << c.name;
+        } else {
+            EXPECT_EQ(recorder.finished, 1) << c.name;
+            EXPECT_EQ(local, fixture) << c.name;
+            EXPECT_EQ(SearchSpam::searchSpamData("13912345678"), std::optional<std::string>("已被9999人标记为骚扰电话"));
+            EXPECT_EQ(SearchSpam::searchSpamData("13900000001"), std::optional<std::string>("超过1万人标记为诈骗电话"));
+        }
+        DownloadBlockList::setConfirmationPresenter(nullptr);
+    }
+}

@@ -106,8 +106,10 @@ void CIDataManager::updateContact(const fnd::Dictionary& row, int fromType, int 
     initList();
 }
 
-void CIDataManager::removeContact(const fnd::Dictionary& row, int type) {
+void CIDataManager::removeContact(const fnd::Dictionary& given, int type) {
     std::lock_guard g(lock_);
+    // Callers often pass a mirror row itself, which the mirror update below frees.
+    const fnd::Dictionary row = given;
     auto dropEqual = [&row](CIList& list) {
         std::erase_if(list, [&row](const CIRow& r) { return r && *r == row; });
     };

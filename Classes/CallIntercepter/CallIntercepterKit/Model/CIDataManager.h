@@ -41,7 +41,7 @@ public:
     void addContatct(const CIRow& row, int type);
     void markReadHistoryItem(const fnd::Dictionary& row);
     void updateContact(const fnd::Dictionary& row, int fromType, int toType);
-    void removeContact(const fnd::Dictionary& row, int type);
+    void removeContact(const fnd::Dictionary& row, int type);  // row may be a mirror row
     void removeContactWithArray(const std::vector<fnd::Dictionary>& rows, int type);
 
     // Copies of the first entry whose number equals the given text exactly.
