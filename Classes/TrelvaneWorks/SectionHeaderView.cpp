@@ -1,6 +1,7 @@
 #include "SectionHeaderView.h"
 
 #include "Foundation/Bundle.h"
+#include "KitSupport.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/Label.h"
@@ -15,8 +16,8 @@ SectionHeaderView::SectionHeaderView(const ui::Rect& frame) : ui::View(frame) {
     infoLabel_->setFont(ui::Font::boldSystemFontOfSize(17));
     infoLabel_->setTextColor(kSlate);
     addSubview(infoLabel_);
-    if (auto n = ui::Image::imageNamed("headerButtonNormal.png")) normalImage_ = n->stretchableImage(14, 21);
-    if (auto h = ui::Image::imageNamed("headerButtonHighlight.png")) highlightImage_ = h->stretchableImage(14, 21);
+    normalImage_ = kit::stretchable(ui::Image::imageNamed("headerButtonNormal.png"), 14, 21);
+    highlightImage_ = kit::stretchable(ui::Image::imageNamed("headerButtonHighlight.png"), 14, 21);
     appButton_ = makeTab("Applications", 0);
     audioButton_ = makeTab("Audio", 1);
     videoButton_ = makeTab("Video", 2);
