@@ -8,14 +8,14 @@
 
 namespace {
 
-class AlertTest : public KitTest {};
+class CustomAlertTest : public KitTest {};
 
 struct PositionCase {
     int position;
     double builtY, shownY, builtAlpha;
 };
 
-TEST_F(AlertTest, BuildsAndShowsAtEachPosition) {
+TEST_F(CustomAlertTest, BuildsAndShowsAtEachPosition) {
     for (const auto& c : {PositionCase{CustomAlertView::Top, -44, 0, 1}, PositionCase{CustomAlertView::Middle, 230, 230, 0},
                           PositionCase{CustomAlertView::Bottom, 480, 432, 1}}) {
         auto alert = std::make_shared<CustomAlertView>("Saved", c.position);
@@ -40,7 +40,7 @@ TEST_F(AlertTest, BuildsAndShowsAtEachPosition) {
     EXPECT_EQ(CustomAlertView("x", 7).frame(), ui::Rect());
 }
 
-TEST_F(AlertTest, ShortFormHidesItselfAfterThreeAndThreeQuarterSeconds) {
+TEST_F(CustomAlertTest, ShortFormHidesItselfAfterThreeAndThreeQuarterSeconds) {
     auto alert = std::make_shared<CustomAlertView>("Saved", CustomAlertView::Top);
     alert->showInView(*window);
     advance(3.7);
@@ -62,7 +62,7 @@ TEST_F(AlertTest, ShortFormHidesItselfAfterThreeAndThreeQuarterSeconds) {
     EXPECT_EQ(lasting->alpha(), 1);
 }
 
-TEST_F(AlertTest, AnEarlierTimerDoesNotHideTheAlertShownAgain) {
+TEST_F(CustomAlertTest, AnEarlierTimerDoesNotHideTheAlertShownAgain) {
     auto alert = std::make_shared<CustomAlertView>("First", CustomAlertView::Top);
     alert->showInView(*window);
     advance(2);
@@ -75,7 +75,7 @@ TEST_F(AlertTest, AnEarlierTimerDoesNotHideTheAlertShownAgain) {
     EXPECT_EQ(alert->alpha(), 0);
 }
 
-TEST_F(AlertTest, HideMovesAgainEachTimeAndShowReturnsToTheTop) {
+TEST_F(CustomAlertTest, HideMovesAgainEachTimeAndShowReturnsToTheTop) {
     auto alert = std::make_shared<CustomAlertView>("Saved", CustomAlertView::Top);
     alert->showInView(*window);
     alert->hide();
@@ -97,7 +97,7 @@ struct Recorder : CustomAlertViewDelegate {
     void customAlertViewClickButtonAtIndex(CustomAlertView&, unsigned index) override { taps.push_back(index); }
 };
 
-TEST_F(AlertTest, ButtonTitlesBecomeLinksThatReportTheirIndex) {
+TEST_F(CustomAlertTest, ButtonTitlesBecomeLinksThatReportTheirIndex) {
     auto none = std::make_shared<CustomAlertView>("Msg", 0, 2, std::weak_ptr<CustomAlertViewDelegate>(), 0.0, std::nullopt,
                                                   std::vector<std::string>{"OK"});
     EXPECT_TRUE(none->buttonTitles().empty());
@@ -131,7 +131,7 @@ TEST_F(AlertTest, ButtonTitlesBecomeLinksThatReportTheirIndex) {
     EXPECT_EQ(recorder->taps.size(), 2u);
 }
 
-TEST_F(AlertTest, SeverityDecidesBackgroundAndTextColourAndTheCloseMarkHides) {
+TEST_F(CustomAlertTest, SeverityDecidesBackgroundAndTextColourAndTheCloseMarkHides) {
     CustomAlertView styled("Low battery", CustomAlertView::Top, 3);
     EXPECT_TRUE(styled.backgroundView()->image());
     EXPECT_EQ(styled.titleLabel()->textColor(), ui::Color(0.427, 0.278, 0.055, 1));
@@ -140,6 +140,8 @@ TEST_F(AlertTest, SeverityDecidesBackgroundAndTextColourAndTheCloseMarkHides) {
     EXPECT_EQ(plain.titleLabel()->textColor(), ui::Color::black());
     EXPECT_EQ(plain.closeButton()->frame().x(), 285);
 
+    int flagsCleared = 0;
+    CustomAlertView::setHiddenHook([&] { ++flagsCleared; });
     auto alert = std::make_shared<CustomAlertView>("Tap the mark", CustomAlertView::Top);
     alert->showInView(*window);
     advance(1);
@@ -147,6 +149,8 @@ TEST_F(AlertTest, SeverityDecidesBackgroundAndTextColourAndTheCloseMarkHides) {
     tap(alert->convertPointToView({mark.midX(), mark.midY()}, nullptr));
     EXPECT_EQ(alert->alpha(), 0);
     EXPECT_EQ(alert->frame().y(), -44);
+    EXPECT_EQ(flagsCleared, 1);  // the app shell's notice flags are cleared on every hide
+    CustomAlertView::setHiddenHook(nullptr);
 }
 
 }  // namespace
