@@ -7,13 +7,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace ui {
 class ViewController;
 }
 
-class ZDBarcodeViewControllerDelegate;
-class ChargeStateMachineDelegate;
 
 // The traffic recorder's figures for mobile data (kind 0) and Wi-Fi (kind 1).
 class MainPanelTrafficSource {
@@ -25,13 +24,16 @@ public:
     virtual int warningRate() = 0;
 };
 
-// The charge model: states 0 to 6, level 0 to 1, and its one delegate.
+// The charge model: states 0 to 6, level 0 to 1, and its one delegate, which hears every run of
+// the state machine (old state, new state, level, remaining charge time in seconds).
 class MainPanelChargeSource {
 public:
+    using Listener = std::function<void(int fromState, int toState, float level, double chargeTime)>;
     virtual ~MainPanelChargeSource() = default;
     virtual int chargeState() = 0;
     virtual float chargeLevel() = 0;
-    virtual void setDelegate(ChargeStateMachineDelegate* delegate) = 0;
+    // Null clears the delegate.
+    virtual void setDelegate(Listener listener) = 0;
 };
 
 // What the panel asks of the application delegate.
@@ -70,7 +72,9 @@ struct MainPanelModules {
     ScreenFactory systemInfo;          // SystemInfoViewController
     ScreenFactory diskScan;            // DiskScanViewController
     ScreenFactory bounceBall;          // BounceBallViewController
-    std::function<Screen(ZDBarcodeViewControllerDelegate*)> barcode;  // ZDBarcodeViewController
+    // ZDBarcodeViewController with the panel as its delegate: barcodeWillDismiss: and
+    // barcodeParsed:withResult: arrive as the two callbacks.
+    std::function<Screen(std::function<void()> willDismiss, std::function<void(const std::string&)> parsed)> barcode;
     // The vault's entry screen class check of the in-vault rule.
     std::function<bool(const ui::ViewController&)> isVaultStartScreen;
 
