@@ -10,8 +10,9 @@
 #include <string>
 
 namespace ui {
+class Image;
 class ViewController;
-}
+}  // namespace ui
 
 
 // The traffic recorder's figures for mobile data (kind 0) and Wi-Fi (kind 1).
@@ -34,6 +35,19 @@ public:
     virtual float chargeLevel() = 0;
     // Null clears the delegate.
     virtual void setDelegate(Listener listener) = 0;
+};
+
+// The call-interception settings the panel and the settings screen read and switch.
+class MainPanelCallSettings {
+public:
+    virtual ~MainPanelCallSettings() = default;
+    virtual bool doesAllowAcessAdressBook() = 0;
+    virtual bool shouldShowRegistrationLocation() = 0;
+    virtual void showRegistrationLocation(bool show) = 0;
+    virtual bool shouldVibratePhoneWhenOutgoingCalling() = 0;
+    virtual void vibratePhoneWhenOutgoingCalling(bool vibrate) = 0;
+    virtual bool shouldShowNoneAddressbookAuthorityAlert() = 0;
+    virtual void showNoneAddressbookAuthorityAlert(bool show) = 0;
 };
 
 // What the panel asks of the application delegate.
@@ -75,6 +89,13 @@ struct MainPanelModules {
     // ZDBarcodeViewController with the panel as its delegate: barcodeWillDismiss: and
     // barcodeParsed:withResult: arrive as the two callbacks.
     std::function<Screen(std::function<void()> willDismiss, std::function<void(const std::string&)> parsed)> barcode;
+    // The saved-photos picker: calls `picked` with the chosen photo (unedited) or `cancelled`.
+    std::function<Screen(std::function<void(std::shared_ptr<const ui::Image>)> picked, std::function<void()> cancelled)>
+        photoPicker;
+    ScreenFactory license;  // RZLicenseViewController in reading mode
+    // The manual update check (RZUserExperience msoftdl): answers with the latest and the current
+    // version texts without dots (latest empty when nothing usable was downloaded), or never.
+    std::function<void(std::function<void(const std::string& latest, const std::string& current)>)> manualUpdateCheck;
     // The vault's entry screen class check of the in-vault rule.
     std::function<bool(const ui::ViewController&)> isVaultStartScreen;
 
@@ -96,10 +117,7 @@ struct MainPanelModules {
     // The call-interception settings seeding on the first use of a build of that module.
     std::function<bool()> shouldSeedCallIntercepterSettings;
     std::function<void()> seedCallIntercepterSettings;
-    // Address-book reminder switches of the call-interception settings.
-    std::function<bool()> doesAllowAccessAddressBook;
-    std::function<bool()> shouldShowNoneAddressbookAuthorityAlert;
-    std::function<void(bool)> showNoneAddressbookAuthorityAlert;
+    std::shared_ptr<MainPanelCallSettings> callSettings;  // CISettings
 
     std::shared_ptr<MainPanelHost> host = std::make_shared<MainPanelHost>();
 };
