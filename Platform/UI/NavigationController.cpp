@@ -62,9 +62,9 @@ NavigationBar& NavigationController::navigationBar() { return *bar_; }
 Toolbar& NavigationController::toolbar() { return *toolbar_; }
 
 ViewController* NavigationController::visibleViewController() const {
-    ViewController* top = topViewController();
-    if (!top) return nullptr;
-    ViewController* v = top;
+    // What this controller presents, else the top controller, else what that one presents.
+    ViewController* v = presentedViewController() ? presentedViewController() : topViewController();
+    if (!v) return nullptr;
     while (v->presentedViewController()) v = v->presentedViewController();
     return v;
 }
@@ -91,8 +91,8 @@ void NavigationController::layoutBars() {
     if (!isViewLoaded()) return;
     Rect content = contentFrame();
     Rect b = view()->bounds();
-    double barY = barHidden_ ? content.y() - kBarHeight : content.y() - kBarHeight;
-    bar_->setFrame(Rect(0, barY, b.width(), kBarHeight));
+    // A hidden bar keeps its place just above the content, off the top of the view.
+    bar_->setFrame(Rect(0, content.y() - kBarHeight, b.width(), kBarHeight));
     bar_->setHidden(barHidden_);
     toolbar_->setFrame(Rect(0, b.height() - kBarHeight, b.width(), kBarHeight));
     toolbar_->setHidden(toolbarHidden_);
@@ -168,12 +168,12 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
 
 void NavigationController::transition(std::shared_ptr<ViewController> from, std::shared_ptr<ViewController> to,
                                       bool animated, bool forward, std::vector<std::shared_ptr<ViewController>> removed) {
-    if (to) to->view();  // loads first, as on the phone
     syncBars(animated);
     if (!isViewLoaded()) {
         for (auto& r : removed) r->removeFromParentViewController();
         return;
     }
+    if (to) to->view();  // loads first, as on the phone
     bool onScreen = view()->window() != nullptr;
     animated = animated && onScreen && from && to;
     if (delegate_ && to) delegate_->willShowViewController(*this, *to, animated);

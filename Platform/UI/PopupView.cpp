@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Foundation/RunLoop.h"
+#include "Foundation/Sandbox.h"
 #include "UI/Application.h"
 #include "UI/Button.h"
 #include "UI/Screen.h"
@@ -16,7 +17,11 @@ constexpr double kDismissDuration = 0.2;
 
 // Never destroyed: popups still shown at exit must not outlive the application object.
 std::vector<std::shared_ptr<PopupView>>& shownList() {
-    static auto* list = new std::vector<std::shared_ptr<PopupView>>();
+    static auto* list = [] {
+        // A new sandbox is a new run: nothing of the last one stays on screen.
+        fnd::Sandbox::addResetHook([] { PopupView::dismissAllSilently(); });
+        return new std::vector<std::shared_ptr<PopupView>>();
+    }();
     return *list;
 }
 }  // namespace

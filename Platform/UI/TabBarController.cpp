@@ -92,6 +92,7 @@ void TabBarController::show(int index, bool fromUser) {
     ViewController* from = selectedViewController();
     if (from != to) {
         bool onScreen = isViewLoaded() && view()->window();
+        if (isViewLoaded()) to->view();  // loads first, as on the phone
         if (onScreen && from) from->beginAppearanceTransition(false, false);
         if (onScreen) to->beginAppearanceTransition(true, false);
         if (from && from->isViewLoaded()) from->view()->removeFromSuperview();

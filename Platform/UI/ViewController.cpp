@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Foundation/RunLoop.h"
+#include "Foundation/Sandbox.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Device.h"
 #include "UI/NavigationBar.h"
@@ -24,8 +25,12 @@ struct PendingTransition {
     std::function<void()> end;
 };
 PendingTransition& pending() {
-    static PendingTransition p;
-    return p;
+    static PendingTransition* p = [] {
+        // The clock of a new run has dropped the old run's tasks; their ends are dropped too.
+        fnd::Sandbox::addResetHook([] { pending() = PendingTransition{}; });
+        return new PendingTransition;
+    }();
+    return *p;
 }
 
 // The application frame in the window's coordinates.
@@ -44,7 +49,10 @@ struct RootEntry {
     std::shared_ptr<ViewController> controller;
 };
 std::map<const Window*, RootEntry>& roots() {
-    static std::map<const Window*, RootEntry> r;
+    static auto& r = *[] {
+        fnd::Sandbox::addResetHook([] { roots().clear(); });
+        return new std::map<const Window*, RootEntry>();
+    }();
     for (auto it = r.begin(); it != r.end();) it = it->second.window.expired() ? r.erase(it) : std::next(it);
     return r;
 }

@@ -1,0 +1,98 @@
+#include "Net/HTTPCookieStorage.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <mutex>
+#include <sstream>
+
+#include "Foundation/Sandbox.h"
+#include "Net/CurlGlobal.h"
+
+namespace net {
+
+struct HTTPCookieStorage::Impl {
+    CURLSH* share = nullptr;
+    std::mutex locks[CURL_LOCK_DATA_LAST];
+    std::atomic<AcceptPolicy> policy{AcceptPolicy::Always};
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+        static_cast<Impl*>(user)->locks[data].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Impl*>(user)->locks[data].unlock(); }
+
+    // Cookie operations go through an easy handle attached to the share.
+    void run(const char* command, std::string* listOut = nullptr) {
+        CURL* easy = curl_easy_init();
+        if (!easy) return;
+        curl_easy_setopt(easy, CURLOPT_SHARE, share);
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        if (command) curl_easy_setopt(easy, CURLOPT_COOKIELIST, command);
+        if (listOut) {
+            curl_slist* list = nullptr;
+            if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
+                for (auto* it = list; it; it = it->next) {
+                    *listOut += it->data;
+                    *listOut += '\n';
+                }
+                curl_slist_free_all(list);
+            }
+        }
+        curl_easy_cleanup(easy);
+    }
+};
+
+HTTPCookieStorage::HTTPCookieStorage() : impl_(new Impl) {
+    ensureCurlGlobal();
+    impl_->share = curl_share_init();
+    curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &Impl::lock);
+    curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
+    curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_);
+    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    // A fresh sandbox is a fresh device: no cookies and the default policy.
+    fnd::Sandbox::addResetHook([this] {
+        deleteAllCookies();
+        setCookieAcceptPolicy(AcceptPolicy::Always);
+    });
+}
+
+HTTPCookieStorage::~HTTPCookieStorage() = default;  // process-lifetime; never destroyed
+
+HTTPCookieStorage& HTTPCookieStorage::sharedHTTPCookieStorage() {
+    static auto* storage = new HTTPCookieStorage;
+    return *storage;
+}
+
+HTTPCookieStorage::AcceptPolicy HTTPCookieStorage::cookieAcceptPolicy() const { return impl_->policy.load(); }
+void HTTPCookieStorage::setCookieAcceptPolicy(AcceptPolicy policy) { impl_->policy = policy; }
+
+std::vector<HTTPCookie> HTTPCookieStorage::cookies() const {
+    std::string text;
+    impl_->run(nullptr, &text);
+    std::vector<HTTPCookie> out;
+    std::istringstream lines(text);
+    std::string line;
+    // Netscape cookie-file lines: domain, subdomains, path, secure, expiry, name, value.
+    while (std::getline(lines, line)) {
+        std::vector<std::string> f;
+        std::size_t start = 0;
+        for (;;) {
+            auto tab = line.find('\t', start);
+            f.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        if (f.size() < 7) continue;
+        std::string domain = f[0];
+        const std::string httpOnly = "#HttpOnly_";
+        if (domain.rfind(httpOnly, 0) == 0) domain.erase(0, httpOnly.size());
+        out.push_back({domain, f[2], f[5], f[6], f[3] == "TRUE"});
+    }
+    return out;
+}
+
+void HTTPCookieStorage::deleteAllCookies() { impl_->run("ALL"); }
+
+void* HTTPCookieStorage::shareHandle() const { return impl_->share; }
+
+}  // namespace net

@@ -1,0 +1,349 @@
+#include "UI/Driver.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "Foundation/Clock.h"
+#include "Foundation/RunLoop.h"
+#include "UI/Application.h"
+#include "UI/Button.h"
+#include "UI/Image.h"
+#include "UI/Keyboard.h"
+#include "UI/NavigationBar.h"
+#include "UI/NavigationController.h"
+#include "UI/PopupView.h"
+#include "UI/Renderer.h"
+#include "UI/Screen.h"
+#include "UI/ViewController.h"
+#include "UI/Window.h"
+
+namespace ui {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\n");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t\n");
+    return s.substr(b, e - b + 1);
+}
+
+// Shown windows, frontmost first.
+std::vector<std::shared_ptr<Window>> frontToBack() {
+    auto list = Application::sharedApplication().windows();
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+// The part of `v` not clipped away by its ancestors, in its window's coordinates; empty when the
+// view or an ancestor is hidden or transparent.
+Rect visibleRect(const View& v) {
+    for (const View* a = &v; a; a = a->superview())
+        if (a->isHidden() || a->alpha() < 0.01) return Rect();
+    Rect r = v.convertRectToView(v.bounds(), nullptr);
+    for (const View* a = v.superview(); a; a = a->superview())
+        if (a->clipsToBounds() || !a->superview()) {
+            r = r.intersection(a->convertRectToView(a->bounds(), nullptr));
+            if (r.isEmpty()) return Rect();
+        }
+    return r;
+}
+
+// Visits the views of a window from the front: later subviews and their insides before earlier
+// ones, a view's subviews before the view itself. Stops when `visit` returns true.
+bool visitFrontToBack(View& v, const std::function<bool(View&)>& visit) {
+    if (v.isHidden() || v.alpha() < 0.01) return false;
+    auto subs = v.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (visitFrontToBack(**it, visit)) return true;
+    return visit(v);
+}
+
+std::string shownText(const View& v) {
+    std::string t = v.displayText();
+    return t.empty() ? v.accessibilityLabel() : t;
+}
+
+std::vector<std::string> utf8Characters(const std::string& s) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        n = std::min(n, s.size() - i);
+        out.push_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+// One finger on the screen, sent through the application as the system would.
+class Finger {
+public:
+    bool down(Point screen) {
+        touch_ = std::make_shared<Touch>();
+        touch_->phase = TouchPhase::Began;
+        touch_->windowLocation = touch_->previousWindowLocation = screen;
+        send();
+        return touch_->window != nullptr;
+    }
+    void moveTo(Point screen) {
+        touch_->phase = TouchPhase::Moved;
+        touch_->previousWindowLocation = touch_->windowLocation;
+        touch_->windowLocation = toWindow(screen);
+        send();
+    }
+    void up() {
+        touch_->phase = TouchPhase::Ended;
+        touch_->previousWindowLocation = touch_->windowLocation;
+        send();
+    }
+
+private:
+    Point toWindow(Point screen) const {
+        Rect f = touch_->window ? touch_->window->frame() : Rect();
+        return {screen.x - f.x(), screen.y - f.y()};
+    }
+    void send() {
+        Event e;
+        e.timestamp = touch_->timestamp = fnd::Clock::monotonic();
+        e.touches = {touch_};
+        Application::sharedApplication().sendEvent(e);
+    }
+    std::shared_ptr<Touch> touch_;
+};
+
+}  // namespace
+
+Driver::Driver() = default;
+
+bool Driver::fail(const std::string& why) {
+    error_ = why;
+    return false;
+}
+
+void Driver::settle() {
+    fnd::RunLoop::main().runUntilIdle();
+    if (settleTime > 0) fnd::Clock::advance(settleTime);
+}
+
+void Driver::wait(double seconds) {
+    fnd::RunLoop::main().runUntilIdle();
+    if (seconds > 0) fnd::Clock::advance(seconds);
+}
+
+bool Driver::tap(Point p) {
+    error_.clear();
+    Application& app = Application::sharedApplication();
+    if (app.isIgnoringInteractionEvents()) return fail("the application ignores touches now");
+    Finger f;
+    if (!f.down(p)) return fail("no window takes a touch at " + toString(p));
+    f.up();
+    settle();
+    return true;
+}
+
+bool Driver::longPress(Point p, double seconds) {
+    error_.clear();
+    Finger f;
+    if (!f.down(p)) return fail("no window takes a touch at " + toString(p));
+    fnd::Clock::advance(seconds);
+    f.up();
+    settle();
+    return true;
+}
+
+View* Driver::findView(const std::string& text) const {
+    std::string want = trimmed(text);
+    if (want.empty()) return nullptr;
+    for (bool exact : {true, false}) {
+        View* found = nullptr;
+        for (auto& w : frontToBack()) {
+            w->layoutIfNeeded();
+            visitFrontToBack(*w, [&](View& v) {
+                std::string shown = trimmed(shownText(v));
+                if (shown.empty()) return false;
+                bool match = exact ? shown == want : shown.find(want) != std::string::npos;
+                if (!match || visibleRect(v).isEmpty()) return false;
+                found = &v;
+                return true;
+            });
+            if (found) return found;
+        }
+    }
+    return nullptr;
+}
+
+bool Driver::hittable(View& v, Point& screenPoint) const {
+    Window* w = v.window();
+    if (!w) return false;
+    Rect r = visibleRect(v);
+    if (r.isEmpty()) return false;
+    Point inWindow{r.midX(), r.midY()};
+    Rect wf = w->frame();
+    screenPoint = {inWindow.x + wf.x(), inWindow.y + wf.y()};
+    if (Application::sharedApplication().windowAtPoint(screenPoint) != w) return false;
+    View* hit = w->hitTest(inWindow, nullptr);
+    return hit && (hit == &v || hit->isDescendantOfView(&v) || v.isDescendantOfView(hit));
+}
+
+bool Driver::tap(const std::string& text) {
+    error_.clear();
+    View* v = findView(text);
+    if (!v) return fail("no visible view shows \"" + text + "\"");
+    Point p;
+    if (!hittable(*v, p)) return fail("\"" + text + "\" is covered or takes no touches");
+    return tap(p);
+}
+
+bool Driver::tap(View& v) {
+    error_.clear();
+    if (Window* w = v.window()) w->layoutIfNeeded();
+    Point p;
+    if (!hittable(v, p)) return fail(v.className() + " is hidden, covered or takes no touches");
+    return tap(p);
+}
+
+bool Driver::swipe(Point from, Point to, double seconds) {
+    error_.clear();
+    constexpr int steps = 8;
+    Finger f;
+    if (!f.down(from)) return fail("no window takes a touch at " + toString(from));
+    for (int i = 1; i <= steps; ++i) {
+        fnd::Clock::advance(seconds / steps);
+        double t = double(i) / steps;
+        f.moveTo({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    f.up();
+    settle();
+    return true;
+}
+
+bool Driver::swipe(const std::string& direction, const std::string& onText) {
+    error_.clear();
+    Point c;
+    Rect screen = Screen::mainScreen().bounds();
+    if (onText.empty()) {
+        c = {screen.midX(), screen.midY()};
+    } else {
+        View* v = findView(onText);
+        if (!v) return fail("no visible view shows \"" + onText + "\"");
+        if (!hittable(*v, c)) return fail("\"" + onText + "\" is covered or takes no touches");
+    }
+    Point d;
+    if (direction == "left") d = {-100, 0};
+    else if (direction == "right") d = {100, 0};
+    else if (direction == "up") d = {0, -100};
+    else if (direction == "down") d = {0, 100};
+    else return fail("unknown swipe direction \"" + direction + "\" (left, right, up or down)");
+    auto clampX = [&](double x) { return std::clamp(x, 1.0, screen.width() - 1); };
+    auto clampY = [&](double y) { return std::clamp(y, 1.0, screen.height() - 1); };
+    return swipe(Point{clampX(c.x - d.x), clampY(c.y - d.y)}, Point{clampX(c.x + d.x), clampY(c.y + d.y)}, 0.3);
+}
+
+bool Driver::type(const std::string& text) {
+    error_.clear();
+    for (const std::string& ch : utf8Characters(text)) {
+        auto* input = dynamic_cast<TextInput*>(Responder::firstResponder());
+        if (!input) return fail("nothing takes typing: no text input is first responder");
+        if (ch == "\b") input->deleteBackward();
+        else input->insertText(ch);
+    }
+    settle();
+    return true;
+}
+
+bool Driver::pressAlertButton(const std::string& title) {
+    error_.clear();
+    if (PopupView::shownPopups().empty()) return fail("no alert or action sheet is shown");
+    if (!PopupView::pressButtonTitled(title)) return fail("no shown alert or action sheet has a button \"" + title + "\"");
+    settle();
+    return true;
+}
+
+std::vector<std::string> Driver::alertButtons() const {
+    std::vector<std::string> out;
+    auto list = PopupView::shownPopups();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        for (int i = 0; i < (*it)->numberOfButtons(); ++i) out.push_back((*it)->buttonTitleAtIndex(i));
+    return out;
+}
+
+bool Driver::back() {
+    error_.clear();
+    // The frontmost bar's own back button.
+    for (auto& w : frontToBack()) {
+        Button* found = nullptr;
+        visitFrontToBack(*w, [&](View& v) {
+            auto* bar = dynamic_cast<NavigationBar*>(&v);
+            if (!bar || !bar->backButton() || bar->backButton()->superview() != bar) return false;
+            if (visibleRect(*bar->backButton()).isEmpty()) return false;
+            found = bar->backButton();
+            return true;
+        });
+        Point p;
+        if (found && hittable(*found, p)) return tap(p);
+    }
+    // An app's own bar with a button reading "Back".
+    if (View* v = findView("Back"); v && trimmed(shownText(*v)) == "Back") {
+        Point p;
+        if (hittable(*v, p)) return tap(p);
+    }
+    // Otherwise the frontmost navigation stack pops.
+    for (auto& w : frontToBack()) {
+        ViewController* vc = rootViewController(*w).get();
+        NavigationController* nav = nullptr;
+        while (vc) {
+            if (auto* n = dynamic_cast<NavigationController*>(vc); n && n->viewControllers().size() > 1) nav = n;
+            if (vc->presentedViewController()) vc = vc->presentedViewController();
+            else if (auto* n = dynamic_cast<NavigationController*>(vc)) vc = n->topViewController();
+            else break;
+        }
+        if (nav) {
+            nav->popViewControllerAnimated(true);
+            settle();
+            return true;
+        }
+    }
+    return fail("nothing to go back from");
+}
+
+std::string Driver::tree() const {
+    std::string out;
+    for (auto& w : frontToBack()) {
+        w->layoutIfNeeded();
+        out += dumpViewTree(*w);
+    }
+    return out;
+}
+
+bool Driver::shot(const std::string& path, double scale) const {
+    auto image = renderScreen(scale);
+    return image && image->writePNG(path);
+}
+
+bool Driver::expect(const std::string& text) const { return findView(text) != nullptr; }
+
+std::vector<std::string> Driver::visibleTexts() const {
+    std::vector<std::string> out;
+    for (auto& w : frontToBack()) {
+        w->layoutIfNeeded();
+        std::vector<std::string> inWindow;
+        visitFrontToBack(*w, [&](View& v) {
+            std::string t = v.displayText();
+            if (!t.empty() && !visibleRect(v).isEmpty()) inWindow.push_back(t);
+            return false;
+        });
+        // The visit runs front to back; texts read better in tree order.
+        out.insert(out.end(), inWindow.rbegin(), inWindow.rend());
+    }
+    return out;
+}
+
+void Driver::reset() {
+    finishPendingTransitions();
+    PopupView::dismissAllSilently();
+    error_.clear();
+}
+
+}  // namespace ui

@@ -1,0 +1,75 @@
+#pragma once
+// The headless driver: the one way tests and the device simulator act on screens. It taps points
+// or the view showing a text, types into the first responder, swipes, presses alert and sheet
+// buttons by title, goes back, moves the clock, prints the view tree and renders the screen.
+// Every action returns false with a reason in lastError() when it cannot be done.
+//
+// After each action the clock moves on by settleTime, so that pushes, presentations and fades
+// have finished before the next command (set it to 0 to step time by hand).
+#include <string>
+#include <vector>
+
+#include "UI/Geometry.h"
+
+namespace ui {
+
+class NavigationController;
+class View;
+class Window;
+
+class Driver {
+public:
+    Driver();
+
+    double settleTime = 0.5;
+    const std::string& lastError() const { return error_; }
+
+    // Touches, in screen points.
+    bool tap(Point p);
+    // Taps the centre of the frontmost visible view that shows `text` (its own text, else its
+    // accessibility label; an exact match first, then one that contains the text).
+    bool tap(const std::string& text);
+    // Taps the centre of the visible part of `view`.
+    bool tap(View& view);
+    bool longPress(Point p, double seconds = 1.0);
+    bool swipe(Point from, Point to, double seconds = 0.3);
+    // "left", "right", "up" or "down": a 200-point swipe across the middle of the screen, or across
+    // the view showing `onText` when given.
+    bool swipe(const std::string& direction, const std::string& onText = {});
+
+    // Typing goes to the first responder; "\n" is the return key, "\b" the delete key.
+    bool type(const std::string& text);
+
+    // Presses the button titled `title` of the newest alert or action sheet that has one.
+    bool pressAlertButton(const std::string& title);
+    // Texts of the shown alerts and sheets' buttons, newest popup first.
+    std::vector<std::string> alertButtons() const;
+
+    // The back button of the frontmost navigation bar, else a pop of the frontmost stack.
+    bool back();
+
+    // Moves the clock on (virtual clock: at once; real clock: runs the main loop that long).
+    void wait(double seconds);
+
+    // The view tree of every shown window, front window first.
+    std::string tree() const;
+    // Renders the screen (every shown window by level) to a PNG file.
+    bool shot(const std::string& path, double scale = 0) const;
+    // Whether a visible view shows `text` now.
+    bool expect(const std::string& text) const;
+    // The frontmost visible view showing `text`, or null.
+    View* findView(const std::string& text) const;
+    // Every text visible now, front window first, in tree order.
+    std::vector<std::string> visibleTexts() const;
+
+    // Ends running transitions and takes every popup away without delegate calls.
+    void reset();
+
+private:
+    bool fail(const std::string& why);
+    void settle();
+    bool hittable(View& v, Point& screenPoint) const;
+    std::string error_;
+};
+
+}  // namespace ui

@@ -1,0 +1,294 @@
+#include "UI/WebView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include "Foundation/RunLoop.h"
+#include "Net/URLConnection.h"
+#include "UI/Application.h"
+#include "UI/Label.h"
+#include "UI/ScrollView.h"
+
+namespace ui {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// The scheme of an absolute address ("http" of "http://..."), or "" for a relative one.
+std::string schemeOf(const std::string& url) {
+    auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return {};
+    for (std::size_t i = 1; i < colon; ++i) {
+        char c = url[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+    }
+    return lower(url.substr(0, colon));
+}
+
+bool loadsInPage(const std::string& scheme) {
+    return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about" || scheme == "data";
+}
+
+std::string decodeEntities(const std::string& s) {
+    static const std::pair<const char*, const char*> named[] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}};
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] == '&') {
+            bool done = false;
+            for (auto& [from, to] : named)
+                if (s.compare(i, std::char_traits<char>::length(from), from) == 0) {
+                    out += to;
+                    i += std::char_traits<char>::length(from);
+                    done = true;
+                    break;
+                }
+            if (done) continue;
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+std::string collapse(const std::string& s) {
+    std::string out;
+    bool space = false;
+    for (char c : s) {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            space = true;
+            continue;
+        }
+        if (c == '\n') {
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+            if (!out.empty() && out.back() != '\n') out += '\n';
+            space = false;
+            continue;
+        }
+        if (space && !out.empty() && out.back() != '\n') out += ' ';
+        space = false;
+        out += c;
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+WebView::WebView() : WebView(Rect()) {}
+
+WebView::WebView(const Rect& frame) : View(frame) {
+    setBackgroundColor(Color::whiteColor());
+    scroll_ = std::make_shared<ScrollView>(bounds());
+    scroll_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    addSubview(scroll_);
+    text_ = std::make_shared<Label>();
+    text_->setNumberOfLines(0);
+    text_->setLineBreakMode(LineBreakMode::WordWrap);
+    text_->setFont(Font::systemFontOfSize(16));
+    text_->setBackgroundColor(Color::clear());
+    scroll_->addSubview(text_);
+}
+
+WebView::~WebView() {
+    if (task_) fnd::RunLoop::main().cancel(task_);
+}
+
+void WebView::layoutSubviews() {
+    Rect b = bounds();
+    scroll_->setFrame(b);
+    double w = std::max(0.0, b.width() - 16);
+    Size s = text_->sizeThatFits({w, 100000});
+    text_->setFrame(Rect(8, 8, w, text_->text().empty() ? 0 : s.height));
+    scroll_->setContentSize({b.width(), std::max(b.height(), s.height + 16)});
+}
+
+void WebView::loadRequest(const net::URLRequest& request) {
+    Entry e;
+    e.request = request;
+    navigate(e, WebViewNavigationType::Other, true);
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    Entry e;
+    e.request = net::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
+    e.html = html;
+    e.baseURL = baseURL;
+    e.fromString = true;
+    navigate(e, WebViewNavigationType::Other, true);
+}
+
+void WebView::clickLink(const std::string& href) {
+    std::string base = request_.url();
+    if (!baseURL_.empty() && (base.empty() || base == "about:blank")) base = baseURL_;
+    Entry e;
+    e.request = net::URLRequest(resolveURL(base, href));
+    navigate(e, WebViewNavigationType::LinkClicked, true);
+}
+
+void WebView::navigate(const Entry& entry, WebViewNavigationType type, bool addToHistory) {
+    const std::string& url = entry.request.url();
+    if (delegate_ && delegate_->shouldStartLoadWithRequest(*this, entry.request, type) == std::optional<bool>(false)) return;
+    std::string scheme = schemeOf(url);
+    if (!entry.fromString && !loadsInPage(scheme)) {
+        // Not a page: the system opens it (a call, a message, a mail, an installation).
+        Application::sharedApplication().openURL(url);
+        return;
+    }
+    stopLoading();
+    if (addToHistory) {
+        history_.erase(history_.begin() + (index_ + 1), history_.end());
+        history_.push_back(entry);
+        index_ = int(history_.size()) - 1;
+    }
+    loading_ = true;
+    request_ = entry.request;
+    std::uint64_t gen = ++generation_;
+    std::weak_ptr<View> weak = weak_from_this();
+    auto self = [weak] { return std::static_pointer_cast<WebView>(weak.lock()); };
+    if (delegate_) delegate_->webViewDidStartLoad(*this);
+    if (gen != generation_) return;  // the delegate started another load or stopped this one
+
+    if (entry.fromString || scheme == "about") {
+        std::string html = entry.html, base = entry.baseURL;
+        task_ = fnd::RunLoop::main().post([self, gen, html, base] {
+            if (auto w = self()) w->baseURL_ = base, w->finish(gen, html, "");
+        });
+        return;
+    }
+    if (scheme == "file") {
+        std::string path = url.substr(5);
+        if (path.rfind("//", 0) == 0) path = path.substr(2);
+        std::ifstream in(path, std::ios::binary);
+        std::string html;
+        bool ok = bool(in);
+        if (ok) html.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string folder = path.substr(0, path.rfind('/') + 1);
+        task_ = fnd::RunLoop::main().post([self, gen, html, ok, path, folder] {
+            auto w = self();
+            if (!w) return;
+            if (!ok) return w->fail(gen, net::Error{net::Error::Unknown, "The file \"" + path + "\" could not be read."});
+            w->baseURL_ = folder;
+            w->finish(gen, html, "");
+        });
+        return;
+    }
+    if (scheme == "data") {
+        // data:[type][;base64],text — only plain text data is shown.
+        auto comma = url.find(',');
+        std::string html = comma == std::string::npos ? std::string() : url.substr(comma + 1);
+        task_ = fnd::RunLoop::main().post([self, gen, html] {
+            if (auto w = self()) w->finish(gen, html, "");
+        });
+        return;
+    }
+    net::URLConnection::sendAsynchronousRequest(
+        entry.request, [self, gen](const net::URLResponse& response, const std::optional<fnd::Data>& data, const net::Error* error) {
+            auto w = self();
+            if (!w) return;
+            if (!data) return w->fail(gen, error ? *error : net::Error{});
+            w->baseURL_.clear();
+            w->finish(gen, std::string(data->begin(), data->end()), response.url);
+        });
+}
+
+void WebView::finish(std::uint64_t generation, const std::string& html, const std::string& url) {
+    if (generation != generation_) return;
+    task_ = 0;
+    loading_ = false;
+    html_ = html;
+    title_ = titleOfHTML(html);
+    text_->setText(textOfHTML(html));
+    if (!url.empty()) request_.setURL(url);
+    setNeedsLayout();
+    if (delegate_) delegate_->webViewDidFinishLoad(*this);
+}
+
+void WebView::fail(std::uint64_t generation, const net::Error& error) {
+    if (generation != generation_) return;
+    task_ = 0;
+    loading_ = false;
+    if (delegate_) delegate_->didFailLoadWithError(*this, error);
+}
+
+void WebView::stopLoading() {
+    if (!loading_) return;
+    ++generation_;  // an answer still on its way is dropped
+    if (task_) fnd::RunLoop::main().cancel(task_);
+    task_ = 0;
+    loading_ = false;
+}
+
+void WebView::reload() {
+    if (index_ >= 0) navigate(history_[std::size_t(index_)], WebViewNavigationType::Reload, false);
+}
+
+void WebView::goBack() {
+    if (!canGoBack()) return;
+    --index_;
+    navigate(history_[std::size_t(index_)], WebViewNavigationType::BackForward, false);
+}
+
+void WebView::goForward() {
+    if (!canGoForward()) return;
+    ++index_;
+    navigate(history_[std::size_t(index_)], WebViewNavigationType::BackForward, false);
+}
+
+std::string WebView::pageText() const { return text_->text(); }
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) const {
+    std::string s = script;
+    s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) || c == ';'; }), s.end());
+    if (s == "document.title") return title_;
+    if (s == "document.documentElement.innerHTML") return html_;
+    return {};
+}
+
+std::string WebView::titleOfHTML(const std::string& html) {
+    static const std::regex title("<title[^>]*>([\\s\\S]*?)</title\\s*>", std::regex::icase);
+    std::smatch m;
+    if (!std::regex_search(html, m, title)) return {};
+    std::string t = collapse(decodeEntities(m[1].str()));
+    std::replace(t.begin(), t.end(), '\n', ' ');
+    return t;
+}
+
+std::string WebView::textOfHTML(const std::string& html) {
+    static const std::regex hidden("<(script|style|head)[^>]*>[\\s\\S]*?</\\1\\s*>", std::regex::icase);
+    static const std::regex breaks("<(br|/p|/div|/li|/h[1-6]|/tr|/title)[^>]*>", std::regex::icase);
+    static const std::regex tags("<[^>]*>");
+    std::string s = std::regex_replace(html, hidden, "");
+    s = std::regex_replace(s, breaks, "\n");
+    s = std::regex_replace(s, tags, "");
+    return collapse(decodeEntities(s));
+}
+
+std::string WebView::resolveURL(const std::string& base, const std::string& href) {
+    if (href.empty()) return base;
+    if (!schemeOf(href).empty() || base.empty()) return href;
+    std::string scheme = schemeOf(base);
+    if (href.rfind("//", 0) == 0) return scheme.empty() ? href : scheme + ":" + href;
+    auto hostStart = base.find("://");
+    if (hostStart == std::string::npos) {
+        // A folder path: the page's files lie in it.
+        return base.back() == '/' ? base + href : base + "/" + href;
+    }
+    auto pathStart = base.find('/', hostStart + 3);
+    std::string origin = pathStart == std::string::npos ? base : base.substr(0, pathStart);
+    if (href[0] == '/') return origin + href;
+    if (pathStart == std::string::npos) return origin + "/" + href;
+    std::string path = base.substr(0, base.find_first_of("?#", pathStart));
+    return path.substr(0, path.rfind('/') + 1) + href;
+}
+
+}  // namespace ui

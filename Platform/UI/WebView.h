@@ -1,0 +1,107 @@
+#pragma once
+// The web view stand-in: loads HTML strings, files and http(s) pages (over the URL loading
+// library), keeps a history with back, forward, reload and stop, takes the title from <title> and
+// shows the page's text. Addresses of other schemes (tel:, sms:, mailto:, itms-services: ...) go
+// to the application's openURL, as the phone hands them to the system.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Net/URLRequest.h"
+#include "Net/URLResponse.h"
+#include "UI/View.h"
+
+namespace ui {
+
+class Label;
+class ScrollView;
+class WebView;
+
+enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+// Data detector kinds (bit set).
+enum DataDetectorTypes : unsigned { DataDetectorNone = 0, DataDetectorPhoneNumber = 1, DataDetectorLink = 2, DataDetectorAll = ~0u };
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    // nullopt (not answered) and true let the load go ahead.
+    virtual std::optional<bool> shouldStartLoadWithRequest(WebView&, const net::URLRequest&, WebViewNavigationType) {
+        return std::nullopt;
+    }
+    virtual void webViewDidStartLoad(WebView&) {}
+    virtual void webViewDidFinishLoad(WebView&) {}
+    virtual void didFailLoadWithError(WebView&, const net::Error&) {}
+};
+
+class WebView : public View {
+public:
+    WebView();
+    explicit WebView(const Rect& frame);
+    ~WebView() override;
+    std::string className() const override { return "WebView"; }
+
+    WebViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(WebViewDelegate* d) { delegate_ = d; }  // not owned
+
+    void loadRequest(const net::URLRequest& request);
+    // `baseURL` resolves the page's relative addresses (a folder path or a file: URL).
+    void loadHTMLString(const std::string& html, const std::string& baseURL = {});
+    void stopLoading();
+    void reload();
+    void goBack();
+    void goForward();
+    bool canGoBack() const { return index_ > 0; }
+    bool canGoForward() const { return index_ + 1 < int(history_.size()); }
+    bool isLoading() const { return loading_; }
+    // The request of the page shown (or loading).
+    const net::URLRequest& request() const { return request_; }
+    // The page's <title>, its HTML and its text as shown.
+    const std::string& title() const { return title_; }
+    const std::string& html() const { return html_; }
+    std::string pageText() const;
+    // Only "document.title" and "document.documentElement.innerHTML" are understood; else "".
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script) const;
+
+    // A tap on a link of the page (tests and the simulator): resolved against the page's address.
+    void clickLink(const std::string& href);
+
+    bool scalesPageToFit = false;
+    unsigned dataDetectorTypes = DataDetectorAll;
+    ScrollView& scrollView() { return *scroll_; }
+
+    void layoutSubviews() override;
+
+    // The title inside <title>, entities decoded; the text of the body with tags removed.
+    static std::string titleOfHTML(const std::string& html);
+    static std::string textOfHTML(const std::string& html);
+    // Resolves `href` against `base` (an absolute address or a folder path).
+    static std::string resolveURL(const std::string& base, const std::string& href);
+
+private:
+    struct Entry {
+        net::URLRequest request;
+        std::string html;  // for pages loaded from a string
+        std::string baseURL;
+        bool fromString = false;
+    };
+    void navigate(const Entry& entry, WebViewNavigationType type, bool addToHistory);
+    void finish(std::uint64_t generation, const std::string& html, const std::string& url);
+    void fail(std::uint64_t generation, const net::Error& error);
+
+    WebViewDelegate* delegate_ = nullptr;
+    std::shared_ptr<ScrollView> scroll_;
+    std::shared_ptr<Label> text_;
+    net::URLRequest request_;
+    std::string html_, title_, baseURL_;
+    std::vector<Entry> history_;
+    int index_ = -1;
+    int pendingIndex_ = -1;
+    bool loading_ = false;
+    std::uint64_t generation_ = 0;
+    std::uint64_t task_ = 0;
+};
+
+}  // namespace ui

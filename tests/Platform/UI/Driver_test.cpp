@@ -1,0 +1,138 @@
+// The driver acting on a small two-screen app by texts alone: a list, a detail screen with a button
+// that asks for confirmation, a text field, going back; and the tree and screenshot it gives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Foundation/Sandbox.h"
+#include "UITest.h"
+#include "UI/AlertView.h"
+#include "UI/Button.h"
+#include "UI/Driver.h"
+#include "UI/Image.h"
+#include "UI/Label.h"
+#include "UI/NavigationBar.h"
+#include "UI/NavigationController.h"
+#include "UI/TableView.h"
+#include "UI/TextField.h"
+
+using namespace ui;
+
+namespace {
+
+class DetailScreen : public ViewController, public AlertViewDelegate {
+public:
+    void loadView() override {
+        ViewController::loadView();
+        status = std::make_shared<Label>(Rect(20, 20, 280, 30));
+        status->setText("Not reset");
+        view()->addSubview(status);
+        auto reset = Button::buttonWithType(ButtonType::RoundedRect);
+        reset->setFrame(Rect(20, 80, 280, 44));
+        reset->setTitle("Reset counters");
+        reset->addTarget(this, [this] {
+            alert = std::make_shared<AlertView>("Reset?", "All counters go back to zero.", static_cast<AlertViewDelegate*>(this), "Cancel",
+                                                std::vector<std::string>{"Reset"});
+            alert->show();
+        }, ControlEventTouchUpInside);
+        view()->addSubview(reset);
+        name = std::make_shared<TextField>(Rect(20, 140, 280, 31));
+        name->setPlaceholder("Name");
+        view()->addSubview(name);
+    }
+    void viewDidLoad() override {
+        navigationItem().setRightBarButtonItem(BarButtonItem::withSystemItem(BarButtonSystemItem::Edit, [this](BarButtonItem&) {
+            name->becomeFirstResponder();
+        }));
+    }
+    void alertViewClickedButtonAtIndex(AlertView& a, int index) override {
+        if (index != a.cancelButtonIndex()) status->setText("Counters reset");
+    }
+    std::shared_ptr<Label> status;
+    std::shared_ptr<TextField> name;
+    std::shared_ptr<AlertView> alert;
+};
+
+class ListScreen : public ViewController, public TableViewDataSource, public TableViewDelegate {
+public:
+    ListScreen() { setTitle("Traffic"); }
+    void loadView() override {
+        auto table = std::make_shared<TableView>(Rect(0, 0, 320, 416), TableViewStyle::Grouped);
+        table->setDataSource(this);
+        table->setDelegate(this);
+        setView(table);
+    }
+    int numberOfRowsInSection(TableView&, int) override { return 3; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath ip) override {
+        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Value1);
+        static const char* const names[] = {"Today", "This month", "Settings"};
+        cell->textLabel()->setText(names[ip.row]);
+        cell->detailTextLabel()->setText(ip.row < 2 ? "12 MB" : "");
+        cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+        return cell;
+    }
+    void didSelectRowAtIndexPath(TableView& t, IndexPath ip) override {
+        t.deselectRowAtIndexPath(ip, true);
+        if (ip.row != 2) return;
+        detail = std::make_shared<DetailScreen>();
+        detail->setTitle("Settings");
+        navigationController()->pushViewController(detail, true);
+    }
+    std::shared_ptr<DetailScreen> detail;
+};
+
+using DriverTest = UITest;
+
+TEST_F(DriverTest, TwoScreenAppDrivenByTextsAlone) {
+    auto list = std::make_shared<ListScreen>();
+    auto nav = std::make_shared<NavigationController>(list);
+    setRootViewController(*window, nav);
+    Driver d;
+
+    EXPECT_TRUE(d.expect("Traffic"));
+    EXPECT_TRUE(d.expect("This month"));
+    ASSERT_TRUE(d.tap("Settings")) << d.lastError();
+    ASSERT_EQ(nav->topViewController(), list->detail.get());
+    EXPECT_TRUE(d.expect("Not reset"));
+    EXPECT_FALSE(d.expect("This month"));  // the list left the window
+
+    ASSERT_TRUE(d.tap("Reset counters")) << d.lastError();
+    EXPECT_TRUE(d.expect("All counters go back to zero."));
+    // The alert covers the screen: what lies under it cannot be tapped.
+    EXPECT_FALSE(d.tap("Not reset"));
+    ASSERT_TRUE(d.pressAlertButton("Reset")) << d.lastError();
+    EXPECT_TRUE(d.expect("Counters reset"));
+
+    ASSERT_TRUE(d.tap("Edit")) << d.lastError();  // a drawn system item, found by its name
+    ASSERT_TRUE(d.type("Hal\bvern")) << d.lastError();
+    EXPECT_EQ(list->detail->name->text(), "Havern");
+
+    ASSERT_TRUE(d.back()) << d.lastError();
+    EXPECT_EQ(nav->topViewController(), list.get());
+    EXPECT_TRUE(d.expect("Today"));
+    EXPECT_FALSE(d.tap("Nowhere"));
+    EXPECT_NE(d.lastError().find("Nowhere"), std::string::npos);
+}
+
+TEST_F(DriverTest, TreeAndShotShowTheScreen) {
+    auto list = std::make_shared<ListScreen>();
+    auto nav = std::make_shared<NavigationController>(list);
+    setRootViewController(*window, nav);
+    Driver d;
+    std::string tree = d.tree();
+    EXPECT_NE(tree.find("NavigationBar"), std::string::npos);
+    EXPECT_NE(tree.find("TableView"), std::string::npos);
+    EXPECT_NE(tree.find("\"This month\""), std::string::npos);
+    auto texts = d.visibleTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "12 MB"), texts.end());
+
+    std::string path = fnd::Sandbox::tmp() + "/screen.png";
+    ASSERT_TRUE(d.shot(path));
+    auto image = Image::imageWithContentsOfFile(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 320);
+    EXPECT_EQ(image->pixelHeight(), 480);
+    EXPECT_FALSE(d.swipe("sideways"));
+}
+
+}  // namespace

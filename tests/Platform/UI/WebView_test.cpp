@@ -1,0 +1,143 @@
+// Web view: pages from strings, files and a loopback server, the history, the title, the
+// delegate's veto, and addresses of other schemes handed to the system.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Foundation/Sandbox.h"
+#include "Kit/LoopbackService.h"
+#include "UITest.h"
+#include "UI/Driver.h"
+#include "UI/WebView.h"
+
+using namespace ui;
+
+namespace {
+
+struct Log : WebViewDelegate {
+    std::vector<std::string> calls;
+    std::vector<std::string> refused;  // addresses the delegate stops
+    std::optional<bool> shouldStartLoadWithRequest(WebView&, const net::URLRequest& r, WebViewNavigationType t) override {
+        calls.push_back("should " + r.url() + (t == WebViewNavigationType::LinkClicked ? " link" : ""));
+        if (std::find(refused.begin(), refused.end(), r.url()) != refused.end()) return false;
+        return std::nullopt;
+    }
+    void webViewDidStartLoad(WebView&) override { calls.push_back("start"); }
+    void webViewDidFinishLoad(WebView& w) override { calls.push_back("finish " + w.title()); }
+    void didFailLoadWithError(WebView&, const net::Error&) override { calls.push_back("fail"); }
+};
+
+class WebViewTest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 400));
+        web->setDelegate(&log);
+        window->addSubview(web);
+    }
+    bool settle() {
+        return fnd::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10);
+    }
+    std::shared_ptr<WebView> web;
+    Log log;
+};
+
+TEST_F(WebViewTest, HTMLStringShowsItsTitleAndText) {
+    web->loadHTMLString("<html><head><title>关于 &amp; Help</title><style>p{}</style></head>"
+                        "<body><h1>Welcome</h1><p>Line&nbsp;one<br>Line two</p><script>x=1</script></body></html>",
+                        "/bundle/");
+    EXPECT_TRUE(web->isLoading());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"should /bundle/", "start", "finish 关于 & Help"}));
+    EXPECT_EQ(web->pageText(), "Welcome\nLine one\nLine two");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title;"), "关于 & Help");
+    Driver d;
+    EXPECT_TRUE(d.expect("Line two"));
+}
+
+TEST_F(WebViewTest, PagesOverHTTPKeepAHistory) {
+    svc::LoopbackService service;
+    ASSERT_TRUE(service.start());
+    auto page = [](const std::string& title) {
+        svc::Reply r = svc::Reply::text("<title>" + title + "</title><a href=\"b.html\">next</a>");
+        r.contentType = "text/html";
+        return r;
+    };
+    service.on("GET", "/a.html", [&](const svc::RecordedRequest&) { return page("A"); });
+    service.on("GET", "/dir/b.html", [&](const svc::RecordedRequest&) { return page("B"); });
+    service.on("GET", "/dir/a.html", [&](const svc::RecordedRequest&) { return page("DirA"); });
+
+    web->loadRequest(net::URLRequest(service.baseURL() + "/dir/a.html"));
+    ASSERT_TRUE(settle());
+    web->clickLink("b.html");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(web->title(), "B");
+    EXPECT_EQ(web->request().url(), service.baseURL() + "/dir/b.html");
+    EXPECT_TRUE(web->canGoBack());
+    EXPECT_FALSE(web->canGoForward());
+    web->goBack();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(web->title(), "DirA");
+    EXPECT_TRUE(web->canGoForward());
+    // A new page drops the forward history.
+    web->loadRequest(net::URLRequest(service.baseURL() + "/a.html"));
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(web->canGoForward());
+    web->reload();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(web->title(), "A");
+    EXPECT_EQ(service.requestCount(), 5u);
+
+    // A connection refused ends in the failure call.
+    int port = service.port();
+    service.stop();
+    log.calls.clear();
+    web->loadRequest(net::URLRequest("http://127.0.0.1:" + std::to_string(port) + "/gone", net::CachePolicy::UseProtocolCachePolicy, 3));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(log.calls.back(), "fail");
+    EXPECT_EQ(web->title(), "A");  // the last page stays
+}
+
+TEST_F(WebViewTest, OtherSchemesGoToTheSystemAndTheDelegateCanRefuse) {
+    auto& app = Application::sharedApplication();
+    std::size_t opened = app.openedURLs().size();
+    for (const char* url : {"tel://10086", "sms:10086", "mailto:a@b.c", "itms-services://?action=download"}) {
+        web->loadRequest(net::URLRequest(url));
+        EXPECT_FALSE(web->isLoading()) << url;
+    }
+    ASSERT_EQ(app.openedURLs().size(), opened + 4);
+    EXPECT_EQ(app.openedURLs()[opened], "tel://10086");
+
+    log.refused = {"http://127.0.0.1:1/never"};
+    web->loadRequest(net::URLRequest("http://127.0.0.1:1/never"));
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(log.calls.back(), "should http://127.0.0.1:1/never");
+
+    // A file page resolves its relative links inside its folder; a missing file fails.
+    std::string folder = fnd::Sandbox::tmp();
+    std::ofstream(folder + "/help.html") << "<title>Help</title>";
+    web->loadRequest(net::URLRequest("file://" + folder + "/help.html"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(web->title(), "Help");
+    web->clickLink("missing.html");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(log.calls.back(), "fail");
+}
+
+TEST(WebViewURL, ResolvesRelativeAddresses) {
+    struct Case {
+        const char *base, *href, *expected;
+    } cases[] = {
+        {"http://h.com/a/b.html?x=1", "c.html", "http://h.com/a/c.html"},
+        {"http://h.com/a/b.html", "/c.html", "http://h.com/c.html"},
+        {"http://h.com", "c.html", "http://h.com/c.html"},
+        {"https://h.com/a/", "//cdn.com/x.js", "https://cdn.com/x.js"},
+        {"http://h.com/a/", "tel:10086", "tel:10086"},
+        {"/bundle/Resources", "img.png", "/bundle/Resources/img.png"},
+    };
+    for (auto& c : cases) EXPECT_EQ(WebView::resolveURL(c.base, c.href), c.expected) << c.base << " + " << c.href;
+}
+
+}  // namespace
