@@ -79,11 +79,17 @@ void TelephonyCenter::removeObserver(int token) {
 }
 
 void TelephonyCenter::post(const std::string& name, const std::shared_ptr<Call>& call, int status) {
+    postAll({{name, call, status}});
+}
+
+void TelephonyCenter::postAll(const std::vector<Posting>& postings) {
     State& s = state();
     std::unique_lock g(s.lock);
-    fnd::Dictionary info;
-    if (call) info[kCTCallStatus] = fnd::Value(status);
-    s.queue.push_back({name, call, std::move(info)});
+    for (const auto& p : postings) {
+        fnd::Dictionary info;
+        if (p.call) info[kCTCallStatus] = fnd::Value(p.status);
+        s.queue.push_back({p.name, p.call, std::move(info)});
+    }
     if (s.delivering) return;
     s.delivering = true;
     while (!s.queue.empty()) {
@@ -152,8 +158,8 @@ std::shared_ptr<Call> TelephonyCenter::ringIncoming(std::optional<std::string> n
         call->address_ = std::move(number);
         call->status_ = kCTCallStatusIncoming;
     }
-    post(kCTCallStatusChangeNotification, call, kCTCallStatusIncoming);
-    post(kCTCallIdentificationChangeNotification, call, kCTCallStatusIncoming);
+    postAll({{kCTCallStatusChangeNotification, call, kCTCallStatusIncoming},
+             {kCTCallIdentificationChangeNotification, call, kCTCallStatusIncoming}});
     return call;
 }
 
@@ -165,8 +171,8 @@ std::shared_ptr<Call> TelephonyCenter::dialOutgoing(const std::string& number) {
         call->address_ = number;
         call->status_ = kCTCallStatusOutgoing;
     }
-    post(kCTCallStatusChangeNotification, call, kCTCallStatusOutgoing);
-    post(kCTCallIdentificationChangeNotification, call, kCTCallStatusOutgoing);
+    postAll({{kCTCallStatusChangeNotification, call, kCTCallStatusOutgoing},
+             {kCTCallIdentificationChangeNotification, call, kCTCallStatusOutgoing}});
     return call;
 }
 

@@ -91,7 +91,14 @@ public:
 private:
     friend class Call;
     TelephonyCenter() = default;
+    struct Posting {
+        std::string name;
+        std::shared_ptr<Call> call;
+        int status;
+    };
     void post(const std::string& name, const std::shared_ptr<Call>& call, int status);
+    // Queues the notifications together, so that one posted by an observer comes after them.
+    void postAll(const std::vector<Posting>& postings);
     struct State;
     State& state() const;
 };

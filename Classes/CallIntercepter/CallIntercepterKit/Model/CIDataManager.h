@@ -1,0 +1,106 @@
+#pragma once
+// The call-interception store: black list, white list and interception history in
+// CallIntercepter.sqlite, mirrored in memory so that a ringing call is judged without touching the
+// disk, plus two read-only directories (the address-book digest and the yellow pages).
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Database.h"
+
+namespace dev {
+class AddressBook;
+}
+
+// A mirror row: shared so that a screen may change a field of the row it shows in place.
+using CIRow = std::shared_ptr<fnd::Dictionary>;
+using CIList = std::deque<CIRow>;
+
+inline constexpr int kCIListTypeBlack = 100;
+inline constexpr int kCIListTypeWhite = 200;
+inline constexpr int kCIListTypeHistory = 300;
+
+inline constexpr const char* kCIJoinWayContact = "来自通讯录";
+inline constexpr const char* kCIJoinWayHandWork = "来自手工输入";
+inline constexpr const char* kCIInterceptBlackList = "黑名单拦截";
+inline constexpr const char* kCIInterceptContact = "联系人拦截";
+inline constexpr const char* kCIInterceptStranger = "陌生人拦截";
+inline constexpr const char* kCIWithheldNumber = "未显示号码";
+
+class CIDataManager : public Database {
+public:
+    // The shared store, opened on first use (and again after the sandbox changed).
+    static CIDataManager& shareCallIntercepterData();
+
+    void initList();
+    // Adds the very row given (its CIListType is set for lists 100 and 200).
+    void addContatct(const CIRow& row, int type);
+    void markReadHistoryItem(const fnd::Dictionary& row);
+    void updateContact(const fnd::Dictionary& row, int fromType, int toType);
+    void removeContact(const fnd::Dictionary& row, int type);  // row may be a mirror row
+    void removeContactWithArray(const std::vector<fnd::Dictionary>& rows, int type);
+
+    // Copies of the first entry whose number equals the given text exactly.
+    std::optional<fnd::Dictionary> contactOfBlackList(const std::string& number);
+    std::optional<fnd::Dictionary> contactOfWhiteList(const std::string& number);
+    std::optional<fnd::Dictionary> contactOfAdressBook(const std::string& number);
+    std::optional<fnd::Dictionary> contactOfYellowPage(const std::string& number);
+    // The same questions without a copy, for the call engine.
+    bool isOnBlackList(const std::string& number);
+    bool isOnWhiteList(const std::string& number);
+    bool isInAddressBook(const std::string& number);
+
+    // The live mirror for 100, 200 or 300; null for another type. Callers off the main thread
+    // hold mutex() while they use it.
+    CIList* list(int type);
+    std::recursive_mutex& mutex() { return lock_; }
+
+    int timesOfCIAllHistoryList();
+    int numberOfTotalUnreadHistoryItems();
+    int timesOfCIBlackHistroyList();
+    int timesOfCIContactsList();
+    int timesOfCIStrangerList();
+    int numberOfCIBalckList();
+    int numberOfCIWhiteList();
+    int numberOfBlackListFromContact();
+    int numberOfBlackListFromHandWork();
+    int numberOfWhiteListFromContact();
+    int numberOfWhiteListFromHandWork();
+
+    void _readAddressBook();
+    void _readYellowPage();
+    std::string getDataBaseFilePath() const override;  // Library/CallIntercepter/CallIntercepter.sqlite
+
+private:
+    CIDataManager();
+    ~CIDataManager() override;
+    void start();
+    void stop();
+
+    struct Entry {
+        std::string number;
+        std::string name;
+    };
+    // First position of each number in a list; rebuilt when rows leave or the mirror reloads.
+    struct Index {
+        std::unordered_map<std::string, std::size_t> first;
+        bool valid = false;
+    };
+    std::optional<std::size_t> find(CIList& list, Index& index, const std::string& number);
+    static std::optional<std::size_t> findEntry(const std::vector<Entry>& entries,
+                                                const std::unordered_map<std::string, std::size_t>& index,
+                                                const std::string& number);
+    int countField(const CIList& list, const char* field, const char* value);
+
+    std::recursive_mutex lock_;
+    bool started_ = false;
+    CIList black_, white_, history_;
+    Index blackIndex_, whiteIndex_;
+    std::vector<Entry> addressBook_, yellowPage_;
+    std::unordered_map<std::string, std::size_t> addressBookIndex_, yellowPageIndex_;
+    std::shared_ptr<dev::AddressBook> watchedBook_;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// A small wrapper around one SQLite connection. Values always travel as bound parameters; table
+// and column names, which cannot be bound, must be plain identifiers or the statement is refused.
+// Conditions are fixed where-expressions with "?" placeholders and their values given apart.
+#include <string>
+#include <vector>
+
+#include "Foundation/Value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class Database {
+public:
+    Database();
+    virtual ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Places and opens the database file (copying the bundle template when missing). The
+    // connection serialises its own use, so statements may come from any thread.
+    bool init();
+    void close();
+    sqlite3* db() const { return db_; }
+
+    // Library/CallIntercepter/sql/CallIntercepter.sqlite unless a subclass says otherwise.
+    virtual std::string getDataBaseFilePath() const;
+
+    // Rows are dictionaries from column name to value, in the dictionary's key order.
+    bool insertTable(const std::string& table, const fnd::Dictionary& row);
+    bool replaceTable(const std::string& table, const fnd::Dictionary& row);
+    // One transaction around the rows; nothing for a missing table name.
+    bool insertTable(const std::string& table, const std::vector<fnd::Dictionary>& rows);
+    bool replaceTable(const std::string& table, const std::vector<fnd::Dictionary>& rows);
+    bool updateTable(const std::string& table, const fnd::Dictionary& values, const std::string& condition,
+                     const fnd::Array& conditionValues = {});
+    // As above with a fixed assignment text ("Count = Count + 1") after the dictionary's.
+    bool updateTable(const std::string& table, const fnd::Dictionary& values, const std::string& sets,
+                     const std::string& condition, const fnd::Array& conditionValues);
+    // Every row when the condition is empty.
+    bool deleteFromTable(const std::string& table, const std::string& condition = {},
+                         const fnd::Array& conditionValues = {});
+
+    // Query results: every non-NULL column, BLOBs as data and everything else as its text.
+    std::vector<fnd::Dictionary> getArrayResultsWithQuery(const std::string& query, const fnd::Array& values = {});
+    // Parameters are the dictionary's values taken in the order of the keys.
+    std::vector<fnd::Dictionary> getArrayResulsWithQuery(const std::string& query,
+                                                          const std::vector<std::string>& arrayKeys,
+                                                          const fnd::Dictionary& conditions);
+    // All rows folded into one dictionary (later rows overwrite).
+    fnd::Dictionary getDictionaryResultsWithQuery(const std::string& query);
+    bool execSql(const std::string& sql, const fnd::Dictionary& bindValues, const std::vector<std::string>& arrayKeys);
+    // Fixed statement text only.
+    bool execSql(const std::string& sql);
+    bool removeDataWithQuery(const std::string& sql);
+
+    // Text as text, data as a blob, reals as doubles, integers and Booleans as 64-bit integers;
+    // anything else leaves the parameter NULL.
+    static bool bindValue(const fnd::Value& value, sqlite3_stmt* statement, int index);
+    static bool isPlainIdentifier(const std::string& name);
+
+protected:
+    // Reports a failure the way the module always has: a line with the database's message.
+    static void report(const std::string& text);
+
+private:
+    bool writeRow(const char* verb, const std::string& table, const fnd::Dictionary& row);
+    bool writeRows(const char* verb, const std::string& table, const std::vector<fnd::Dictionary>& rows);
+    bool runWithValues(const std::string& sql, const fnd::Array& values);
+    std::vector<fnd::Dictionary> query(const std::string& sql, const fnd::Array& values, bool reportPrepare);
+    sqlite3* db_ = nullptr;
+};

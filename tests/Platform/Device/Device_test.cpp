@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "Device/AddressBook.h"
+#include "Device/AudioPlayer.h"
+#include "Device/Telephony.h"
+#include "Foundation/Bundle.h"
+#include "Foundation/Sandbox.h"
+
+using namespace dev;
+
+namespace {
+Person person(const std::string& last, std::vector<std::pair<std::string, std::string>> phones) {
+    Person p;
+    p.lastName = last;
+    for (auto& [value, label] : phones) p.phones.addValue(value, label);
+    return p;
+}
+}  // namespace
+
+TEST(AddressBook, HandlesSaveRecordByRecordAndHearEachOther) {
+    auto a = AddressBook::create();
+    auto b = AddressBook::create();
+    ASSERT_TRUE(a && b);
+    int heardByA = 0, heardByB = 0;
+    a->registerExternalChangeCallback([&] { ++heardByA; });
+    b->registerExternalChangeCallback([&] { ++heardByB; });
+
+    RecordID zhang = a->addPerson(person("张", {{"13912345678", kPersonPhoneMobileLabel}}));
+    RecordID li = a->addPerson(person("李", {{"010-6234 5678", kWorkLabel}}));
+    EXPECT_EQ(b->personCount(), 0u);  // unsaved changes stay in their handle
+    ASSERT_TRUE(a->save());
+    EXPECT_EQ(heardByB, 1);
+    EXPECT_EQ(heardByA, 0);
+    EXPECT_EQ(b->personCount(), 2u);
+
+    // b edits 李 while a edits 张: both edits survive, whichever saves last.
+    auto p = *b->personWithRecordId(li);
+    p.firstName = "四";
+    ASSERT_TRUE(b->updatePerson(p));
+    MultiValue phones = a->personWithRecordId(zhang)->phones;
+    ASSERT_TRUE(phones.replaceLabel("广东深圳移动", 0));
+    ASSERT_TRUE(a->setPhones(zhang, phones));
+    ASSERT_TRUE(b->save());
+    ASSERT_TRUE(a->save());
+    auto c = AddressBook::create();
+    EXPECT_EQ(c->personWithRecordId(li)->firstName, "四");
+    EXPECT_EQ(c->personWithRecordId(zhang)->phones.labelAtIndex(0), "广东深圳移动");
+
+    // The custom label entered the label list; deleting it takes effect on save.
+    auto labels = c->copyAllLabelsForPhoneProperty();
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "广东深圳移动"), labels.end());
+    EXPECT_FALSE(c->deleteLabel(kPersonPhoneMobileLabel));
+    EXPECT_TRUE(c->deleteLabel("广东深圳移动"));
+    ASSERT_TRUE(c->save());
+    labels = a->copyAllLabelsForPhoneProperty();
+    EXPECT_EQ(std::find(labels.begin(), labels.end(), "广东深圳移动"), labels.end());
+
+    // The book survives the process: a new sandbox session over the same root reads the file.
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());
+    auto d = AddressBook::create();
+    ASSERT_EQ(d->personCount(), 2u);
+    EXPECT_EQ(d->personWithRecordId(zhang)->phones.valueAtIndex(0), "13912345678");
+    EXPECT_TRUE(d->removePerson(zhang));
+    EXPECT_FALSE(d->removePerson(9999));
+    d->revert();
+    EXPECT_EQ(d->personCount(), 2u);
+}
+
+TEST(AddressBook, AuthorisationDecidesWhetherHandlesOpen) {
+    AddressBook::setAuthorizationStatus(AuthorizationStatus::NotDetermined);
+    EXPECT_EQ(AddressBook::create(), nullptr);
+    AddressBook::setAccessRequestAnswer(false);
+    bool answer = true;
+    AddressBook::requestAccess([&](bool granted) { answer = granted; });
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(AddressBook::authorizationStatus(), AuthorizationStatus::Denied);
+    AddressBook::setAuthorizationStatus(AuthorizationStatus::Authorized);
+    EXPECT_NE(AddressBook::create(), nullptr);
+}
+
+TEST(Telephony, CallsPostStatusAndIdentificationAndQueueNestedPosts) {
+    auto& center = TelephonyCenter::defaultCenter();
+    std::vector<std::string> seen;
+    auto onCall = [&](const std::string& name, const std::shared_ptr<Call>& call, const fnd::Dictionary& info) {
+        int status = int(info.at(kCTCallStatus).asInt());
+        seen.push_back(name.substr(7, 6) + ":" + std::to_string(status) + ":" + call->address().value_or("-"));
+        // Hanging up inside the callback: the end arrives after this delivery returns.
+        if (status == kCTCallStatusIncoming && name == kCTCallStatusChangeNotification) center.disconnect(call);
+    };
+    int t1 = center.addObserver(kCTCallStatusChangeNotification, onCall);
+    int t2 = center.addObserver(kCTCallIdentificationChangeNotification, onCall);
+    auto call = center.ringIncoming(std::nullopt);
+    center.removeObserver(t1);
+    center.removeObserver(t2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Status:4:-", "Identi:4:-", "Status:5:-"}));
+    EXPECT_EQ(center.disconnectedCalls(), std::vector<std::int64_t>{call->callId()});
+    EXPECT_FALSE(center.disconnect(call));  // already ended
+}
+
+TEST(Telephony, DialsCodesAndAnswersSettings) {
+    auto& center = TelephonyCenter::defaultCenter();
+    int saved = 0;
+    int t = center.addObserver(kCTSettingSaveSuccessNotification, [&](auto&, auto& call, auto&) {
+        EXPECT_EQ(call, nullptr);
+        ++saved;
+    });
+    EXPECT_TRUE(center.dial("##67#", -1));
+    center.confirmSetting(true);
+    center.confirmSetting(false);
+    center.setAvailable(false);
+    EXPECT_FALSE(center.dial("*900", -1));
+    EXPECT_EQ(center.smsServiceCenterNumber(), std::nullopt);
+    center.removeObserver(t);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(center.dialledCodes(), std::vector<std::string>{"##67#"});
+}
+
+namespace {
+struct Listener : AudioPlayerDelegate {
+    int began = 0, ended = 0;
+    void audioPlayerBeginInterruption(AudioPlayer&) override { ++began; }
+    void audioPlayerEndInterruption(AudioPlayer&) override { ++ended; }
+};
+}  // namespace
+
+TEST(AudioPlayer, PlaysRecordsAndIsInterrupted) {
+    EXPECT_EQ(AudioPlayer::create(fnd::Sandbox::tmp() + "/missing.wav"), nullptr);
+    EXPECT_EQ(AudioPlayer::create(fnd::Bundle::main().pathForResource("spam", "dat")), nullptr);
+    auto player = AudioPlayer::create(fnd::Bundle::main().pathForResource("mute", "wav"));
+    ASSERT_NE(player, nullptr);
+    Listener l;
+    player->setDelegate(&l);
+    player->setNumberOfLoops(-1);
+    EXPECT_TRUE(player->play());
+    EXPECT_TRUE(player->play());  // already playing: one entry in the log
+    EXPECT_EQ(AudioPlayer::playLog().size(), 1u);
+    AudioPlayer::simulateInterruptionBegin();
+    EXPECT_FALSE(player->isPlaying());
+    AudioPlayer::simulateInterruptionEnd();
+    AudioPlayer::simulateInterruptionEnd();
+    EXPECT_EQ(l.began, 1);
+    EXPECT_EQ(l.ended, 1);
+    SystemSound::play(kSystemSoundID_Vibrate);
+    EXPECT_EQ(SystemSound::played(), std::vector<std::uint32_t>{kSystemSoundID_Vibrate});
+}
