@@ -5,6 +5,7 @@
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/Label.h"
+#include "UI/NavigationController.h"
 #include "UI/Painter.h"
 #include "UI/Text.h"
 
@@ -24,7 +25,7 @@ void fadeAlpha(ui::View& view, double alpha) {
 
 CustomNavigationBar::CustomNavigationBar(const ui::Rect& frame) : ui::ImageView(frame) {
     setUserInteractionEnabled(false);
-    if (auto bg = ui::Image::imageNamed("navbar_bg.png")) setImage(bg->stretchableImage(10, 5));
+    setImage(kit::stretchable(ui::Image::imageNamed("navbar_bg.png"), 10, 5));
 
     imgvLogo_ = std::make_shared<ui::ImageView>(ui::Rect(90, 10, 21, 22));
     imgvLogo_->setImage(ui::Image::imageNamed("Veltologo_21x22.png"));
@@ -60,6 +61,12 @@ void CustomNavigationBar::applyDefaultStyle(ui::View& bar) {
     layer.setShadowOffset({0, 4});
     layer.setShadowOpacity(0.25);
     layer.setMasksToBounds(false);
+}
+
+void CustomNavigationBar::back() {
+    if (!navigationController_) return;
+    // Returning to the root happens without animation.
+    navigationController_->popViewControllerAnimated(navigationController_->viewControllers().size() != 2);
 }
 
 void CustomNavigationBar::setShowBackButtonItem(bool show) {
@@ -114,7 +121,6 @@ void CustomNavigationBar::setTitleView(const std::shared_ptr<ui::View>& view) {
 void drawCustomNavigationBarBackground(ui::Painter& painter, const ui::Rect& bounds) {
     auto image = ui::Image::imageNamed("navbar_bg.png");
     if (!image) return;
-    auto stretched = kit::systemVersionBelow(5) ? image->stretchableImage(10, 5) : image->resizableImage({5, 10, 0, 0});
+    auto stretched = kit::systemVersionBelow(5) ? kit::stretchable(image, 10, 5) : kit::resizable(image, {5, 10, 0, 0});
     painter.drawImage(*stretched, bounds);
 }
-void CustomNavigationBar::back() {}

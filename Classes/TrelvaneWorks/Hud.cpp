@@ -14,8 +14,7 @@ constexpr double kFade = 0.5;
 }  // namespace
 
 Hud::Hud() : indicator_(std::make_shared<ActivityIndicator>()) {
-    auto bg = ui::Image::imageNamed("hud_bg.png");
-    setImage(bg ? bg->stretchableImage(15, 70) : nullptr);
+    setImage(kit::stretchable(ui::Image::imageNamed("hud_bg.png"), 15, 70));
     setFrame(ui::Rect(0, 0, kWidth, kHeight));
     setOpaque(false);
     addSubview(indicator_);

@@ -2,9 +2,15 @@
 // Small helpers the interface kit's views share: system-version checks, main-thread hops and the
 // kit's fonts.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "UI/Font.h"
+#include "UI/Geometry.h"
+
+namespace ui {
+class Image;
+}
 
 namespace kit {
 
@@ -19,5 +25,10 @@ bool runOnMainThread(const std::function<void()>& task);
 
 // The medium-weight Heiti face the bar, buttons and boxes use.
 ui::Font heitiMedium(double size);
+
+// The image stretched by its caps; a missing image's placeholder, or an image smaller than its
+// caps, is returned as it is and simply scales, so screens without the artwork still read.
+std::shared_ptr<const ui::Image> stretchable(const std::shared_ptr<ui::Image>& image, int leftCap, int topCap);
+std::shared_ptr<const ui::Image> resizable(const std::shared_ptr<ui::Image>& image, ui::EdgeInsets caps);
 
 }  // namespace kit

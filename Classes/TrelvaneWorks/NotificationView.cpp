@@ -1,5 +1,6 @@
 #include "NotificationView.h"
 
+#include "KitSupport.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
@@ -26,7 +27,7 @@ std::shared_ptr<NotificationView> NotificationView::loadFromInterface() {
     auto banner = std::make_shared<NotificationView>();
     banner->setAutoresizingMask(ui::FlexibleWidth);
     auto bg = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 320, kBannerHeight));
-    if (auto image = ui::Image::imageNamed("notification_bg.png")) bg->setImage(image->stretchableImage(10, 10));
+    bg->setImage(kit::stretchable(ui::Image::imageNamed("notification_bg.png"), 10, 10));
     bg->setAutoresizingMask(ui::FlexibleWidth);
     banner->addSubview(bg);
     banner->infoLabel_ = std::make_shared<ui::Label>(ui::Rect(36, 9, 240, 30));

@@ -125,6 +125,10 @@ void Application::sendEvent(Event& event) {
     // Touches that began find their window; later phases go to the window they began in.
     std::vector<Window*> targets;
     for (auto& t : event.touches) {
+        // A window that went away while a finger was down takes nothing more.
+        if (t->window && std::none_of(windows_.begin(), windows_.end(), [&](auto& w) { return w.lock().get() == t->window; }))
+            t->window = nullptr;
+        if (!t->window && t->phase != TouchPhase::Began) continue;
         if (!t->window) {
             Window* w = windowAtPoint(t->windowLocation);
             if (!w) continue;

@@ -6,6 +6,9 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -43,6 +46,10 @@ struct Engine {
     std::vector<std::string> families;  // families the private config holds
 
     Engine() {
+#if defined(__SANITIZE_ADDRESS__)
+        // Fontconfig keeps part of each added font file's data unreachable for good.
+        __lsan::ScopedDisabler knownFontconfigLeak;
+#endif
         FcConfig* config = FcConfigCreate();
         FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kEmboldenRule), FcFalse);
         std::error_code ec;
@@ -71,6 +78,17 @@ struct Engine {
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
         measuring = makeContext();
         drawing = makeContext();
+    }
+
+    // Torn down at exit so that leak checkers see the font data go (fontconfig keeps its patterns
+    // behind encoded offsets, which look like leaks while they live).
+    ~Engine() {
+        g_object_unref(measuring);
+        g_object_unref(drawing);
+        g_object_unref(fontMap);
+        cairo_font_options_destroy(options);
+        cairo_debug_reset_static_data();
+        FcFini();
     }
 
     PangoContext* makeContext() {
@@ -162,8 +180,8 @@ struct Engine {
 };
 
 Engine& engine() {
-    static Engine* e = new Engine;  // lives for the process; pango objects are not torn down at exit
-    return *e;
+    static Engine e;
+    return e;
 }
 
 }  // namespace

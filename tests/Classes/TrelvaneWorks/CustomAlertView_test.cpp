@@ -140,6 +140,8 @@ TEST_F(AlertTest, SeverityDecidesBackgroundAndTextColourAndTheCloseMarkHides) {
     EXPECT_EQ(plain.titleLabel()->textColor(), ui::Color::black());
     EXPECT_EQ(plain.closeButton()->frame().x(), 285);
 
+    int flagsCleared = 0;
+    CustomAlertView::setHiddenHook([&] { ++flagsCleared; });
     auto alert = std::make_shared<CustomAlertView>("Tap the mark", CustomAlertView::Top);
     alert->showInView(*window);
     advance(1);
@@ -147,6 +149,8 @@ TEST_F(AlertTest, SeverityDecidesBackgroundAndTextColourAndTheCloseMarkHides) {
     tap(alert->convertPointToView({mark.midX(), mark.midY()}, nullptr));
     EXPECT_EQ(alert->alpha(), 0);
     EXPECT_EQ(alert->frame().y(), -44);
+    EXPECT_EQ(flagsCleared, 1);  // the app shell's notice flags are cleared on every hide
+    CustomAlertView::setHiddenHook(nullptr);
 }
 
 }  // namespace

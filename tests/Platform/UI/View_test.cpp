@@ -217,3 +217,22 @@ TEST_F(HitTest, ExclusiveTouchKeepsOtherTouchesOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HitTest, ATouchOutlivingItsWindowGoesNowhere) {
+    auto popup = std::make_shared<Window>(Rect(0, 0, 100, 100));
+    popup->setWindowLevel(WindowLevelAlert);
+    popup->setHidden(false);
+    std::vector<std::string> log;
+    auto v = std::make_shared<Recorder>(Rect(0, 0, 100, 100));
+    v->log = &log, v->name = "v";
+    popup->addSubview(v);
+    auto t = down({50, 50});
+    popup.reset();
+    v.reset();
+    up(t);
+    EXPECT_EQ(log, (std::vector<std::string>{"v began"}));
+}
+
+}  // namespace
