@@ -134,6 +134,7 @@ void MainPanelViewController::viewDidLoad() {
     }
     backgroundController_ = std::make_shared<MetroBackgroundController>();
     backgroundController_->view()->setFrame(view()->bounds());
+    backgroundController_->view()->setBackgroundColor(ui::Color::rgb255(24, 38, 52));
     view()->insertSubviewBelow(backgroundController_->view(), scrollView_.get());
 
     const ui::Rect sf = scrollView_->frame();
@@ -455,7 +456,8 @@ bool MainPanelViewController::panelIsInFront() const {
     if (app.applicationState() != ui::ApplicationState::Active) return false;
     auto* nav = navigationController();
     if (!nav || nav->topViewController() != this) return false;
-    return presentedViewController() == nullptr;
+    // Screens are presented by the stack that holds the panel.
+    return presentedViewController() == nullptr && nav->presentedViewController() == nullptr;
 }
 
 void MainPanelViewController::applicationBecomeActive() {

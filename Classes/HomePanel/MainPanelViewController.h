@@ -73,6 +73,8 @@ public:
     PageNumberView& pageNumberView() const { return *pageNumberView_; }
     MetroBackgroundController& backgroundController() const { return *backgroundController_; }
     bool isShakeTriggerOn() const { return shakeTriggerOn_; }
+    // The queue the accelerometer samples arrive on while the shake trigger is on.
+    fnd::OperationQueue* shakeQueue() const { return shakeQueue_.get(); }
 
     // The frame of tile i (page i / 6, column i mod 2, row (i mod 6) / 2).
     static ui::Rect tileFrame(int index, bool fourInch);
