@@ -83,7 +83,7 @@ TEST_F(Panel, TwelveTilesOnTwoPagesInBothScreenSizes) {
         boot(height);
         const bool tall = height == 568;
         ASSERT_EQ(panel->tiles().size(), 12u);
-        const char* titles[] = {"Block Service", "Mobile Acceleration", "NetworkTraffic", "ContactsBackup"};
+        const char* titles[] = {"骚扰拦截", "手机加速", "流量监控", "通讯录备份"};
         for (int i = 0; i < 12; ++i) {
             auto& t = *panel->tiles()[std::size_t(i)];
             EXPECT_EQ(t.tag(), 1000 + i);
