@@ -107,3 +107,17 @@ void BM_RenderScreenOnly(benchmark::State& state) {
 BENCHMARK(BM_RenderScreenOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+void BM_EncodePNG(benchmark::State& state) {
+    int count = 0;
+    auto screen = buildScreen(count);
+    auto image = ui::renderImage(*screen, 1);
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = image->pngData().size();
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodePNG)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -7,12 +7,13 @@
 
 namespace net {
 
-namespace {
-bool sameField(std::string_view a, std::string_view b) {
+bool headerNamesEqual(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
+
+namespace {
 
 void append(fnd::Data& d, std::string_view s) { d.insert(d.end(), s.begin(), s.end()); }
 
@@ -30,7 +31,7 @@ URLRequest::URLRequest(std::string url, CachePolicy policy, double timeoutInterv
     : url_(std::move(url)), timeout_(timeoutInterval), cachePolicy_(policy) {}
 
 void URLRequest::setValue(const std::string& value, const std::string& field) {
-    std::erase_if(headers_, [&](const auto& h) { return sameField(h.first, field); });
+    std::erase_if(headers_, [&](const auto& h) { return headerNamesEqual(h.first, field); });
     headers_.emplace_back(field, value);
 }
 
@@ -38,7 +39,7 @@ void URLRequest::addValue(const std::string& value, const std::string& field) { 
 
 std::string URLRequest::valueForHTTPHeaderField(std::string_view field) const {
     for (const auto& [k, v] : headers_) {
-        if (sameField(k, field)) return v;
+        if (headerNamesEqual(k, field)) return v;
     }
     return {};
 }

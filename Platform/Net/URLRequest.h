@@ -11,6 +11,9 @@ namespace net {
 
 using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 
+// HTTP header names compare without regard to ASCII case.
+bool headerNamesEqual(std::string_view a, std::string_view b);
+
 enum class CachePolicy {
     UseProtocolCachePolicy,
     ReloadIgnoringLocalCacheData,

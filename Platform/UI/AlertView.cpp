@@ -5,6 +5,7 @@
 
 #include "UI/Button.h"
 #include "UI/Label.h"
+#include "UI/TextField.h"
 #include "UI/Window.h"
 
 namespace ui {
@@ -44,6 +45,36 @@ AlertView::AlertView(const std::string& title, const std::string& message, Alert
 
 AlertView::~AlertView() = default;
 
+void AlertView::setAlertViewStyle(AlertViewStyle style) {
+    style_ = style;
+    for (auto& f : fields_) f->removeFromSuperview();
+    fields_.clear();
+    auto field = [&](const std::string& placeholder, bool secure) {
+        auto f = std::make_shared<TextField>();
+        f->setPlaceholder(placeholder);
+        f->setSecureTextEntry(secure);
+        f->setBorderStyle(TextBorderStyle::Line);
+        f->setBackgroundColor(Color::whiteColor());
+        f->setFont(Font::systemFontOfSize(16));
+        addSubview(f);
+        fields_.push_back(f);
+    };
+    switch (style) {
+    case AlertViewStyle::Default: break;
+    case AlertViewStyle::SecureTextInput: field("", true); break;
+    case AlertViewStyle::PlainTextInput: field("", false); break;
+    case AlertViewStyle::LoginAndPasswordInput:
+        field("Login", false);
+        field("Password", true);
+        break;
+    }
+    setNeedsLayout();
+}
+
+TextField* AlertView::textFieldAtIndex(int index) const {
+    return index >= 0 && index < int(fields_.size()) ? fields_[std::size_t(index)].get() : nullptr;
+}
+
 int AlertView::firstOtherButtonIndex() const {
     for (int i = 0; i < numberOfButtons(); ++i)
         if (i != cancelButtonIndex_) return i;
@@ -63,6 +94,10 @@ double AlertView::layoutContent(double width) {
     Size ms = messageLabel_->sizeThatFits({inner, 1000});
     messageLabel_->setFrame(Rect(kMargin, y, inner, message_.empty() ? 0 : ms.height));
     y += message_.empty() ? 0 : ms.height + 6;
+    for (auto& f : fields_) {
+        f->setFrame(Rect(kMargin, y, inner, 29));
+        y += 29 + 6;
+    }
     y += 6;
     auto& bs = buttons();
     int n = int(bs.size());
@@ -110,6 +145,8 @@ void AlertView::placeInWindow(Window& window) {
     Rect wb = window.bounds();
     setFrame(Rect(std::floor((wb.width() - kWidth) / 2), std::floor((wb.height() - h) / 2), kWidth, h));
     window.addSubview(shared_from_this());
+    // The first field takes the typing at once, as on the phone.
+    if (!fields_.empty()) fields_.front()->becomeFirstResponder();
 }
 
 void AlertView::notifyWillPresent() {

@@ -12,6 +12,9 @@ namespace ui {
 
 class AlertView;
 class Label;
+class TextField;
+
+enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
 
 // The phone's alert-view protocol; the names keep the "alertView" keyword because the action
 // sheet's protocol has the same selectors after it.
@@ -41,6 +44,12 @@ public:
     // The first button after the cancel button, or -1.
     int firstOtherButtonIndex() const;
 
+    AlertViewStyle alertViewStyle() const { return style_; }
+    // Adds the style's fields: one plain or secure field, or a login field and a secure password one.
+    void setAlertViewStyle(AlertViewStyle style);
+    // The style's field `index` (0 or 1), or null.
+    TextField* textFieldAtIndex(int index) const;
+
     void show();
     void layoutSubviews() override;
 
@@ -57,6 +66,8 @@ private:
     std::string message_;
     AlertViewDelegate* delegate_;
     std::shared_ptr<Label> titleLabel_, messageLabel_;
+    AlertViewStyle style_ = AlertViewStyle::Default;
+    std::vector<std::shared_ptr<TextField>> fields_;
 };
 
 }  // namespace ui

@@ -3,7 +3,6 @@
 #include <cairo.h>
 #include <jpeglib.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -234,7 +233,7 @@ std::shared_ptr<Image> Image::placeholder(const std::string& label, Size size) {
     double fontSize = std::max(6.0, std::min(12.0, size.height / 3));
     p.drawText(label, r.insetBy(2, 2), Font::systemFontOfSize(fontSize), LineBreakMode::CharacterWrap,
                TextAlignment::Center);
-    auto image = ctx.image();
+    auto image = ctx.takeImage();
     auto result = std::make_shared<Image>(cairo_surface_reference(image->cairoSurface()), 1.0, label);
     result->placeholder_ = true;
     return result;
@@ -342,7 +341,6 @@ Image::Bytes Image::pngData() const {
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     for (int y = 0; y < h; ++y) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "UI/Application.h"
+#include "UI/ContainerView.h"
 #include "UI/NavigationBar.h"
 #include "UI/Screen.h"
 #include "UI/TabBarController.h"
@@ -14,21 +15,6 @@ namespace ui {
 namespace {
 constexpr double kPushDuration = 0.35;
 constexpr double kBarHeight = 44;
-
-// The controller's view: it places the bars and the top controller's view whenever it lays out.
-class NavigationContainerView : public View {
-public:
-    explicit NavigationContainerView(const Rect& frame, std::function<void()> layout)
-        : View(frame), layout_(std::move(layout)) {}
-    std::string className() const override { return "NavigationContainerView"; }
-    void layoutSubviews() override {
-        if (layout_) layout_();
-    }
-    void detach() { layout_ = nullptr; }
-
-private:
-    std::function<void()> layout_;
-};
 }  // namespace
 
 NavigationController::NavigationController() {
@@ -44,13 +30,12 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
 }
 
 NavigationController::~NavigationController() {
-    if (auto* c = isViewLoaded() ? dynamic_cast<NavigationContainerView*>(view().get()) : nullptr) c->detach();
+    if (auto* c = isViewLoaded() ? dynamic_cast<ContainerView*>(view().get()) : nullptr) c->detach();
     bar_->setBackAction(nullptr);
 }
 
 void NavigationController::loadView() {
-    auto v = std::make_shared<NavigationContainerView>(Screen::mainScreen().bounds(), [this] { layoutBars(); });
-    v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    auto v = std::make_shared<ContainerView>("NavigationContainerView", Screen::mainScreen().bounds(), [this] { layoutBars(); });
     v->addSubview(bar_);
     v->addSubview(toolbar_);
     setView(v);

@@ -307,8 +307,22 @@ ImageContext::ImageContext(Size size, bool opaque, double scale)
 
 ImageContext::~ImageContext() {
     painter_.reset();
+    if (cr_) cairo_destroy(cr_);
+    if (surface_) cairo_surface_destroy(surface_);
+}
+
+std::shared_ptr<Image> ImageContext::takeImage() {
+    if (!surface_) return nullptr;
+    if (cairo_image_surface_get_format(surface_) != CAIRO_FORMAT_ARGB32) return image();
+    cairo_surface_flush(surface_);
+    auto result = std::make_shared<Image>(surface_, scale_);
+    surface_ = nullptr;
+    // Later drawing goes to a throwaway surface rather than into the image handed out.
     cairo_destroy(cr_);
-    cairo_surface_destroy(surface_);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cr_ = cairo_create(surface_);
+    painter_ = std::make_unique<Painter>(cr_);
+    return result;
 }
 
 std::shared_ptr<Image> ImageContext::image() const {

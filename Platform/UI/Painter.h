@@ -107,6 +107,8 @@ public:
 
     Painter& painter() { return *painter_; }
     std::shared_ptr<Image> image() const;
+    // The drawing itself, without a copy; the context draws nothing more afterwards.
+    std::shared_ptr<Image> takeImage();
     Size size() const { return size_; }
 
 private:

@@ -133,7 +133,7 @@ std::shared_ptr<Image> renderImage(View& view, double scale) {
         p.translate(-s.position.x, -s.position.y);
     }
     drawLayerTree(view.layer(), &view, p, currentMediaTime());
-    return ctx.image();
+    return ctx.takeImage();
 }
 
 bool renderToPNG(View& view, const std::string& path, double scale) {
@@ -143,7 +143,7 @@ bool renderToPNG(View& view, const std::string& path, double scale) {
 
 std::shared_ptr<Image> renderScreen(double scale) {
     Rect screen = Screen::mainScreen().bounds();
-    ImageContext ctx(screen.size, true, scale);
+    ImageContext ctx(screen.size, false, scale);  // filled black below: opaque in effect
     Painter& p = ctx.painter();
     p.setFillColor(Color::black());
     p.fillRect(screen);
@@ -154,7 +154,7 @@ std::shared_ptr<Image> renderScreen(double scale) {
         drawLayerTree(w->layer(), w.get(), p, now);
     }
     drawStatusBar(app, p);
-    return ctx.image();
+    return ctx.takeImage();
 }
 
 }  // namespace ui

@@ -2,25 +2,13 @@
 
 #include <algorithm>
 
+#include "UI/ContainerView.h"
 #include "UI/Screen.h"
 
 namespace ui {
 
 namespace {
 constexpr double kTabBarHeight = 49;
-
-class TabContainerView : public View {
-public:
-    TabContainerView(const Rect& frame, std::function<void()> layout) : View(frame), layout_(std::move(layout)) {}
-    std::string className() const override { return "TabContainerView"; }
-    void layoutSubviews() override {
-        if (layout_) layout_();
-    }
-    void detach() { layout_ = nullptr; }
-
-private:
-    std::function<void()> layout_;
-};
 }  // namespace
 
 TabBarController::TabBarController() {
@@ -31,12 +19,11 @@ TabBarController::TabBarController() {
 
 TabBarController::~TabBarController() {
     tabBar_->delegate = nullptr;
-    if (auto* c = isViewLoaded() ? dynamic_cast<TabContainerView*>(view().get()) : nullptr) c->detach();
+    if (auto* c = isViewLoaded() ? dynamic_cast<ContainerView*>(view().get()) : nullptr) c->detach();
 }
 
 void TabBarController::loadView() {
-    auto v = std::make_shared<TabContainerView>(Screen::mainScreen().bounds(), [this] { layoutContent(); });
-    v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    auto v = std::make_shared<ContainerView>("TabContainerView", Screen::mainScreen().bounds(), [this] { layoutContent(); });
     v->addSubview(tabBar_);
     setView(v);
     if (auto* sel = selectedViewController()) v->insertSubview(sel->view(), 0);

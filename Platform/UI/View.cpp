@@ -122,7 +122,7 @@ void View::attach(const std::shared_ptr<View>& view, std::size_t index) {
         return;
     }
     view->willMoveToSuperview(this);
-    if (view->superview_) view->removeFromSuperview();
+    if (view->superview_) view->detach(true);
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), view);
     view->superview_ = this;
@@ -153,20 +153,27 @@ void View::exchangeSubviews(std::size_t i, std::size_t j) {
     if (i < subviews_.size() && j < subviews_.size()) std::swap(subviews_[i], subviews_[j]);
 }
 
-void View::removeFromSuperview() {
+void View::removeFromSuperview() { detach(false); }
+
+void View::detach(bool moving) {
     View* parent = superview_;
     if (!parent) return;
     auto keep = shared_from_this();
     parent->willRemoveSubview(this);
-    willMoveToSuperview(nullptr);
-    if (Responder* fr = Responder::firstResponder()) {
-        if (auto* v = dynamic_cast<View*>(fr); v && (v == this || v->isDescendantOfView(this))) v->resignFirstResponder();
+    if (!moving) {
+        willMoveToSuperview(nullptr);
+        if (Responder* fr = Responder::firstResponder()) {
+            if (auto* v = dynamic_cast<View*>(fr); v && (v == this || v->isDescendantOfView(this))) v->resignFirstResponder();
+        }
     }
     auto& list = parent->subviews_;
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
     superview_ = nullptr;
-    moveToWindow(nullptr);
-    didMoveToSuperview();
+    // A view moving to another parent changes window (and says so) once it arrives there.
+    if (!moving) {
+        moveToWindow(nullptr);
+        didMoveToSuperview();
+    }
     parent->setNeedsLayout();
 }
 

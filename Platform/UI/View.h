@@ -207,6 +207,7 @@ protected:
 
 private:
     void attach(const std::shared_ptr<View>& view, std::size_t index);
+    void detach(bool moving);
     void resizeSubviews(Size oldSize);
     void moveToWindow(Window* w);
     void layoutTree();

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <map>
 
+#include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "UI/Application.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Device.h"
 #include "UI/NavigationBar.h"
@@ -110,9 +112,14 @@ std::shared_ptr<ViewController> rootViewController(const Window& window) {
     return it == r.end() ? nullptr : it->second.controller;
 }
 
-ViewController::ViewController() = default;
+ViewController::ViewController() {
+    // Every controller hears the system's memory warnings, as on the phone.
+    fnd::NotificationCenter::defaultCenter().addObserverFor(this, ApplicationDidReceiveMemoryWarningNotification, nullptr,
+                                                            [this](const fnd::Notification&) { didReceiveMemoryWarning(); });
+}
 
 ViewController::~ViewController() {
+    fnd::NotificationCenter::defaultCenter().removeObserversFor(this);
     if (view_ && view_->viewDelegate() == this) view_->setViewDelegate(nullptr);
     for (auto& c : children_) c->parent_ = nullptr;
     if (presented_) presented_->presenting_ = nullptr;

@@ -47,7 +47,9 @@ public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
     LoopbackService();
-    virtual ~LoopbackService();  // stops
+    // Stops. A subclass whose rules use its own members calls stop() in its own destructor, so
+    // no request is answered while those members are being destroyed.
+    virtual ~LoopbackService();
     LoopbackService(const LoopbackService&) = delete;
     LoopbackService& operator=(const LoopbackService&) = delete;
 

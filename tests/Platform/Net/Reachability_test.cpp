@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
@@ -66,4 +67,25 @@ TEST(Reachability, NotifiesChangesOnTheMainRunLoop) {
     fnd::RunLoop::main().runUntilIdle();
     EXPECT_EQ(posts, 1);
     fnd::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST(Reachability, PollNoticesInterfaceChangesAsTheClockMoves) {
+    fnd::Clock::useVirtual(fnd::Date{400000000});
+    Reachability::setInterfacesPath(fakeInterfaces({{"wlan0", "up", "1"}}));
+    auto r = Reachability::reachabilityForInternetConnection();
+    int posts = 0;
+    auto token = fnd::NotificationCenter::defaultCenter().addObserver(
+        Reachability::kReachabilityChangedNotification, r.get(), [&](const fnd::Notification&) { ++posts; });
+    ASSERT_TRUE(r->startNotifier());
+    Reachability::setInterfacesPath(fakeInterfaces({{"wlan0", "down", "0"}, {"wwan0", "up", "1"}}));
+    fnd::Clock::advance(Reachability::kPollInterval / 2);
+    EXPECT_EQ(posts, 0);
+    fnd::Clock::advance(Reachability::kPollInterval);
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(r->currentReachabilityStatus(), Reachability::ReachableViaWWAN);
+    fnd::Clock::advance(Reachability::kPollInterval * 3);
+    EXPECT_EQ(posts, 1);
+    r->stopNotifier();
+    fnd::NotificationCenter::defaultCenter().removeObserver(token);
+    fnd::Clock::useReal();
 }

@@ -10,6 +10,7 @@
 #include "UI/AlertView.h"
 #include "UI/Button.h"
 #include "UI/Driver.h"
+#include "UI/TextField.h"
 
 using namespace ui;
 
@@ -82,6 +83,24 @@ TEST_F(AlertTest, ActionSheetOrdersDestructiveOthersCancel) {
     EXPECT_GT(sheet->buttonAtIndex(4)->frame().y(), sheet->buttonAtIndex(3)->frame().y());
     ASSERT_TRUE(driver.pressAlertButton("信息")) << driver.lastError();
     EXPECT_EQ(calls.log, (std::vector<std::string>{"sheet didPresent", "sheet clicked 2", "sheet didDismiss 2"}));
+}
+
+TEST_F(AlertTest, LoginStyleTakesTypingInItsFields) {
+    Calls calls;
+    Driver driver;
+    auto alert = std::make_shared<AlertView>("Sign in", "", &calls, "Cancel", std::vector<std::string>{"OK"});
+    alert->setAlertViewStyle(AlertViewStyle::LoginAndPasswordInput);
+    ASSERT_NE(alert->textFieldAtIndex(1), nullptr);
+    EXPECT_EQ(alert->textFieldAtIndex(2), nullptr);
+    EXPECT_TRUE(alert->textFieldAtIndex(1)->isSecureTextEntry());
+    alert->show();
+    ASSERT_TRUE(driver.type("alice")) << driver.lastError();
+    ASSERT_TRUE(driver.tap(*alert->textFieldAtIndex(1)));
+    driver.type("pw");
+    EXPECT_EQ(alert->textFieldAtIndex(0)->text(), "alice");
+    EXPECT_EQ(alert->textFieldAtIndex(1)->text(), "pw");
+    driver.pressAlertButton("OK");
+    EXPECT_EQ(Responder::firstResponder(), nullptr);  // the fields went with the alert
 }
 
 TEST_F(AlertTest, NewestPopupAnswersFirstAndOthersCanBeFoundInWindows) {

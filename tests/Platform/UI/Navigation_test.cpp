@@ -7,6 +7,7 @@
 
 #include "UITest.h"
 #include "UI/Button.h"
+#include "UI/Device.h"
 #include "UI/Driver.h"
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
@@ -27,6 +28,7 @@ public:
     void viewDidAppear(bool) override { journal.push_back(name_ + " didAppear"); }
     void viewWillDisappear(bool) override { journal.push_back(name_ + " willDisappear"); }
     void viewDidDisappear(bool) override { journal.push_back(name_ + " didDisappear"); }
+    void viewDidUnload() override { journal.push_back(name_ + " didUnload"); }
 
 private:
     std::string name_;
@@ -186,6 +188,28 @@ TEST_F(NavigationTest, TabsSwitchByTapAndAskTheDelegate) {
     EXPECT_FALSE(tabs->isTabBarHidden());
     tabs->setSelectedIndex(0);  // from code: no delegate call
     EXPECT_EQ(journal.back(), "One didAppear");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavigationTest, MemoryWarningsUnloadHiddenViewsOnlyBeforeVersionSix) {
+    auto a = std::make_shared<Page>("A"), b = std::make_shared<Page>("B");
+    auto nav = std::make_shared<NavigationController>(a);
+    setRootViewController(*window, nav);
+    nav->pushViewController(b, false);
+    take();
+    Application::sharedApplication().receiveMemoryWarning();
+    EXPECT_TRUE(a->isViewLoaded());
+    Device::currentDevice().setSystemVersion("5.1");
+    Application::sharedApplication().receiveMemoryWarning();
+    EXPECT_FALSE(a->isViewLoaded());  // off screen: let go
+    EXPECT_TRUE(b->isViewLoaded());   // on screen: kept
+    EXPECT_EQ(take(), (std::vector<std::string>{"A didUnload"}));
+    nav->popViewControllerAnimated(false);
+    EXPECT_EQ(take().front(), "A didLoad");  // loads again when it comes back
+    Device::currentDevice().setSystemVersion("6.1");
 }
 
 }  // namespace

@@ -236,3 +236,29 @@ TEST_F(HitTest, ATouchOutlivingItsWindowGoesNowhere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewTree, MovingAViewTellsItOnceAndKeepsItsFirstResponder) {
+    struct Hooks : View {
+        using View::View;
+        std::vector<std::string> calls;
+        bool canBecomeFirstResponder() const override { return true; }
+        void willMoveToSuperview(View* s) override { calls.push_back(s ? "will move" : "will leave"); }
+        void didMoveToSuperview() override { calls.push_back(superview() ? "did move" : "did leave"); }
+    };
+    auto a = std::make_shared<View>(Rect(0, 0, 10, 10));
+    auto b = std::make_shared<View>(Rect(0, 0, 10, 10));
+    auto v = std::make_shared<Hooks>(Rect(0, 0, 5, 5));
+    a->addSubview(v);
+    ASSERT_TRUE(v->becomeFirstResponder());
+    b->addSubview(v);
+    EXPECT_TRUE(a->subviews().empty());
+    EXPECT_EQ(v->superview(), b.get());
+    EXPECT_TRUE(v->isFirstResponder());
+    v->removeFromSuperview();
+    EXPECT_FALSE(v->isFirstResponder());
+    EXPECT_EQ(v->calls, (std::vector<std::string>{"will move", "did move", "will move", "did move", "will leave", "did leave"}));
+}
+
+}  // namespace

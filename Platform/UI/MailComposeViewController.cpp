@@ -1,0 +1,80 @@
+#include "UI/MailComposeViewController.h"
+
+#include "Foundation/Sandbox.h"
+#include "UI/BarButtonItem.h"
+#include "UI/NavigationBar.h"
+#include "UI/StandInScreen.h"
+
+namespace ui {
+
+namespace {
+struct State {
+    bool canSend = true;
+    std::weak_ptr<MailComposeViewController> current;
+};
+State& state() {
+    static State* s = [] {
+        fnd::Sandbox::addResetHook([] { state() = State{}; });
+        return new State;
+    }();
+    return *s;
+}
+
+std::string joined(const std::vector<std::string>& list) {
+    std::string out;
+    for (auto& s : list) out += (out.empty() ? "" : ", ") + s;
+    return out;
+}
+
+// The composer's one screen, filled from the composer when it loads.
+class MailForm : public StandInScreen {
+public:
+    explicit MailForm(MailComposeViewController* owner)
+        : StandInScreen("New Message", {}, {}), owner_(owner) {}
+    void loadView() override {
+        std::vector<std::string> lines = {"To: " + joined(owner_->toRecipients())};
+        if (!owner_->ccRecipients().empty()) lines.push_back("Cc: " + joined(owner_->ccRecipients()));
+        lines.push_back("Subject: " + owner_->subject());
+        lines.push_back(owner_->messageBody());
+        for (auto& a : owner_->attachments()) lines.push_back("Attachment: " + a.fileName);
+        setLines(lines);
+        StandInScreen::loadView();
+    }
+
+private:
+    MailComposeViewController* owner_;
+};
+}  // namespace
+
+bool MailComposeViewController::canSendMail() { return state().canSend; }
+void MailComposeViewController::setCanSendMail(bool can) { state().canSend = can; }
+std::shared_ptr<MailComposeViewController> MailComposeViewController::current() { return state().current.lock(); }
+
+MailComposeViewController::MailComposeViewController() {
+    auto form = std::make_shared<MailForm>(this);
+    form->navigationItem().setLeftBarButtonItem(
+        BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [this](BarButtonItem&) { finishWithResult(MailComposeResult::Cancelled); }));
+    form->navigationItem().setRightBarButtonItem(BarButtonItem::withTitle(
+        "Send", BarButtonItemStyle::Done, [this](BarButtonItem&) { finishWithResult(MailComposeResult::Sent); }));
+    setViewControllers({form});
+}
+
+void MailComposeViewController::addAttachmentData(const fnd::Data& data, const std::string& mimeType,
+                                                  const std::string& fileName) {
+    attachments_.push_back({data, mimeType, fileName});
+}
+
+void MailComposeViewController::viewDidAppear(bool animated) {
+    NavigationController::viewDidAppear(animated);
+    if (!finished_) state().current = std::static_pointer_cast<MailComposeViewController>(shared_from_this());
+}
+
+void MailComposeViewController::finishWithResult(MailComposeResult result, const std::string& error) {
+    if (finished_) return;
+    finished_ = true;
+    auto keep = shared_from_this();
+    if (state().current.lock().get() == this) state().current.reset();
+    if (delegate_) delegate_->mailComposeControllerDidFinish(*this, result, result == MailComposeResult::Failed ? error : std::string());
+}
+
+}  // namespace ui

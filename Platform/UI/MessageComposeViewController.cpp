@@ -1,0 +1,64 @@
+#include "UI/MessageComposeViewController.h"
+
+#include "Foundation/Sandbox.h"
+#include "UI/BarButtonItem.h"
+#include "UI/NavigationBar.h"
+#include "UI/StandInScreen.h"
+
+namespace ui {
+
+namespace {
+struct State {
+    bool canSend = true;
+    std::weak_ptr<MessageComposeViewController> current;
+};
+State& state() {
+    static State* s = [] {
+        fnd::Sandbox::addResetHook([] { state() = State{}; });
+        return new State;
+    }();
+    return *s;
+}
+
+class MessageForm : public StandInScreen {
+public:
+    explicit MessageForm(MessageComposeViewController* owner) : StandInScreen("New Message", {}, {}), owner_(owner) {}
+    void loadView() override {
+        std::string to;
+        for (auto& r : owner_->recipients()) to += (to.empty() ? "" : ", ") + r;
+        setLines({"To: " + to, owner_->body()});
+        StandInScreen::loadView();
+    }
+
+private:
+    MessageComposeViewController* owner_;
+};
+}  // namespace
+
+bool MessageComposeViewController::canSendText() { return state().canSend; }
+void MessageComposeViewController::setCanSendText(bool can) { state().canSend = can; }
+std::shared_ptr<MessageComposeViewController> MessageComposeViewController::current() { return state().current.lock(); }
+
+MessageComposeViewController::MessageComposeViewController() {
+    auto form = std::make_shared<MessageForm>(this);
+    form->navigationItem().setRightBarButtonItem(
+        BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [this](BarButtonItem&) { finishWithResult(MessageComposeResult::Cancelled); }));
+    form->navigationItem().setLeftBarButtonItem(BarButtonItem::withTitle(
+        "Send", BarButtonItemStyle::Done, [this](BarButtonItem&) { finishWithResult(MessageComposeResult::Sent); }));
+    setViewControllers({form});
+}
+
+void MessageComposeViewController::viewDidAppear(bool animated) {
+    NavigationController::viewDidAppear(animated);
+    if (!finished_) state().current = std::static_pointer_cast<MessageComposeViewController>(shared_from_this());
+}
+
+void MessageComposeViewController::finishWithResult(MessageComposeResult result) {
+    if (finished_) return;
+    finished_ = true;
+    auto keep = shared_from_this();
+    if (state().current.lock().get() == this) state().current.reset();
+    if (delegate_) delegate_->messageComposeViewControllerDidFinish(*this, result);
+}
+
+}  // namespace ui

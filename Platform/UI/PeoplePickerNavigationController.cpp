@@ -1,0 +1,72 @@
+#include "UI/PeoplePickerNavigationController.h"
+
+#include <algorithm>
+
+#include "Foundation/Sandbox.h"
+#include "UI/BarButtonItem.h"
+#include "UI/NavigationBar.h"
+#include "UI/StandInScreen.h"
+
+namespace ui {
+
+namespace {
+struct State {
+    std::vector<PickerPerson> people;
+    std::weak_ptr<PeoplePickerNavigationController> current;
+};
+State& state() {
+    static State* s = [] {
+        fnd::Sandbox::addResetHook([] { state() = State{}; });
+        return new State;
+    }();
+    return *s;
+}
+}  // namespace
+
+void PeoplePickerNavigationController::setPeople(std::vector<PickerPerson> people) { state().people = std::move(people); }
+const std::vector<PickerPerson>& PeoplePickerNavigationController::people() { return state().people; }
+std::shared_ptr<PeoplePickerNavigationController> PeoplePickerNavigationController::current() {
+    return state().current.lock();
+}
+
+PeoplePickerNavigationController::PeoplePickerNavigationController() {}
+
+void PeoplePickerNavigationController::loadView() {
+    std::vector<StandInScreen::Row> rows;
+    for (auto& person : state().people) rows.push_back({person.name, "", [this, person] { selectPerson(person); }});
+    auto list = std::make_shared<StandInScreen>("All Contacts", std::vector<std::string>{}, rows);
+    list->navigationItem().setRightBarButtonItem(
+        BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [this](BarButtonItem&) { cancel(); }));
+    setViewControllers({list});
+    NavigationController::loadView();
+}
+
+void PeoplePickerNavigationController::viewDidAppear(bool animated) {
+    NavigationController::viewDidAppear(animated);
+    state().current = std::static_pointer_cast<PeoplePickerNavigationController>(shared_from_this());
+}
+
+void PeoplePickerNavigationController::selectPerson(const PickerPerson& person) {
+    auto keep = shared_from_this();
+    if (delegate_ && !delegate_->shouldContinueAfterSelectingPerson(*this, person)) return;
+    std::vector<StandInScreen::Row> rows;
+    for (auto& v : person.values) {
+        bool shown = displayedProperties.empty() ||
+                     std::find(displayedProperties.begin(), displayedProperties.end(), v.property) != displayedProperties.end();
+        if (shown) rows.push_back({v.value, v.label, [this, person, v] { selectValue(person, v); }});
+    }
+    pushViewController(std::make_shared<StandInScreen>(person.name, std::vector<std::string>{}, rows), true);
+}
+
+void PeoplePickerNavigationController::selectValue(const PickerPerson& person, const PickerPerson::Value& value) {
+    auto keep = shared_from_this();
+    if (delegate_) delegate_->shouldContinueAfterSelectingPersonProperty(*this, person, value.property, value.identifier);
+}
+
+void PeoplePickerNavigationController::cancel() {
+    auto keep = shared_from_this();
+    if (state().current.lock().get() == this) state().current.reset();
+    if (delegate_) delegate_->peoplePickerNavigationControllerDidCancel(*this);
+}
+
+}  // namespace ui
