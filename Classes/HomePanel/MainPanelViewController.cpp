@@ -32,11 +32,11 @@
 
 namespace {
 
-struct TileSpec {
+struct TileEntry {
     const char* icon;
     const char* titleKey;
 };
-constexpr TileSpec kTiles[MainPanelFigures::kTileCount] = {
+constexpr TileEntry kTiles[MainPanelFigures::kTileCount] = {
     {"home_module_block_normal", "Block Service"},
     {"home_module_clear_normal", "Mobile Acceleration"},
     {"home_module_nettraffic_normal", "NetworkTraffic"},
