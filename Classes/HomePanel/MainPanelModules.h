@@ -7,13 +7,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace ui {
+class Image;
 class ViewController;
-}
+}  // namespace ui
 
-class ZDBarcodeViewControllerDelegate;
-class ChargeStateMachineDelegate;
 
 // The traffic recorder's figures for mobile data (kind 0) and Wi-Fi (kind 1).
 class MainPanelTrafficSource {
@@ -25,13 +25,29 @@ public:
     virtual int warningRate() = 0;
 };
 
-// The charge model: states 0 to 6, level 0 to 1, and its one delegate.
+// The charge model: states 0 to 6, level 0 to 1, and its one delegate, which hears every run of
+// the state machine (old state, new state, level, remaining charge time in seconds).
 class MainPanelChargeSource {
 public:
+    using Listener = std::function<void(int fromState, int toState, float level, double chargeTime)>;
     virtual ~MainPanelChargeSource() = default;
     virtual int chargeState() = 0;
     virtual float chargeLevel() = 0;
-    virtual void setDelegate(ChargeStateMachineDelegate* delegate) = 0;
+    // Null clears the delegate.
+    virtual void setDelegate(Listener listener) = 0;
+};
+
+// The call-interception settings the panel and the settings screen read and switch.
+class MainPanelCallSettings {
+public:
+    virtual ~MainPanelCallSettings() = default;
+    virtual bool doesAllowAcessAdressBook() = 0;
+    virtual bool shouldShowRegistrationLocation() = 0;
+    virtual void showRegistrationLocation(bool show) = 0;
+    virtual bool shouldVibratePhoneWhenOutgoingCalling() = 0;
+    virtual void vibratePhoneWhenOutgoingCalling(bool vibrate) = 0;
+    virtual bool shouldShowNoneAddressbookAuthorityAlert() = 0;
+    virtual void showNoneAddressbookAuthorityAlert(bool show) = 0;
 };
 
 // What the panel asks of the application delegate.
@@ -70,7 +86,16 @@ struct MainPanelModules {
     ScreenFactory systemInfo;          // SystemInfoViewController
     ScreenFactory diskScan;            // DiskScanViewController
     ScreenFactory bounceBall;          // BounceBallViewController
-    std::function<Screen(ZDBarcodeViewControllerDelegate*)> barcode;  // ZDBarcodeViewController
+    // ZDBarcodeViewController with the panel as its delegate: barcodeWillDismiss: and
+    // barcodeParsed:withResult: arrive as the two callbacks.
+    std::function<Screen(std::function<void()> willDismiss, std::function<void(const std::string&)> parsed)> barcode;
+    // The saved-photos picker: calls `picked` with the chosen photo (unedited) or `cancelled`.
+    std::function<Screen(std::function<void(std::shared_ptr<const ui::Image>)> picked, std::function<void()> cancelled)>
+        photoPicker;
+    ScreenFactory license;  // RZLicenseViewController in reading mode
+    // The manual update check (RZUserExperience msoftdl): answers with the latest and the current
+    // version texts without dots (latest empty when nothing usable was downloaded), or never.
+    std::function<void(std::function<void(const std::string& latest, const std::string& current)>)> manualUpdateCheck;
     // The vault's entry screen class check of the in-vault rule.
     std::function<bool(const ui::ViewController&)> isVaultStartScreen;
 
@@ -92,10 +117,7 @@ struct MainPanelModules {
     // The call-interception settings seeding on the first use of a build of that module.
     std::function<bool()> shouldSeedCallIntercepterSettings;
     std::function<void()> seedCallIntercepterSettings;
-    // Address-book reminder switches of the call-interception settings.
-    std::function<bool()> doesAllowAccessAddressBook;
-    std::function<bool()> shouldShowNoneAddressbookAuthorityAlert;
-    std::function<void(bool)> showNoneAddressbookAuthorityAlert;
+    std::shared_ptr<MainPanelCallSettings> callSettings;  // CISettings
 
     std::shared_ptr<MainPanelHost> host = std::make_shared<MainPanelHost>();
 };

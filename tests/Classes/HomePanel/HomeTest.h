@@ -9,6 +9,10 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/RunLoop.h"
+#include "SysUtils.h"
+#include "UI/Application.h"
+#include "UI/Event.h"
+#include "UI/PopupView.h"
 #include "MainPanelModules.h"
 #include "UI/Image.h"
 #include "UI/Screen.h"
@@ -21,10 +25,36 @@ protected:
         ui::Image::clearCache();
         fnd::Bundle::main().reload();
         MainPanelModules::reset();
+        // The panel's effects elsewhere are fakes unless a test sets them.
+        modules().downloadBlockList = nullptr;
+        modules().mediaSizeScan = nullptr;
+        SysUtils::setScreenProbe([] {
+            SysUtils::Screen s;
+            s.height = ui::Screen::mainScreen().bounds().height();
+            return s;
+        });
     }
     void TearDown() override {
+        ui::PopupView::dismissAllSilently();
+        SysUtils::setScreenProbe(nullptr);
         MainPanelModules::reset();
         ui::Screen::mainScreen().configure({320, 480}, 2);
+    }
+    // One finger down and up at a window point, sent through the application.
+    static void tap(ui::Point p) {
+        auto t = std::make_shared<ui::Touch>();
+        t->phase = ui::TouchPhase::Began;
+        t->windowLocation = t->previousWindowLocation = p;
+        send(t);
+        t->phase = ui::TouchPhase::Ended;
+        send(t);
+    }
+    static void send(const std::shared_ptr<ui::Touch>& t) {
+        ui::Event e;
+        e.timestamp = fnd::Clock::monotonic();
+        t->timestamp = e.timestamp;
+        e.touches = {t};
+        ui::Application::sharedApplication().sendEvent(e);
     }
     static MainPanelModules& modules() { return MainPanelModules::shared(); }
     // Fixed memory or disk figures.
