@@ -17,6 +17,7 @@
 #include "Image+FitScreen.h"
 #include "InterfaceKit.h"
 #include "LocalNotificationSchedule.h"
+#include "MainPanelViewController.h"
 #include "NavigationController.h"
 #include "Net/HTTPCookieStorage.h"
 #include "PushTokenRegistration.h"
@@ -31,10 +32,6 @@
 #include "UI/PopupView.h"
 #include "UI/Screen.h"
 #include "UI/Window.h"
-#if __has_include("MainPanelViewController.h")
-#include "MainPanelViewController.h"
-#define HALVERN_HAS_HOME_PANEL 1
-#endif
 
 namespace {
 constexpr const char* kAutoLockApp = "autoLockApp";
@@ -123,12 +120,8 @@ void HalvernAppDelegate::agreePrivacyinitAppData() {
         Configuration::removeObjectForKey("KeyLoginPassWord");
         Configuration::removeObjectForKey("KeyLoginRetCode");
     }
-#ifdef HALVERN_HAS_HOME_PANEL
     auto panel = std::make_shared<MainPanelViewController>("MainPanelViewController");
     navigation_ = std::make_shared<NavigationController>(panel);
-#else
-    navigation_ = std::make_shared<NavigationController>(std::make_shared<ui::ViewController>());
-#endif
     ui::setRootViewController(*window_, navigation_);
     window_->makeKeyAndVisible();
     systemSettingsGuide_ = std::make_shared<SystemSettingsGuide>();
@@ -331,13 +324,11 @@ void HalvernAppDelegate::didReceiveLocalNotification(ui::Application& app, const
     if (kind != "BackupAddressBook" && kind != "local_over_yujingzhi" && kind != "DiskScanRemainLess") return;
     if (!navigation_) return;
     navigation_->popToRootViewControllerAnimated(false);
-#ifdef HALVERN_HAS_HOME_PANEL
     auto* panel = dynamic_cast<MainPanelViewController*>(navigation_->viewControllers().front().get());
     if (!panel) return;
     if (kind == "BackupAddressBook") panel->componentContactsBackup();
     else if (kind == "local_over_yujingzhi") panel->componentNetworkTraffic();
     else panel->componentDiskScan();
-#endif
 }
 
 // ---- What the home panel reads of the modules in this build ----

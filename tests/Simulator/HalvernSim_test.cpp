@@ -60,6 +60,7 @@ swipe 250 200 50 200
 swipe 250 200 50 200
 tap "Start"
 wait 1
+expect "骚扰拦截"
 )";
 
 }  // namespace
@@ -73,6 +74,8 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
     EXPECT_LT(seconds, 2.0);
 
     // The agreement is not shown again: its expectation fails, naming the line and the reason.
+    SimRun again = runScript(home, "expect \"骚扰拦截\"\n");
+    EXPECT_EQ(again.status, 0) << again.err;
     SimRun second = runScript(home, "\n# second launch\nexpect \"Agree\"\n");
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find(":3: expect \"Agree\": no visible view shows \"Agree\""), std::string::npos) << second.err;
@@ -392,4 +395,5 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     auto texts = simHttp.Get("/texts");
     ASSERT_TRUE(texts);
     EXPECT_EQ(texts->body.find("Agree"), std::string::npos);
+    EXPECT_NE(texts->body.find("骚扰拦截"), std::string::npos) << texts->body;  // the home panel's first tile
 }

@@ -67,6 +67,7 @@ TEST_F(AppShellTest, FirstRunWalksAgreementAndIntroductionThenSecondLaunchGoesSt
     ASSERT_TRUE(driver.tap("Start"));
     EXPECT_TRUE(d.isRunning());
     EXPECT_FALSE(driver.expect("Agree"));
+    EXPECT_TRUE(driver.expect("骚扰拦截"));  // the home panel
     EXPECT_EQ(Configuration::objectForKey("KeyFirstUseOrUpdateApp").asString(), fnd::Bundle::main().bundleVersion());
     EXPECT_FALSE(Configuration::hasKey("KeyUpdateInroductionFinishedLicense"));
     auto nav = d.rootNavigationController();
@@ -76,7 +77,7 @@ TEST_F(AppShellTest, FirstRunWalksAgreementAndIntroductionThenSecondLaunchGoesSt
     ui::Application::main(std::make_shared<HalvernEventCatcher>(), std::make_shared<HalvernAppDelegate>());
     driver.wait(0);
     EXPECT_TRUE(HalvernAppDelegate::shared()->isRunning());
-    EXPECT_FALSE(driver.expect("Agree"));
+    EXPECT_TRUE(driver.expect("骚扰拦截"));
 }
 
 TEST_F(AppShellTest, RestartAfterAgreeResumesAtTheIntroduction) {
