@@ -1,0 +1,41 @@
+#include "CustomPicker.h"
+
+#include "Foundation/Bundle.h"
+#include "PickerWheel.h"
+#include "UI/BarButtonItem.h"
+#include "UI/Label.h"
+#include "UI/Toolbar.h"
+#include "UIColor+Custom.h"
+
+namespace {
+constexpr double kBarHeight = 44, kWheelHeight = 216;
+}
+
+CustomPicker::CustomPicker() : ui::View(ui::Rect(0, 0, 320, kBarHeight + kWheelHeight)) {}
+
+std::shared_ptr<CustomPicker> CustomPicker::loadFromInterface() {
+    auto picker = std::make_shared<CustomPicker>();
+    picker->toolBar_ = std::make_shared<ui::Toolbar>(ui::Rect(0, 0, 320, kBarHeight));
+    picker->toolBar_->barStyle = ui::BarStyle::Black;
+    picker->toolBar_->tintColor = customToolbarColor();
+    // Item 0 takes the room the title needs; 1 and 2 are the cancel and confirm items.
+    picker->toolBar_->setItems({
+        ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
+        ui::BarButtonItem::withTitle(fnd::localizedString("Cancel"), ui::BarButtonItemStyle::Bordered, nullptr),
+        ui::BarButtonItem::withTitle(fnd::localizedString("OK"), ui::BarButtonItemStyle::Done, nullptr),
+    });
+    picker->addSubview(picker->toolBar_);
+    picker->lblTitle_ = std::make_shared<ui::Label>(ui::Rect(10, 0, 160, kBarHeight));
+    picker->lblTitle_->setBackgroundColor(ui::Color::clear());
+    picker->lblTitle_->setTextColor(ui::Color::whiteColor());
+    picker->lblTitle_->setFont(ui::Font::boldSystemFontOfSize(17));
+    picker->addSubview(picker->lblTitle_);
+    picker->pickerView_ = std::make_shared<PickerWheel>(ui::Rect(0, kBarHeight, 320, kWheelHeight));
+    picker->addSubview(picker->pickerView_);
+    return picker;
+}
+
+std::shared_ptr<ui::BarButtonItem> CustomPicker::buttonItemWithIndex(std::size_t index) const {
+    if (!toolBar_ || index >= toolBar_->items().size()) return nullptr;
+    return toolBar_->items()[index];
+}

@@ -1,0 +1,9 @@
+#include "InterfaceKit.h"
+
+#include "HudTaskOverlay.h"
+#include "UINavigationBar+CustomStyle.h"
+
+void installInterfaceKit() {
+    installNavigationBarCustomStyle();
+    HudTaskOverlay::install();
+}
