@@ -56,7 +56,7 @@ void HalvernSettingViewController::viewDidLoad() {
 
 void HalvernSettingViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    setTitle(homeText("Settings"));
+    setHomeTitle(*this, homeText("Settings"));
     setHomeBackButton(*this, [this] { dismissViewControllerAnimated(true); });
     if (tableView_->numberOfRowsInSection(2) >= 2)
         tableView_->reloadRowsAtIndexPaths({ui::IndexPath::indexPathForRow(1, 2)}, ui::TableViewRowAnimation::Fade);

@@ -111,7 +111,7 @@ void AboutViewController::viewDidLoad() {
 
 void AboutViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    setTitle(homeText("About"));
+    setHomeTitle(*this, homeText("About"));
     setHomeBackButton(*this, [this] { dismissViewControllerAnimated(true); });
 }
 

@@ -19,7 +19,7 @@ const char* pictureName(int tag) { return tag == 1 ? "夏日迷情" : "冬日晨
 
 void ChangeMainPanelBGViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    setTitle(homeText("设置背景图片"));
+    setHomeTitle(*this, homeText("设置背景图片"));
     setHomeBackButton(*this, [this] { back(); });
 }
 

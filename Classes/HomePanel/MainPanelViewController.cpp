@@ -1,5 +1,7 @@
 #include "MainPanelViewController.h"
 
+#include "NavigationController.h"
+
 #include <atomic>
 
 #include "AboutViewController.h"
@@ -160,10 +162,17 @@ void MainPanelViewController::viewDidLoad() {
 void MainPanelViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, false);
-    navigationItem().setTitleView(nullptr);
-    navigationItem().setLeftBarButtonItem(nullptr, false);
-    navigationItem().setRightBarButtonItem(nullptr, false);
-    navigationItem().setHidesBackButton(true);
+    if (auto* custom = dynamic_cast<NavigationController*>(navigationController())) {
+        custom->setTitleView(nullptr);
+        custom->setLeftButton(nullptr, false);
+        custom->setRightButton(nullptr, false);
+        custom->setHideBackButtonItemAnimated(false);
+    } else {
+        navigationItem().setTitleView(nullptr);
+        navigationItem().setLeftBarButtonItem(nullptr, false);
+        navigationItem().setRightBarButtonItem(nullptr, false);
+        navigationItem().setHidesBackButton(true);
+    }
     updateMainPanelView();
     if (auto charge = MainPanelModules::shared().charge) {
         std::weak_ptr<bool> alive = alive_;

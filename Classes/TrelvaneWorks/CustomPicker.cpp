@@ -1,7 +1,7 @@
 #include "CustomPicker.h"
 
 #include "Foundation/Bundle.h"
-#include "PickerWheel.h"
+#include "UI/PickerView.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Label.h"
 #include "UI/Toolbar.h"
@@ -30,7 +30,8 @@ std::shared_ptr<CustomPicker> CustomPicker::loadFromInterface() {
     picker->lblTitle_->setTextColor(ui::Color::whiteColor());
     picker->lblTitle_->setFont(ui::Font::boldSystemFontOfSize(17));
     picker->addSubview(picker->lblTitle_);
-    picker->pickerView_ = std::make_shared<PickerWheel>(ui::Rect(0, kBarHeight, 320, kWheelHeight));
+    picker->pickerView_ = std::make_shared<ui::PickerView>(ui::Rect(0, kBarHeight, 320, kWheelHeight));
+    picker->pickerView_->showsSelectionIndicator = true;
     picker->addSubview(picker->pickerView_);
     return picker;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A panel with a toolbar (a title, then the cancel and confirm items) above a picker wheel. The
-// user of the panel sets the items' actions.
+// A panel with a toolbar (a title, then the cancel and confirm items) above a picker. The user of
+// the panel sets the items' actions and the picker's data source and delegate.
 #include <memory>
 
 #include "UI/View.h"
@@ -8,9 +8,9 @@
 namespace ui {
 class BarButtonItem;
 class Label;
+class PickerView;
 class Toolbar;
 }  // namespace ui
-class PickerWheel;
 
 class CustomPicker : public ui::View {
 public:
@@ -25,12 +25,12 @@ public:
     std::shared_ptr<ui::BarButtonItem> cancelButtonItem() const { return buttonItemWithIndex(1); }
     std::shared_ptr<ui::BarButtonItem> confirmButtonItem() const { return buttonItemWithIndex(2); }
 
-    const std::shared_ptr<PickerWheel>& pickerView() const { return pickerView_; }
+    const std::shared_ptr<ui::PickerView>& pickerView() const { return pickerView_; }
     const std::shared_ptr<ui::Label>& lblTitle() const { return lblTitle_; }
     const std::shared_ptr<ui::Toolbar>& toolBar() const { return toolBar_; }
 
 private:
-    std::shared_ptr<PickerWheel> pickerView_;
+    std::shared_ptr<ui::PickerView> pickerView_;
     std::shared_ptr<ui::Label> lblTitle_;
     std::shared_ptr<ui::Toolbar> toolBar_;
 };

@@ -80,16 +80,6 @@ struct Engine {
         drawing = makeContext();
     }
 
-    // Torn down at exit so that leak checkers see the font data go (fontconfig keeps its patterns
-    // behind encoded offsets, which look like leaks while they live).
-    ~Engine() {
-        g_object_unref(measuring);
-        g_object_unref(drawing);
-        g_object_unref(fontMap);
-        cairo_font_options_destroy(options);
-        cairo_debug_reset_static_data();
-        FcFini();
-    }
 
     PangoContext* makeContext() {
         PangoContext* ctx = pango_font_map_create_context(fontMap);
@@ -180,7 +170,10 @@ struct Engine {
 };
 
 Engine& engine() {
-    static Engine e;
+    // Never torn down: images and layouts held by other statics may outlive any exit-time teardown,
+    // and cairo asserts when its caches are reset while such objects live. The engine stays
+    // reachable, so leak checkers do not count it.
+    static Engine& e = *new Engine;
     return e;
 }
 

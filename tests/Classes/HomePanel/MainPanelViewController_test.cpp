@@ -15,6 +15,7 @@
 #include "PageNumberView.h"
 #include "RZMotionManager.h"
 #include "UI/Button.h"
+#include "UI/Driver.h"
 #include "UI/ImageView.h"
 #include "UI/NavigationController.h"
 #include "UI/Renderer.h"
@@ -215,6 +216,18 @@ TEST_F(Panel, SettingsAboutAndScannerButtons) {
     EXPECT_TRUE(Configuration::hasKey("kHalvernBarCodeIsNew"));
     EXPECT_FALSE(panel->view()->viewWithTag(5001));
     EXPECT_EQ(events, (std::vector<int>{12000, 21001, 21000}));
+}
+
+TEST_F(Panel, SettingsOpenAndCloseThroughTheDriverOnTheCustomBar) {
+    boot();
+    ui::Driver driver;
+    ASSERT_TRUE(driver.tap(panel->btnSettings())) << driver.lastError();
+    EXPECT_TRUE(driver.expect("设置"));
+    EXPECT_TRUE(driver.expect("背景使用"));
+    ASSERT_TRUE(driver.tap("返回")) << driver.lastError();
+    driver.wait(1);
+    EXPECT_FALSE(nav->presentedViewController());
+    EXPECT_FALSE(driver.expect("背景使用"));
 }
 
 TEST_F(Panel, ShakeOfMoreThanFiveGOpensTheGameOnce) {

@@ -2,13 +2,13 @@
 #include "CustomSwitch.h"
 #include "CustomTableViewCell.h"
 #include "KitTest.h"
-#include "PickerWheel.h"
 #include "SectionHeaderView.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "UI/PickerView.h"
 
 namespace {
 
@@ -74,18 +74,28 @@ TEST_F(Controls, PickerPanelItemsAndWheel) {
     picker->confirmButtonItem()->performAction();
     EXPECT_EQ(confirmed, 1);
 
-    PickerWheel& wheel = *picker->pickerView();
-    wheel.setComponents({{"1", "2", "3"}, {"GB", "MB"}});
-    int reported = -1;
-    wheel.didSelectRow = [&](int row, int) { reported = row; };
+    struct Rows : ui::PickerViewDataSource, ui::PickerViewDelegate {
+        std::vector<std::vector<std::string>> columns{{"1", "2", "3"}, {"GB", "MB"}};
+        int reported = -1;
+        int numberOfComponentsInPickerView(ui::PickerView&) override { return int(columns.size()); }
+        int numberOfRowsInComponent(ui::PickerView&, int c) override { return int(columns[std::size_t(c)].size()); }
+        std::optional<std::string> titleForRow(ui::PickerView&, int row, int c) override {
+            return columns[std::size_t(c)][std::size_t(row)];
+        }
+        void didSelectRow(ui::PickerView&, int row, int) override { reported = row; }
+    } rows;
+    ui::PickerView& wheel = *picker->pickerView();
+    wheel.setDataSource(&rows);
+    wheel.setDelegate(&rows);
     wheel.selectRow(9, 0, false);
     EXPECT_EQ(wheel.selectedRowInComponent(0), 2);
-    EXPECT_EQ(reported, -1);
+    EXPECT_EQ(rows.reported, -1);
     picker->setFrame(ui::Rect(0, 200, 320, 260));
     window->addSubview(picker);
-    tap({250, 200 + 44 + 108 + 60});  // below the band in the second column
+    tap({250, 200 + 44 + 108 + 40});  // the row below the band in the second column
     EXPECT_EQ(wheel.selectedRowInComponent(1), 1);
-    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(rows.reported, 1);
+    picker->removeFromSuperview();
 }
 
 TEST_F(Controls, TableCellIconAndShadow) {
