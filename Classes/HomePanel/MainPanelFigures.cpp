@@ -184,7 +184,7 @@ void readableNetworkInfo(MetroButton& tile, std::uint64_t bytes) {
     tile.setStyle(v >= 100 ? 1 : 2);
     tile.setDescText1(format("%" PRIu64, v));
     static constexpr const char* kUnits[] = {"B", "K", "M", "G"};
-    std::string unit = k < 4 ? kUnits[k] : "";
+    const char* unit = k < 4 ? kUnits[k] : "";
     if (k == 0 && bytes == 0) unit = "M";
     tile.setDescText2(unit);
 }
