@@ -30,7 +30,7 @@ bench: configure
 asan: deps
 	@cmake -S . -B build-asan -G Ninja -DHALVERN_ASAN=ON -DHALVERN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
 
 clean:
 	@rm -rf $(BUILD) build-asan

@@ -6,9 +6,6 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -46,10 +43,6 @@ struct Engine {
     std::vector<std::string> families;  // families the private config holds
 
     Engine() {
-#if defined(__SANITIZE_ADDRESS__)
-        // Fontconfig keeps part of each added font file's data unreachable for good.
-        __lsan::ScopedDisabler knownFontconfigLeak;
-#endif
         FcConfig* config = FcConfigCreate();
         FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kEmboldenRule), FcFalse);
         std::error_code ec;
