@@ -33,6 +33,4 @@ public:
 
 private:
     Configuration();
-    struct Impl;
-    Impl* impl_;
 };

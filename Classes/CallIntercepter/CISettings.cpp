@@ -7,94 +7,44 @@
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
-#include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
 #include "NetWorkUtil.h"
-
-namespace {
-std::string configurationFolder() { return fnd::Sandbox::library() + "/Configuration"; }
-}  // namespace
+#include "SettingsFile.h"
 
 struct CISettings::Impl {
-    std::recursive_mutex lock;
-    bool loaded = false;
-    fnd::Dictionary dict;
-
-    void initDict() {
-        if (loaded) return;
-        loaded = true;
-        dict.clear();
-        std::string p = filePath();
-        if (!fnd::FileManager::fileExists(p) && !fnd::FileManager::isDirectory(configurationFolder()))
-            fnd::FileManager::createDirectory(configurationFolder(), true);
-        auto v = fnd::plist::readFile(p);
-        if (v && v->isDictionary()) dict = v->asDictionary();
-    }
-
-    // A failed write is not reported: memory keeps the change and the next write retries whole.
-    void writeThrough(bool markExcluded) {
-        std::string p = filePath();
-        if (!fnd::FileManager::isDirectory(configurationFolder()))
-            fnd::FileManager::createDirectory(configurationFolder(), true);
-        if (fnd::plist::writeXmlFile(p, fnd::Value(dict)) && markExcluded) fnd::FileManager::setExcludedFromBackup(p);
-    }
+    SettingsFile file{"CISetting.plist"};
 };
 
-CISettings::CISettings() : impl_(new Impl) {
-    fnd::Sandbox::addResetHook([this] {
-        std::lock_guard g(impl_->lock);
-        impl_->loaded = false;
-        impl_->dict.clear();
-    });
-}
+CISettings::CISettings() : impl_(new Impl) {}
 
 CISettings& CISettings::sharedSettings() {
     static CISettings* shared = new CISettings;
-    std::lock_guard g(shared->impl_->lock);
-    shared->impl_->initDict();
     return *shared;
 }
 
-std::string CISettings::filePath() { return configurationFolder() + "/CISetting.plist"; }
+std::string CISettings::filePath() { return sharedSettings().impl_->file.filePath(); }
 
-fnd::Value CISettings::objectForKey(std::string_view key) {
-    auto& s = sharedSettings();
-    std::lock_guard g(s.impl_->lock);
-    auto it = s.impl_->dict.find(key);
-    return it == s.impl_->dict.end() ? fnd::Value() : it->second;
-}
+fnd::Value CISettings::objectForKey(std::string_view key) { return sharedSettings().impl_->file.objectForKey(key); }
 
 fnd::Value CISettings::stringForKey(std::string_view key) { return objectForKey(key); }
 
-std::int32_t CISettings::intForKey(std::string_view key) {
-    fnd::Value v = objectForKey(key);
-    return v.isNumber() ? std::int32_t(v.asInt()) : kNoInt;
-}
+std::int32_t CISettings::intForKey(std::string_view key) { return sharedSettings().impl_->file.intForKey(key); }
 
 bool CISettings::hasKey(std::string_view key) { return !objectForKey(key).isNull(); }
 
 void CISettings::setObject(const fnd::Value& value, std::string_view key) {
-    auto& s = sharedSettings();
-    std::lock_guard g(s.impl_->lock);
-    if (value.isNull()) s.impl_->dict.erase(std::string(key));
-    else s.impl_->dict[std::string(key)] = value;
-    s.impl_->writeThrough(true);
+    if (value.isNull())
+        removeObjectForKey(key);
+    else
+        sharedSettings().impl_->file.setObject(value, key);
 }
 
 void CISettings::setInt(std::int32_t value, std::string_view key) { setObject(fnd::Value(value), key); }
 
-void CISettings::removeObjectForKey(std::string_view key) {
-    auto& s = sharedSettings();
-    std::lock_guard g(s.impl_->lock);
-    s.impl_->dict.erase(std::string(key));
-    s.impl_->writeThrough(true);
-}
+void CISettings::removeObjectForKey(std::string_view key) { sharedSettings().impl_->file.removeObjectForKey(key); }
 
 void CISettings::addEntriesFromDictionary(const fnd::Dictionary& entries) {
-    auto& s = sharedSettings();
-    std::lock_guard g(s.impl_->lock);
-    for (const auto& [k, v] : entries) s.impl_->dict[k] = v;
-    s.impl_->writeThrough(false);
+    sharedSettings().impl_->file.addEntriesFromDictionary(entries);
 }
 
 std::int32_t CISettings::getCurrentCallIntercepterMode() { return intForKey(kCIInterceptMode); }
@@ -179,7 +129,7 @@ bool CISettings::flag(std::string_view key, bool fallback) {
 }
 
 bool CISettings::shouldShowRegistrationLocation() {
-    std::lock_guard g(impl_->lock);
+    std::lock_guard g(impl_->file.mutex());
     bool fallback = true;
     if (fnd::Value old = objectForKey("KeyAllowShowCallingLocation"); !old.isNull()) {
         fallback = old.truth();
