@@ -3,25 +3,23 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Device/SystemVersion.h"
+#include "Foundation/BackgroundTaskRegistry.h"
 #include "Foundation/Sandbox.h"
 
 namespace ui {
 namespace {
 std::mutex lock;
-std::string version = "6.1";
 std::string modelName = "iPhone";
 std::string deviceName = "Halvern Phone";
-bool multitasking = true;
 }  // namespace
 
 Device& Device::currentDevice() {
     static Device* d = [] {
         fnd::Sandbox::addResetHook([] {
             std::lock_guard<std::mutex> g(lock);
-            version = "6.1";
             modelName = "iPhone";
             deviceName = "Halvern Phone";
-            multitasking = true;
         });
         return new Device;
     }();
@@ -29,10 +27,9 @@ Device& Device::currentDevice() {
 }
 
 std::string Device::systemName() const { return "iPhone OS"; }
-std::string Device::systemVersion() const {
-    std::lock_guard<std::mutex> g(lock);
-    return version;
-}
+// The system version and multitasking live with the simulated device and the background-task
+// registry, which the app's other layers read; this only forwards to them.
+std::string Device::systemVersion() const { return dev::systemVersion(); }
 std::string Device::model() const {
     std::lock_guard<std::mutex> g(lock);
     return modelName;
@@ -43,16 +40,10 @@ std::string Device::name() const {
     return deviceName;
 }
 UserInterfaceIdiom Device::userInterfaceIdiom() const { return UserInterfaceIdiom::Phone; }
-bool Device::isMultitaskingSupported() const {
-    std::lock_guard<std::mutex> g(lock);
-    return multitasking;
-}
+bool Device::isMultitaskingSupported() const { return fnd::BackgroundTaskRegistry::isMultitaskingSupported(); }
 int Device::majorVersion() const { return std::atoi(systemVersion().c_str()); }
 
-void Device::setSystemVersion(const std::string& v) {
-    std::lock_guard<std::mutex> g(lock);
-    version = v;
-}
+void Device::setSystemVersion(const std::string& v) { dev::setSystemVersion(v); }
 void Device::setModel(const std::string& m) {
     std::lock_guard<std::mutex> g(lock);
     modelName = m;
@@ -61,9 +52,6 @@ void Device::setName(const std::string& n) {
     std::lock_guard<std::mutex> g(lock);
     deviceName = n;
 }
-void Device::setMultitaskingSupported(bool s) {
-    std::lock_guard<std::mutex> g(lock);
-    multitasking = s;
-}
+void Device::setMultitaskingSupported(bool s) { fnd::BackgroundTaskRegistry::setMultitaskingSupported(s); }
 
 }  // namespace ui

@@ -11,13 +11,13 @@ public:
     static Device& currentDevice();
 
     std::string systemName() const;     // "iPhone OS"
-    std::string systemVersion() const;  // "6.1" unless set
+    std::string systemVersion() const;  // "6.1.3" unless set
     std::string model() const;          // "iPhone"
     std::string localizedModel() const;
     std::string name() const;
     UserInterfaceIdiom userInterfaceIdiom() const;
     bool isMultitaskingSupported() const;
-    // The major number of systemVersion (6 for "6.1").
+    // The major number of systemVersion (6 for "6.1.3").
     int majorVersion() const;
 
     void setSystemVersion(const std::string& v);
