@@ -1,13 +1,9 @@
 #include "Image+FitScreen.h"
 
-#include "UI/Device.h"
+#include "SysUtils.h"
 #include "UI/Image.h"
-#include "UI/Screen.h"
 
-int screenSize() {
-    if (ui::Device::currentDevice().userInterfaceIdiom() != ui::UserInterfaceIdiom::Phone) return 0;
-    return ui::Screen::mainScreen().bounds().size.height == 568 ? 1 : 0;
-}
+int screenSize() { return SysUtils::screenSize(); }
 
 std::shared_ptr<ui::Image> imageFitScreenWithFileName(const std::string& name) {
     if (screenSize() == 1) {

@@ -27,6 +27,8 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Foundation/Uuid.h"
+#include "UI/Device.h"
+#include "UI/Screen.h"
 
 namespace {
 struct Settings {
@@ -392,7 +394,14 @@ int SysUtils::screenSize() {
         std::lock_guard g(settings().mu);
         probe = settings().screen;
     }
-    Screen s = probe ? probe() : Screen{};
+    Screen s;
+    if (probe) {
+        s = probe();
+    } else {
+        // The phone's own screen, as the view kit has it.
+        s.phoneIdiom = ui::Device::currentDevice().userInterfaceIdiom() == ui::UserInterfaceIdiom::Phone;
+        s.height = ui::Screen::mainScreen().bounds().size.height;
+    }
     if (!s.phoneIdiom || !s.present) return 0;
     return s.height == 568 ? 1 : 0;
 }
