@@ -175,7 +175,6 @@ bool Simulator::boot(bool virtualClockByDefault) {
     } else {
         fnd::Clock::useReal();
     }
-    ui::Screen::mainScreen().configure({320, double(options_.screenHeight)}, 2);
     if (!options_.home.empty()) {
         std::error_code ec;
         fs::create_directories(options_.home, ec);
@@ -183,6 +182,8 @@ bool Simulator::boot(bool virtualClockByDefault) {
     } else {
         fnd::Sandbox::setRoot(fnd::Sandbox::root());
     }
+    // After the sandbox: a new sandbox puts the screen back to its defaults.
+    ui::Screen::mainScreen().configure({320, double(options_.screenHeight)}, 2);
     fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
     if (options_.services) startServices();
     if (!prepareBundle()) return false;

@@ -35,11 +35,11 @@ struct SimRun {
 };
 
 // Runs the simulator on a script and collects what it prints.
-SimRun runScript(const std::string& home, const std::string& script) {
+SimRun runScript(const std::string& home, const std::string& script, const std::string& options = {}) {
     std::string dir = fnd::Sandbox::tmp();
     std::ofstream(dir + "/script.sim") << script;
-    std::string cmd = kSim + " --home '" + home + "' --services none --script " + dir + "/script.sim >" + dir +
-                      "/out.txt 2>" + dir + "/err.txt";
+    std::string cmd = kSim + " --home '" + home + "' --services none " + options + " --script " + dir +
+                      "/script.sim >" + dir + "/out.txt 2>" + dir + "/err.txt";
     SimRun r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -79,6 +79,14 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
     SimRun second = runScript(home, "\n# second launch\nexpect \"Agree\"\n");
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find(":3: expect \"Agree\": no visible view shows \"Agree\""), std::string::npos) << second.err;
+}
+
+TEST(HalvernSim, TallScreenGivesTheFourInchLayout) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun r = runScript(home, std::string(kFirstRunWalk) + "tree\n", "--screen 568");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Window {0, 0, 320, 568}"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("MetroButton {18, 120, 115, 100}"), std::string::npos);
 }
 
 TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
