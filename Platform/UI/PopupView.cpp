@@ -24,6 +24,12 @@ std::vector<std::shared_ptr<PopupView>>& shownList() {
     }();
     return *list;
 }
+
+// Popups fading out: their overlay window and they hold each other until the fade ends.
+std::vector<std::shared_ptr<PopupView>>& dismissingList() {
+    static auto* list = new std::vector<std::shared_ptr<PopupView>>();
+    return *list;
+}
 }  // namespace
 
 PopupView::PopupView() = default;
@@ -118,10 +124,13 @@ void PopupView::dismissWithClickedButtonIndex(int index, bool animated) {
         return;
     }
     View::animate(kDismissDuration, [&] { setAlpha(0); });
+    dismissingList().push_back(self);
     fnd::RunLoop::main().postAfter(kDismissDuration, [self, index] { self->finishDismiss(index); });
 }
 
 void PopupView::finishDismiss(int index) {
+    auto& fading = dismissingList();
+    fading.erase(std::remove(fading.begin(), fading.end(), shared_from_this()), fading.end());
     removeFromSuperview();
     setAlpha(1);
     if (overlay_) overlay_->setHidden(true);
@@ -147,6 +156,9 @@ bool PopupView::pressButtonTitled(const std::string& title) {
 void PopupView::dismissAllSilently() {
     auto list = std::move(shownList());
     shownList().clear();
+    // Those still fading out go too: a run that ends mid-fade never finishes them.
+    for (auto& p : dismissingList()) list.push_back(p);
+    dismissingList().clear();
     for (auto& p : list) {
         p->visible_ = false;
         if (p->presentTask_) fnd::RunLoop::main().cancel(p->presentTask_), p->presentTask_ = 0;

@@ -71,7 +71,11 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
     SimRun first = runScript(home, kFirstRunWalk);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ASSERT_EQ(first.status, 0) << first.err;
+#if defined(__SANITIZE_ADDRESS__)  // the sanitizers slow every step several times over
+    (void)seconds;
+#else
     EXPECT_LT(seconds, 2.0);
+#endif
 
     // The agreement is not shown again: its expectation fails, naming the line and the reason.
     SimRun again = runScript(home, "expect \"骚扰拦截\"\n");
