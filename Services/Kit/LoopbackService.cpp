@@ -9,14 +9,12 @@
 #include <mutex>
 #include <thread>
 
+#include "Foundation/Text.h"
+
 namespace svc {
 
 namespace {
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using fnd::text::equalsIgnoringCase;
 
 // httplib would compress text replies on its own and would parse multipart bodies instead of
 // keeping them; both headers are set aside before routing and put back when recording.
