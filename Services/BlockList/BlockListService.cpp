@@ -5,17 +5,11 @@
 #include "Crypto/Base64.h"
 #include "Data+md5.h"
 #include "Foundation/Bundle.h"
+#include "Foundation/Text.h"
 #include "GZipUtils.h"
 #include "String+MD5.h"
 
 namespace svc {
-
-namespace {
-std::string lower(std::string s) {
-    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-}  // namespace
 
 std::optional<BlockListQuery> BlockListService::decode(std::string_view rawPara) {
     auto bytes = crypto::base64Decode(rawPara);
@@ -39,8 +33,9 @@ std::optional<BlockListQuery> BlockListService::decode(std::string_view rawPara)
         !take("CheckSum=", q.checkSum) || !take("Type=", q.type) || !rest.empty())
         return std::nullopt;
     const auto& b = fnd::Bundle::main();
-    std::string expected = lower(md5String(b.settingString("kBlockListTokenPrefix") + lower(md5String(signedPart)) +
-                                           b.settingString("kBlockListTokenSuffix")));
+    using fnd::text::toLower;
+    std::string expected = toLower(md5String(b.settingString("kBlockListTokenPrefix") + toLower(md5String(signedPart)) +
+                                             b.settingString("kBlockListTokenSuffix")));
     q.tokenValid = q.token == expected;
     return q;
 }
