@@ -1,9 +1,8 @@
 #include "PushToken/PushTokenService.h"
 
-#include <map>
-
 #include "Crypto/Cipher.h"
 #include "Crypto/Digest.h"
+#include "Foundation/Text.h"
 
 namespace svc {
 
@@ -14,12 +13,7 @@ std::string expectedTokenId(std::string_view cipher) {
     std::string text;
     for (unsigned char b : cipher) {
         if (b == 0) break;
-        if (b < 0x80) {
-            text.push_back(static_cast<char>(b));
-        } else {
-            text.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
+        text += fnd::text::fromCodePoint(b);  // a Latin-1 byte is the code point of the same value
     }
     return crypto::md5Hex(text, true);
 }
