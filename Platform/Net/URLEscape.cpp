@@ -1,10 +1,10 @@
 #include "Net/URLEscape.h"
 
+#include "Foundation/Text.h"
+
 namespace net {
 
 namespace {
-constexpr char kHex[] = "0123456789ABCDEF";
-
 bool isUnreserved(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~';
@@ -29,8 +29,7 @@ std::string escape(std::string_view text, Keep keep) {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
+            out += fnd::text::hex(&c, 1, true);
         }
     }
     return out;
