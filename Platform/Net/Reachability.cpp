@@ -9,6 +9,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/Text.h"
 #include "Foundation/Timer.h"
 
 namespace net {
@@ -38,8 +39,6 @@ std::string firstLine(const std::string& file) {
     auto text = fnd::FileManager::readText(file, 4096).value_or("");
     return text.substr(0, text.find('\n'));
 }
-
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 }  // namespace
 
 Reachability::Status Reachability::systemStatus() {
@@ -59,7 +58,8 @@ Reachability::Status Reachability::systemStatus() {
         std::string state = firstLine(dir + "/operstate");
         bool up = state == "up" || (state == "unknown" && firstLine(dir + "/carrier") == "1");
         if (!up) continue;
-        if (startsWith(name, "ww") || startsWith(name, "ppp") || startsWith(name, "rmnet") || startsWith(name, "pdp")) {
+        using fnd::text::hasPrefix;
+        if (hasPrefix(name, "ww") || hasPrefix(name, "ppp") || hasPrefix(name, "rmnet") || hasPrefix(name, "pdp")) {
             wwan = true;
         } else {
             wifi = true;
