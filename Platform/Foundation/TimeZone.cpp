@@ -20,7 +20,7 @@ Settings& settings() {
 }
 
 using Seconds = std::chrono::seconds;
-constexpr std::int64_t kUnixOffset = 978307200;
+constexpr auto kUnixOffset = std::int64_t(Date::kUnixOffset);
 }  // namespace
 
 TimeZone::TimeZone() = default;
