@@ -1,5 +1,6 @@
 #include "HomeNavigation.h"
 
+#include "CustomNavigationBar.h"
 #include "HomePanelSettings.h"
 #include "NavigationController.h"
 #include "SysUtils.h"
@@ -14,12 +15,7 @@ std::shared_ptr<ui::NavigationController> makeHomeNavigationController(std::shar
 
 void setHomeBackButton(ui::ViewController& vc, std::function<void()> action) {
     if (auto* nav = vc.navigationController()) nav->setNavigationBarHidden(false, false);
-    auto button = std::make_shared<ui::Button>(ui::Rect(5, 7, 50, 29));
-    button->setBackgroundImage(ui::Image::imageNamed("nav_button_back_normal.png"), ui::ControlStateNormal);
-    button->setBackgroundImage(ui::Image::imageNamed("nav_button_back_click.png"), ui::ControlStateHighlighted);
-    button->setTitle(homeText("  Back"));
-    button->setTitleColor(ui::Color::whiteColor());
-    button->titleLabel().setFont(ui::Font::fontWithName("STHeitiSC-Medium", 13));
+    auto button = CustomNavigationBar::makeBackButton(homeText("  Back"));
     button->addTarget(nullptr, std::move(action), ui::ControlEventTouchUpInside);
     // The app's stacks show their buttons on the custom bar; a plain stack on its own bar.
     if (auto* custom = dynamic_cast<NavigationController*>(vc.navigationController())) {
