@@ -2,6 +2,7 @@
 
 #include "CustomNavigationBar.h"
 #include "HomePanelSettings.h"
+#include "MainPanelModules.h"
 #include "NavigationController.h"
 #include "SysUtils.h"
 #include "UI/BarButtonItem.h"
@@ -31,6 +32,25 @@ void setHomeBackButton(ui::ViewController& vc, std::function<void()> action) {
 void setHomeTitle(ui::ViewController& vc, const std::string& title) {
     vc.setTitle(title);
     if (auto* custom = dynamic_cast<NavigationController*>(vc.navigationController())) custom->setTitle(title);
+}
+
+bool presentHomePhotoPicker(ui::ViewController& host, std::weak_ptr<bool> alive,
+                            std::function<void(std::shared_ptr<const ui::Image>)> picked) {
+    const auto& picker = MainPanelModules::shared().photoPicker;
+    if (!picker) return false;
+    auto live = [alive = std::move(alive)] {
+        auto a = alive.lock();
+        return a && *a;
+    };
+    auto screen = picker(
+        [live, picked = std::move(picked)](std::shared_ptr<const ui::Image> photo) {
+            if (live()) picked(std::move(photo));
+        },
+        [live, h = &host] {
+            if (live()) h->dismissViewControllerAnimated(true);
+        });
+    host.presentViewController(screen, true);
+    return true;
 }
 
 bool isFourInchScreen() { return SysUtils::screenSize() == 1; }
