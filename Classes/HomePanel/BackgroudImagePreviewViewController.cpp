@@ -2,8 +2,8 @@
 
 #include "Configuration.h"
 #include "Foundation/FileManager.h"
+#include "HomeNavigation.h"
 #include "HomePanelSettings.h"
-#include "MainPanelModules.h"
 #include "MetroBackgroundController.h"
 #include "UI/Application.h"
 #include "UI/Button.h"
@@ -110,21 +110,13 @@ void BackgroudImagePreviewViewController::selectItem() {
 }
 
 void BackgroudImagePreviewViewController::reselectImage() {
-    const auto& picker = MainPanelModules::shared().photoPicker;
-    if (!picker) return;
-    std::weak_ptr<bool> alive = alive_;
-    auto screen = picker(
-        [this, alive](std::shared_ptr<const ui::Image> photo) {
-            if (auto a = alive.lock(); !a || !*a) return;
-            dismissViewControllerAnimated(true);
-            if (!photo) return;
-            image_ = std::move(photo);
-            sizePhoto({160, 240});
-        },
-        [this, alive] {
-            if (auto a = alive.lock(); a && *a) dismissViewControllerAnimated(true);
-        });
-    presentViewController(screen, true);
+    const bool shown = presentHomePhotoPicker(*this, alive_, [this](std::shared_ptr<const ui::Image> photo) {
+        dismissViewControllerAnimated(true);
+        if (!photo) return;
+        image_ = std::move(photo);
+        sizePhoto({160, 240});
+    });
+    if (!shown) return;
     ui::Application::sharedApplication().setStatusBarStyle(ui::StatusBarStyle::BlackOpaque);
 }
 

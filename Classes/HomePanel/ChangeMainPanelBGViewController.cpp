@@ -5,7 +5,6 @@
 #include "Foundation/RunLoop.h"
 #include "HomeNavigation.h"
 #include "HomePanelSettings.h"
-#include "MainPanelModules.h"
 #include "UI/Application.h"
 #include "UI/Button.h"
 #include "UI/ImageView.h"
@@ -79,17 +78,9 @@ void ChangeMainPanelBGViewController::ImageBtnChecked(ui::Button& button) {
     scrollView_->bringSubviewToFront(checkMark_.get());
     if (button.tag() == 3) {
         checkMark_->setHidden(true);
-        const auto& picker = MainPanelModules::shared().photoPicker;
-        if (!picker) return;  // no photo library here
-        std::weak_ptr<bool> alive = alive_;
-        auto screen = picker(
-            [this, alive](std::shared_ptr<const ui::Image> photo) {
-                if (auto a = alive.lock(); a && *a) imagePickerDidFinish(std::move(photo));
-            },
-            [this, alive] {
-                if (auto a = alive.lock(); a && *a) dismissViewControllerAnimated(true);
-            });
-        presentViewController(screen, true);
+        if (!presentHomePhotoPicker(*this, alive_,
+                                    [this](std::shared_ptr<const ui::Image> photo) { imagePickerDidFinish(std::move(photo)); }))
+            return;  // no photo library here
         ui::Application::sharedApplication().setStatusBarStyle(ui::StatusBarStyle::BlackOpaque);
         return;
     }

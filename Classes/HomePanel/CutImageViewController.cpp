@@ -1,8 +1,8 @@
 #include "CutImageViewController.h"
 
 #include "BackgroudImagePreviewViewController.h"
+#include "HomeNavigation.h"
 #include "Image+scale.h"
-#include "MainPanelModules.h"
 #include "MainPanelRules.h"
 #include "UI/AlertView.h"
 #include "UI/Button.h"
@@ -96,16 +96,9 @@ void CutImageViewController::imagePickerDidFinishPickingImage(std::shared_ptr<co
 
 void CutImageViewController::getNewImage(int tag) {
     if (tag == 3) {
-        const auto& picker = MainPanelModules::shared().photoPicker;
-        if (!picker) return;
-        std::weak_ptr<bool> alive = alive_;
-        presentViewController(picker(
-            [this, alive](std::shared_ptr<const ui::Image> photo) {
-                if (auto a = alive.lock(); a && *a) imagePickerDidFinishPickingImage(std::move(photo));
-            },
-            [this, alive] {
-                if (auto a = alive.lock(); a && *a) dismissViewControllerAnimated(true);
-            }), true);
+        presentHomePhotoPicker(*this, alive_, [this](std::shared_ptr<const ui::Image> photo) {
+            imagePickerDidFinishPickingImage(std::move(photo));
+        });
         return;
     }
     if (tag != 4) return;

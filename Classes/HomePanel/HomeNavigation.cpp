@@ -1,6 +1,8 @@
 #include "HomeNavigation.h"
 
+#include "CustomNavigationBar.h"
 #include "HomePanelSettings.h"
+#include "MainPanelModules.h"
 #include "NavigationController.h"
 #include "SysUtils.h"
 #include "UI/BarButtonItem.h"
@@ -14,12 +16,7 @@ std::shared_ptr<ui::NavigationController> makeHomeNavigationController(std::shar
 
 void setHomeBackButton(ui::ViewController& vc, std::function<void()> action) {
     if (auto* nav = vc.navigationController()) nav->setNavigationBarHidden(false, false);
-    auto button = std::make_shared<ui::Button>(ui::Rect(5, 7, 50, 29));
-    button->setBackgroundImage(ui::Image::imageNamed("nav_button_back_normal.png"), ui::ControlStateNormal);
-    button->setBackgroundImage(ui::Image::imageNamed("nav_button_back_click.png"), ui::ControlStateHighlighted);
-    button->setTitle(homeText("  Back"));
-    button->setTitleColor(ui::Color::whiteColor());
-    button->titleLabel().setFont(ui::Font::fontWithName("STHeitiSC-Medium", 13));
+    auto button = CustomNavigationBar::makeBackButton(homeText("  Back"));
     button->addTarget(nullptr, std::move(action), ui::ControlEventTouchUpInside);
     // The app's stacks show their buttons on the custom bar; a plain stack on its own bar.
     if (auto* custom = dynamic_cast<NavigationController*>(vc.navigationController())) {
@@ -35,6 +32,25 @@ void setHomeBackButton(ui::ViewController& vc, std::function<void()> action) {
 void setHomeTitle(ui::ViewController& vc, const std::string& title) {
     vc.setTitle(title);
     if (auto* custom = dynamic_cast<NavigationController*>(vc.navigationController())) custom->setTitle(title);
+}
+
+bool presentHomePhotoPicker(ui::ViewController& host, std::weak_ptr<bool> alive,
+                            std::function<void(std::shared_ptr<const ui::Image>)> picked) {
+    const auto& picker = MainPanelModules::shared().photoPicker;
+    if (!picker) return false;
+    auto live = [alive = std::move(alive)] {
+        auto a = alive.lock();
+        return a && *a;
+    };
+    auto screen = picker(
+        [live, picked = std::move(picked)](std::shared_ptr<const ui::Image> photo) {
+            if (live()) picked(std::move(photo));
+        },
+        [live, h = &host] {
+            if (live()) h->dismissViewControllerAnimated(true);
+        });
+    host.presentViewController(screen, true);
+    return true;
 }
 
 bool isFourInchScreen() { return SysUtils::screenSize() == 1; }

@@ -84,10 +84,7 @@ ui::View& ProductRecommendView::posterPanel() const { return *vPoster_; }
 
 void ProductRecommendView::setPoster(std::shared_ptr<const ui::Image> poster) { imgvProduct_->setImage(std::move(poster)); }
 
-void ProductRecommendView::setIcon(std::shared_ptr<const ui::Image> icon) {
-    icon_ = icon;
-    btnIcon_->setImage(std::move(icon));
-}
+void ProductRecommendView::setIcon(std::shared_ptr<const ui::Image> icon) { btnIcon_->setImage(std::move(icon)); }
 
 ui::Point ProductRecommendView::cornerPoint() const {
     const ui::Rect c = superview() ? superview()->bounds() : ui::Screen::mainScreen().bounds();

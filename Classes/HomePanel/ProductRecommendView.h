@@ -67,7 +67,6 @@ private:
     std::shared_ptr<ui::View> vPoster_;
     std::shared_ptr<ui::ImageView> imgvProduct_;
     std::shared_ptr<ui::Button> btnCancel_, btnConfirm_, btnIcon_;
-    std::shared_ptr<const ui::Image> icon_;
     std::string appId_;
     ProductRecommendDelegate* delegate_ = nullptr;
     bool isShake_ = false;

@@ -21,7 +21,21 @@ void fadeAlpha(ui::View& view, double alpha) {
     view.setAlpha(alpha);
     ui::View::commitAnimations();
 }
+
+void styleBackButtonTitle(ui::Button& button, const std::string& title) {
+    button.setTitle(title, ui::ControlStateNormal);
+    button.titleLabel().setFont(kit::heitiMedium(13));
+    button.setTitleColor(ui::Color::whiteColor(), ui::ControlStateNormal);
+}
 }  // namespace
+
+std::shared_ptr<ui::Button> CustomNavigationBar::makeBackButton(const std::string& title) {
+    auto button = std::make_shared<ui::Button>(ui::Rect(5, 7, 50, 29), ui::ButtonType::Custom);
+    button->setBackgroundImage(ui::Image::imageNamed("nav_button_back_normal.png"), ui::ControlStateNormal);
+    button->setBackgroundImage(ui::Image::imageNamed("nav_button_back_click.png"), ui::ControlStateHighlighted);
+    styleBackButtonTitle(*button, title);
+    return button;
+}
 
 CustomNavigationBar::CustomNavigationBar(const ui::Rect& frame) : ui::ImageView(frame) {
     setUserInteractionEnabled(false);
@@ -31,10 +45,7 @@ CustomNavigationBar::CustomNavigationBar(const ui::Rect& frame) : ui::ImageView(
     imgvLogo_->setImage(ui::Image::imageNamed("Veltologo_21x22.png"));
     addSubview(imgvLogo_);
 
-    backButton_ = std::make_shared<ui::Button>(ui::Rect(5, 7, 50, 29), ui::ButtonType::Custom);
-    backButton_->setBackgroundImage(ui::Image::imageNamed("nav_button_back_normal.png"), ui::ControlStateNormal);
-    backButton_->setBackgroundImage(ui::Image::imageNamed("nav_button_back_click.png"), ui::ControlStateHighlighted);
-    setBackButtonTitle(fnd::localizedString("  Back"));
+    backButton_ = makeBackButton(fnd::localizedString("  Back"));
     backButton_->addTarget(this, [this] { back(); }, ui::ControlEventTouchUpInside);
     addSubview(backButton_);
 
@@ -86,11 +97,7 @@ void CustomNavigationBar::setHideBackButtonItemAnimated(bool animated) {
     showBackButtonItem_ = false;
 }
 
-void CustomNavigationBar::setBackButtonTitle(const std::string& title) {
-    backButton_->setTitle(title, ui::ControlStateNormal);
-    backButton_->titleLabel().setFont(kit::heitiMedium(13));
-    backButton_->setTitleColor(ui::Color::whiteColor(), ui::ControlStateNormal);
-}
+void CustomNavigationBar::setBackButtonTitle(const std::string& title) { styleBackButtonTitle(*backButton_, title); }
 
 ui::Size CustomNavigationBar::measureTitle(const std::string& title) {
     titleLabel_->setText(title);

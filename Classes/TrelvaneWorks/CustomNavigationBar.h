@@ -28,6 +28,8 @@ public:
     void setShowBackButtonItemAnimated(bool animated);
     void setHideBackButtonItemAnimated(bool animated);
     void setBackButtonTitle(const std::string& title);
+    // A back button in the bar's style, for screens that put one on the bar themselves.
+    static std::shared_ptr<ui::Button> makeBackButton(const std::string& title);
     // The title beside the logo, both centred together; an empty title is no title.
     void setTitle(const std::string& title);
     void setTitleWithLogoHidden(const std::string& title);

@@ -51,13 +51,13 @@ bool CustomSwitch::on() const {
     if (!scrollView_) return true;
     const double x = scrollView_->contentOffset().x;
     if (x == 0) return true;
-    if (x == scrollView_->contentSize().width - scrollView_->frame().width()) return false;
+    if (x == offOffset()) return false;
     return previousOn_;
 }
 
 void CustomSwitch::setOnAnimated(bool state, bool animated) {
     if (!scrollView_) return;
-    const double target = state ? 0 : scrollView_->contentSize().width - scrollView_->frame().width();
+    const double target = state ? 0 : offOffset();
     if (scrollView_->contentOffset().x == target) return;
     sliding_ = animated;
     scrollView_->setContentOffset({target, 0}, animated);
@@ -82,8 +82,10 @@ void CustomSwitch::tapGestureAction() {
     setOnAnimated(!on(), true);
 }
 
+double CustomSwitch::offOffset() const { return scrollView_->contentSize().width - scrollView_->frame().width(); }
+
 void CustomSwitch::settle() {
-    const double range = scrollView_->contentSize().width - scrollView_->frame().width();
+    const double range = offOffset();
     const double x = scrollView_->contentOffset().x;
     if (x != 0 && x != range) setOnAnimated(x < range / 2, true);
 }

@@ -37,6 +37,8 @@ public:
 private:
     // The track comes to rest at the nearer end when a drag leaves it in between.
     void settle();
+    // The content offset that shows the "off" side: the track's width past the window onto it.
+    double offOffset() const;
 
     bool previousOn_ = false;
     std::shared_ptr<ui::ScrollView> scrollView_;

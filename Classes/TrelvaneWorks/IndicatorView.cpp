@@ -11,7 +11,13 @@
 
 namespace {
 constexpr double kUnlimited = 1e7;
+
+// The translucent rounded box both boxed types sit in.
+void makeDarkBox(ui::View& v) {
+    v.setBackgroundColor(ui::Color(0, 0, 0, 0.8));
+    v.layer().setCornerRadius(6);
 }
+}  // namespace
 
 IndicatorView::IndicatorView(const ui::Rect& frame) : ui::View(frame) {}
 
@@ -21,8 +27,7 @@ IndicatorView::IndicatorView(const ui::Rect& frame, int type) : ui::View(frame),
     lblIndicator_->setBackgroundColor(ui::Color::clear());
     lblIndicator_->setNumberOfLines(0);
     if (type == DarkBoxWithImage) {
-        setBackgroundColor(ui::Color(0, 0, 0, 0.8));
-        layer().setCornerRadius(6);
+        makeDarkBox(*this);
         imgvIndicator_ = std::make_shared<ui::ImageView>(ui::Rect(40, 15, 20, 20));
         addSubview(imgvIndicator_);
         lblIndicator_->setFrame(ui::Rect(0, 47, 0, 0));
@@ -31,12 +36,10 @@ IndicatorView::IndicatorView(const ui::Rect& frame, int type) : ui::View(frame),
         lblIndicator_->setTextColor(ui::Color::whiteColor());
     } else {
         const bool box = type == DarkBoxWithSpinner;
-        if (box) {
-            setBackgroundColor(ui::Color(0, 0, 0, 0.8));
-            layer().setCornerRadius(6);
-        } else {
+        if (box)
+            makeDarkBox(*this);
+        else
             setBackgroundColor(ui::Color::clear());
-        }
         activityIndicator_ = std::make_shared<ui::ActivityIndicatorView>(box ? ui::ActivityIndicatorStyle::White
                                                                              : ui::ActivityIndicatorStyle::Gray);
         activityIndicator_->sizeToFit();

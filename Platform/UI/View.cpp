@@ -301,22 +301,24 @@ Point View::convertPointFromView(Point p, const View* view) const {
     return fromRoot(this, root);
 }
 
-Rect View::convertRectToView(const Rect& r, const View* view) const {
+// A transformed rectangle is no longer upright; the converted rectangle is the upright box around
+// its four mapped corners.
+template <class MapPoint>
+static Rect boxAroundMappedCorners(const Rect& r, MapPoint map) {
     Rect s = r.standardized();
-    Point a = convertPointToView({s.minX(), s.minY()}, view), b = convertPointToView({s.maxX(), s.maxY()}, view);
-    Point c = convertPointToView({s.maxX(), s.minY()}, view), d = convertPointToView({s.minX(), s.maxY()}, view);
+    Point a = map({s.minX(), s.minY()}), b = map({s.maxX(), s.maxY()});
+    Point c = map({s.maxX(), s.minY()}), d = map({s.minX(), s.maxY()});
     double x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
     double y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+Rect View::convertRectToView(const Rect& r, const View* view) const {
+    return boxAroundMappedCorners(r, [&](Point p) { return convertPointToView(p, view); });
+}
+
 Rect View::convertRectFromView(const Rect& r, const View* view) const {
-    Rect s = r.standardized();
-    Point a = convertPointFromView({s.minX(), s.minY()}, view), b = convertPointFromView({s.maxX(), s.maxY()}, view);
-    Point c = convertPointFromView({s.maxX(), s.minY()}, view), d = convertPointFromView({s.minX(), s.maxY()}, view);
-    double x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
-    double y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
-    return Rect(x0, y0, x1 - x0, y1 - y0);
+    return boxAroundMappedCorners(r, [&](Point p) { return convertPointFromView(p, view); });
 }
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g) {

@@ -98,7 +98,6 @@ private:
     std::string html_, title_, baseURL_;
     std::vector<Entry> history_;
     int index_ = -1;
-    int pendingIndex_ = -1;
     bool loading_ = false;
     std::uint64_t generation_ = 0;
     std::uint64_t task_ = 0;

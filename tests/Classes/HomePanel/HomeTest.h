@@ -9,9 +9,9 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/RunLoop.h"
+#include "Platform/UI/Touches.h"
 #include "SysUtils.h"
 #include "UI/Application.h"
-#include "UI/Event.h"
 #include "UI/PopupView.h"
 #include "MainPanelModules.h"
 #include "UI/Image.h"
@@ -41,21 +41,7 @@ protected:
         ui::Screen::mainScreen().configure({320, 480}, 2);
     }
     // One finger down and up at a window point, sent through the application.
-    static void tap(ui::Point p) {
-        auto t = std::make_shared<ui::Touch>();
-        t->phase = ui::TouchPhase::Began;
-        t->windowLocation = t->previousWindowLocation = p;
-        send(t);
-        t->phase = ui::TouchPhase::Ended;
-        send(t);
-    }
-    static void send(const std::shared_ptr<ui::Touch>& t) {
-        ui::Event e;
-        e.timestamp = fnd::Clock::monotonic();
-        t->timestamp = e.timestamp;
-        e.touches = {t};
-        ui::Application::sharedApplication().sendEvent(e);
-    }
+    static void tap(ui::Point p) { touches::tap(p); }
     static MainPanelModules& modules() { return MainPanelModules::shared(); }
     // Fixed memory or disk figures.
     static auto fixedBytes(std::uint64_t freeBytes, std::uint64_t total) {

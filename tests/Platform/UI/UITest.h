@@ -7,6 +7,7 @@
 
 #include "Foundation/Clock.h"
 #include "Foundation/RunLoop.h"
+#include "Platform/UI/Touches.h"
 #include "UI/Application.h"
 #include "UI/Screen.h"
 #include "UI/Window.h"
@@ -24,34 +25,17 @@ protected:
         ui::Screen::mainScreen().configure({320, 480}, 2);
     }
 
-    // One finger: down at `from`, optionally moved through `to`, then up (or cancelled).
+    // One finger: down at a point, optionally moved, then up.
     std::shared_ptr<ui::Touch> down(ui::Point p, ui::Application& app = ui::Application::sharedApplication()) {
-        auto t = std::make_shared<ui::Touch>();
-        t->phase = ui::TouchPhase::Began;
-        t->windowLocation = t->previousWindowLocation = p;
-        send(t, app);
-        return t;
+        return touches::down(p, app);
     }
     void move(const std::shared_ptr<ui::Touch>& t, ui::Point p, ui::Application& app = ui::Application::sharedApplication()) {
-        t->phase = ui::TouchPhase::Moved;
-        t->previousWindowLocation = t->windowLocation;
-        t->windowLocation = p;
-        send(t, app);
+        touches::move(t, p, app);
     }
     void up(const std::shared_ptr<ui::Touch>& t, ui::Application& app = ui::Application::sharedApplication()) {
-        t->phase = ui::TouchPhase::Ended;
-        t->previousWindowLocation = t->windowLocation;
-        send(t, app);
+        touches::up(t, app);
     }
-    void tap(ui::Point p, ui::Application& app = ui::Application::sharedApplication()) { up(down(p, app), app); }
-
-    void send(const std::shared_ptr<ui::Touch>& t, ui::Application& app) {
-        ui::Event e;
-        e.timestamp = fnd::Clock::monotonic();
-        t->timestamp = e.timestamp;
-        e.touches = {t};
-        app.sendEvent(e);
-    }
+    void tap(ui::Point p, ui::Application& app = ui::Application::sharedApplication()) { touches::tap(p, app); }
 
     std::shared_ptr<ui::Window> window;
 };
