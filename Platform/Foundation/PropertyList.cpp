@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "Foundation/Base64.h"
 #include "Foundation/FileManager.h"
 
 namespace fnd::plist {
@@ -109,25 +110,6 @@ void escapeXml(std::string& out, const std::string& s) {
     }
 }
 
-void base64(std::string& out, const Data& d) {
-    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::size_t i = 0;
-    for (; i + 2 < d.size(); i += 3) {
-        uint32_t n = (uint32_t(d[i]) << 16) | (uint32_t(d[i + 1]) << 8) | d[i + 2];
-        out += kAlphabet[n >> 18];
-        out += kAlphabet[(n >> 12) & 63];
-        out += kAlphabet[(n >> 6) & 63];
-        out += kAlphabet[n & 63];
-    }
-    if (i < d.size()) {
-        uint32_t n = uint32_t(d[i]) << 16;
-        if (i + 1 < d.size()) n |= uint32_t(d[i + 1]) << 8;
-        out += kAlphabet[n >> 18];
-        out += kAlphabet[(n >> 12) & 63];
-        out += (i + 1 < d.size()) ? kAlphabet[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-}
 
 bool writeNode(std::string& out, const Value& v, int indent) {
     if (indent > kMaxDepth) return false;
@@ -169,7 +151,7 @@ bool writeNode(std::string& out, const Value& v, int indent) {
         }
         case Value::Type::Data:
             out += "<data>\n" + tabs;
-            base64(out, v.asData());
+            out += base64Encode(v.asData());
             out += "\n" + tabs + "</data>";
             break;
         case Value::Type::Array:

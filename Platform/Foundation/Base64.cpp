@@ -1,8 +1,8 @@
-#include "Crypto/Base64.h"
+#include "Foundation/Base64.h"
 
 #include <nettle/base64.h>
 
-namespace crypto {
+namespace fnd {
 
 std::string base64Encode(std::span<const std::uint8_t> bytes) {
     std::string out(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
@@ -70,4 +70,4 @@ std::optional<std::vector<std::uint8_t>> base64DecodeLenient(std::string_view te
     return out;
 }
 
-}  // namespace crypto
+}  // namespace fnd
