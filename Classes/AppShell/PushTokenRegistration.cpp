@@ -5,6 +5,7 @@
 #include "Crypto/Cipher.h"
 #include "Device/SystemVersion.h"
 #include "Foundation/Bundle.h"
+#include "Foundation/Text.h"
 #include "Foundation/UserDefaults.h"
 #include "Net/URLConnection.h"
 #include "NetworkServiceUtil.h"
@@ -31,13 +32,7 @@ std::string latin1Text(const fnd::Data& bytes) {
 }  // namespace
 
 std::string PushTokenRegistration::tokenText(const fnd::Data& deviceToken) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : deviceToken) {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 15]);
-    }
-    return out;
+    return fnd::text::hex(deviceToken.data(), deviceToken.size());
 }
 
 std::string PushTokenRegistration::languageCode(const fnd::Value& appleLanguages) {

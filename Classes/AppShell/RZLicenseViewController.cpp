@@ -1,10 +1,8 @@
 #include "RZLicenseViewController.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "Configuration.h"
 #include "Foundation/Bundle.h"
+#include "Foundation/FileManager.h"
 #include "NavigationController.h"
 #include "UI/Application.h"
 #include "UI/Button.h"
@@ -57,10 +55,7 @@ void RZLicenseViewController::viewDidLoad() {
     statementWebView->setBackgroundColor(ui::Color::clear());
     statementWebView->setOpaque(false);
     std::string path = fnd::Bundle::main().pathForResource("agreement", "html");
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    statementWebView->setText(agreementPlainText(text.str()));
+    statementWebView->setText(agreementPlainText(fnd::FileManager::readText(path).value_or(std::string())));
     v->addSubview(statementWebView);
 
     webViewbuttom = std::make_shared<ui::ImageView>(ui::Rect{0, h - 105, 320, 105});

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -60,13 +59,7 @@ std::optional<std::uint64_t> vmstatValue(const std::string& text, const std::str
 }  // namespace
 
 namespace sysutils_detail {
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string readFile(const std::string& path) { return fnd::FileManager::readText(path).value_or(std::string()); }
 
 std::optional<std::uint64_t> meminfoKiB(const std::string& text, const std::string& key) {
     std::istringstream in(text);

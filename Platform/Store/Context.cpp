@@ -206,15 +206,19 @@ bool Context::hasPendingChangesFor(const EntityDescription* root) const {
            touches(deleted_, ManagedObject::State::Deleted);
 }
 
+PersistentStore* Context::storeForRequest(const FetchRequest& r, const EntityDescription*& entity, Error* error) {
+    entity = entityNamed(r.entityName, error);
+    PersistentStore* s = store();
+    if (!entity) return nullptr;
+    if (!s) fail(error, ErrorCode::InvalidRequest, "the context has no store");
+    return s;
+}
+
 std::optional<std::vector<ObjectPtr>> Context::executeFetchRequest(const FetchRequest& r, Error* error) {
     std::lock_guard g(mutex_);
-    const EntityDescription* entity = entityNamed(r.entityName, error);
-    PersistentStore* s = store();
-    if (!entity) return std::nullopt;
-    if (!s) {
-        fail(error, ErrorCode::InvalidRequest, "the context has no store");
-        return std::nullopt;
-    }
+    const EntityDescription* entity = nullptr;
+    PersistentStore* s = storeForRequest(r, entity, error);
+    if (!s) return std::nullopt;
     bool pending = hasPendingChangesFor(entity->rootEntity());
     std::optional<std::vector<StoreRow>> rows;
     {
@@ -261,25 +265,18 @@ std::optional<std::vector<ObjectPtr>> Context::executeFetchRequest(const FetchRe
 
 std::optional<std::vector<fnd::Dictionary>> Context::executeDictionaryFetchRequest(const FetchRequest& r, Error* error) {
     std::lock_guard g(mutex_);
-    const EntityDescription* entity = entityNamed(r.entityName, error);
-    PersistentStore* s = store();
-    if (!entity) return std::nullopt;
-    if (!s) {
-        fail(error, ErrorCode::InvalidRequest, "the context has no store");
-        return std::nullopt;
-    }
+    const EntityDescription* entity = nullptr;
+    PersistentStore* s = storeForRequest(r, entity, error);
+    if (!s) return std::nullopt;
     std::lock_guard cg(coordinator_->mutex());
     return s->fetchDictionaries(r, entity, error);
 }
 
 std::int64_t Context::countForFetchRequest(const FetchRequest& r, Error* error) {
     std::lock_guard g(mutex_);
-    const EntityDescription* entity = entityNamed(r.entityName, error);
-    PersistentStore* s = store();
-    if (!entity || !s) {
-        if (entity) fail(error, ErrorCode::InvalidRequest, "the context has no store");
-        return -1;
-    }
+    const EntityDescription* entity = nullptr;
+    PersistentStore* s = storeForRequest(r, entity, error);
+    if (!s) return -1;
     if (hasPendingChangesFor(entity->rootEntity())) {
         auto objects = executeFetchRequest(r, error);
         return objects ? std::int64_t(objects->size()) : -1;

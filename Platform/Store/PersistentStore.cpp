@@ -316,14 +316,29 @@ struct PersistentStore::Impl {
         std::map<std::string, int> ents;
         int n = 0;
         for (const auto& e : model->entities()) ents[e->name()] = ++n;
-        for (const auto& e : model->entities()) {
-            sql += "INSERT INTO Z_ENTITIES (Z_ENT, Z_NAME, Z_SUPER) VALUES (" + std::to_string(ents[e->name()]) + ", '" + e->name() + "', " +
-                   (e->superentity() ? std::to_string(ents[e->superentity()->name()]) : std::string("NULL")) + ");";
-        }
         Error e;
         if (!exec(sql.c_str(), &e)) {
             exec("ROLLBACK", nullptr);
             return fail(error, ErrorCode::StoreOpen, e.message);
+        }
+        // Entity names come from the model, so they are bound rather than spliced into the text.
+        {
+            Stmt ins;
+            bool ok = sqlite3_prepare_v2(db, "INSERT INTO Z_ENTITIES (Z_ENT, Z_NAME, Z_SUPER) VALUES (?, ?, ?)", -1, &ins.s, nullptr) == SQLITE_OK;
+            for (const auto& ent : model->entities()) {
+                if (!ok) break;
+                sqlite3_bind_int(ins.s, 1, ents[ent->name()]);
+                sqlite3_bind_text(ins.s, 2, ent->name().c_str(), int(ent->name().size()), SQLITE_TRANSIENT);
+                if (ent->superentity()) sqlite3_bind_int(ins.s, 3, ents[ent->superentity()->name()]);
+                else sqlite3_bind_null(ins.s, 3);
+                ok = sqlite3_step(ins.s) == SQLITE_DONE;
+                sqlite3_reset(ins.s);
+            }
+            if (!ok) {
+                sqlError(error, ErrorCode::StoreOpen, "cannot record the entities");
+                exec("ROLLBACK", nullptr);
+                return false;
+            }
         }
         assignEnts(ents);
         uuid = newUUID();

@@ -12,6 +12,19 @@ void setCode(int* errCode, int code) {
     if (errCode) *errCode = code;
 }
 
+// Both store paths refuse the same inputs up front: data the disk cannot hold, or nothing at all.
+bool worthStoring(const fnd::Data& self, int* errCode) {
+    if (self.size() >= usableFreeSpace()) {
+        setCode(errCode, SafeBoxCode::kNoSpace);
+        return false;
+    }
+    if (self.empty()) {
+        setCode(errCode, SafeBoxCode::kEmpty);
+        return false;
+    }
+    return true;
+}
+
 std::optional<fnd::Data> decoded(fnd::Data copy, std::int64_t (*decrypt)(std::uint8_t*, std::size_t, std::string_view),
                                  std::string_view key) {
     std::int64_t n = decrypt(copy.data(), copy.size(), key);
@@ -39,14 +52,7 @@ std::optional<fnd::Data> mediaSfbDecodeWithFormat(const fnd::Data& self, std::st
 }
 
 long storeMediaWithFormat(const fnd::Data& self, std::string_view key, const std::string& filePath, int* errCode) {
-    if (self.size() >= usableFreeSpace()) {
-        setCode(errCode, SafeBoxCode::kNoSpace);
-        return 0;
-    }
-    if (self.empty()) {
-        setCode(errCode, SafeBoxCode::kEmpty);
-        return 0;
-    }
+    if (!worthStoring(self, errCode)) return 0;
     // Built whole in memory and written once, so no plain copy of the picture ever reaches the
     // disk and a failure leaves nothing half-converted behind.
     fnd::Data file = makeHeadFile(self, key);
@@ -69,14 +75,7 @@ long storeMediaWithFormat(const fnd::Data& self, std::string_view key, const std
 
 std::uint64_t storeMediaWithFormat(const fnd::Data& self, std::string_view key, const std::string& filePath,
                                    int* errCode, std::uint32_t fileType) {
-    if (self.size() >= usableFreeSpace()) {
-        setCode(errCode, SafeBoxCode::kNoSpace);
-        return 0;
-    }
-    if (self.empty()) {
-        setCode(errCode, SafeBoxCode::kEmpty);
-        return 0;
-    }
+    if (!worthStoring(self, errCode)) return 0;
     int code = (fileType == 1 && AudioEncodeFile::isAudioSbfWithData(self))
                    ? AudioEncodeFile::convertAudioSfbData(self, filePath, key)
                    : AudioEncodeFile::convertAudioData(self, filePath, key, fileType);

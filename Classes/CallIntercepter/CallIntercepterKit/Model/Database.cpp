@@ -238,18 +238,14 @@ bool Database::execSql(const std::string& sql, const fnd::Dictionary& bindValues
     return runWithValues(sql, values);
 }
 
-bool Database::execSql(const std::string& sql) {
+bool Database::execFixed(const std::string& sql, const char* failurePrefix) {
     char* err = nullptr;
     int rc = db_ ? sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) : SQLITE_MISUSE;
-    if (rc != SQLITE_OK) report(std::string("Error sqlite3_exec : ") + (err ? err : "no connection"));
+    if (rc != SQLITE_OK) report(std::string(failurePrefix) + (err ? err : "no connection"));
     sqlite3_free(err);
     return rc == SQLITE_OK;
 }
 
-bool Database::removeDataWithQuery(const std::string& sql) {
-    char* err = nullptr;
-    int rc = db_ ? sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) : SQLITE_MISUSE;
-    if (rc != SQLITE_OK) report(std::string("Error delete tables: ") + (err ? err : "no connection"));
-    sqlite3_free(err);
-    return rc == SQLITE_OK;
-}
+bool Database::execSql(const std::string& sql) { return execFixed(sql, "Error sqlite3_exec : "); }
+
+bool Database::removeDataWithQuery(const std::string& sql) { return execFixed(sql, "Error delete tables: "); }

@@ -67,6 +67,8 @@ private:
     bool writeRow(const char* verb, const std::string& table, const fnd::Dictionary& row);
     bool writeRows(const char* verb, const std::string& table, const std::vector<fnd::Dictionary>& rows);
     bool runWithValues(const std::string& sql, const fnd::Array& values);
+    // Runs fixed statement text; a failure is reported after the given prefix.
+    bool execFixed(const std::string& sql, const char* failurePrefix);
     std::vector<fnd::Dictionary> query(const std::string& sql, const fnd::Array& values, bool reportPrepare);
     sqlite3* db_ = nullptr;
 };
