@@ -11,6 +11,7 @@
 #include "Foundation/TimeZone.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/UserDefaults.h"
+#include "FakeNet.h"
 #include "Helper.h"
 #include "String+MD5.h"
 #include "SysUtils.h"
@@ -214,23 +215,10 @@ TEST_F(HelperDates, DayBoundsBetweenZones) {
     EXPECT_EQ(Helper::getLocalStartDateWithDate(utc(2012, 5, 1)), utc(2012, 5, 1, 5));
 }
 
-class HelperUuid : public testing::Test {
-protected:
-    SysUtils::Paths saved = SysUtils::paths();
-    std::string sys = fnd::path::join(fnd::Sandbox::tmp(), "sys");
-    void SetUp() override {
-        SysUtils::Paths p = saved;
-        p.sys = sys;
-        SysUtils::setPaths(p);
-        ASSERT_TRUE(fnd::FileManager::createDirectory(sys + "/class/net"));
-    }
-    void TearDown() override { SysUtils::setPaths(saved); }
-};
+using HelperUuid = FakeNet;
 
 TEST_F(HelperUuid, DigestOfTheMacAddressWhenThereIsOne) {
-    const std::string eth = sys + "/class/net/eth0";
-    ASSERT_TRUE(fnd::FileManager::createDirectory(eth));
-    ASSERT_TRUE(fnd::FileManager::writeFile(eth + "/address", std::string_view("52:54:00:ab:cd:ef\n")));
+    add("eth0", "52:54:00:ab:cd:ef");
     EXPECT_EQ(Helper::getUuid(), md5String("52:54:00:AB:CD:EF"));
     EXPECT_TRUE(fnd::UserDefaults::standard().objectForKey("AppVeltoContactUniqueIdentifier").isNull());
 }
