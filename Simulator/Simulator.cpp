@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AppShell/Root/HalvernAppDelegate.h"
+#include "AppShell/Root/main.h"
 #include "Device/AddressBook.h"
 #include "Device/MotionManager.h"
 #include "Device/Telephony.h"
@@ -15,7 +17,6 @@
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
-#include "HalvernAppDelegate.h"
 #include "Kit/LoopbackService.h"
 #include "PushToken/PushTokenService.h"
 #include "Statistics/StatisticsService.h"
@@ -24,7 +25,6 @@
 #include "UI/Screen.h"
 #include "UI/View.h"
 #include "Update/UpdateService.h"
-#include "main.h"
 
 namespace fs = std::filesystem;
 

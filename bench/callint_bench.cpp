@@ -3,15 +3,15 @@
 
 #include <random>
 
-#include "CIDataManager.h"
-#include "CIEngine.h"
-#include "CISettings.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
+#include "CallIntercepter/CIEngine.h"
+#include "CallIntercepter/CISettings.h"
+#include "CallIntercepter/NumberLocation.h"
 #include "Device/AddressBook.h"
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
-#include "NumberLocation.h"
 #include "tools/callint/CallintData.h"
 
 namespace {

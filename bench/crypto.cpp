@@ -1,10 +1,10 @@
 // Throughput of the crypto-service stand-in and of gzip over buffers of growing size.
 #include <benchmark/benchmark.h>
 
+#include "AppShell/GZipUtils.h"
 #include "Crypto/Base64.h"
 #include "Crypto/Cipher.h"
 #include "Crypto/Digest.h"
-#include "GZipUtils.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <random>
 
-#include "AudioEncodeFile.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
+#include "ZadiviDav/Data/AudioEncodeFile.h"
 
 namespace {
 

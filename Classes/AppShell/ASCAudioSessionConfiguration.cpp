@@ -1,4 +1,4 @@
-#include "ASCAudioSessionConfiguration.h"
+#include "AppShell/ASCAudioSessionConfiguration.h"
 
 #include "Device/AudioSession.h"
 

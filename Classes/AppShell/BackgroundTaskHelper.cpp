@@ -1,4 +1,4 @@
-#include "BackgroundTaskHelper.h"
+#include "AppShell/BackgroundTaskHelper.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "BindTipView.h"
+#include "AppShell/BindTipView.h"
 
 #include "UI/Button.h"
 #include "UI/Label.h"

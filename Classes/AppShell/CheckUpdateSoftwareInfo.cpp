@@ -1,6 +1,6 @@
-#include "CheckUpdateSoftwareInfo.h"
+#include "AppShell/CheckUpdateSoftwareInfo.h"
 
-#include "NetworkServiceUtil.h"
+#include "AppShell/NetworkServiceUtil.h"
 
 void CheckUpdateSoftwareInfo::write(fnd::Data& buffer) const {
     NetworkServiceUtil::writeInt(pkgUid, buffer);

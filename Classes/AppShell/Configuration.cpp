@@ -1,7 +1,7 @@
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
 
+#include "AppShell/SettingsFile.h"
 #include "Foundation/Sandbox.h"
-#include "SettingsFile.h"
 
 namespace {
 std::string variantKey(std::string_view key, bool isBackup) {

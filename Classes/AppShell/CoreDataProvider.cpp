@@ -1,14 +1,14 @@
-#include "CoreDataProvider.h"
+#include "AppShell/CoreDataProvider.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
+#include "AppShell/String+LibPath.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
 #include "Store/ModelBundle.h"
-#include "String+LibPath.h"
 
 namespace {
 std::mutex& classLock() {

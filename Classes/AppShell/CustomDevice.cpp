@@ -1,7 +1,7 @@
-#include "CustomDevice.h"
+#include "AppShell/CustomDevice.h"
 
+#include "AppShell/SysUtils.h"
 #include "Foundation/Text.h"
-#include "SysUtils.h"
 
 std::string CustomDevice::devicePlatform() { return SysUtils::platform(); }
 

@@ -1,4 +1,4 @@
-#include "Data+md5.h"
+#include "AppShell/Data+md5.h"
 
 #include "Crypto/Digest.h"
 

@@ -1,8 +1,8 @@
-#include "Db.h"
+#include "AppShell/Db.h"
 
+#include "AppShell/ServiceReader.h"
 #include "Foundation/DateFormatter.h"
 #include "Foundation/Text.h"
-#include "ServiceReader.h"
 
 namespace {
 template <typename T>

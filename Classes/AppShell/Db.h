@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "AppShell/NetworkServiceUtil.h"
 #include "Foundation/Value.h"
-#include "NetworkServiceUtil.h"
 
 class Db {
 public:

@@ -1,15 +1,15 @@
-#include "FeatureCount.h"
+#include "AppShell/FeatureCount.h"
 
 #include <cstring>
 
+#include "AppShell/ServiceHosts.h"
+#include "AppShell/SysUtils.h"
 #include "Crypto/Base64.h"
 #include "Device/SystemVersion.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "Net/URLConnection.h"
-#include "ServiceHosts.h"
-#include "SysUtils.h"
 
 namespace {
 struct Slot {

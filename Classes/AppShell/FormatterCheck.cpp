@@ -1,4 +1,4 @@
-#include "FormatterCheck.h"
+#include "AppShell/FormatterCheck.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "GZipUtils.h"
+#include "AppShell/GZipUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,12 @@
-#include "Helper.h"
+#include "AppShell/Helper.h"
 
 #include <cmath>
 #include <memory>
 #include <mutex>
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/String+Macaddress.h"
+#include "AppShell/String+MD5.h"
 #include "Device/AddressBook.h"
 #include "Device/AudioPlayer.h"
 #include "Foundation/Bundle.h"
@@ -12,10 +14,8 @@
 #include "Foundation/DateFormatter.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Text.h"
-#include "Foundation/Uuid.h"
 #include "Foundation/UserDefaults.h"
-#include "String+MD5.h"
-#include "String+Macaddress.h"
+#include "Foundation/Uuid.h"
 
 namespace {
 

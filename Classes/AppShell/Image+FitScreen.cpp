@@ -1,6 +1,6 @@
-#include "Image+FitScreen.h"
+#include "AppShell/Image+FitScreen.h"
 
-#include "SysUtils.h"
+#include "AppShell/SysUtils.h"
 #include "UI/Image.h"
 
 int screenSize() { return SysUtils::screenSize(); }

@@ -1,7 +1,7 @@
-#include "IntroductionGuideView.h"
+#include "AppShell/IntroductionGuideView.h"
 
+#include "AppShell/Image+FitScreen.h"
 #include "Foundation/Format.h"
-#include "Image+FitScreen.h"
 #include "UI/GestureRecognizer.h"
 #include "UI/ImageView.h"
 #include "UI/Screen.h"

@@ -1,4 +1,4 @@
-#include "LinkButton.h"
+#include "AppShell/LinkButton.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "LocalNotificationSchedule.h"
+#include "AppShell/LocalNotificationSchedule.h"
 
 #include <cstdint>
 
+#include "AppShell/SysUtils.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Calendar.h"
 #include "Foundation/Clock.h"
 #include "Foundation/Format.h"
 #include "Foundation/LocalNotification.h"
-#include "SysUtils.h"
 
 namespace {
 using fnd::LocalNotification;

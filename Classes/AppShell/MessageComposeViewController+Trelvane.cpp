@@ -1,4 +1,4 @@
-#include "MessageComposeViewController+Trelvane.h"
+#include "AppShell/MessageComposeViewController+Trelvane.h"
 
 bool shouldAutorotateToInterfaceOrientation(const ui::MessageComposeViewController&, ui::InterfaceOrientation) {
     return false;

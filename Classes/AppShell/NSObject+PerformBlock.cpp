@@ -1,4 +1,4 @@
-#include "NSObject+PerformBlock.h"
+#include "AppShell/NSObject+PerformBlock.h"
 
 #include <atomic>
 #include <cmath>

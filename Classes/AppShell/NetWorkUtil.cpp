@@ -1,4 +1,4 @@
-#include "NetWorkUtil.h"
+#include "AppShell/NetWorkUtil.h"
 
 #include <ifaddrs.h>
 #include <linux/if_link.h>

@@ -1,12 +1,12 @@
-#include "NetworkServiceUtil.h"
+#include "AppShell/NetworkServiceUtil.h"
 
-#include "Db.h"
+#include "AppShell/Db.h"
+#include "AppShell/ServiceResponse.h"
+#include "AppShell/SysUtils.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Text.h"
 #include "Net/URLConnection.h"
-#include "ServiceResponse.h"
-#include "SysUtils.h"
 
 namespace {
 // Room left after offset; none when the offset itself is past the end.

@@ -1,4 +1,4 @@
-#include "ProcessList.h"
+#include "AppShell/ProcessList.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "SysUtils.h"
+#include "AppShell/SysUtils.h"
 
 namespace {
 // The flag word is the phone kernel's (its bits and texts); Linux facts are translated into it.

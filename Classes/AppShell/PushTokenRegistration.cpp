@@ -1,6 +1,9 @@
-#include "PushTokenRegistration.h"
+#include "AppShell/PushTokenRegistration.h"
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/NetworkServiceUtil.h"
+#include "AppShell/ServiceHosts.h"
+#include "AppShell/String+MD5.h"
 #include "Crypto/Base64.h"
 #include "Crypto/Cipher.h"
 #include "Device/SystemVersion.h"
@@ -8,9 +11,6 @@
 #include "Foundation/Text.h"
 #include "Foundation/UserDefaults.h"
 #include "Net/URLConnection.h"
-#include "NetworkServiceUtil.h"
-#include "ServiceHosts.h"
-#include "String+MD5.h"
 
 namespace {
 constexpr const char* kLocalInfoKey = "KeyRemoteNotificationLocalInfo";

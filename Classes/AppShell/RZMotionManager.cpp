@@ -1,4 +1,4 @@
-#include "RZMotionManager.h"
+#include "AppShell/RZMotionManager.h"
 
 RZMotionManager& RZMotionManager::sharedMotionManager() {
     static RZMotionManager m;

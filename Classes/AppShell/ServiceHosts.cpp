@@ -1,9 +1,9 @@
-#include "ServiceHosts.h"
+#include "AppShell/ServiceHosts.h"
 
 #include <map>
 #include <mutex>
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Sandbox.h"
 

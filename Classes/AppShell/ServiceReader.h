@@ -1,7 +1,7 @@
 #pragma once
 // A running offset over a reply of the update service. Every read fails once one has failed, so a
 // decoder can read a whole record and check ok() once.
-#include "NetworkServiceUtil.h"
+#include "AppShell/NetworkServiceUtil.h"
 
 class ServiceReader {
 public:

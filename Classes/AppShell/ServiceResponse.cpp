@@ -1,8 +1,8 @@
-#include "ServiceResponse.h"
+#include "AppShell/ServiceResponse.h"
 
-#include "Db.h"
-#include "ServiceReader.h"
-#include "SysUpdateInfo.h"
+#include "AppShell/Db.h"
+#include "AppShell/ServiceReader.h"
+#include "AppShell/SysUpdateInfo.h"
 
 namespace {
 constexpr std::int32_t kSuccess = 200;

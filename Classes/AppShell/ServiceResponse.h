@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "AppShell/NetworkServiceUtil.h"
 #include "Foundation/Value.h"
-#include "NetworkServiceUtil.h"
 
 class Db;
 class SysUpdateInfo;

@@ -1,4 +1,4 @@
-#include "SettingsFile.h"
+#include "AppShell/SettingsFile.h"
 
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"

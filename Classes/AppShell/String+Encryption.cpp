@@ -1,4 +1,4 @@
-#include "String+Encryption.h"
+#include "AppShell/String+Encryption.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "String+LibPath.h"
+#include "AppShell/String+LibPath.h"
 
 #include "Foundation/Sandbox.h"
 

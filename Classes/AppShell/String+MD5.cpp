@@ -1,4 +1,4 @@
-#include "String+MD5.h"
+#include "AppShell/String+MD5.h"
 
 #include "Crypto/Digest.h"
 

@@ -1,6 +1,6 @@
-#include "SysUpdateInfo.h"
+#include "AppShell/SysUpdateInfo.h"
 
-#include "ServiceReader.h"
+#include "AppShell/ServiceReader.h"
 
 bool SysUpdateInfo::parseFields(ReplyBytes bytes, std::size_t offset, std::size_t* usedBytes) {
     ServiceReader in(bytes, offset);

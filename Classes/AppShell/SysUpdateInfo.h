@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "NetworkServiceUtil.h"
+#include "AppShell/NetworkServiceUtil.h"
 
 class SysUpdateInfo {
 public:

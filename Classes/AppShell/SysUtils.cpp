@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "AppShell/SysUtils.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

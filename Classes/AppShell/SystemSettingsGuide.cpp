@@ -1,9 +1,9 @@
-#include "SystemSettingsGuide.h"
+#include "AppShell/SystemSettingsGuide.h"
 
 #include <cmath>
 
-#include "Configuration.h"
-#include "FeatureCount.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/FeatureCount.h"
 #include "Foundation/RunLoop.h"
 #include "UI/Application.h"
 #include "UI/Button.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "SystemSettingsGuideViewController.h"
+#include "AppShell/SystemSettingsGuideViewController.h"
 
 namespace ui {
 class Button;

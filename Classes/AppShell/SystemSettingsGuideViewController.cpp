@@ -1,4 +1,4 @@
-#include "SystemSettingsGuideViewController.h"
+#include "AppShell/SystemSettingsGuideViewController.h"
 
 #include "Foundation/Bundle.h"
 #include "Foundation/PropertyList.h"

@@ -1,11 +1,11 @@
-#include "UIDevice+IOKit_Extensions.h"
+#include "AppShell/UIDevice+IOKit_Extensions.h"
 
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "SysUtils.h"
+#include "AppShell/SysUtils.h"
 
 namespace {
 struct Ticks {

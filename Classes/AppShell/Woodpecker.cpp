@@ -1,4 +1,4 @@
-#include "Woodpecker.h"
+#include "AppShell/Woodpecker.h"
 
 #include <sys/stat.h>
 

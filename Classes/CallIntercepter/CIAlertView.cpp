@@ -1,4 +1,4 @@
-#include "CIAlertView.h"
+#include "CallIntercepter/CIAlertView.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,15 +1,15 @@
-#include "CICallInfo.h"
+#include "CallIntercepter/CICallInfo.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "CallLocation.h"
+#include "CallIntercepter/CallLocation.h"
+#include "CallIntercepter/SearchSpam.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Format.h"
 #include "Foundation/LocalNotification.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
-#include "SearchSpam.h"
 
 namespace {
 std::mutex& classLock() {

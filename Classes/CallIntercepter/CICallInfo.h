@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CIPersonInfo.h"
+#include "CallIntercepter/CIPersonInfo.h"
 
 class CICallInfo {
 public:

@@ -1,24 +1,24 @@
-#include "CIEngine.h"
+#include "CallIntercepter/CIEngine.h"
 
 #include <mutex>
 
-#include "CIAlertView.h"
-#include "CICallInfo.h"
-#include "CIDataManager.h"
-#include "CISettings.h"
-#include "CallLocation.h"
+#include "AppShell/ASCAudioSessionConfiguration.h"
+#include "AppShell/BackgroundTaskHelper.h"
+#include "AppShell/NSObject+PerformBlock.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
+#include "CallIntercepter/CallLocation.h"
+#include "CallIntercepter/CIAlertView.h"
+#include "CallIntercepter/CICallInfo.h"
+#include "CallIntercepter/CISettings.h"
+#include "CallIntercepter/NoticeSchedule.h"
 #include "Device/SystemVersion.h"
 #include "Device/Telephony.h"
-#include "ASCAudioSessionConfiguration.h"
-#include "BackgroundTaskHelper.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DateFormatter.h"
 #include "Foundation/Format.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
-#include "NSObject+PerformBlock.h"
-#include "NoticeSchedule.h"
 
 namespace {
 struct Wiring {

@@ -1,15 +1,15 @@
-#include "CISettings.h"
+#include "CallIntercepter/CISettings.h"
 
 #include <mutex>
 
+#include "AppShell/NetWorkUtil.h"
+#include "AppShell/SettingsFile.h"
 #include "Device/AddressBook.h"
 #include "Device/SystemVersion.h"
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
-#include "NetWorkUtil.h"
-#include "SettingsFile.h"
 
 struct CISettings::Impl {
     SettingsFile file{"CISetting.plist"};

@@ -1,6 +1,6 @@
-#include "CallLocation.h"
+#include "CallIntercepter/CallLocation.h"
 
-#include "NumberLocation.h"
+#include "CallIntercepter/NumberLocation.h"
 
 std::string CallLocation::searchLocation(std::string_view number) {
     std::string province, city, op;

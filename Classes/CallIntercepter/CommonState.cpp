@@ -1,4 +1,4 @@
-#include "CommonState.h"
+#include "CallIntercepter/CommonState.h"
 
 #include "Device/StatusBar.h"
 #include "Device/SystemVersion.h"

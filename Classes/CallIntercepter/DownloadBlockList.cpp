@@ -1,14 +1,18 @@
-#include "DownloadBlockList.h"
+#include "CallIntercepter/DownloadBlockList.h"
 
 #include <nlohmann/json.hpp>
 
 #include <thread>
 
-#include "CISettings.h"
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/Data+md5.h"
+#include "AppShell/GZipUtils.h"
+#include "AppShell/String+Encryption.h"
+#include "AppShell/String+MD5.h"
+#include "AppShell/SysUtils.h"
+#include "CallIntercepter/CISettings.h"
 #include "Crypto/Base64.h"
 #include "Crypto/Cipher.h"
-#include "Data+md5.h"
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
@@ -17,10 +21,6 @@
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "Net/URLConnection.h"
-#include "GZipUtils.h"
-#include "String+Encryption.h"
-#include "String+MD5.h"
-#include "SysUtils.h"
 
 namespace {
 std::string lower(std::string s) {

@@ -1,7 +1,7 @@
-#include "NoticeSchedule.h"
+#include "CallIntercepter/NoticeSchedule.h"
 
-#include "CIDataManager.h"
-#include "CallLocation.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
+#include "CallIntercepter/CallLocation.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Format.h"
 #include "Foundation/LocalNotification.h"

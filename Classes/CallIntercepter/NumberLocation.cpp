@@ -1,4 +1,4 @@
-#include "NumberLocation.h"
+#include "CallIntercepter/NumberLocation.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

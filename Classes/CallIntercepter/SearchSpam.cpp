@@ -1,10 +1,10 @@
-#include "SearchSpam.h"
+#include "CallIntercepter/SearchSpam.h"
 
-#include "CISettings.h"
+#include "CallIntercepter/CISettings.h"
+#include "CallIntercepter/SpamFile.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Format.h"
-#include "SpamFile.h"
 
 std::optional<std::string> SearchSpam::searchSpamData(std::string_view number) {
     std::string path = CISettings::sharedSettings().filePathForLocalSpamList();

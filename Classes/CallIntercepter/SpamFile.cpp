@@ -1,4 +1,4 @@
-#include "SpamFile.h"
+#include "CallIntercepter/SpamFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

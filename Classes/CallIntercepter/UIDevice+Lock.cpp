@@ -1,4 +1,4 @@
-#include "UIDevice+Lock.h"
+#include "CallIntercepter/UIDevice+Lock.h"
 
 #include "Device/ScreenLock.h"
 

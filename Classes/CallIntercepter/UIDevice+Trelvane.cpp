@@ -1,4 +1,4 @@
-#include "UIDevice+Trelvane.h"
+#include "CallIntercepter/UIDevice+Trelvane.h"
 
 #include "Device/Telephony.h"
 

@@ -1,14 +1,14 @@
-#include "AboutViewController.h"
+#include "HomePanel/AboutViewController.h"
 
 #include <cmath>
 
-#include "AppButton.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/PropertyList.h"
-#include "HomeNavigation.h"
-#include "HomePanelSettings.h"
-#include "MainPanelModules.h"
+#include "HomePanel/HomeNavigation.h"
+#include "HomePanel/HomePanelSettings.h"
+#include "HomePanel/MainPanelModules.h"
+#include "TrelvaneWorks/AppButton.h"
 #include "UI/Application.h"
 #include "UI/Device.h"
 #include "UI/ImageView.h"

@@ -1,4 +1,4 @@
-#include "CameraView.h"
+#include "HomePanel/CameraView.h"
 
 #include <atomic>
 

@@ -1,10 +1,10 @@
-#include "GyroscopeView.h"
+#include "HomePanel/GyroscopeView.h"
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/RZMotionManager.h"
 #include "Foundation/Timer.h"
-#include "HomeNavigation.h"
-#include "MainPanelRules.h"
-#include "RZMotionManager.h"
+#include "HomePanel/HomeNavigation.h"
+#include "HomePanel/MainPanelRules.h"
 #include "UI/Screen.h"
 
 namespace {

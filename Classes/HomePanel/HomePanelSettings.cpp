@@ -1,4 +1,4 @@
-#include "HomePanelSettings.h"
+#include "HomePanel/HomePanelSettings.h"
 
 #include <mutex>
 

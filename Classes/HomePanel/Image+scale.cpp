@@ -1,4 +1,4 @@
-#include "Image+scale.h"
+#include "HomePanel/Image+scale.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
-#include "MainPanelFigures.h"
+#include "HomePanel/MainPanelFigures.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <string_view>
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/SysUtils.h"
 #include "Foundation/Bundle.h"
-#include "HomePanelSettings.h"
-#include "MainPanelModules.h"
-#include "MetroButton.h"
-#include "SysUtils.h"
+#include "HomePanel/HomePanelSettings.h"
+#include "HomePanel/MainPanelModules.h"
+#include "HomePanel/MetroButton.h"
 #include "UI/Color.h"
 #include "UI/Image.h"
 #include "UI/Painter.h"

@@ -1,70 +1,11 @@
-#include "MainPanelModules.h"
-
-#include <mutex>
-
-#include "AudioDataInfoManager.h"
-#include "CIDataManager.h"
-#include "CISettings.h"
-#include "DownloadBlockList.h"
-#include "Foundation/Bundle.h"
-#include "Helper.h"
-#include "SysUtils.h"
-
-namespace {
-
-class CallSettings : public MainPanelCallSettings {
-    CISettings& s() { return CISettings::sharedSettings(); }
-
-public:
-    bool doesAllowAcessAdressBook() override { return s().doesAllowAcessAdressBook(); }
-    bool shouldShowRegistrationLocation() override { return s().shouldShowRegistrationLocation(); }
-    void showRegistrationLocation(bool show) override { s().showRegistrationLocation(show); }
-    bool shouldVibratePhoneWhenOutgoingCalling() override { return s().shouldVibratePhoneWhenOutgoingCalling(); }
-    void vibratePhoneWhenOutgoingCalling(bool v) override { s().vibratePhoneWhenOutgoingCalling(v); }
-    bool shouldShowNoneAddressbookAuthorityAlert() override { return s().shouldShowNoneAddressbookAuthorityAlert(); }
-    void showNoneAddressbookAuthorityAlert(bool show) override { s().showNoneAddressbookAuthorityAlert(show); }
-};
-
-fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDictionaryKey("CallIntercepterVersion"); }
-
-// The entries of the modules this build holds; the rest stay empty until their module fills them.
-void fillPresentModules(MainPanelModules& m) {
-    m.freeMemory = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeMem(f, t); };
-    m.freeSpace = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeSpace(f, t); };
-    m.changedContacts = [] { return Helper::hasChangedContacts(); };
-    m.vaultPasswordSet = [] { return AudioDataInfoManager::sharedAudioDataInfoManager().isAudioFormat(2); };
-
-    m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
-    m.callSettings = std::make_shared<CallSettings>();
-    // One block-list client, created at the first daily check and kept.
-    m.downloadBlockList = [client = std::shared_ptr<DownloadBlockList>()](int type) mutable {
-        if (!client) client = std::make_shared<DownloadBlockList>();
-        client->downloadBlockList(type);
-    };
-    m.shouldSeedCallIntercepterSettings = [] {
-        return !CISettings::hasKey("KeyFirstUseOrUpdateApp") ||
-               CISettings::objectForKey("KeyFirstUseOrUpdateApp") != callIntercepterVersion();
-    };
-    m.seedCallIntercepterSettings = [] {
-        if (CISettings::intForKey(kCIHangUpMode) == CISettings::kNoInt) CISettings::setInt(0, kCIHangUpMode);
-        if (!CISettings::hasKey(kCIPushNotificationOpen)) CISettings::setObject(fnd::Value(false), kCIPushNotificationOpen);
-        CISettings::setObject(callIntercepterVersion(), "KeyFirstUseOrUpdateApp");
-    };
-}
-
-}  // namespace
+#include "HomePanel/MainPanelModules.h"
 
 MainPanelModules& MainPanelModules::shared() {
-    static MainPanelModules* modules = [] {
-        auto* m = new MainPanelModules;
-        fillPresentModules(*m);
-        return m;
-    }();
+    static MainPanelModules* modules = new MainPanelModules;
     return *modules;
 }
 
 void MainPanelModules::reset() {
     MainPanelModules& m = shared();
     m = MainPanelModules{};
-    fillPresentModules(m);
 }

@@ -70,7 +70,7 @@ struct MainPanelModules {
     using ScreenFactory = std::function<Screen()>;
 
     static MainPanelModules& shared();
-    // Back to what this build holds (tests call it between cases).
+    // Every entry empty again (tests call it between cases); the application delegate fills them.
     static void reset();
 
     // First screens, created with their plain initialiser.

@@ -1,6 +1,6 @@
-#include "MainPanelNewFeatureView.h"
+#include "HomePanel/MainPanelNewFeatureView.h"
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
 #include "Foundation/Bundle.h"
 
 MainPanelNewFeatureView::MainPanelNewFeatureView(const ui::Rect& frame) : ui::ImageView(frame) {

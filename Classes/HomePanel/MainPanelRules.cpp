@@ -1,8 +1,8 @@
-#include "MainPanelRules.h"
+#include "HomePanel/MainPanelRules.h"
 
 #include <cmath>
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
 #include "Device/MotionManager.h"
 
 namespace MainPanelRules {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ProductRecommendView.h"
+#include "HomePanel/ProductRecommendView.h"
 #include "UI/AlertView.h"
 #include "UI/ScrollView.h"
 #include "UI/ViewController.h"

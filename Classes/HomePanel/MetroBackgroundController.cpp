@@ -1,11 +1,11 @@
-#include "MetroBackgroundController.h"
+#include "HomePanel/MetroBackgroundController.h"
 
-#include "CameraView.h"
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
-#include "GyroscopeView.h"
-#include "MainPanelRules.h"
+#include "HomePanel/CameraView.h"
+#include "HomePanel/GyroscopeView.h"
+#include "HomePanel/MainPanelRules.h"
 #include "UI/Image.h"
 
 std::string MetroBackgroundController::userImagePath() {

@@ -1,4 +1,4 @@
-#include "MetroButton.h"
+#include "HomePanel/MetroButton.h"
 
 #include "Foundation/RunLoop.h"
 #include "Foundation/Timer.h"

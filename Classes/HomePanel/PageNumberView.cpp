@@ -1,4 +1,4 @@
-#include "PageNumberView.h"
+#include "HomePanel/PageNumberView.h"
 
 #include <cstdio>
 

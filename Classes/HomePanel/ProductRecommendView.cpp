@@ -1,9 +1,9 @@
-#include "ProductRecommendView.h"
+#include "HomePanel/ProductRecommendView.h"
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
 #include "Foundation/Timer.h"
-#include "HomePanelSettings.h"
-#include "MainPanelModules.h"
+#include "HomePanel/HomePanelSettings.h"
+#include "HomePanel/MainPanelModules.h"
 #include "UI/Application.h"
 #include "UI/Button.h"
 #include "UI/Image.h"

@@ -1,4 +1,4 @@
-#include "ActivityIndicator.h"
+#include "TrelvaneWorks/ActivityIndicator.h"
 
 #include <cmath>
 

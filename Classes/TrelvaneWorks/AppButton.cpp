@@ -1,6 +1,6 @@
-#include "AppButton.h"
+#include "TrelvaneWorks/AppButton.h"
 
-#include "KitSupport.h"
+#include "TrelvaneWorks/KitSupport.h"
 
 void AppButton::layoutSubviews() {
     ui::Button::layoutSubviews();

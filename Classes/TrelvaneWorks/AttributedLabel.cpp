@@ -1,4 +1,4 @@
-#include "AttributedLabel.h"
+#include "TrelvaneWorks/AttributedLabel.h"
 
 #include <algorithm>
 

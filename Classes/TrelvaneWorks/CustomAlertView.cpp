@@ -1,4 +1,4 @@
-#include "CustomAlertView.h"
+#include "TrelvaneWorks/CustomAlertView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "AttributedLabel.h"
 #include "Foundation/Timer.h"
-#include "KitSupport.h"
+#include "TrelvaneWorks/AttributedLabel.h"
+#include "TrelvaneWorks/KitSupport.h"
 #include "UI/Button.h"
 #include "UI/Device.h"
 #include "UI/Image.h"

@@ -1,4 +1,4 @@
-#include "CustomImageView.h"
+#include "TrelvaneWorks/CustomImageView.h"
 
 CustomImageView::CustomImageView(const ui::Rect& frame)
     : ui::ImageView(frame), coverImageView_(std::make_shared<ui::ImageView>(bounds())) {

@@ -1,4 +1,4 @@
-#include "CustomLabel.h"
+#include "TrelvaneWorks/CustomLabel.h"
 
 #include "UI/Text.h"
 

@@ -1,7 +1,7 @@
-#include "CustomNavigationBar.h"
+#include "TrelvaneWorks/CustomNavigationBar.h"
 
 #include "Foundation/Bundle.h"
-#include "KitSupport.h"
+#include "TrelvaneWorks/KitSupport.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/Label.h"

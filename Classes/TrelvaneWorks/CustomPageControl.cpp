@@ -1,4 +1,4 @@
-#include "CustomPageControl.h"
+#include "TrelvaneWorks/CustomPageControl.h"
 
 #include "UI/Image.h"
 #include "UI/ImageView.h"

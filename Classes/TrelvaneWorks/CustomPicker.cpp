@@ -1,11 +1,11 @@
-#include "CustomPicker.h"
+#include "TrelvaneWorks/CustomPicker.h"
 
 #include "Foundation/Bundle.h"
-#include "UI/PickerView.h"
+#include "TrelvaneWorks/UIColor+Custom.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Label.h"
+#include "UI/PickerView.h"
 #include "UI/Toolbar.h"
-#include "UIColor+Custom.h"
 
 namespace {
 constexpr double kBarHeight = 44, kWheelHeight = 216;

@@ -1,4 +1,4 @@
-#include "CustomSwitch.h"
+#include "TrelvaneWorks/CustomSwitch.h"
 
 #include "UI/GestureRecognizer.h"
 #include "UI/Image.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "CustomButton.h"
+#include "TrelvaneWorks/CustomButton.h"
 
 // A tab of the kit's tab strips; no look of its own beyond its base.
 class CustomTabItem : public CustomButton {

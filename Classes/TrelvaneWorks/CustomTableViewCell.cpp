@@ -1,6 +1,6 @@
-#include "CustomTableViewCell.h"
+#include "TrelvaneWorks/CustomTableViewCell.h"
 
-#include "KitSupport.h"
+#include "TrelvaneWorks/KitSupport.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
 

@@ -1,8 +1,8 @@
-#include "Hud.h"
+#include "TrelvaneWorks/Hud.h"
 
-#include "ActivityIndicator.h"
 #include "Foundation/Timer.h"
-#include "KitSupport.h"
+#include "TrelvaneWorks/ActivityIndicator.h"
+#include "TrelvaneWorks/KitSupport.h"
 #include "UI/Application.h"
 #include "UI/Image.h"
 #include "UI/Label.h"

@@ -1,8 +1,8 @@
-#include "HudTaskOverlay.h"
+#include "TrelvaneWorks/HudTaskOverlay.h"
 
-#include "ActivityIndicator.h"
-#include "Hud.h"
-#include "KitSupport.h"
+#include "TrelvaneWorks/ActivityIndicator.h"
+#include "TrelvaneWorks/Hud.h"
+#include "TrelvaneWorks/KitSupport.h"
 
 HudTaskOverlay::HudTaskOverlay() : hud_(std::make_shared<Hud>()) {}
 

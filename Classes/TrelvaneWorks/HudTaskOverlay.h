@@ -2,7 +2,7 @@
 // The progress overlay as the background-task helper's loading overlay.
 #include <memory>
 
-#include "BackgroundTaskHelper.h"
+#include "AppShell/BackgroundTaskHelper.h"
 
 class Hud;
 

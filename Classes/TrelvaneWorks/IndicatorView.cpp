@@ -1,8 +1,8 @@
-#include "IndicatorView.h"
+#include "TrelvaneWorks/IndicatorView.h"
 
 #include <cmath>
 
-#include "KitSupport.h"
+#include "TrelvaneWorks/KitSupport.h"
 #include "UI/ActivityIndicatorView.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"

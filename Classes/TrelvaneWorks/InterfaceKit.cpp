@@ -1,7 +1,7 @@
-#include "InterfaceKit.h"
+#include "TrelvaneWorks/InterfaceKit.h"
 
-#include "HudTaskOverlay.h"
-#include "UINavigationBar+CustomStyle.h"
+#include "TrelvaneWorks/HudTaskOverlay.h"
+#include "TrelvaneWorks/UINavigationBar+CustomStyle.h"
 
 void installInterfaceKit() {
     installNavigationBarCustomStyle();

@@ -1,4 +1,4 @@
-#include "KitSupport.h"
+#include "TrelvaneWorks/KitSupport.h"
 
 #include "Foundation/RunLoop.h"
 #include "UI/Device.h"

@@ -1,7 +1,7 @@
-#include "NavigationController.h"
+#include "TrelvaneWorks/NavigationController.h"
 
-#include "CustomNavigationBar.h"
-#include "KitSupport.h"
+#include "TrelvaneWorks/CustomNavigationBar.h"
+#include "TrelvaneWorks/KitSupport.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/NavigationBar.h"

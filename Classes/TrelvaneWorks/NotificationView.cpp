@@ -1,6 +1,6 @@
-#include "NotificationView.h"
+#include "TrelvaneWorks/NotificationView.h"
 
-#include "KitSupport.h"
+#include "TrelvaneWorks/KitSupport.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"

@@ -1,4 +1,4 @@
-#include "RZCustomTableViewController.h"
+#include "TrelvaneWorks/RZCustomTableViewController.h"
 
 #include "UI/TableViewCell.h"
 #include "UI/View.h"

@@ -1,9 +1,9 @@
-#include "RZCustomViewController.h"
+#include "TrelvaneWorks/RZCustomViewController.h"
 
+#include "TrelvaneWorks/UIColor+Custom.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
-#include "UIColor+Custom.h"
 
 namespace {
 std::shared_ptr<ui::Button> barButton(const ui::Rect& frame) {

@@ -1,4 +1,4 @@
-#include "RZEditableViewController.h"
+#include "TrelvaneWorks/RZEditableViewController.h"
 
 #include "Foundation/Bundle.h"
 #include "UI/Button.h"

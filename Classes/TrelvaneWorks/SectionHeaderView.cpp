@@ -1,7 +1,7 @@
-#include "SectionHeaderView.h"
+#include "TrelvaneWorks/SectionHeaderView.h"
 
 #include "Foundation/Bundle.h"
-#include "KitSupport.h"
+#include "TrelvaneWorks/KitSupport.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/Label.h"

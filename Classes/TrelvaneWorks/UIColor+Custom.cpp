@@ -1,4 +1,4 @@
-#include "UIColor+Custom.h"
+#include "TrelvaneWorks/UIColor+Custom.h"
 
 ui::Color customTopBarColor() { return ui::Color(0.259, 0.655, 0.149, 1); }
 

@@ -1,6 +1,6 @@
-#include "UINavigationBar+CustomStyle.h"
+#include "TrelvaneWorks/UINavigationBar+CustomStyle.h"
 
-#include "CustomNavigationBar.h"
+#include "TrelvaneWorks/CustomNavigationBar.h"
 #include "UI/NavigationBar.h"
 
 void applyDefaultStyle(ui::NavigationBar& bar) { CustomNavigationBar::applyDefaultStyle(bar); }

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AppShell/Data+md5.h"
+#include "AppShell/GZipUtils.h"
+#include "AppShell/String+MD5.h"
 #include "Crypto/Base64.h"
-#include "Data+md5.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Text.h"
-#include "GZipUtils.h"
-#include "String+MD5.h"
 
 namespace svc {
 

@@ -18,8 +18,8 @@
 #include <random>
 #include <thread>
 
-#include "CIDataManager.h"
-#include "CISettings.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
+#include "CallIntercepter/CISettings.h"
 #include "Foundation/Sandbox.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SpamFile.h"
+#include "CallIntercepter/SpamFile.h"
 
 namespace callint_data {
 

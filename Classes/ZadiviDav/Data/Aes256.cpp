@@ -1,4 +1,4 @@
-#include "Aes256.h"
+#include "ZadiviDav/Data/Aes256.h"
 
 #include <array>
 #include <cstring>

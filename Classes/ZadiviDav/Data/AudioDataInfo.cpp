@@ -1,6 +1,6 @@
-#include "AudioDataInfo.h"
+#include "ZadiviDav/Data/AudioDataInfo.h"
 
-#include "MutableData+SafeBox.h"
+#include "ZadiviDav/Data/MutableData+SafeBox.h"
 
 fnd::Data AudioDataInfo::serialize() const {
     using namespace AudioDataRecord;

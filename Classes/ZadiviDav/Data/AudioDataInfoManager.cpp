@@ -1,4 +1,4 @@
-#include "AudioDataInfoManager.h"
+#include "ZadiviDav/Data/AudioDataInfoManager.h"
 
 #include <plist/plist.h>
 
@@ -10,9 +10,9 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/Sandbox.h"
-#include "MutableData+SafeBox.h"
-#include "SafeBoxSettings.h"
-#include "String+SafeBox.h"
+#include "ZadiviDav/Data/MutableData+SafeBox.h"
+#include "ZadiviDav/Data/SafeBoxSettings.h"
+#include "ZadiviDav/Data/String+SafeBox.h"
 
 namespace {
 

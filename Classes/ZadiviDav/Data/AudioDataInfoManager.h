@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "AudioDataInfo.h"
 #include "Foundation/Value.h"
+#include "ZadiviDav/Data/AudioDataInfo.h"
 
 class AudioDataInfoManager {
 public:

@@ -1,4 +1,4 @@
-#include "AudioEncodeFile.h"
+#include "ZadiviDav/Data/AudioEncodeFile.h"
 
 #include <atomic>
 #include <bit>
@@ -9,7 +9,7 @@
 
 #include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
-#include "SafeBoxCipher.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
 
 namespace {
 

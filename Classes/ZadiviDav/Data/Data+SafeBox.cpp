@@ -1,10 +1,10 @@
-#include "Data+SafeBox.h"
+#include "ZadiviDav/Data/Data+SafeBox.h"
 
 #include <cerrno>
 
-#include "AudioEncodeFile.h"
 #include "Foundation/FileManager.h"
-#include "SafeBoxCipher.h"
+#include "ZadiviDav/Data/AudioEncodeFile.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Data+SafeBoxAppend.h"
+#include "ZadiviDav/Data/Data+SafeBoxAppend.h"
 
 #include <random>
 

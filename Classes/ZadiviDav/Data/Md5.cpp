@@ -1,4 +1,4 @@
-#include "Md5.h"
+#include "ZadiviDav/Data/Md5.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "MutableData+SafeBox.h"
+#include "ZadiviDav/Data/MutableData+SafeBox.h"
 
-#include "AudioEncodeFile.h"
-#include "Data+SafeBoxAppend.h"
-#include "SafeBoxCipher.h"
+#include "ZadiviDav/Data/AudioEncodeFile.h"
+#include "ZadiviDav/Data/Data+SafeBoxAppend.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "SafeBoxCipher.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
 
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 
-#include "Aes256.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
-#include "Md5.h"
+#include "ZadiviDav/Data/Aes256.h"
+#include "ZadiviDav/Data/Md5.h"
 
 namespace {
 

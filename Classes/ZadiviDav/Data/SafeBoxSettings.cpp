@@ -1,4 +1,4 @@
-#include "SafeBoxSettings.h"
+#include "ZadiviDav/Data/SafeBoxSettings.h"
 
 #include "Foundation/Bundle.h"
 

@@ -1,7 +1,7 @@
-#include "String+SafeBox.h"
+#include "ZadiviDav/Data/String+SafeBox.h"
 
+#include "AppShell/String+LibPath.h"
 #include "Foundation/FileManager.h"
-#include "String+LibPath.h"
 
 namespace {
 std::string under(const char* folder) { return fnd::path::join(safeBoxRootFolderPath(), folder); }

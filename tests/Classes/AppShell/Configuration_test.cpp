@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "CoreDataProvider.h"
+#include "AppShell/CoreDataProvider.h"
+#include "AppShell/String+LibPath.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/Sandbox.h"
-#include "String+LibPath.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CustomDevice.h"
-#include "SysUtils.h"
+#include "AppShell/CustomDevice.h"
+#include "AppShell/SysUtils.h"
 
 namespace {
 

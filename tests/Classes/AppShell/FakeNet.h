@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "AppShell/SysUtils.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
-#include "SysUtils.h"
 
 class FakeNet : public testing::Test {
 protected:

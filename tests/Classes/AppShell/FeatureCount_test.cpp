@@ -2,13 +2,13 @@
 
 #include <thread>
 
+#include "AppShell/FeatureCount.h"
+#include "AppShell/ServiceHosts.h"
+#include "AppShell/SysUtils.h"
 #include "Crypto/Base64.h"
 #include "Device/SystemVersion.h"
-#include "FeatureCount.h"
 #include "Foundation/FileManager.h"
-#include "ServiceHosts.h"
 #include "Statistics/StatisticsService.h"
-#include "SysUtils.h"
 
 namespace {
 class FeatureCountTest : public testing::Test {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "AppShell/FormatterCheck.h"
 #include "Foundation/Bundle.h"
-#include "FormatterCheck.h"
 
 namespace {
 

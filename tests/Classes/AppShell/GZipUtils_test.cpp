@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "AppShell/GZipUtils.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
-#include "GZipUtils.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 #include <regex>
 #include <string>
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/Helper.h"
+#include "AppShell/String+MD5.h"
+#include "AppShell/SysUtils.h"
 #include "Device/AddressBook.h"
 #include "Device/AudioPlayer.h"
+#include "FakeNet.h"
 #include "Foundation/Calendar.h"
 #include "Foundation/FileManager.h"
-#include "Foundation/TimeZone.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/TimeZone.h"
 #include "Foundation/UserDefaults.h"
-#include "FakeNet.h"
-#include "Helper.h"
-#include "String+MD5.h"
-#include "SysUtils.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The two small views' geometry rules.
 #include <gtest/gtest.h>
 
-#include "BindTipView.h"
-#include "LinkButton.h"
+#include "AppShell/BindTipView.h"
+#include "AppShell/LinkButton.h"
 #include "UI/Label.h"
 
 TEST(SmallViews, LinkButtonFitsItsTitleBetweenTheMargins) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ASCAudioSessionConfiguration.h"
+#include "AppShell/ASCAudioSessionConfiguration.h"
+#include "AppShell/RZMotionManager.h"
 #include "Device/AudioSession.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/OperationQueue.h"
-#include "RZMotionManager.h"
 
 TEST(RZMotionManager, OneInstanceAndReadingsFromTheSimulatedSensor) {
     RZMotionManager& m = RZMotionManager::sharedMotionManager();

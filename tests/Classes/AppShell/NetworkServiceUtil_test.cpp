@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Db.h"
+#include "AppShell/Db.h"
+#include "AppShell/NetworkServiceUtil.h"
+#include "AppShell/ServiceResponse.h"
+#include "AppShell/SysUpdateInfo.h"
 #include "Net/URLResponse.h"
-#include "NetworkServiceUtil.h"
-#include "ServiceResponse.h"
-#include "SysUpdateInfo.h"
 #include "Update/UpdateService.h"
 
 namespace {

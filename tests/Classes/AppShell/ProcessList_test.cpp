@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "ProcessList.h"
-#include "SysUtils.h"
+#include "AppShell/ProcessList.h"
+#include "AppShell/SysUtils.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "AppShell/PushTokenRegistration.h"
+#include "AppShell/ServiceHosts.h"
+#include "AppShell/String+MD5.h"
 #include "Device/SystemVersion.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/UserDefaults.h"
 #include "PushToken/PushTokenService.h"
-#include "PushTokenRegistration.h"
-#include "ServiceHosts.h"
-#include "String+MD5.h"
 
 namespace {
 class PushTokenTest : public testing::Test {

@@ -2,13 +2,13 @@
 
 #include <atomic>
 
-#include "BackgroundTaskHelper.h"
+#include "AppShell/BackgroundTaskHelper.h"
+#include "AppShell/LocalNotificationSchedule.h"
+#include "AppShell/NSObject+PerformBlock.h"
 #include "Foundation/Calendar.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/LocalNotification.h"
-#include "LocalNotificationSchedule.h"
-#include "NSObject+PerformBlock.h"
 
 using namespace fnd;
 

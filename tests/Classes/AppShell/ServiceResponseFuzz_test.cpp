@@ -5,9 +5,9 @@
 #include <functional>
 #include <random>
 
-#include "Db.h"
-#include "ServiceResponse.h"
-#include "SysUpdateInfo.h"
+#include "AppShell/Db.h"
+#include "AppShell/ServiceResponse.h"
+#include "AppShell/SysUpdateInfo.h"
 
 namespace {
 fnd::Data be32(std::int32_t v) {

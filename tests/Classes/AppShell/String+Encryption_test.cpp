@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Data+md5.h"
-#include "String+Encryption.h"
-#include "String+MD5.h"
+#include "AppShell/Data+md5.h"
+#include "AppShell/String+Encryption.h"
+#include "AppShell/String+MD5.h"
 
 namespace {
 

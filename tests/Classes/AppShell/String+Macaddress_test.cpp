@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "AppShell/String+Macaddress.h"
 #include "FakeNet.h"
-#include "String+Macaddress.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AppShell/NetWorkUtil.h"
+#include "AppShell/SysUtils.h"
+#include "AppShell/UIDevice+IOKit_Extensions.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/TimeZone.h"
-#include "NetWorkUtil.h"
-#include "SysUtils.h"
-#include "UIDevice+IOKit_Extensions.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "AppShell/Woodpecker.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
-#include "Woodpecker.h"
 
 TEST(Woodpecker, AppendsLinesCreatingTheFolder) {
     Woodpecker::hammer("one");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CIDataManager.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "Device/AddressBook.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"

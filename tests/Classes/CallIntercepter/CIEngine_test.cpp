@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "CICallInfo.h"
-#include "CIDataManager.h"
-#include "CIEngine.h"
-#include "CISettings.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
+#include "CallIntercepter/CICallInfo.h"
+#include "CallIntercepter/CIEngine.h"
+#include "CallIntercepter/CISettings.h"
 #include "Device/AddressBook.h"
 #include "Device/AudioPlayer.h"
 #include "Device/SystemVersion.h"

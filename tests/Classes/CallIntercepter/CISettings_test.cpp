@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CISettings.h"
+#include "CallIntercepter/CISettings.h"
 #include "Device/AddressBook.h"
 #include "Device/SystemVersion.h"
 #include "Device/Telephony.h"

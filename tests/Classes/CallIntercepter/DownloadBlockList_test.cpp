@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "CISettings.h"
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/Data+md5.h"
+#include "AppShell/GZipUtils.h"
+#include "AppShell/String+MD5.h"
+#include "AppShell/SysUtils.h"
+#include "CallIntercepter/CISettings.h"
+#include "CallIntercepter/DownloadBlockList.h"
 #include "Crypto/Base64.h"
 #include "Crypto/Cipher.h"
-#include "Data+md5.h"
 #include "Device/Telephony.h"
-#include "DownloadBlockList.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
-#include "GZipUtils.h"
-#include "String+MD5.h"
-#include "SysUtils.h"
 
 namespace {
 fnd::Data bytes(std::string_view s) { return fnd::Data(s.begin(), s.end()); }
@@ -85,8 +85,8 @@ TEST(DownloadBlockList, RepliesAndDownloadsReplaceTheFileOnlyWhenSound) {
 #include <mutex>
 
 #include "BlockList/BlockListService.h"
+#include "CallIntercepter/SearchSpam.h"
 #include "Foundation/RunLoop.h"
-#include "SearchSpam.h"
 #include "support/Fixtures.h"
 
 namespace {

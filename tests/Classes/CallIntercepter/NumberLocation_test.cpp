@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "CallLocation.h"
-#include "NumberLocation.h"
-#include "SpamFile.h"
+#include "CallIntercepter/CallLocation.h"
+#include "CallIntercepter/NumberLocation.h"
+#include "CallIntercepter/SpamFile.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "support/Fixtures.h"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "CommonState.h"
+#include "CallIntercepter/CommonState.h"
+#include "CallIntercepter/UIDevice+Lock.h"
+#include "CallIntercepter/UIDevice+Trelvane.h"
 #include "Device/ScreenLock.h"
 #include "Device/StatusBar.h"
 #include "Device/SystemVersion.h"
 #include "Device/Telephony.h"
-#include "UIDevice+Lock.h"
-#include "UIDevice+Trelvane.h"
 
 namespace {
 void setItems(const std::function<void(dev::StatusBar::Items&)>& change) {

@@ -1,27 +1,27 @@
 // The settings screen, the home background and the crop screen, headless.
 #include <memory>
 
-#include "CameraView.h"
-#include "Configuration.h"
-#include "CutImageViewController.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/RZMotionManager.h"
 #include "Device/Camera.h"
-#include "GyroscopeView.h"
 #include "Device/MotionManager.h"
 #include "Foundation/FileManager.h"
-#include "HalvernSettingViewController.h"
-#include "RZMotionManager.h"
-#include "UI/Painter.h"
+#include "HomePanel/CameraView.h"
+#include "HomePanel/CutImageViewController.h"
+#include "HomePanel/GyroscopeView.h"
+#include "HomePanel/HalvernSettingViewController.h"
+#include "HomePanel/MetroBackgroundController.h"
 #include "HomeTest.h"
-#include "MetroBackgroundController.h"
+#include "support/Fixtures.h"
 #include "UI/AlertView.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
+#include "UI/Painter.h"
 #include "UI/SegmentedControl.h"
 #include "UI/Switch.h"
 #include "UI/TableViewCell.h"
 #include "UI/Window.h"
-#include "support/Fixtures.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "AppShell/SysUtils.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/RunLoop.h"
+#include "HomePanel/MainPanelModules.h"
 #include "Platform/UI/Touches.h"
-#include "SysUtils.h"
 #include "UI/Application.h"
-#include "UI/PopupView.h"
-#include "MainPanelModules.h"
 #include "UI/Image.h"
+#include "UI/PopupView.h"
 #include "UI/Screen.h"
 
 class HomeTest : public testing::Test {

@@ -2,11 +2,11 @@
 #include <memory>
 #include <string>
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/SysUtils.h"
+#include "HomePanel/MainPanelFigures.h"
+#include "HomePanel/MetroButton.h"
 #include "HomeTest.h"
-#include "MainPanelFigures.h"
-#include "MetroButton.h"
-#include "SysUtils.h"
 #include "UI/Color.h"
 
 namespace {

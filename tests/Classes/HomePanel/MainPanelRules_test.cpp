@@ -1,10 +1,10 @@
 // The panel's rules: shake threshold, daily nuisance-file check, background settings, tilt and crop.
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
 #include "Device/MotionManager.h"
 #include "Foundation/Clock.h"
+#include "HomePanel/Image+scale.h"
+#include "HomePanel/MainPanelRules.h"
 #include "HomeTest.h"
-#include "Image+scale.h"
-#include "MainPanelRules.h"
 #include "UI/Color.h"
 #include "UI/Painter.h"
 

@@ -1,12 +1,12 @@
 #include "KitTest.h"
-#include "NavigationController.h"
-#include "RZCustomTableViewController.h"
-#include "RZCustomViewController.h"
-#include "RZEditableViewController.h"
+#include "TrelvaneWorks/NavigationController.h"
+#include "TrelvaneWorks/RZCustomTableViewController.h"
+#include "TrelvaneWorks/RZCustomViewController.h"
+#include "TrelvaneWorks/RZEditableViewController.h"
+#include "TrelvaneWorks/UIColor+Custom.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
 #include "UI/TableView.h"
-#include "UIColor+Custom.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "CustomAlertView.h"
+#include "TrelvaneWorks/CustomAlertView.h"
 
-#include "AttributedLabel.h"
 #include "Foundation/Timer.h"
 #include "KitTest.h"
+#include "TrelvaneWorks/AttributedLabel.h"
 #include "UI/Button.h"
 #include "UI/ImageView.h"
 

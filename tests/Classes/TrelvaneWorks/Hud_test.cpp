@@ -1,13 +1,13 @@
-#include "Hud.h"
+#include "TrelvaneWorks/Hud.h"
 
 #include <atomic>
 #include <thread>
 
-#include "ActivityIndicator.h"
-#include "BackgroundTaskHelper.h"
+#include "AppShell/BackgroundTaskHelper.h"
 #include "Foundation/DispatchQueue.h"
-#include "HudTaskOverlay.h"
 #include "KitTest.h"
+#include "TrelvaneWorks/ActivityIndicator.h"
+#include "TrelvaneWorks/HudTaskOverlay.h"
 #include "UI/Label.h"
 
 namespace {

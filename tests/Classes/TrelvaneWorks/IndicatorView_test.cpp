@@ -1,4 +1,4 @@
-#include "IndicatorView.h"
+#include "TrelvaneWorks/IndicatorView.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "NavigationController.h"
+#include "TrelvaneWorks/NavigationController.h"
 
-#include "CustomNavigationBar.h"
 #include "KitTest.h"
+#include "TrelvaneWorks/CustomNavigationBar.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
 #include "UI/NavigationBar.h"

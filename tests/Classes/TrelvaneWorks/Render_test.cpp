@@ -1,11 +1,11 @@
 #include <cstdlib>
 
-#include "CustomAlertView.h"
-#include "CustomNavigationBar.h"
 #include "Foundation/Sandbox.h"
-#include "Hud.h"
 #include "KitTest.h"
-#include "NavigationController.h"
+#include "TrelvaneWorks/CustomAlertView.h"
+#include "TrelvaneWorks/CustomNavigationBar.h"
+#include "TrelvaneWorks/Hud.h"
+#include "TrelvaneWorks/NavigationController.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/Label.h"

@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 
-#include "AppButton.h"
-#include "CustomImageView.h"
-#include "CustomLabel.h"
-#include "CustomPageControl.h"
 #include "Foundation/NotificationCenter.h"
 #include "KitTest.h"
-#include "NotificationView.h"
+#include "TrelvaneWorks/AppButton.h"
+#include "TrelvaneWorks/CustomImageView.h"
+#include "TrelvaneWorks/CustomLabel.h"
+#include "TrelvaneWorks/CustomPageControl.h"
+#include "TrelvaneWorks/NotificationView.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/Layer.h"

@@ -1,10 +1,10 @@
-#include "CIDataManager.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 
+#include "AppShell/SysUtils.h"
 #include "Device/AddressBook.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
-#include "SysUtils.h"
 
 namespace {
 const std::string& field(const fnd::Dictionary& row, const char* key) {

@@ -1,4 +1,4 @@
-#include "Database.h"
+#include "CallIntercepter/CallIntercepterKit/Model/Database.h"
 
 #include <sqlite3.h>
 

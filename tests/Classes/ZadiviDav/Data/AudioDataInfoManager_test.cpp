@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-#include "AudioDataInfoManager.h"
 #include "Foundation/NotificationCenter.h"
-#include "MutableData+SafeBox.h"
-#include "SafeBoxSettings.h"
-#include "String+SafeBox.h"
 #include "VaultTestSupport.h"
+#include "ZadiviDav/Data/AudioDataInfoManager.h"
+#include "ZadiviDav/Data/MutableData+SafeBox.h"
+#include "ZadiviDav/Data/SafeBoxSettings.h"
+#include "ZadiviDav/Data/String+SafeBox.h"
 
 namespace {
 

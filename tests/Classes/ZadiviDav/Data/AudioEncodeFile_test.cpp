@@ -3,12 +3,12 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "AudioEncodeFile.h"
-#include "Data+SafeBox.h"
-#include "MutableData+SafeBox.h"
-#include "SafeBoxCipher.h"
-#include "VaultTestSupport.h"
 #include "support/Fixtures.h"
+#include "VaultTestSupport.h"
+#include "ZadiviDav/Data/AudioEncodeFile.h"
+#include "ZadiviDav/Data/Data+SafeBox.h"
+#include "ZadiviDav/Data/MutableData+SafeBox.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <random>
 
-#include "Aes256.h"
 #include "Crypto/Cipher.h"
 #include "Crypto/Digest.h"
-#include "Data+SafeBox.h"
-#include "Md5.h"
-#include "SafeBoxCipher.h"
 #include "VaultTestSupport.h"
+#include "ZadiviDav/Data/Aes256.h"
+#include "ZadiviDav/Data/Data+SafeBox.h"
+#include "ZadiviDav/Data/Md5.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
 
 namespace {
 

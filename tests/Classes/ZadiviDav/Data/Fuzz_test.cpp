@@ -5,13 +5,13 @@
 
 #include <random>
 
-#include "AudioDataInfoManager.h"
-#include "AudioEncodeFile.h"
-#include "Data+SafeBox.h"
-#include "MutableData+SafeBox.h"
-#include "SafeBoxCipher.h"
-#include "String+SafeBox.h"
 #include "VaultTestSupport.h"
+#include "ZadiviDav/Data/AudioDataInfoManager.h"
+#include "ZadiviDav/Data/AudioEncodeFile.h"
+#include "ZadiviDav/Data/Data+SafeBox.h"
+#include "ZadiviDav/Data/MutableData+SafeBox.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
+#include "ZadiviDav/Data/String+SafeBox.h"
 
 namespace {
 

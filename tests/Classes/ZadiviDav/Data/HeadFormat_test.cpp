@@ -3,11 +3,11 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "Data+SafeBox.h"
-#include "MutableData+SafeBox.h"
-#include "SafeBoxCipher.h"
-#include "String+SafeBox.h"
 #include "VaultTestSupport.h"
+#include "ZadiviDav/Data/Data+SafeBox.h"
+#include "ZadiviDav/Data/MutableData+SafeBox.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
+#include "ZadiviDav/Data/String+SafeBox.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Data+SafeBoxAppend.h"
-#include "MutableData+SafeBox.h"
+#include "ZadiviDav/Data/Data+SafeBoxAppend.h"
+#include "ZadiviDav/Data/MutableData+SafeBox.h"
 
 namespace {
 

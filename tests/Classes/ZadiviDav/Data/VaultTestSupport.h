@@ -9,7 +9,7 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/Value.h"
-#include "SafeBoxCipher.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
 
 class VaultTest : public testing::Test {
 protected:

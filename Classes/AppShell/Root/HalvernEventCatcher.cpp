@@ -1,7 +1,7 @@
-#include "HalvernEventCatcher.h"
+#include "AppShell/Root/HalvernEventCatcher.h"
 
+#include "AppShell/Root/HalvernAppDelegate.h"
 #include "Foundation/RunLoop.h"
-#include "HalvernAppDelegate.h"
 #include "UI/NavigationController.h"
 
 void HalvernEventCatcher::sendEvent(ui::Event& event) {

@@ -1,37 +1,38 @@
-#include "HalvernAppDelegate.h"
+#include "AppShell/Root/HalvernAppDelegate.h"
 
 #include <filesystem>
 
-#include "CIDataManager.h"
-#include "CIEngine.h"
-#include "CISettings.h"
-#include "Configuration.h"
-#include "FeatureCount.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/FeatureCount.h"
+#include "AppShell/Helper.h"
+#include "AppShell/Image+FitScreen.h"
+#include "AppShell/LocalNotificationSchedule.h"
+#include "AppShell/PushTokenRegistration.h"
+#include "AppShell/Root/PanelModuleWiring.h"
+#include "AppShell/Root/RZAppUpdateIntroductionController.h"
+#include "AppShell/Root/RZUserExperience.h"
+#include "AppShell/SystemSettingsGuide.h"
+#include "AppShell/SysUtils.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
+#include "CallIntercepter/CIEngine.h"
+#include "CallIntercepter/CISettings.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/Thread.h"
-#include "Helper.h"
-#include "Image+FitScreen.h"
-#include "InterfaceKit.h"
-#include "LocalNotificationSchedule.h"
-#include "MainPanelViewController.h"
-#include "NavigationController.h"
+#include "HomePanel/MainPanelViewController.h"
 #include "Net/HTTPCookieStorage.h"
-#include "PushTokenRegistration.h"
-#include "RZAppUpdateIntroductionController.h"
-#include "RZUserExperience.h"
-#include "String+SafeBox.h"
-#include "SysUtils.h"
-#include "SystemSettingsGuide.h"
+#include "TrelvaneWorks/InterfaceKit.h"
+#include "TrelvaneWorks/NavigationController.h"
 #include "UI/ActionSheet.h"
 #include "UI/AlertView.h"
 #include "UI/ImageView.h"
 #include "UI/PopupView.h"
 #include "UI/Screen.h"
 #include "UI/Window.h"
+#include "ZadiviDav/Data/String+SafeBox.h"
 
 namespace {
 constexpr const char* kAutoLockApp = "autoLockApp";
@@ -336,9 +337,5 @@ void HalvernAppDelegate::didReceiveLocalNotification(ui::Application& app, const
 void HalvernAppDelegate::fillPanelModules() {
     auto& m = MainPanelModules::shared();
     m.host = std::shared_ptr<MainPanelHost>(shared_from_this(), static_cast<MainPanelHost*>(this));
-    m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
-    m.countEvent = [](int event) { FeatureCount::sharedFetureCount().count(event); };
-    m.freeSpace = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeSpace(f, t); };
-    m.freeMemory = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeMem(f, t); };
-    m.changedContacts = [] { return Helper::hasChangedContacts(); };
+    wirePanelModules(m);
 }

@@ -1,6 +1,6 @@
-#include "RZAppUpdateIntroductionController.h"
+#include "AppShell/Root/RZAppUpdateIntroductionController.h"
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/NotificationCenter.h"
 

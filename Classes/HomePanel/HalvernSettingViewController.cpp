@@ -1,13 +1,13 @@
-#include "HalvernSettingViewController.h"
+#include "HomePanel/HalvernSettingViewController.h"
 
 #include <string>
 
-#include "ChangeMainPanelBGViewController.h"
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
 #include "Device/Camera.h"
-#include "HomeNavigation.h"
-#include "HomePanelSettings.h"
-#include "MainPanelModules.h"
+#include "HomePanel/ChangeMainPanelBGViewController.h"
+#include "HomePanel/HomeNavigation.h"
+#include "HomePanel/HomePanelSettings.h"
+#include "HomePanel/MainPanelModules.h"
 #include "UI/AlertView.h"
 #include "UI/Device.h"
 #include "UI/ImageView.h"

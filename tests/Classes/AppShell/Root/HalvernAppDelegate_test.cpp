@@ -2,9 +2,12 @@
 // the badge, the idle-timer rules, badges, reminders and notification taps.
 #include <gtest/gtest.h>
 
-#include "CIDataManager.h"
-#include "CISettings.h"
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/Root/HalvernAppDelegate.h"
+#include "AppShell/Root/HalvernEventCatcher.h"
+#include "AppShell/Root/main.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
+#include "CallIntercepter/CISettings.h"
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
@@ -12,14 +15,11 @@
 #include "Foundation/LocalNotification.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
-#include "HalvernAppDelegate.h"
-#include "HalvernEventCatcher.h"
 #include "UI/Driver.h"
 #include "UI/Event.h"
 #include "UI/NavigationController.h"
 #include "UI/PopupView.h"
 #include "UI/Screen.h"
-#include "main.h"
 
 namespace {
 

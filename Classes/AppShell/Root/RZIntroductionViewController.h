@@ -2,7 +2,7 @@
 // The introduction pages' holder: hides the bar and shows the paged pictures with the start button.
 #include <memory>
 
-#include "IntroductionGuideView.h"
+#include "AppShell/IntroductionGuideView.h"
 #include "UI/ViewController.h"
 
 class RZIntroductionViewControllerDelegate {

@@ -1,6 +1,6 @@
-#include "RZIntroductionViewController.h"
+#include "AppShell/Root/RZIntroductionViewController.h"
 
-#include "NavigationController.h"
+#include "TrelvaneWorks/NavigationController.h"
 #include "UI/Screen.h"
 
 void RZIntroductionViewController::viewDidLoad() {

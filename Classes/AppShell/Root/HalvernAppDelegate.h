@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Foundation/LocalNotification.h"
-#include "MainPanelModules.h"
+#include "HomePanel/MainPanelModules.h"
 #include "UI/Application.h"
 
 namespace ui {

@@ -1,9 +1,9 @@
-#include "RZLicenseViewController.h"
+#include "AppShell/Root/RZLicenseViewController.h"
 
-#include "Configuration.h"
+#include "AppShell/Configuration.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
-#include "NavigationController.h"
+#include "TrelvaneWorks/NavigationController.h"
 #include "UI/Application.h"
 #include "UI/Button.h"
 #include "UI/ImageView.h"

@@ -4,17 +4,17 @@
 
 #include <filesystem>
 
-#include "Configuration.h"
-#include "FeatureCount.h"
+#include "AppShell/Configuration.h"
+#include "AppShell/FeatureCount.h"
+#include "AppShell/Root/RZUserExperience.h"
+#include "AppShell/ServiceHosts.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/PropertyList.h"
-#include "Foundation/Sandbox.h"
 #include "Foundation/RunLoop.h"
+#include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
-#include "RZUserExperience.h"
-#include "ServiceHosts.h"
 #include "Statistics/StatisticsService.h"
 #include "UI/AlertView.h"
 #include "UI/Application.h"

@@ -1,9 +1,9 @@
-#include "main.h"
+#include "AppShell/Root/main.h"
 
 #include <memory>
 
-#include "HalvernAppDelegate.h"
-#include "HalvernEventCatcher.h"
+#include "AppShell/Root/HalvernAppDelegate.h"
+#include "AppShell/Root/HalvernEventCatcher.h"
 
 int HalvernMain(const fnd::Value& launchOptions) {
     ui::Application::main(std::make_shared<HalvernEventCatcher>(), std::make_shared<HalvernAppDelegate>(),

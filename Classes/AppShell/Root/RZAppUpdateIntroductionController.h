@@ -1,9 +1,9 @@
 #pragma once
 // The first-run flow of a build: the licence agreement, then the introduction pages. Its end
 // records the build under "KeyFirstUseOrUpdateApp" and posts "CloseAndOpenApp".
-#include "NavigationController.h"
-#include "RZIntroductionViewController.h"
-#include "RZLicenseViewController.h"
+#include "AppShell/Root/RZIntroductionViewController.h"
+#include "AppShell/Root/RZLicenseViewController.h"
+#include "TrelvaneWorks/NavigationController.h"
 
 class RZAppUpdateIntroductionController : public NavigationController,
                                           public RZLicenseViewControllerDelegate,

@@ -1,0 +1,55 @@
+#include "AppShell/Root/PanelModuleWiring.h"
+
+#include "AppShell/FeatureCount.h"
+#include "AppShell/Helper.h"
+#include "AppShell/SysUtils.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
+#include "CallIntercepter/CISettings.h"
+#include "CallIntercepter/DownloadBlockList.h"
+#include "Foundation/Bundle.h"
+#include "HomePanel/MainPanelModules.h"
+#include "ZadiviDav/Data/AudioDataInfoManager.h"
+
+namespace {
+
+class CallSettings : public MainPanelCallSettings {
+    CISettings& s() { return CISettings::sharedSettings(); }
+
+public:
+    bool doesAllowAcessAdressBook() override { return s().doesAllowAcessAdressBook(); }
+    bool shouldShowRegistrationLocation() override { return s().shouldShowRegistrationLocation(); }
+    void showRegistrationLocation(bool show) override { s().showRegistrationLocation(show); }
+    bool shouldVibratePhoneWhenOutgoingCalling() override { return s().shouldVibratePhoneWhenOutgoingCalling(); }
+    void vibratePhoneWhenOutgoingCalling(bool v) override { s().vibratePhoneWhenOutgoingCalling(v); }
+    bool shouldShowNoneAddressbookAuthorityAlert() override { return s().shouldShowNoneAddressbookAuthorityAlert(); }
+    void showNoneAddressbookAuthorityAlert(bool show) override { s().showNoneAddressbookAuthorityAlert(show); }
+};
+
+fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDictionaryKey("CallIntercepterVersion"); }
+
+}  // namespace
+
+void wirePanelModules(MainPanelModules& m) {
+    m.countEvent = [](int event) { FeatureCount::sharedFetureCount().count(event); };
+    m.freeSpace = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeSpace(f, t); };
+    m.freeMemory = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeMem(f, t); };
+    m.changedContacts = [] { return Helper::hasChangedContacts(); };
+    m.vaultPasswordSet = [] { return AudioDataInfoManager::sharedAudioDataInfoManager().isAudioFormat(2); };
+
+    m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
+    m.callSettings = std::make_shared<CallSettings>();
+    // One block-list client, created at the first daily check and kept.
+    m.downloadBlockList = [client = std::shared_ptr<DownloadBlockList>()](int type) mutable {
+        if (!client) client = std::make_shared<DownloadBlockList>();
+        client->downloadBlockList(type);
+    };
+    m.shouldSeedCallIntercepterSettings = [] {
+        return !CISettings::hasKey("KeyFirstUseOrUpdateApp") ||
+               CISettings::objectForKey("KeyFirstUseOrUpdateApp") != callIntercepterVersion();
+    };
+    m.seedCallIntercepterSettings = [] {
+        if (CISettings::intForKey(kCIHangUpMode) == CISettings::kNoInt) CISettings::setInt(0, kCIHangUpMode);
+        if (!CISettings::hasKey(kCIPushNotificationOpen)) CISettings::setObject(fnd::Value(false), kCIPushNotificationOpen);
+        CISettings::setObject(callIntercepterVersion(), "KeyFirstUseOrUpdateApp");
+    };
+}
