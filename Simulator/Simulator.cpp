@@ -20,6 +20,7 @@
 #include "HalvernAppDelegate.h"
 #include "Kit/LoopbackService.h"
 #include "PushToken/PushTokenService.h"
+#include "AppShell/SysUtils.h"
 #include "Statistics/StatisticsService.h"
 #include "UI/Application.h"
 #include "UI/Event.h"
@@ -182,6 +183,13 @@ bool Simulator::prepareTime(bool virtualClock) {
     }
     if (zone) fnd::TimeZone::setSystemTimeZone(*zone);
     if (virtualClock) {
+        // A replayable run cannot read the machine's live memory, disk and interface figures: the
+        // phone is a fixed one, a 16 GB device with 512 MB of memory.
+        SysUtils::setPaths({HALVERN_SIM_DEVICE_DIR "/proc", HALVERN_SIM_DEVICE_DIR "/sys", HALVERN_SIM_DEVICE_DIR "/fstab"});
+        SysUtils::setFileSystemProbe([](const std::string& mountPoint) -> std::optional<SysUtils::FileSystemSpace> {
+            if (mountPoint == "/private/var") return SysUtils::FileSystemSpace{9'663'676'416, 14'495'514'624};
+            return std::nullopt;
+        });
         double unixNow = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         fnd::Clock::useVirtual(start ? *start : fnd::Date::fromUnix(std::floor(unixNow)));
     } else {
