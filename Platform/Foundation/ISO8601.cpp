@@ -88,7 +88,8 @@ std::optional<Date> parseISO8601(std::string_view s, const TimeZone& zone) {
 }
 
 std::string formatISO8601(Date date, const TimeZone& zone) {
-    const std::int64_t whole = std::int64_t(std::floor(date.secondsSinceReference));
+    // To the microsecond first: a clock moved in steps such as 0.1 s lands a hair short of a whole second.
+    const std::int64_t whole = std::int64_t(std::floor(std::round(date.secondsSinceReference * 1e6) / 1e6));
     const int offset = zone.secondsFromGMT(Date{double(whole)});
     const std::int64_t local = whole + offset + kUnixOffset;
     std::int64_t days = local / 86400, rest = local % 86400;
