@@ -42,6 +42,9 @@ input { width: 110px; } #status { color: #f88; min-height: 1em; }
       <button data-cmd="location">Set</button></div>
  <div>Notification <select id="key"><option>BackupAddressBook</option><option>local_over_yujingzhi</option>
       <option>DiskScanRemainLess</option></select> <button data-cmd="notify">Tap</button></div>
+ <div id="time">Time <span id="now"></span> <button data-line="clock">Show</button><br>
+      <input id="when" placeholder="2014-03-09T08:00:00" style="width:150px"> <button data-cmd="clockset">Set clock</button><br>
+      <input id="zone" placeholder="Europe/Berlin" style="width:150px"> <button data-cmd="timezone">Set zone</button></div>
  <div>Command <input id="line" style="width:180px"> <button data-cmd="line">Run</button></div>
  <div id="status"></div>
 </div>
@@ -76,10 +79,18 @@ img.addEventListener('mouseup', e => {
 });
 const v = id => document.getElementById(id).value;
 const lines = { call: () => 'call ' + v('number'), battery: () => `battery ${v('level')} ${v('charge')}`,
-  location: () => `location ${v('lat')} ${v('lon')}`, notify: () => 'notify ' + v('key'), line: () => v('line') };
+  location: () => `location ${v('lat')} ${v('lon')}`, notify: () => 'notify ' + v('key'), line: () => v('line'),
+  clockset: () => `clock set "${v('when')}"`, timezone: () => 'timezone ' + v('zone') };
 document.querySelectorAll('button').forEach(b => b.addEventListener('click', () =>
   run(b.dataset.line || lines[b.dataset.cmd]())));
 setInterval(refresh, 500);
+async function showTime() {
+  const r = await fetch('/clock');
+  if (r.ok) document.getElementById('now').textContent = (await r.json()).clock;
+}
+document.getElementById('time').addEventListener('click', () => setTimeout(showTime, 300));
+setInterval(showTime, 1000);
+showTime();
 </script></body></html>
 )HTML";
 
@@ -143,6 +154,12 @@ bool PhoneServer::start(const std::string& address, int port) {
             j["found"] = impl->sim.frameOfText(text, x, y, w, h);
             if (j["found"]) j["frame"] = {x, y, w, h};
         });
+        res.set_content(j.dump(), "application/json");
+    });
+    d->server.Get("/clock", [impl](const httplib::Request&, httplib::Response& res) {
+        nlohmann::json j;
+        impl->onMain([&] { j["clock"] = Simulator::clockText(); });
+        res.set_header("Cache-Control", "no-store");
         res.set_content(j.dump(), "application/json");
     });
     d->server.Get("/texts", [impl](const httplib::Request&, httplib::Response& res) {

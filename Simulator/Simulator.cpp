@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "AppShell/Root/HalvernAppDelegate.h"
 #include "AppShell/Root/main.h"
@@ -12,6 +13,7 @@
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
+#include "Foundation/ISO8601.h"
 #include "Foundation/LocalNotification.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/PropertyList.h"
@@ -19,6 +21,7 @@
 #include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
 #include "PushToken/PushTokenService.h"
+#include "AppShell/SysUtils.h"
 #include "Statistics/StatisticsService.h"
 #include "UI/Application.h"
 #include "UI/Event.h"
@@ -164,17 +167,43 @@ void Simulator::startServices() {
     }
 }
 
+// The device's zone, then the clock; both checked before anything else starts.
+bool Simulator::prepareTime(bool virtualClock) {
+    std::optional<fnd::TimeZone> zone;
+    if (!options_.timeZone.empty()) {
+        zone = fnd::TimeZone::named(options_.timeZone);
+        if (!zone) return fail("unknown time zone \"" + options_.timeZone + "\" (--tz takes an IANA name such as Europe/Berlin)");
+    }
+    std::optional<fnd::Date> start;
+    if (!options_.start.empty()) {
+        if (!virtualClock) return fail("--start needs the virtual clock (a script, or --clock virtual)");
+        start = fnd::parseISO8601(options_.start, zone ? *zone : fnd::TimeZone::systemTimeZone());
+        if (!start)
+            return fail("unreadable time \"" + options_.start + "\" (--start takes ISO 8601, such as 2014-03-09T08:00:00)");
+    }
+    if (zone) fnd::TimeZone::setSystemTimeZone(*zone);
+    if (virtualClock) {
+        // A replayable run cannot read the machine's live memory, disk and interface figures: the
+        // phone is a fixed one, a 16 GB device with 512 MB of memory.
+        SysUtils::setPaths({HALVERN_SIM_DEVICE_DIR "/proc", HALVERN_SIM_DEVICE_DIR "/sys", HALVERN_SIM_DEVICE_DIR "/fstab"});
+        SysUtils::setFileSystemProbe([](const std::string& mountPoint) -> std::optional<SysUtils::FileSystemSpace> {
+            if (mountPoint == "/private/var") return SysUtils::FileSystemSpace{9'663'676'416, 14'495'514'624};
+            return std::nullopt;
+        });
+        double unixNow = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        fnd::Clock::useVirtual(start ? *start : fnd::Date::fromUnix(std::floor(unixNow)));
+    } else {
+        fnd::Clock::useReal();
+    }
+    return true;
+}
+
 bool Simulator::boot(bool virtualClockByDefault) {
     if (options_.screenHeight != 480 && options_.screenHeight != 568) return fail("--screen takes 480 or 568");
     bool useVirtual = options_.clock.empty() ? virtualClockByDefault : options_.clock == "virtual";
     if (!options_.clock.empty() && options_.clock != "virtual" && options_.clock != "real")
         return fail("--clock takes real or virtual");
-    if (useVirtual) {
-        double unixNow = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        fnd::Clock::useVirtual(fnd::Date::fromUnix(std::floor(unixNow)));
-    } else {
-        fnd::Clock::useReal();
-    }
+    if (!prepareTime(useVirtual)) return false;
     if (!options_.home.empty()) {
         std::error_code ec;
         fs::create_directories(options_.home, ec);
@@ -284,6 +313,31 @@ bool Simulator::notify(const std::string& key) {
     return true;
 }
 
+std::string Simulator::clockText() {
+    const fnd::TimeZone zone = fnd::TimeZone::systemTimeZone();
+    return fnd::formatISO8601(fnd::Clock::now(), zone) + " " + zone.name();
+}
+
+// The user sets the wall clock in the phone's settings: the app hears of it as the phone tells it.
+bool Simulator::setClock(const std::string& when) {
+    auto date = fnd::parseISO8601(when, fnd::TimeZone::systemTimeZone());
+    if (!date) return fail("unreadable time \"" + when + "\" (ISO 8601, such as 2014-03-09T08:00:00)");
+    fnd::Clock::setWallTime(*date);
+    ui::Application::sharedApplication().significantTimeChange();
+    driver_.wait(0);
+    return true;
+}
+
+bool Simulator::setTimeZone(const std::string& name) {
+    auto zone = fnd::TimeZone::named(name);
+    if (!zone) return fail("unknown time zone \"" + name + "\" (an IANA name such as Europe/Berlin)");
+    if (*zone == fnd::TimeZone::systemTimeZone()) return true;
+    fnd::TimeZone::setSystemTimeZone(*zone);
+    ui::Application::sharedApplication().significantTimeChange();
+    driver_.wait(0);
+    return true;
+}
+
 bool Simulator::run(const std::vector<std::string>& w) {
     const std::string& cmd = w[0];
     auto& app = ui::Application::sharedApplication();
@@ -379,6 +433,14 @@ bool Simulator::run(const std::vector<std::string>& w) {
         return true;
     }
     if (cmd == "notify") return args(1) ? notify(w[1]) : fail("notify takes KEY");
+    if (cmd == "clock") {
+        if (args(2) && w[1] == "set") return setClock(w[2]);
+        if (!args(0)) return fail("clock takes nothing, or set ISO-8601-TIME");
+        std::printf("%s\n", clockText().c_str());
+        std::fflush(stdout);
+        return true;
+    }
+    if (cmd == "timezone") return args(1) ? setTimeZone(w[1]) : fail("timezone takes ZONE");
     if (cmd == "openurl") {
         if (!args(1)) return fail("openurl takes URL");
         auto* d = app.delegate();

@@ -20,6 +20,8 @@ struct SimulatorOptions {
     std::string home;                            // sandbox root; empty: the default one
     int screenHeight = 480;                      // 480 or 568
     std::string clock;                           // "real", "virtual" or empty (the mode's default)
+    std::string start;                           // ISO 8601 first moment of the virtual clock; empty: now
+    std::string timeZone;                        // IANA name of the device's zone; empty: the machine's
     bool services = true;                        // start the loopback services
     std::map<std::string, std::string> servers;  // server name -> base URL
 };
@@ -54,6 +56,8 @@ public:
     // Where a visible view showing `text` lies on the screen, in points.
     bool frameOfText(const std::string& text, double& x, double& y, double& w, double& h);
     std::string homePath() const;
+    // The device's wall time and zone, as `clock` prints them: "2014-03-09T03:00:00-04:00 America/New_York".
+    static std::string clockText();
 
     // Splits a command line into words; a word in double quotes may hold spaces (\" and \\ escape).
     static bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error);
@@ -68,6 +72,9 @@ private:
     bool addMedia(const std::string& file);
     void saveDeviceState();
     bool notify(const std::string& key);
+    bool prepareTime(bool virtualClock);
+    bool setClock(const std::string& when);
+    bool setTimeZone(const std::string& name);
 
     SimulatorOptions options_;
     ui::Driver driver_;

@@ -27,6 +27,9 @@ void usage(std::FILE* out) {
                  "  --screen 480|568    the phone's screen height in points (default 480)\n"
                  "  --serve ADDR:PORT   where the page is served (default 127.0.0.1:0, a free port)\n"
                  "  --clock real|virtual\n"
+                 "  --start TIME        the virtual clock's first moment, ISO 8601 (2014-03-09T08:00:00,\n"
+                 "                      local to --tz unless it ends in Z or +HH:MM); not with the real clock\n"
+                 "  --tz ZONE           the device's time zone, an IANA name (default: the machine's zone)\n"
                  "  --services none     start no loopback services\n"
                  "  --server NAME=URL   point one of the app's server addresses at URL; names:\n");
     for (auto& n : Simulator::serverNames()) std::fprintf(out, "                        %-11s %s\n", n.name, n.what);
@@ -36,6 +39,7 @@ void usage(std::FILE* out) {
                  "  wait SECONDS | background | foreground | shake | call NUMBER | hangup\n"
                  "  battery LEVEL charging|unplugged|full | location LAT LON | notify KEY | openurl URL\n"
                  "  grant|revoke contacts|calendar|photos|location|camera | contact \"NAME\" NUMBER...\n"
+                 "  clock | clock set TIME | timezone ZONE\n"
                  "  addmedia FILE | tree | shot FILE.png | expect \"text\" | quit\n");
 }
 
@@ -98,6 +102,10 @@ int main(int argc, char** argv) {
             if (!value(serve)) return 2;
         } else if (a == "--clock") {
             if (!value(options.clock)) return 2;
+        } else if (a == "--start") {
+            if (!value(options.start)) return 2;
+        } else if (a == "--tz") {
+            if (!value(options.timeZone)) return 2;
         } else if (a == "--services") {
             if (!value(v)) return 2;
             if (v != "none") {

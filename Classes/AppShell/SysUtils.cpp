@@ -36,6 +36,7 @@ struct Settings {
     std::string platform;
     std::string interface;
     std::function<SysUtils::Screen()> screen;
+    SysUtils::FileSystemProbe fileSystem;
 };
 Settings& settings() {
     static Settings s;
@@ -128,6 +129,11 @@ void SysUtils::setScreenProbe(std::function<Screen()> probe) {
     settings().screen = std::move(probe);
 }
 
+void SysUtils::setFileSystemProbe(FileSystemProbe probe) {
+    std::lock_guard g(settings().mu);
+    settings().fileSystem = std::move(probe);
+}
+
 std::optional<std::string> SysUtils::hostname() {
     char buf[256] = {};
     if (gethostname(buf, 255) != 0) return std::nullopt;
@@ -192,6 +198,17 @@ std::uint32_t SysUtils::userMemory() { return std::uint32_t(getSysInfo(6)); }
 
 bool SysUtils::getfreeSpace(std::uint64_t* freeSpace, std::uint64_t* totalSpace) {
     std::uint64_t f = 0, t = 0;
+    FileSystemProbe probe;
+    {
+        std::lock_guard g(settings().mu);
+        probe = settings().fileSystem;
+    }
+    if (!probe)
+        probe = [](const std::string& mountPoint) -> std::optional<FileSystemSpace> {
+            struct statvfs st {};
+            if (statvfs(mountPoint.c_str(), &st) != 0) return std::nullopt;
+            return FileSystemSpace{std::uint64_t(st.f_frsize) * st.f_bfree, std::uint64_t(st.f_frsize) * st.f_blocks};
+        };
     const std::string text = sysutils_detail::readFile(paths().fstab);
     std::size_t start = 0;
     while (start < text.size()) {
@@ -208,10 +225,10 @@ bool SysUtils::getfreeSpace(std::uint64_t* freeSpace, std::uint64_t* totalSpace)
             a = b + 1;
         }
         if (fields.size() < 2 || fields[1].size() <= 3) continue;
-        struct statvfs st {};
-        if (statvfs(fields[1].c_str(), &st) != 0) continue;
-        f += std::uint64_t(st.f_frsize) * st.f_bfree;
-        t += std::uint64_t(st.f_frsize) * st.f_blocks;
+        auto space = probe(fields[1]);
+        if (!space) continue;
+        f += space->freeBytes;
+        t += space->totalBytes;
     }
     if (freeSpace) *freeSpace = f;
     if (totalSpace) *totalSpace = t;

@@ -39,6 +39,13 @@ public:
         double height = 480;
     };
     static void setScreenProbe(std::function<Screen()> probe);
+    // Free and total bytes of the file system mounted at a path: statvfs, unless a probe is set
+    // (the simulator's fixed device); none when it cannot be read.
+    struct FileSystemSpace {
+        std::uint64_t freeBytes = 0, totalBytes = 0;
+    };
+    using FileSystemProbe = std::function<std::optional<FileSystemSpace>(const std::string& mountPoint)>;
+    static void setFileSystemProbe(FileSystemProbe probe);
 
     static std::optional<std::string> hostname();
     static std::optional<std::string> localIPAddress();

@@ -1,17 +1,41 @@
 #include "Foundation/Clock.h"
 
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/RunLoopRegistry.h"
 
 namespace fnd {
 
+const char* const SystemClockDidChangeNotification = "NSSystemClockDidChangeNotification";
+
 namespace {
 std::atomic<bool> g_virtual{false};
-std::atomic<double> g_virtualNow{0};
+// Virtual: the monotonic time only moves forward (advance), never back, not even on a restart of
+// the virtual clock; wall time and time since boot are offsets from it.
+std::atomic<double> g_virtualMonotonic{0};
+std::atomic<double> g_virtualWallOffset{0};
+std::atomic<double> g_virtualBootAt{0};
+// Real: what setWallTime added to the system clock, and the machine's time since boot at the
+// last resetBoot.
+std::atomic<double> g_realWallOffset{0};
+std::atomic<double> g_realBootAt{0};
+
+double systemNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
+           Date::kUnixOffset;
+}
+
+double machineSinceBoot() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 // Runs the main loop and lets every other running loop catch up with the current time. The main
 // loop keeps running meanwhile, because a loop catching up may be waiting on the main thread.
@@ -32,26 +56,49 @@ void settle() {
 }  // namespace
 
 Date Clock::now() {
-    if (g_virtual.load()) return Date{g_virtualNow.load()};
-    auto since = std::chrono::system_clock::now().time_since_epoch();
-    return Date::fromUnix(std::chrono::duration<double>(since).count());
+    if (g_virtual.load()) return Date{g_virtualWallOffset.load() + g_virtualMonotonic.load()};
+    return Date{systemNow() + g_realWallOffset.load()};
 }
 
 double Clock::monotonic() {
-    if (g_virtual.load()) return g_virtualNow.load();
+    if (g_virtual.load()) return g_virtualMonotonic.load();
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Clock::secondsSinceBoot() {
+    if (g_virtual.load()) return g_virtualMonotonic.load() - g_virtualBootAt.load();
+    return machineSinceBoot() - g_realBootAt.load();
+}
+
+void Clock::resetBoot() {
+    if (g_virtual.load())
+        g_virtualBootAt.store(g_virtualMonotonic.load());
+    else
+        g_realBootAt.store(machineSinceBoot());
+}
+
+void Clock::setWallTime(Date date) {
+    if (g_virtual.load())
+        g_virtualWallOffset.store(date.secondsSinceReference - g_virtualMonotonic.load());
+    else
+        g_realWallOffset.store(date.secondsSinceReference - systemNow());
+    NotificationCenter::defaultCenter().post(SystemClockDidChangeNotification);
 }
 
 bool Clock::isVirtual() { return g_virtual.load(); }
 
 void Clock::useVirtual(Date start) {
-    g_virtualNow.store(start.secondsSinceReference);
+    const double at = g_virtualMonotonic.load();
+    g_virtualWallOffset.store(start.secondsSinceReference - at);
+    g_virtualBootAt.store(at);
     g_virtual.store(true);
     detail::discardAllPending();
     detail::wakeAllLoops();
 }
 
 void Clock::useReal() {
+    g_realWallOffset.store(0);
+    g_realBootAt.store(0);
     g_virtual.store(false);
     detail::discardAllPending();
     detail::wakeAllLoops();
@@ -63,15 +110,15 @@ void Clock::advance(double seconds) {
         return;
     }
     if (!(seconds > 0)) seconds = 0;
-    const double target = g_virtualNow.load() + seconds;
+    const double target = g_virtualMonotonic.load() + seconds;
     for (;;) {
         settle();
-        auto next = detail::earliestDueAfter(g_virtualNow.load());
+        auto next = detail::earliestDueAfter(g_virtualMonotonic.load());
         if (!next || *next > target) break;
-        g_virtualNow.store(*next);
+        g_virtualMonotonic.store(*next);
         detail::wakeAllLoops();
     }
-    if (g_virtualNow.load() < target) g_virtualNow.store(target);
+    if (g_virtualMonotonic.load() < target) g_virtualMonotonic.store(target);
     detail::wakeAllLoops();
     settle();
 }

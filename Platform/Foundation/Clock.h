@@ -1,23 +1,46 @@
 #pragma once
 // The one clock of the process. Real by default; tests and scripted simulator runs switch to a
 // virtual clock that only moves when told, and everything due by then runs as it moves.
+//
+// It keeps three times apart, as the phone does:
+// - wall time (now): what dates are made of; the user can set it (setWallTime), so it may jump;
+// - monotonic time: what run loops schedule timers and delayed calls on; it never jumps, so a
+//   timer fires after its interval has elapsed whatever the wall clock does;
+// - time since boot: elapsed time since the device started; it never jumps either, and starts
+//   again from zero when the device restarts (resetBoot).
 #include "Foundation/Value.h"
 
 namespace fnd {
 
+// Posted (on the calling thread) when the wall clock is set.
+extern const char* const SystemClockDidChangeNotification;
+
 class Clock {
 public:
-    // The current date (real: the system clock; virtual: the virtual time).
+    // The current wall-clock date (real: the system clock plus any setting made with setWallTime;
+    // virtual: the virtual time).
     static Date now();
-    // Seconds on a clock that never goes back; run loops schedule on it. Under the virtual clock
-    // it is the virtual date's seconds since the reference date.
+    // Seconds on a clock that never goes back; run loops schedule on it. Not a date.
     static double monotonic();
+    // Seconds since the device booted. Real: the machine's time since boot (suspend included)
+    // less the moment of the last resetBoot; virtual: virtual time since the clock was switched
+    // to virtual or reset. Setting the wall clock does not change it.
+    static double secondsSinceBoot();
+    // The device restarts: seconds since boot start again from zero.
+    static void resetBoot();
+
+    // The user sets the wall clock to `date`. Monotonic time and time since boot go on unchanged,
+    // so timers and delayed calls keep their elapsed-time schedule. Posts
+    // SystemClockDidChangeNotification.
+    static void setWallTime(Date date);
 
     static bool isVirtual();
-    // Switches to (or restarts) the virtual clock at `start`. Every pending timer and delayed call
-    // of every run loop is discarded: their due times belonged to the old clock.
+    // Switches to (or restarts) the virtual clock at wall time `start`, with the device just booted.
+    // Every pending timer and delayed call of every run loop is discarded: their due times belonged
+    // to the old clock.
     static void useVirtual(Date start);
-    // Switches back to the real clock, discarding pending timers and delayed calls likewise.
+    // Switches back to the real clock (no wall-clock setting, the machine's time since boot),
+    // discarding pending timers and delayed calls likewise.
     static void useReal();
 
     // Virtual clock: moves time forward by `seconds`, stepping to each due time in turn; the main

@@ -1,7 +1,10 @@
 #pragma once
-// The application's local notifications as the system keeps them: scheduled ones fire on the
-// process clock (repeating ones by calendar unit), presented ones are delivered at once. The
-// simulator shows the lists; the application shell receives deliveries through the handler.
+// The application's local notifications as the system keeps them: scheduled ones fire by the wall
+// clock (repeating ones by calendar unit), presented ones are delivered at once. One with a time
+// zone fires at its wall-clock time in the device's zone, like an alarm clock (moving the device to
+// another zone moves the moment; 8:00 stays 8:00 across a daylight-saving change); one without
+// fires at the absolute moment of its fire date. Setting the clock moves both along. The simulator
+// shows the lists; the application shell receives deliveries through the handler.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,7 +22,9 @@ struct LocalNotification {
     static constexpr const char* kDefaultSoundName = "UILocalNotificationDefaultSoundName";
 
     std::optional<Date> fireDate;
-    std::optional<TimeZone> timeZone;  // the zone repeats are counted in (else the default zone)
+    // Set: the fire date is a wall-clock time (read in the device's zone when scheduled). Unset:
+    // an absolute moment, repeated in the default zone's calendar.
+    std::optional<TimeZone> timeZone;
     std::string alertBody;
     std::string alertAction;
     std::string soundName;  // empty: silent

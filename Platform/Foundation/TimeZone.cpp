@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <mutex>
 
+#include "Foundation/NotificationCenter.h"
+
 namespace fnd {
+
+const char* const SystemTimeZoneDidChangeNotification = "NSSystemTimeZoneDidChangeNotification";
 
 namespace {
 struct Settings {
@@ -71,8 +75,12 @@ TimeZone TimeZone::systemTimeZone() {
 }
 
 void TimeZone::setSystemTimeZone(const TimeZone& zone) {
-    std::lock_guard g(settings().mu);
-    settings().system = zone;
+    const TimeZone before = systemTimeZone();
+    {
+        std::lock_guard g(settings().mu);
+        settings().system = zone;
+    }
+    if (!(before == zone)) NotificationCenter::defaultCenter().post(SystemTimeZoneDidChangeNotification);
 }
 
 TimeZone TimeZone::defaultTimeZone() {
@@ -90,9 +98,13 @@ void TimeZone::setDefaultTimeZone(const TimeZone& zone) {
 }
 
 void TimeZone::resetToMachineZone() {
-    std::lock_guard g(settings().mu);
-    settings().system.reset();
-    settings().deflt.reset();
+    const TimeZone before = systemTimeZone();
+    {
+        std::lock_guard g(settings().mu);
+        settings().system.reset();
+        settings().deflt.reset();
+    }
+    if (!(before == systemTimeZone())) NotificationCenter::defaultCenter().post(SystemTimeZoneDidChangeNotification);
 }
 
 int TimeZone::secondsFromGMT(Date at) const {

@@ -12,6 +12,9 @@ class time_zone;
 
 namespace fnd {
 
+// Posted (on the calling thread) when the device's zone changes.
+extern const char* const SystemTimeZoneDidChangeNotification;
+
 class TimeZone {
 public:
     // UTC.
@@ -24,11 +27,12 @@ public:
 
     // The device's zone: the one set with setSystemTimeZone, else the machine's zone, else UTC.
     static TimeZone systemTimeZone();
+    // Moves the device to `zone`; posts SystemTimeZoneDidChangeNotification when that is a change.
     static void setSystemTimeZone(const TimeZone& zone);
     // The app's default zone: the one set with setDefaultTimeZone, else the system zone.
     static TimeZone defaultTimeZone();
     static void setDefaultTimeZone(const TimeZone& zone);
-    // Forgets both settings (the machine's zone applies again).
+    // Forgets both settings (the machine's zone applies again; posted as a change when it is one).
     static void resetToMachineZone();
 
     const std::string& name() const { return name_; }

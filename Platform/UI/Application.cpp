@@ -20,6 +20,7 @@ const char* const ApplicationWillEnterForegroundNotification = "UIApplicationWil
 const char* const ApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 const char* const ApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 const char* const ApplicationDidReceiveMemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
+const char* const ApplicationSignificantTimeChangeNotification = "UIApplicationSignificantTimeChangeNotification";
 
 namespace {
 std::shared_ptr<Application>& installed() {
@@ -106,6 +107,11 @@ void Application::terminate() {
 void Application::receiveMemoryWarning() {
     if (delegate_) delegate_->applicationDidReceiveMemoryWarning(*this);
     post(ApplicationDidReceiveMemoryWarningNotification);
+}
+
+void Application::significantTimeChange() {
+    if (delegate_) delegate_->applicationSignificantTimeChange(*this);
+    post(ApplicationSignificantTimeChangeNotification);
 }
 
 void Application::sendEvent(Event& event) {

@@ -22,6 +22,7 @@ extern const char* const ApplicationWillEnterForegroundNotification;
 extern const char* const ApplicationDidBecomeActiveNotification;
 extern const char* const ApplicationWillTerminateNotification;
 extern const char* const ApplicationDidReceiveMemoryWarningNotification;
+extern const char* const ApplicationSignificantTimeChangeNotification;
 
 enum class ApplicationState { Active, Inactive, Background };
 enum class StatusBarStyle { Default, BlackTranslucent, BlackOpaque };
@@ -42,6 +43,7 @@ public:
     virtual void applicationDidBecomeActive(Application&) {}
     virtual void applicationWillTerminate(Application&) {}
     virtual void applicationDidReceiveMemoryWarning(Application&) {}
+    virtual void applicationSignificantTimeChange(Application&) {}
     virtual void didRegisterForRemoteNotifications(Application&, const fnd::Data& deviceToken) { (void)deviceToken; }
     virtual void didFailToRegisterForRemoteNotifications(Application&, const std::string& error) { (void)error; }
     virtual void didReceiveRemoteNotification(Application&, const fnd::Value& userInfo) { (void)userInfo; }
@@ -79,6 +81,8 @@ public:
     void becomeActive();
     void terminate();
     void receiveMemoryWarning();
+    // The wall clock was set or the device changed zone.
+    void significantTimeChange();
 
     // Every event comes here first; the default passes touches to their windows and motion to the
     // first responder. Ignored while interaction events are ignored.

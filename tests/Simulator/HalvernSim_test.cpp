@@ -14,6 +14,7 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
@@ -136,6 +137,101 @@ TEST(HalvernSim, ABlockedCallIsHungUpAndRecorded) {
     EXPECT_EQ(store.timesOfCIAllHistoryList(), 1);
     EXPECT_EQ(store.numberOfTotalUnreadHistoryItems(), 1);
     fnd::Sandbox::setRoot(mine);
+}
+
+// ---- Time: a chosen start and zone, clock and zone changes ----
+
+namespace {
+std::string slurpFile(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file under `dir` (relative path -> bytes), except the simulator's own copy of the bundle,
+// which names the loopback ports of its run.
+std::map<std::string, std::string> filesUnder(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out[fs::relative(e.path(), dir).string()] = slurpFile(e.path().string());
+    return out;
+}
+}  // namespace
+
+TEST(HalvernSim, StartAndZoneOptionsAreCheckedBeforeBoot) {
+    struct Case {
+        const char* options;
+        const char* message;
+    } cases[] = {
+        {"--tz Mars/Olympus_Mons", "unknown time zone \"Mars/Olympus_Mons\""},
+        {"--tz ../../etc/passwd", "unknown time zone"},
+        {"--start 2014-02-30T08:00:00", "unreadable time \"2014-02-30T08:00:00\""},
+        {"--start yesterday", "unreadable time"},
+        {"--start 2014-03-09T08:00:00 --clock real", "--start needs the virtual clock"},
+    };
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    for (auto& c : cases) {
+        SimRun r = runScript(home, "clock\n", c.options);
+        EXPECT_EQ(r.status, 2) << c.options;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.options << " gave: " << r.err;
+        EXPECT_EQ(r.out, "") << c.options;
+    }
+    EXPECT_FALSE(fs::exists(home + "/Library")) << "the app was started";
+}
+
+TEST(HalvernSim, ClockCommandsAcrossDaylightSavingChangesAndAClockSetBack) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    // One minute before the spring-forward change in New York, then in Berlin; a clock set back a
+    // day moves the wall clock only.
+    SimRun r = runScript(home,
+                         "clock\nwait 120\nclock\n"
+                         "timezone Europe/Berlin\nclock\n"
+                         "clock set 2014-03-30T01:59:00\nwait 60\nclock\n"
+                         "clock set \"2014-10-26 02:59:30\"\nwait 60\nclock\n"
+                         "clock set 2014-10-25T02:59:30Z\nclock\n"
+                         "clock set 2014-13-01T00:00\n",
+                         "--start 2014-03-09T01:59:00 --tz America/New_York");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "2014-03-09T01:59:00-05:00 America/New_York\n"
+              "2014-03-09T03:01:00-04:00 America/New_York\n"
+              "2014-03-09T08:01:00+01:00 Europe/Berlin\n"
+              "2014-03-30T03:00:00+02:00 Europe/Berlin\n"
+              "2014-10-26T02:00:30+01:00 Europe/Berlin\n"
+              "2014-10-25T04:59:30+02:00 Europe/Berlin\n");
+    EXPECT_NE(r.err.find(":14: clock set 2014-13-01T00:00: unreadable time"), std::string::npos) << r.err;
+
+    SimRun bad = runScript(home, "timezone Nowhere/Town\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("unknown time zone \"Nowhere/Town\""), std::string::npos) << bad.err;
+}
+
+TEST(HalvernSim, TheSameScriptWithTheSameStartAndZoneWritesTheSameFiles) {
+    std::string tmp = fnd::Sandbox::tmp();
+    std::string script = std::string(kFirstRunWalk) +
+                         "shot OUT/home.png\n"
+                         "swipe 250 300 50 300\nwait 1\nshot OUT/second.png\n"
+                         "call 13912345678\nwait 3600\nhangup\n"
+                         "background\nwait 86400\nforeground\nclock set 2014-03-08T09:00:00\n"
+                         "timezone Europe/Berlin\nwait 10\nshot OUT/later.png\n";
+    std::map<std::string, std::string> first;
+    for (const char* run : {"a", "b"}) {
+        std::string dir = tmp + "/" + run;
+        fs::create_directories(dir);
+        std::string s = script;
+        for (auto at = s.find("OUT"); at != std::string::npos; at = s.find("OUT", at)) s.replace(at, 3, dir);
+        SimRun r = runScript(dir + "/phone", s, "--start 2014-03-08T23:30:00 --tz America/New_York");
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto files = filesUnder(dir);
+        for (auto it = files.begin(); it != files.end();)
+            it = it->first.find("/.simulator/") != std::string::npos ? files.erase(it) : std::next(it);
+        ASSERT_TRUE(files.count("home.png") && files.count("later.png") && files.count("phone/Library/Configuration/Config.plist"));
+        if (first.empty()) {
+            first = files;
+            continue;
+        }
+        ASSERT_EQ(files.size(), first.size());
+        for (auto& [name, bytes] : files) EXPECT_TRUE(first[name] == bytes) << name << " differs between the runs";
+    }
 }
 
 // ---- The served page in headless Chromium, driven over its DevTools protocol ----
@@ -297,6 +393,43 @@ private:
 };
 
 }  // namespace
+
+TEST(HalvernSim, ServedPageShowsAndSetsTheDeviceTimeOnTheRealClock) {
+    std::string tmp = fnd::Sandbox::tmp();
+    Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0", "--tz", "Asia/Tokyo"},
+              tmp + "/sim.txt");
+    ASSERT_TRUE(sim.started());
+    int port = 0;
+    ASSERT_TRUE(waitFor([&] {
+        auto out = readFile(tmp + "/sim.txt");
+        auto at = out.find("http://127.0.0.1:");
+        if (at != std::string::npos) port = std::atoi(out.c_str() + at + 17);
+        return port > 0;
+    }, 20)) << readFile(tmp + "/sim.txt");
+    httplib::Client http("127.0.0.1", port);
+    auto clock = [&] {
+        auto res = http.Get("/clock");
+        return res ? nlohmann::json::parse(res->body, nullptr, false).value("clock", "") : std::string();
+    };
+    auto run = [&](const std::string& line) {
+        auto res = http.Post("/cmd", line, "text/plain");
+        return res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+    };
+    EXPECT_NE(clock().find(" Asia/Tokyo"), std::string::npos) << clock();
+    auto page = http.Get("/");
+    ASSERT_TRUE(page);
+    for (const char* control : {"data-cmd=\"clockset\"", "data-cmd=\"timezone\"", "data-line=\"clock\""})
+        EXPECT_NE(page->body.find(control), std::string::npos) << control;
+
+    EXPECT_TRUE(run("timezone Europe/Berlin").value("ok", false));
+    EXPECT_TRUE(run("clock set \"2014-03-09 08:00\"").value("ok", false));
+    std::string shown = clock();
+    EXPECT_EQ(shown.substr(0, 17), "2014-03-09T08:00:") << shown;
+    EXPECT_NE(shown.find("+01:00 Europe/Berlin"), std::string::npos) << shown;
+    auto refused = run("clock set soon");
+    EXPECT_FALSE(refused.value("ok", true));
+    EXPECT_NE(refused.value("error", "").find("unreadable time"), std::string::npos);
+}
 
 TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel) {
     const std::string chromium = "/usr/bin/chromium";

@@ -8,6 +8,7 @@
 #include "Foundation/Calendar.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DispatchQueue.h"
+#include "Foundation/ISO8601.h"
 #include "Foundation/LocalNotification.h"
 
 using namespace fnd;
@@ -99,6 +100,38 @@ TEST_F(AppTime, BillingDayReminderAtEightInTheMorningLocalTime) {
     EXPECT_EQ(n.soundName, LocalNotification::kDefaultSoundName);
     LocalNotificationSchedule::refreshLocalnotificationAtYueJieRi(15, false);
     EXPECT_TRUE(LocalNotificationRegistry::scheduled().empty());
+}
+
+TEST_F(AppTime, BillingDayReminderStaysAtEightAcrossDaylightSavingChanges) {
+    struct Case {
+        const char* zone;
+        const char* start;
+        int day;
+        std::vector<std::string> expected;  // the first three deliveries, local time
+    } cases[] = {
+        // The change days themselves: 9 March and 2 November in New York, 30 March and 26 October in Berlin.
+        {"America/New_York", "2014-02-01T12:00:00", 9,
+         {"2014-02-09T08:00:00-05:00", "2014-03-09T08:00:00-04:00", "2014-04-09T08:00:00-04:00"}},
+        {"America/New_York", "2014-10-01T12:00:00", 2,
+         {"2014-10-02T08:00:00-04:00", "2014-11-02T08:00:00-05:00", "2014-12-02T08:00:00-05:00"}},
+        {"Europe/Berlin", "2014-03-01T12:00:00", 30,
+         {"2014-03-30T08:00:00+02:00", "2014-04-30T08:00:00+02:00", "2014-05-30T08:00:00+02:00"}},
+        {"Europe/Berlin", "2014-09-01T12:00:00", 26,
+         {"2014-09-26T08:00:00+02:00", "2014-10-26T08:00:00+01:00", "2014-11-26T08:00:00+01:00"}},
+    };
+    for (const Case& c : cases) {
+        TimeZone::setSystemTimeZone(*TimeZone::named(c.zone));
+        Clock::useVirtual(*parseISO8601(c.start, TimeZone::systemTimeZone()));
+        LocalNotificationRegistry::reset();
+        std::vector<std::string> got;
+        LocalNotificationRegistry::setDeliveryHandler([&](const LocalNotification&) {
+            got.push_back(formatISO8601(Clock::now(), TimeZone::systemTimeZone()));
+        });
+        LocalNotificationSchedule::refreshLocalnotificationAtYueJieRi(c.day, true);
+        for (int day = 0; day < 100 && got.size() < 3; ++day) Clock::advance(86400);
+        EXPECT_EQ(got, c.expected) << c.zone << " day " << c.day;
+        LocalNotificationRegistry::setDeliveryHandler(nullptr);
+    }
 }
 
 TEST_F(AppTime, CancelledDelayedBlockNeverRuns) {

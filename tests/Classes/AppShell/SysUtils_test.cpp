@@ -142,6 +142,16 @@ TEST_F(FakeProc, DiskSpaceFromFstab) {
     EXPECT_TRUE(SysUtils::getfreeSpace(&f, &t));
     EXPECT_GT(t, 0u);
     EXPECT_LE(f, t);
+
+    // A fixed device answers for its mount points instead of the machine's file systems.
+    SysUtils::setFileSystemProbe([](const std::string& mountPoint) -> std::optional<SysUtils::FileSystemSpace> {
+        if (mountPoint == "/nonexistent-mount") return SysUtils::FileSystemSpace{3, 10};
+        return std::nullopt;
+    });
+    EXPECT_TRUE(SysUtils::getfreeSpace(&f, &t));
+    SysUtils::setFileSystemProbe(nullptr);
+    EXPECT_EQ(f, 3u);
+    EXPECT_EQ(t, 10u);
 }
 
 TEST_F(FakeProc, MacAddressIdentifierAndPlatform) {
