@@ -398,6 +398,16 @@ void buttonRecipe(Job& j) {
             cairo_arc(c2, body.maxX() - r, body.maxY() - r, r, 0, M_PI / 2);
             cairo_line_to(c2, body.x() + tip, body.maxY());
             cairo_close_path(c2);
+        } else if (shape == "chevron") {  // a step of a progress strip: notched on the left, pointed on the right
+            double tip = std::min(12.0, body.height() / 2);
+            cairo_new_sub_path(c2);
+            cairo_move_to(c2, body.x(), body.y());
+            cairo_line_to(c2, body.maxX() - tip, body.y());
+            cairo_line_to(c2, body.maxX(), body.midY());
+            cairo_line_to(c2, body.maxX() - tip, body.maxY());
+            cairo_line_to(c2, body.x(), body.maxY());
+            cairo_line_to(c2, body.x() + tip, body.midY());
+            cairo_close_path(c2);
         } else if (shape == "circle") {
             cairo_new_sub_path(c2);
             cairo_arc(c2, body.midX(), body.midY(), std::min(body.width(), body.height()) / 2, 0, 2 * M_PI);
@@ -565,6 +575,16 @@ void dotRecipe(Job& j) {
     }
     setColor(cr, c);
     cairo_fill(cr);
+    if (j.opt("shine") == "1") {  // a lit sphere: shade towards the lower right, a highlight above left
+        cairo_pattern_t* p = cairo_pattern_create_radial(j.w * 0.35, j.h * 0.3, 0, j.w / 2, j.h / 2, r);
+        cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0.75);
+        cairo_pattern_add_color_stop_rgba(p, 0.35, 1, 1, 1, 0.1);
+        cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0.35);
+        cairo_set_source(cr, p);
+        cairo_arc(cr, j.w / 2, j.h / 2, r, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    }
     if (j.e.options.count("rim")) {
         setColor(cr, j.color("rim", "white"));
         cairo_set_line_width(cr, 1);
@@ -939,6 +959,24 @@ void dialRecipe(Job& j) {
     j.glyphs.draw(cr, j.opt("glyph", "lock"), Rect(cx - r * 0.45, cy - r * 0.45, r * 0.9, r * 0.9), c);
 }
 
+
+// A battery outline with its terminal on top, as the battery screen fills it from below.
+void batteryRecipe(Job& j) {
+    auto cr = j.cr;
+    Color c = j.color("color", "steel");
+    double cap = j.h * 0.07, capW = j.w * 0.4;
+    roundedRect(cr, Rect((j.w - capW) / 2, 1, capW, cap + 2), 2);
+    setColor(cr, c);
+    cairo_fill(cr);
+    Rect body(2, cap + 1, j.w - 4, j.h - cap - 3);
+    roundedRect(cr, body, j.w * 0.12);
+    setColor(cr, j.color("fill", "white"));
+    cairo_fill_preserve(cr);
+    setColor(cr, c);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
 const std::map<std::string, Recipe>& recipes() {
     static const std::map<std::string, Recipe> r = {
         {"bar", barRecipe},       {"fill", fillRecipe},     {"line", lineRecipe},
@@ -947,6 +985,7 @@ const std::map<std::string, Recipe>& recipes() {
         {"panel", panelRecipe},   {"spinner", spinnerRecipe}, {"shadow", shadowRecipe},
         {"logo", logoRecipe},     {"scene", sceneRecipe},   {"switch", switchRecipe},
         {"preview", previewRecipe}, {"level", levelRecipe}, {"dial", dialRecipe},
+        {"battery", batteryRecipe},
     };
     return r;
 }
