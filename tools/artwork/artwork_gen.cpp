@@ -907,9 +907,9 @@ void previewRecipe(Job& j) {
 // A sound level: a row of rounded bars, the first `level` of `bars` lit.
 void levelRecipe(Job& j) {
     auto cr = j.cr;
-    int bars = int(j.num("bars", 9)), lit = int(j.num("level", 0));
+    int bars = int(j.num("bars", 15)), lit = int(j.num("level", 0));
     Color on = j.color("color", "brand"), off = j.color("off", "white@0.25");
-    double gap = 3, bw = (j.w - gap * (bars - 1)) / bars;
+    double gap = j.num("gap", 5), bw = (j.w - gap * (bars - 1)) / bars;
     for (int i = 0; i < bars; ++i) {
         double t = double(i) / std::max(1, bars - 1);
         double bh = j.h * (0.35 + 0.65 * std::sin(t * M_PI));  // taller in the middle
@@ -977,6 +977,53 @@ void batteryRecipe(Job& j) {
     cairo_stroke(cr);
 }
 
+
+// The scanner's frame parts: corner brackets (part=frame), a sweeping quarter ring (part=sweep)
+// and the pulsing centre mark (part=pin), in green or, stopped, in grey.
+void scanRecipe(Job& j) {
+    auto cr = j.cr;
+    Color c = j.color("color", "brand");
+    std::string part = j.opt("part", "frame");
+    double w = j.w, h = j.h, len = std::min(w, h) * 0.16, lw = 4;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    if (part == "frame") {
+        setColor(cr, c.withAlpha(0.35));
+        cairo_set_line_width(cr, 1);
+        cairo_rectangle(cr, 2.5, 2.5, w - 5, h - 5);
+        cairo_stroke(cr);
+        setColor(cr, c);
+        cairo_set_line_width(cr, lw);
+        double i = lw / 2;
+        double pts[4][2] = {{i, i}, {w - i, i}, {i, h - i}, {w - i, h - i}};
+        for (auto& p : pts) {
+            double dx = p[0] < w / 2 ? len : -len, dy = p[1] < h / 2 ? len : -len;
+            cairo_move_to(cr, p[0] + dx, p[1]);
+            cairo_line_to(cr, p[0], p[1]);
+            cairo_line_to(cr, p[0], p[1] + dy);
+            cairo_stroke(cr);
+        }
+        return;
+    }
+    double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2;
+    if (part == "sweep") {
+        for (int k = 0; k < 24; ++k) {  // a fading quarter turn
+            double a0 = -M_PI / 2 + k * (M_PI / 2) / 24, a1 = a0 + (M_PI / 2) / 24 + 0.01;
+            setColor(cr, c.withAlpha(0.05 + 0.75 * k / 23.0));
+            cairo_set_line_width(cr, 3);
+            cairo_arc(cr, cx, cy, r * 0.42, a0, a1);
+            cairo_stroke(cr);
+        }
+        return;
+    }
+    setColor(cr, c);
+    cairo_arc(cr, cx, cy, r * 0.05, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 2);
+    setColor(cr, c.withAlpha(0.6));
+    cairo_arc(cr, cx, cy, r * 0.12, 0, 2 * M_PI);
+    cairo_stroke(cr);
+}
+
 const std::map<std::string, Recipe>& recipes() {
     static const std::map<std::string, Recipe> r = {
         {"bar", barRecipe},       {"fill", fillRecipe},     {"line", lineRecipe},
@@ -985,7 +1032,7 @@ const std::map<std::string, Recipe>& recipes() {
         {"panel", panelRecipe},   {"spinner", spinnerRecipe}, {"shadow", shadowRecipe},
         {"logo", logoRecipe},     {"scene", sceneRecipe},   {"switch", switchRecipe},
         {"preview", previewRecipe}, {"level", levelRecipe}, {"dial", dialRecipe},
-        {"battery", batteryRecipe},
+        {"battery", batteryRecipe}, {"scan", scanRecipe},
     };
     return r;
 }
