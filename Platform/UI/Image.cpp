@@ -391,13 +391,20 @@ void pngAppend(png_structp png, png_bytep data, png_size_t length) {
 void pngFlush(png_structp) {}
 }  // namespace
 
-Image::Bytes Image::pngData() const {
-    // Fast settings: screens are written often (every render the driver saves) and read by tests.
+Image::Bytes Image::pngData(PngEncoding encoding) const {
     cairo_surface_flush(surface_);
     int w = pixelWidth(), h = pixelHeight();
     int stride = cairo_image_surface_get_stride(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     bool opaque = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24;
+    bool smallest = encoding == PngEncoding::Smallest;
+    for (int y = 0; smallest && !opaque && y < h; ++y) {
+        auto* in = reinterpret_cast<const std::uint32_t*>(data + size_t(y) * stride);
+        bool all = true;
+        for (int x = 0; all && x < w; ++x) all = (in[x] >> 24) == 0xFF;
+        if (!all) break;
+        if (y == h - 1) opaque = true;
+    }
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return {};
@@ -414,8 +421,9 @@ Image::Bytes Image::pngData() const {
     png_set_write_fn(png, &out, pngAppend, pngFlush);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, smallest ? 9 : 1);
+    if (smallest) png_set_compression_mem_level(png, 9);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, smallest ? PNG_ALL_FILTERS : PNG_FILTER_SUB);
     png_write_info(png, info);
     for (int y = 0; y < h; ++y) {
         auto* in = reinterpret_cast<const std::uint32_t*>(data + size_t(y) * stride);

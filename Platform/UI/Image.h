@@ -77,7 +77,10 @@ public:
     // RGBA of the pixel (x, y) of the stored bitmap, not premultiplied.
     std::uint32_t pixelAt(int x, int y) const;
 
-    Bytes pngData() const;
+    // Fast: quick to write (screens the driver renders). Smallest: for files kept in the bundle,
+    // at the highest compression, RGB when every pixel is opaque; both carry no time or text chunk.
+    enum class PngEncoding { Fast, Smallest };
+    Bytes pngData(PngEncoding encoding = PngEncoding::Fast) const;
     Bytes jpegData(double quality) const;  // quality 0..1
     bool writePNG(const std::string& path) const;
 

@@ -3,15 +3,14 @@
 //   artwork-gen TABLE BUNDLE_DIR [NAME...]
 //
 // The output depends only on the table, this program and the fonts it reads, so running it twice
-// gives the same bytes: PNGs carry no time or text chunks and are written with fixed compression
-// settings; JPEGs with fixed quality. Glyphs come from the Material Design icon font (Debian's
+// gives the same bytes: PNGs carry no time or text chunks and are written at the view kit's
+// smallest fixed settings; JPEGs with fixed quality. Glyphs come from the Material Design icon font (Debian's
 // fonts-material-design-icons-iconfont, Apache-2.0), looked up by name in the font's CSS;
 // text is drawn through the app's own painter and font map.
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -538,24 +537,20 @@ void checkRecipe(Job& j) {
         if (on) j.glyphs.draw(cr, "done", box.insetBy(-2, -2), c);
         return;
     }
-    if (style == "disc") {  // a round selection mark
+    bool disc = style == "disc";  // a round selection mark, else a rounded box
+    if (disc) {
         cairo_new_sub_path(cr);
         cairo_arc(cr, box.midX(), box.midY(), side / 2, 0, 2 * M_PI);
-        setColor(cr, on ? c : Color(1, 1, 1, 1));
-        cairo_fill_preserve(cr);
-        setColor(cr, on ? shade(c, -0.2) : j.color("border", "mist"));
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
-        if (on) j.glyphs.draw(cr, "done", box.insetBy(side * 0.15, side * 0.15), Color(1, 1, 1, 1));
-        return;
+    } else {
+        roundedRect(cr, box, side * 0.18);
     }
-    roundedRect(cr, box, side * 0.18);
     setColor(cr, on ? c : Color(1, 1, 1, 1));
     cairo_fill_preserve(cr);
     setColor(cr, on ? shade(c, -0.2) : j.color("border", "mist"));
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    if (on) j.glyphs.draw(cr, "done", box.insetBy(side * 0.08, side * 0.08), Color(1, 1, 1, 1));
+    double inset = side * (disc ? 0.15 : 0.08);
+    if (on) j.glyphs.draw(cr, "done", box.insetBy(inset, inset), Color(1, 1, 1, 1));
 }
 
 // A dot: a filled disc, a ring, or a disc with a ring (page indicators, status lights).
@@ -1040,56 +1035,6 @@ const std::map<std::string, Recipe>& recipes() {
 // ---------------------------------------------------------------------------------------------
 // Output.
 
-void pngAppend(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-void pngFlush(png_structp) {}
-
-// Smallest of the usual encodings that keep every pixel: RGB when the picture is opaque, else RGBA,
-// at the highest compression with adaptive filters. No chunk other than the image's own.
-std::vector<std::uint8_t> encodePNG(const ui::Image& image) {
-    int w = image.pixelWidth(), h = image.pixelHeight();
-    std::vector<std::uint32_t> px(std::size_t(w) * h);
-    bool opaque = true;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            px[std::size_t(y) * w + x] = image.pixelAt(x, y);
-            if ((px[std::size_t(y) * w + x] & 0xFF) != 0xFF) opaque = false;
-        }
-    std::vector<std::uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &out, pngAppend, pngFlush);
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_set_compression_mem_level(png, 9);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-    png_write_info(png, info);
-    std::vector<std::uint8_t> row(std::size_t(w) * 4);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* o = row.data();
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t p = px[std::size_t(y) * w + x];
-            unsigned a = p & 0xFF;
-            // Fully clear pixels carry no colour: zeroing it helps compression and changes nothing.
-            *o++ = a ? std::uint8_t(p >> 24) : 0;
-            *o++ = a ? std::uint8_t(p >> 16) : 0;
-            *o++ = a ? std::uint8_t(p >> 8) : 0;
-            if (!opaque) *o++ = std::uint8_t(a);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
 bool writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
@@ -1131,7 +1076,8 @@ bool drawFile(const artwork::Entry& e, const artwork::File& f, const Glyphs& gly
         return false;
     }
     std::vector<std::uint8_t> bytes =
-        e.isJPEG() ? image->jpegData(std::clamp(std::stod(e.option("quality", "0.82")), 0.3, 1.0)) : encodePNG(*image);
+        e.isJPEG() ? image->jpegData(std::clamp(std::stod(e.option("quality", "0.82")), 0.3, 1.0))
+                    : image->pngData(ui::Image::PngEncoding::Smallest);
     if (bytes.empty() || !writeAtomically(bundle + "/" + f.path, bytes)) {
         error = "cannot write " + bundle + "/" + f.path;
         return false;
