@@ -212,6 +212,22 @@ TEST_F(Rendering, DecodingRejectsBrokenDataAndJpegRoundTrips) {
     EXPECT_LT(ctx.image()->jpegData(0.1).size(), ctx.image()->jpegData(1.0).size() + 1);
 }
 
+TEST_F(Rendering, SmallestPngKeepsEveryPixelAndDropsAnUnusedAlpha) {
+    ImageContext ctx({24, 24}, false, 1);  // drawn with alpha, yet every pixel ends opaque
+    ctx.painter().drawLinearGradient({Color::rgb255(200, 40, 40), Color::rgb255(40, 40, 200)}, {0, 1}, {0, 0}, {24, 24});
+    auto image = ctx.image();
+    auto fast = image->pngData(), small = image->pngData(Image::PngEncoding::Smallest);
+    ASSERT_GT(small.size(), 26u);
+    EXPECT_EQ(small[25], 2);  // colour type RGB
+    EXPECT_EQ(fast[25], 6);   // RGBA
+    EXPECT_LT(small.size(), fast.size());
+    auto back = Image::imageWithData(small);
+    ASSERT_TRUE(back);
+    for (int y = 0; y < 24; y += 5)
+        for (int x = 0; x < 24; x += 5) EXPECT_EQ(back->pixelAt(x, y), image->pixelAt(x, y)) << x << "," << y;
+    EXPECT_EQ(image->pngData(Image::PngEncoding::Smallest), small);  // the same bytes every time
+}
+
 TEST(TextMeasurement, StableForLatinAndChinese) {
     // Recorded once with the bundled font map; a different font or hinting changes them.
     struct Case {
