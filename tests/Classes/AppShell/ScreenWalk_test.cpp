@@ -125,7 +125,7 @@ TEST_P(ScreenWalk, EveryScreenDrawsOnlyBundlePictures) {
     ASSERT_TRUE(driver.tap("About"));
     driver.wait(1);
     look("about");
-    ASSERT_TRUE(driver.tap("软件许可协议") || driver.tap("License Agreement"));
+    ASSERT_TRUE(driver.tap("软件许可协议"));
     driver.wait(1);
     look("agreement-from-about");
     while (!driver.expect("骚扰拦截")) ASSERT_TRUE(goBack());  // through the about screen to the panel

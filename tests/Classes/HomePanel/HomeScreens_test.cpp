@@ -9,6 +9,7 @@
 #include "Device/MotionManager.h"
 #include "Foundation/FileManager.h"
 #include "HalvernSettingViewController.h"
+#include "HomePanel/HomePanelSettings.h"
 #include "RZMotionManager.h"
 #include "UI/Painter.h"
 #include "HomeTest.h"
@@ -97,7 +98,7 @@ TEST_F(Screens, CameraChoiceNeedsACamera) {
     EXPECT_EQ(s->tableView().numberOfRowsInSection(2), 3);
     auto popups = ui::PopupView::shownPopups();
     ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0]->title(), "alert");
+    EXPECT_EQ(popups[0]->title(), homeText("alert"));
 }
 
 TEST_F(Screens, NewTagsVanishAfterTheFirstVisit) {
