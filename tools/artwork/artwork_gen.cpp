@@ -791,8 +791,13 @@ void sceneRecipe(Job& j) {
         hills(cr, w, h, h * 0.6, h * 0.05, 1.2, Color::rgb255(150, 170, 200));
         hills(cr, w, h, h * 0.7, h * 0.04, 3.3, Color::rgb255(205, 220, 236));
         hills(cr, w, h, h * 0.82, h * 0.03, 5.1, Color::rgb255(240, 246, 252));
-        for (int i = 0; i < 60; ++i) {  // a few stars, placed by a fixed sequence
-            double x = std::fmod(i * 97.3, w), y = std::fmod(i * 53.7, h * 0.4);
+        std::uint32_t seed = 20130601;  // a few stars, scattered by a fixed generator
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 8) / double(1u << 24);
+        };
+        for (int i = 0; i < 60; ++i) {
+            double x = next() * w, y = next() * h * 0.42;
             setColor(cr, Color(1, 1, 1, 0.3 + 0.5 * ((i * 7) % 10) / 10.0));
             cairo_arc(cr, x, y, 0.4 + (i % 3) * 0.3, 0, 2 * M_PI);
             cairo_fill(cr);
