@@ -827,6 +827,7 @@ void sceneRecipe(Job& j) {
     double ty = h * j.num("ty", 0.62);
     j.text(j.opt("title"), Rect(16, ty, w - 32, 36), j.num("tsize", 26), true, Color(1, 1, 1, 1));
     std::string sub = j.opt("subtitle");
+    for (auto at = sub.find("\\n"); at != std::string::npos; at = sub.find("\\n", at)) sub.replace(at, 2, "\n");
     if (!sub.empty()) {
         ui::Font f = ui::Font::systemFontOfSize(j.num("ssize", 15));
         j.p.setFillColor(Color(1, 1, 1, 0.9));
