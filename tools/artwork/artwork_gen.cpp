@@ -119,7 +119,9 @@ public:
             }
             auto content = line.find("content: \"\\");
             if (content != std::string::npos && !pending.empty()) {
-                codes_[pending] = std::uint32_t(std::stoul(line.substr(content + 11, 4), nullptr, 16));
+                auto end = line.find('"', content + 11);
+                if (end != std::string::npos)
+                    codes_[pending] = std::uint32_t(std::stoul(line.substr(content + 11, end - content - 11), nullptr, 16));
                 pending.clear();
             }
         }
