@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "AppShell/HalvernAppDelegate.h"
+#include "AppShell/main.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DispatchQueue.h"
 #include "HomePanel/BackgroudImagePreviewViewController.h"
@@ -19,7 +20,6 @@
 #include "UI/Screen.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
-#include "main.h"
 
 namespace {
 
