@@ -563,10 +563,11 @@ void dotRecipe(Job& j) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, j.w / 2, j.h / 2, r, 0, 2 * M_PI);
     if (j.opt("ring") == "1") {
+        double width = j.num("width", 1);
         setColor(cr, c);
-        cairo_set_line_width(cr, 1);
+        cairo_set_line_width(cr, width);
         cairo_new_path(cr);
-        cairo_arc(cr, j.w / 2, j.h / 2, r - 0.5, 0, 2 * M_PI);
+        cairo_arc(cr, j.w / 2, j.h / 2, r - width / 2, 0, 2 * M_PI);
         cairo_stroke(cr);
         return;
     }

@@ -1,5 +1,5 @@
-// Every screen the app has, walked as a new user walks it on both phone sizes: each is rendered and
-// must draw no placeholder, that is every picture it asks for is in the bundle. The renders are
+// Every screen the app has, walked as a new user walks it on both phone sizes, and the cover it
+// lays over the screen in the background: each is rendered and must draw no placeholder, that is every picture it asks for is in the bundle. The renders are
 // kept in the build folder (screens/) for a person to look at.
 #include <gtest/gtest.h>
 
@@ -146,6 +146,11 @@ TEST_P(ScreenWalk, EveryScreenDrawsOnlyBundlePictures) {
     frontmost()->presentViewController(cropNav, false);
     driver.wait(1);
     look("crop");
+
+    // Sent to the background, the app lays its cover picture over the screen.
+    ui::Application::sharedApplication().enterBackground();
+    driver.wait(0);
+    look("cover");
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, ScreenWalk, testing::Values(480, 568),
