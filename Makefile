@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench asan clean
+.PHONY: all deps configure build test run bench asan artwork clean
 
 all: build
 
@@ -31,6 +31,13 @@ asan: deps
 	@cmake -S . -B build-asan -G Ninja -DHALVERN_ASAN=ON -DHALVERN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Redraws the bundle's pictures from tools/artwork/artwork.table and synthesises its sounds. The
+# results are committed: a fresh clone builds and tests without running this.
+artwork: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target artwork-gen
+	@$(BUILD)/tools/artwork-gen tools/artwork/artwork.table Resources
+	@tools/artwork/make-sounds.sh Resources
 
 clean:
 	@rm -rf $(BUILD) build-asan

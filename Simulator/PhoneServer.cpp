@@ -21,36 +21,57 @@ void onSignal(int) { interrupted = true; }
 const char* kPage = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Halvern simulator</title>
 <style>
-body { margin: 0; font: 13px sans-serif; background: #222; color: #ddd; }
-#screen { position: absolute; left: 0; top: 0; width: 320px; height: %HEIGHT%px; cursor: pointer;
-          user-select: none; -webkit-user-drag: none; }
-#side { position: absolute; left: 340px; top: 0; width: 300px; }
-#side div { margin: 6px 0; }
-input { width: 110px; } #status { color: #f88; min-height: 1em; }
+body { margin: 0; font: 13px sans-serif; background: #1d2227; color: #d8dee3; display: flex; gap: 32px;
+       padding: 24px; align-items: flex-start; }
+/* The phone: a dark body with a speaker slot above the screen and a home button below. */
+#phone { position: relative; width: 320px; padding: 72px 18px 84px; border-radius: 46px; flex: none;
+         background: linear-gradient(160deg, #3a4047, #15181b); box-shadow: 0 10px 30px #000a, inset 0 0 0 2px #50575e; }
+#phone::before { content: ""; position: absolute; left: 50%; top: 34px; width: 64px; height: 6px; margin-left: -32px;
+                 border-radius: 3px; background: #0b0d0f; }
+#phone::after { content: ""; position: absolute; left: 50%; bottom: 20px; width: 46px; height: 46px; margin-left: -25px;
+                border-radius: 50%; border: 2px solid #5a6168; background: #15181b; }
+#screen { display: block; width: 320px; height: %HEIGHT%px; cursor: pointer; user-select: none;
+          -webkit-user-drag: none; background: #000; box-shadow: 0 0 0 2px #0b0d0f; }
+#side { width: 340px; display: flex; flex-direction: column; gap: 12px; }
+fieldset { border: 1px solid #3a4249; border-radius: 8px; padding: 8px 12px 10px; margin: 0; background: #252b31; }
+legend { color: #8fd16d; padding: 0 4px; font-weight: bold; }
+fieldset div { margin: 5px 0; display: flex; gap: 6px; align-items: center; flex-wrap: wrap; }
+input, select, button { font: inherit; background: #1b2025; color: #e6ebef; border: 1px solid #46505a;
+                        border-radius: 4px; padding: 3px 6px; }
+button { background: #37702a; border-color: #4b8f3a; cursor: pointer; }
+button:hover { background: #428a31; }
+input { width: 110px; }
+#last { font-family: monospace; white-space: pre-wrap; word-break: break-word; }
+#last .ok { color: #8fd16d; } #last .fail { color: #ff8f80; }
 </style></head>
 <body>
-<img id="screen" src="/screen.png" draggable="false" alt="phone screen">
+<div id="phone"><img id="screen" src="/screen.png" draggable="false" alt="phone screen"></div>
 <div id="side">
- <div><input id="number" value="13800138000"> <button data-cmd="call">Incoming call</button>
-      <button data-line="hangup">Hang up</button></div>
- <div><button data-line="shake">Shake</button> <button data-line="background">Background</button>
-      <button data-line="foreground">Foreground</button></div>
- <div>Battery <input id="level" value="50" style="width:40px">
-      <select id="charge"><option>charging</option><option>unplugged</option><option>full</option></select>
-      <button data-cmd="battery">Set</button></div>
- <div>Location <input id="lat" value="31.2304" style="width:70px"> <input id="lon" value="121.4737" style="width:70px">
-      <button data-cmd="location">Set</button></div>
- <div>Notification <select id="key"><option>BackupAddressBook</option><option>local_over_yujingzhi</option>
-      <option>DiskScanRemainLess</option></select> <button data-cmd="notify">Tap</button></div>
- <div id="time">Time <span id="now"></span> <button data-line="clock">Show</button><br>
-      <input id="when" placeholder="2014-03-09T08:00:00" style="width:150px"> <button data-cmd="clockset">Set clock</button><br>
-      <input id="zone" placeholder="Europe/Berlin" style="width:150px"> <button data-cmd="timezone">Set zone</button></div>
- <div>Command <input id="line" style="width:180px"> <button data-cmd="line">Run</button></div>
- <div id="status"></div>
+ <fieldset><legend>Calls</legend>
+  <div><input id="number" value="13800138000"> <button data-cmd="call">Incoming call</button>
+       <button data-line="hangup">Hang up</button></div></fieldset>
+ <fieldset><legend>Device</legend>
+  <div><button data-line="shake">Shake</button> <button data-line="background">Background</button>
+       <button data-line="foreground">Foreground</button></div>
+  <div>Battery <input id="level" value="50" style="width:40px">
+       <select id="charge"><option>charging</option><option>unplugged</option><option>full</option></select>
+       <button data-cmd="battery">Set</button></div>
+  <div>Location <input id="lat" value="31.2304" style="width:70px"> <input id="lon" value="121.4737" style="width:70px">
+       <button data-cmd="location">Set</button></div></fieldset>
+ <fieldset><legend>Notifications</legend>
+  <div><select id="key"><option>BackupAddressBook</option><option>local_over_yujingzhi</option>
+       <option>DiskScanRemainLess</option></select> <button data-cmd="notify">Tap</button></div></fieldset>
+ <fieldset><legend>Time</legend>
+  <div id="time"><span id="now"></span> <button data-line="clock">Show</button></div>
+  <div><input id="when" placeholder="2014-03-09T08:00:00" style="width:150px"> <button data-cmd="clockset">Set clock</button></div>
+  <div><input id="zone" placeholder="Europe/Berlin" style="width:150px"> <button data-cmd="timezone">Set zone</button></div></fieldset>
+ <fieldset><legend>Script command</legend>
+  <div><input id="line" style="width:220px"> <button data-cmd="line">Run</button></div></fieldset>
+ <fieldset><legend>Last command</legend><div id="last">none yet</div></fieldset>
 </div>
 <script>
 const img = document.getElementById('screen');
-const statusBox = document.getElementById('status');
+const last = document.getElementById('last');
 let loading = false, dirty = false, down = null;
 function refresh() {
   if (loading) { dirty = true; return; }
@@ -60,10 +81,20 @@ function refresh() {
     loading = false; if (dirty) { dirty = false; refresh(); } };
   next.src = '/screen.png?t=' + Date.now();
 }
+function show(line, ok, text) {
+  last.textContent = '';
+  const head = document.createElement('span');
+  head.className = ok ? 'ok' : 'fail';
+  head.textContent = (ok ? '\u2713 ' : '\u2717 ') + line;
+  last.appendChild(head);
+  if (text) last.appendChild(document.createTextNode('\n' + text));
+}
 async function run(line) {
-  const r = await fetch('/cmd', {method: 'POST', body: line});
-  const j = await r.json();
-  statusBox.textContent = j.ok ? '' : j.error;
+  try {
+    const r = await fetch('/cmd', {method: 'POST', body: line});
+    const j = await r.json();
+    show(line, j.ok, j.ok ? '' : j.error);
+  } catch (e) { show(line, false, String(e)); }
   refresh();
 }
 function point(e) {
@@ -131,7 +162,8 @@ bool PhoneServer::start(const std::string& address, int port) {
     d->server.Get("/screen.png", [impl](const httplib::Request&, httplib::Response& res) {
         ui::Image::Bytes png;
         impl->onMain([&] {
-            if (auto image = ui::renderScreen(1)) png = image->pngData();
+            // Twice the points, as the phone's own screen: text stays crisp in the page.
+            if (auto image = ui::renderScreen(2)) png = image->pngData();
         });
         res.set_header("Cache-Control", "no-store");
         res.set_content(std::string(png.begin(), png.end()), "image/png");

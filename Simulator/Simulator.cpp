@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "AppShell/Root/HalvernAppDelegate.h"
 #include "AppShell/Root/main.h"
+#include "AppShell/SysUtils.h"
 #include "Device/AddressBook.h"
 #include "Device/MotionManager.h"
 #include "Device/Telephony.h"
@@ -21,10 +23,10 @@
 #include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
 #include "PushToken/PushTokenService.h"
-#include "AppShell/SysUtils.h"
 #include "Statistics/StatisticsService.h"
 #include "UI/Application.h"
 #include "UI/Event.h"
+#include "UI/Image.h"
 #include "UI/Screen.h"
 #include "UI/View.h"
 #include "Update/UpdateService.h"
@@ -220,6 +222,10 @@ bool Simulator::boot(bool virtualClockByDefault) {
     if (auto state = fnd::plist::readFile(fnd::Sandbox::root() + "/Device/State.plist"))
         for (auto& [k, v] : state->asDictionary()) deviceState_[k] = v.asString("");
 
+    // A finished app draws no placeholder; name each missing picture once so it gets its artwork.
+    ui::Image::setMissingImageHandler([](const std::string& name) {
+        std::fprintf(stderr, "halvern-sim: missing image \"%s\" (drawn as a placeholder)\n", name.c_str());
+    });
     HalvernMain();
     // The phone hands the app its push token once it registered for remote notifications.
     auto& app = ui::Application::sharedApplication();

@@ -1,10 +1,9 @@
 #include "Device/AudioPlayer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
-#include "Foundation/FileManager.h"
+#include "Device/AudioDecoder.h"
 #include "Foundation/Sandbox.h"
 
 namespace dev {
@@ -32,12 +31,10 @@ Registry& registry() {
 }  // namespace
 
 std::shared_ptr<AudioPlayer> AudioPlayer::create(const std::string& path) {
-    auto fh = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
-    if (!fh) return nullptr;
-    auto head = fh->read(12);
-    if (head.size() < 12 || std::memcmp(head.data(), "RIFF", 4) != 0 || std::memcmp(head.data() + 8, "WAVE", 4) != 0)
-        return nullptr;
-    std::shared_ptr<AudioPlayer> p(new AudioPlayer(path));
+    PCMAudio sound;
+    std::string error;
+    if (path.empty() || !decodeAudioFile(path, sound, error) || sound.duration() <= 0) return nullptr;
+    std::shared_ptr<AudioPlayer> p(new AudioPlayer(path, sound.duration()));
     auto& r = registry();
     std::lock_guard g(r.lock);
     r.players.push_back(p.get());

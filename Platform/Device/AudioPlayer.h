@@ -1,6 +1,7 @@
 #pragma once
 // The audio player and system sounds, simulated: nothing is heard, everything is recorded, and
-// the simulation can interrupt playback as an incoming call does on the phone.
+// the simulation can interrupt playback as an incoming call does on the phone. A player decodes its
+// whole file (WAVE, AIFF, CAF or MP3) when created, so a sound that would not play gives no player.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ public:
 
 class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
 public:
-    // Null when the file is missing or is not a RIFF/WAVE sound.
+    // Null when the file is missing or does not decode to samples.
     static std::shared_ptr<AudioPlayer> create(const std::string& path);
     ~AudioPlayer();
 
@@ -35,6 +36,8 @@ public:
     int numberOfLoops() const;
     void setDelegate(AudioPlayerDelegate* delegate);  // not owned
     const std::string& path() const { return path_; }
+    // Seconds of sound in the file; above 0 for every player there is.
+    double duration() const { return duration_; }
 
     // Simulation: an interruption pauses every playing player and tells its delegate; its end
     // tells the delegates of the players it paused.
@@ -46,8 +49,9 @@ public:
     static void clearLog();
 
 private:
-    explicit AudioPlayer(std::string path) : path_(std::move(path)) {}
+    AudioPlayer(std::string path, double duration) : path_(std::move(path)), duration_(duration) {}
     std::string path_;
+    double duration_ = 0;
     bool playing_ = false;
     bool prepared_ = false;
     bool interrupted_ = false;

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <set>
 
 #include "Foundation/Sandbox.h"
 #include "UI/Painter.h"
@@ -159,6 +160,8 @@ std::shared_ptr<Image> loadFromBundle(const std::string& name) {
     }
     if (retina) tries.emplace_back(suffixed(file, "@2x"), 2.0);
     tries.emplace_back(file, 1.0);
+    // The bundle carries most artwork at double resolution only; a scale-1 screen shows it halved.
+    if (!retina && name.find("@2x") == std::string::npos) tries.emplace_back(suffixed(file, "@2x"), 2.0);
     for (auto& [candidate, scale] : tries) {
         for (const char* folder : {"", "Images/"}) {
             Image::Bytes bytes;
@@ -170,7 +173,59 @@ std::shared_ptr<Image> loadFromBundle(const std::string& name) {
     return nullptr;
 }
 
+struct PlaceholderLog {
+    std::mutex lock;
+    int drawn = 0;
+    std::set<std::string> names;
+    std::set<std::string> reported;
+    std::function<void(const std::string&)> handler;
+};
+
+PlaceholderLog& placeholderLog() {
+    static auto* log = new PlaceholderLog;
+    return *log;
+}
+
+void reportMissing(const std::string& name) {
+    auto& log = placeholderLog();
+    std::function<void(const std::string&)> handler;
+    {
+        std::lock_guard<std::mutex> g(log.lock);
+        if (!log.reported.insert(name).second) return;
+        handler = log.handler;
+    }
+    if (handler) handler(name);
+}
+
 }  // namespace
+
+int Image::placeholdersDrawn() {
+    std::lock_guard<std::mutex> g(placeholderLog().lock);
+    return placeholderLog().drawn;
+}
+
+std::vector<std::string> Image::placeholderNamesDrawn() {
+    std::lock_guard<std::mutex> g(placeholderLog().lock);
+    return {placeholderLog().names.begin(), placeholderLog().names.end()};
+}
+
+void Image::resetPlaceholderCount() {
+    std::lock_guard<std::mutex> g(placeholderLog().lock);
+    placeholderLog().drawn = 0;
+    placeholderLog().names.clear();
+}
+
+void Image::notePlaceholderDrawn(const Image& image) {
+    if (!image.isPlaceholder()) return;
+    std::lock_guard<std::mutex> g(placeholderLog().lock);
+    ++placeholderLog().drawn;
+    placeholderLog().names.insert(image.name());
+}
+
+void Image::setMissingImageHandler(std::function<void(const std::string&)> handler) {
+    std::lock_guard<std::mutex> g(placeholderLog().lock);
+    placeholderLog().handler = std::move(handler);
+}
 
 Image::Image(cairo_surface_t* surface, double scale, std::string name)
     : surface_(surface), scale_(scale > 0 ? scale : 1), name_(std::move(name)) {}
@@ -197,6 +252,7 @@ std::shared_ptr<Image> Image::imageNamedIfExists(const std::string& name) {
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
     if (auto image = imageNamedIfExists(name)) return image;
     if (name.empty()) return nullptr;
+    reportMissing(name);
     std::string key = "placeholder|" + name;
     std::lock_guard<std::mutex> g(cacheLock);
     auto& slot = cache()[key];
@@ -244,14 +300,32 @@ void Image::clearCache() {
     cache().clear();
 }
 
+std::shared_ptr<Image> Image::imageFromBundleFile(const std::string& name) {
+    if (name.empty()) return nullptr;
+    return loadFromBundle(name);
+}
+
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
-    Bytes bytes;
-    if (!readFile(path, bytes)) return nullptr;
-    std::string stem = std::filesystem::path(path).stem().string();
-    double scale = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2.0 : 1.0;
-    auto image = imageWithData(bytes, scale);
-    if (image) image->name_ = std::filesystem::path(path).filename().string();
-    return image;
+    namespace fs = std::filesystem;
+    std::vector<std::string> tries = {path};
+    if (fs::path(path).has_extension()) tries.push_back(suffixed(path, "@2x"));
+    std::string folder = fs::path(path).parent_path().string();
+    std::error_code ec;
+    if (!folder.empty() && fs::equivalent(folder, fnd::Sandbox::bundle(), ec)) {
+        std::string inImages = folder + "/Images/" + fs::path(path).filename().string();
+        tries.push_back(inImages);
+        if (fs::path(path).has_extension()) tries.push_back(suffixed(inImages, "@2x"));
+    }
+    for (const auto& candidate : tries) {
+        Bytes bytes;
+        if (!readFile(candidate, bytes)) continue;
+        std::string stem = fs::path(candidate).stem().string();
+        double scale = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2.0 : 1.0;
+        auto image = imageWithData(bytes, scale);
+        if (image) image->name_ = fs::path(path).filename().string();
+        return image;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<Image> Image::imageWithData(const Bytes& data, double scale) {
@@ -317,13 +391,20 @@ void pngAppend(png_structp png, png_bytep data, png_size_t length) {
 void pngFlush(png_structp) {}
 }  // namespace
 
-Image::Bytes Image::pngData() const {
-    // Fast settings: screens are written often (every render the driver saves) and read by tests.
+Image::Bytes Image::pngData(PngEncoding encoding) const {
     cairo_surface_flush(surface_);
     int w = pixelWidth(), h = pixelHeight();
     int stride = cairo_image_surface_get_stride(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     bool opaque = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24;
+    bool smallest = encoding == PngEncoding::Smallest;
+    for (int y = 0; smallest && !opaque && y < h; ++y) {
+        auto* in = reinterpret_cast<const std::uint32_t*>(data + size_t(y) * stride);
+        bool all = true;
+        for (int x = 0; all && x < w; ++x) all = (in[x] >> 24) == 0xFF;
+        if (!all) break;
+        if (y == h - 1) opaque = true;
+    }
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return {};
@@ -340,8 +421,9 @@ Image::Bytes Image::pngData() const {
     png_set_write_fn(png, &out, pngAppend, pngFlush);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, smallest ? 9 : 1);
+    if (smallest) png_set_compression_mem_level(png, 9);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, smallest ? PNG_ALL_FILTERS : PNG_FILTER_SUB);
     png_write_info(png, info);
     for (int y = 0; y < h; ++y) {
         auto* in = reinterpret_cast<const std::uint32_t*>(data + size_t(y) * stride);

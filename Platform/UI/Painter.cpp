@@ -81,6 +81,7 @@ void Painter::setAlpha(double a) { alpha_ = std::clamp(a, 0.0, 1.0); }
 
 void Painter::setSource(const Color& c) {
     if (c.pattern()) {
+        Image::notePlaceholderDrawn(*c.pattern());
         cairo_surface_t* s = c.pattern()->cairoSurface();
         cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
         cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
@@ -228,6 +229,7 @@ void Painter::drawRadialGradient(const std::vector<Color>& colors, const std::ve
 void Painter::drawImage(const Image& image, const Rect& rect, double alpha) {
     Rect r = rect.standardized();
     if (r.isEmpty()) return;
+    Image::notePlaceholderDrawn(image);
     double a = alpha * alpha_;
     cairo_surface_t* s = image.cairoSurface();
     double k = image.scale();

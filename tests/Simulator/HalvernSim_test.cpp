@@ -487,10 +487,22 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
         frame = j["frame"];
         return true;
     };
-    // The page shows the screen at one pixel a point from its top left corner.
-    auto centre = [](const nlohmann::json& f) {
-        return std::pair<double, double>{f[0].get<double>() + f[2].get<double>() / 2,
-                                         f[1].get<double>() + f[3].get<double>() / 2};
+    // The page shows the screen inside the phone's frame at one CSS pixel a point.
+    ASSERT_TRUE(dt.call("Runtime.evaluate", {{"expression", "(r => [r.left, r.top, r.width])("
+                                                            "document.getElementById('screen').getBoundingClientRect())"},
+                                             {"returnByValue", true}}));
+    auto rect = dt.last["result"]["result"]["value"];
+    ASSERT_TRUE(rect.is_array() && rect.size() == 3) << dt.last.dump();
+    const double left = rect[0].get<double>(), top = rect[1].get<double>();
+    EXPECT_GT(left, 0);  // framed, not at the corner
+    EXPECT_EQ(rect[2].get<double>(), 320);
+    auto centre = [&](const nlohmann::json& f) {
+        return std::pair<double, double>{left + f[0].get<double>() + f[2].get<double>() / 2,
+                                         top + f[1].get<double>() + f[3].get<double>() / 2};
+    };
+    auto lastCommand = [&] {
+        dt.call("Runtime.evaluate", {{"expression", "document.getElementById('last').textContent"}, {"returnByValue", true}});
+        return dt.last["result"]["result"].value("value", std::string());
     };
     ASSERT_TRUE(dt.call("Page.bringToFront", nlohmann::json::object()));
     dt.call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
@@ -527,9 +539,10 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     nlohmann::json none;
     ASSERT_TRUE(waitFor([&] { return !find("Agree", none); }, 20))
         << "the click did not reach the agreement";
+    ASSERT_TRUE(waitFor([&] { return lastCommand().find("\u2713 tap ") == 0; }, 10)) << lastCommand();
 
     for (int page = 0; page < 3; ++page) {
-        ASSERT_TRUE(reliably([&] { return dt.drag(250, 200, 50, 200); }));
+        ASSERT_TRUE(reliably([&] { return dt.drag(left + 250, top + 200, left + 50, top + 200); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     nlohmann::json start;

@@ -92,13 +92,8 @@ TEST(Helper, ContactsCounts) {
 }
 
 TEST(Helper, PlaySound) {
-    // A bundle of tiny WAVE sounds under the names the helper asks for.
-    const std::string bundle = fnd::path::join(fnd::Sandbox::tmp(), "bundle");
-    ASSERT_TRUE(fnd::FileManager::createDirectory(bundle));
-    const std::string wave("RIFF\x24\0\0\0WAVEfmt ", 16);
-    for (const char* name : {"done_dengdeng.caf", "scroll_list.mp3", "1.aif", "2.aif"})
-        ASSERT_TRUE(fnd::FileManager::writeFile(fnd::path::join(bundle, name), std::string_view(wave)));
-    fnd::Sandbox::setBundle(bundle);
+    // The bundle's own sounds, each in the format its name says.
+    fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
     dev::AudioPlayer::clearLog();
 
     Helper::playSound(0);  // sounds are off until the setting says otherwise
@@ -106,6 +101,7 @@ TEST(Helper, PlaySound) {
 
     Configuration::setObject(fnd::Value(true), "KeySoundOpen");
     for (int type : {0, 1, 2, 3, 4, -1}) Helper::playSound(type);
+    const std::string bundle = HALVERN_RESOURCES_DIR;
     const std::vector<std::string> expected = {
         fnd::path::join(bundle, "done_dengdeng.caf"), fnd::path::join(bundle, "scroll_list.mp3"),
         fnd::path::join(bundle, "1.aif"), fnd::path::join(bundle, "2.aif")};

@@ -10,6 +10,7 @@
 #include "HomePanel/CutImageViewController.h"
 #include "HomePanel/GyroscopeView.h"
 #include "HomePanel/HalvernSettingViewController.h"
+#include "HomePanel/HomePanelSettings.h"
 #include "HomePanel/MetroBackgroundController.h"
 #include "HomeTest.h"
 #include "support/Fixtures.h"
@@ -97,7 +98,7 @@ TEST_F(Screens, CameraChoiceNeedsACamera) {
     EXPECT_EQ(s->tableView().numberOfRowsInSection(2), 3);
     auto popups = ui::PopupView::shownPopups();
     ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0]->title(), "alert");
+    EXPECT_EQ(popups[0]->title(), homeText("alert"));
 }
 
 TEST_F(Screens, NewTagsVanishAfterTheFirstVisit) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "Foundation/Sandbox.h"
+#include "support/Fixtures.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
@@ -11,7 +12,6 @@
 #include "UI/Painter.h"
 #include "UI/Renderer.h"
 #include "UI/Text.h"
-#include "support/Fixtures.h"
 #include "UITest.h"
 
 using namespace ui;
@@ -124,14 +124,33 @@ TEST_F(Rendering, StretchableImageKeepsItsCaps) {
     }
 }
 
-TEST_F(Rendering, MissingBundleImagesAreLabelledPlaceholders) {
+TEST_F(Rendering, MissingBundleImagesAreLabelledPlaceholdersCountedWhenDrawn) {
+    std::vector<std::string> reported;
+    Image::setMissingImageHandler([&](const std::string& name) { reported.push_back(name); });
+    Image::resetPlaceholderCount();
     EXPECT_EQ(Image::imageNamedIfExists("no_such_picture.png"), nullptr);
-    auto placeholder = Image::imageNamed("Veltologo_21x22.png");
+    auto placeholder = Image::imageNamed("no_such_logo_21x22.png");
     ASSERT_TRUE(placeholder);
     EXPECT_TRUE(placeholder->isPlaceholder());
     EXPECT_EQ(placeholder->size(), (Size{21, 22}));
-    EXPECT_EQ(Image::imageNamed("navbar_bg")->size(), (Size{32, 32}));
-    EXPECT_EQ(Image::imageNamed("Veltologo_21x22.png"), placeholder);  // cached
+    EXPECT_EQ(Image::imageNamed("no_such_bar")->size(), (Size{32, 32}));
+    EXPECT_EQ(Image::imageNamed("no_such_logo_21x22.png"), placeholder);  // cached
+    Image::clearCache();
+    Image::imageNamed("no_such_logo_21x22.png");
+    EXPECT_EQ(reported, (std::vector<std::string>{"no_such_logo_21x22.png", "no_such_bar"}));  // each once
+    Image::setMissingImageHandler(nullptr);
+
+    // Only drawing counts, whichever way the picture reaches the screen.
+    EXPECT_EQ(Image::placeholdersDrawn(), 0);
+    ImageContext ctx({40, 40}, false, 1);
+    ctx.painter().drawImage(*placeholder, Rect(0, 0, 21, 22));
+    ctx.painter().drawImage(*placeholder->stretchableImage(5, 5), Rect(0, 0, 40, 40));
+    ctx.painter().drawTiledImage(*Image::imageNamed("no_such_bar"), Rect(0, 0, 40, 40));
+    ctx.painter().drawImage(*Image::placeholder("drawn", {4, 4})->withOrientation(ImageOrientation::Up, 1), Point{0, 0});
+    EXPECT_EQ(Image::placeholdersDrawn(), 4);
+    EXPECT_EQ(Image::placeholderNamesDrawn(), (std::vector<std::string>{"drawn", "no_such_bar", "no_such_logo_21x22.png"}));
+    Image::resetPlaceholderCount();
+    EXPECT_EQ(Image::placeholdersDrawn(), 0);
 }
 
 TEST_F(Rendering, BundleImagesPreferTallAndRetinaVariants) {
@@ -146,9 +165,27 @@ TEST_F(Rendering, BundleImagesPreferTallAndRetinaVariants) {
     write("bg.png", {10, 10});
     write("bg@2x.png", {20, 20});
     write("bg-568h@2x.png", {20, 30});
+    write("only@2x.png", {20, 40});
     Screen::mainScreen().configure({320, 480}, 1);
     Image::clearCache();
     EXPECT_EQ(Image::imageNamed("bg.png")->size(), (Size{10, 10}));
+    EXPECT_EQ(Image::imageNamed("bg.png")->scale(), 1);
+    auto halved = Image::imageNamedIfExists("only");  // a retina-only picture still shows, at its point size
+    ASSERT_TRUE(halved);
+    EXPECT_EQ(halved->size(), (Size{10, 20}));
+    // Read by file name: the "@2x" sibling as the phone finds it, the Images/ folder of the bundle.
+    std::filesystem::create_directories(bundle + "/Images");
+    write("Images/art@2x.png", {8, 8});
+    for (const std::string& path : {bundle + "/only.png", bundle + "/art.png"}) {
+        auto byFile = Image::imageWithContentsOfFile(path);
+        ASSERT_TRUE(byFile) << path;
+        EXPECT_EQ(byFile->scale(), 2);
+    }
+    EXPECT_EQ(Image::imageWithContentsOfFile(bundle + "/nothing.png"), nullptr);
+    ASSERT_TRUE(Image::imageFromBundleFile("art.png"));
+    EXPECT_EQ(Image::imageFromBundleFile("art.png")->size(), (Size{4, 4}));
+    EXPECT_NE(Image::imageFromBundleFile("art.png"), Image::imageFromBundleFile("art.png"));  // never cached
+    EXPECT_EQ(Image::imageFromBundleFile("nothing.png"), nullptr);
     Screen::mainScreen().configure({320, 480}, 2);
     EXPECT_EQ(Image::imageNamed("bg")->size(), (Size{10, 10}));
     EXPECT_EQ(Image::imageNamed("bg")->scale(), 2);
@@ -173,6 +210,22 @@ TEST_F(Rendering, DecodingRejectsBrokenDataAndJpegRoundTrips) {
     EXPECT_NEAR(int((p >> 16) & 0xFF), 96, 3);
     EXPECT_NEAR(int((p >> 8) & 0xFF), 192, 3);
     EXPECT_LT(ctx.image()->jpegData(0.1).size(), ctx.image()->jpegData(1.0).size() + 1);
+}
+
+TEST_F(Rendering, SmallestPngKeepsEveryPixelAndDropsAnUnusedAlpha) {
+    ImageContext ctx({24, 24}, false, 1);  // drawn with alpha, yet every pixel ends opaque
+    ctx.painter().drawLinearGradient({Color::rgb255(200, 40, 40), Color::rgb255(40, 40, 200)}, {0, 1}, {0, 0}, {24, 24});
+    auto image = ctx.image();
+    auto fast = image->pngData(), small = image->pngData(Image::PngEncoding::Smallest);
+    ASSERT_GT(small.size(), 26u);
+    EXPECT_EQ(small[25], 2);  // colour type RGB
+    EXPECT_EQ(fast[25], 6);   // RGBA
+    EXPECT_LT(small.size(), fast.size());
+    auto back = Image::imageWithData(small);
+    ASSERT_TRUE(back);
+    for (int y = 0; y < 24; y += 5)
+        for (int x = 0; x < 24; x += 5) EXPECT_EQ(back->pixelAt(x, y), image->pixelAt(x, y)) << x << "," << y;
+    EXPECT_EQ(image->pngData(Image::PngEncoding::Smallest), small);  // the same bytes every time
 }
 
 TEST(TextMeasurement, StableForLatinAndChinese) {
