@@ -1,11 +1,20 @@
-#include "main.h"
+#include "AppShell/main.h"
 
 #include <memory>
 
-#include "HalvernAppDelegate.h"
-#include "HalvernEventCatcher.h"
+#include "AppShell/HalvernAppDelegate.h"
+#include "AppShell/HalvernEventCatcher.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
+#include "ZadiviDav/Data/InPlaceJournal.h"
+
+void recoverInterruptedWrites() {
+    InPlaceJournal::recoverAll();
+    fnd::FileManager::removeStaleTemporaryFiles(fnd::Sandbox::root());
+}
 
 int HalvernMain(const fnd::Value& launchOptions) {
+    recoverInterruptedWrites();
     ui::Application::main(std::make_shared<HalvernEventCatcher>(), std::make_shared<HalvernAppDelegate>(),
                           launchOptions);
     return 0;

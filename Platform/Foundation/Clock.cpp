@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "Foundation/RunLoop.h"
@@ -12,12 +14,15 @@ namespace fnd {
 namespace {
 std::atomic<bool> g_virtual{false};
 std::atomic<double> g_virtualNow{0};
+std::atomic<double> g_settleLimit{5.0};
 
 // Runs the main loop and lets every other running loop catch up with the current time. The main
 // loop keeps running meanwhile, because a loop catching up may be waiting on the main thread.
 void settle() {
     RunLoop& main = RunLoop::main();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const double limit = g_settleLimit.load();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                               std::chrono::duration<double>(limit));
     for (;;) {
         main.runUntilIdle();
         if (detail::otherLoopsSettled()) {
@@ -25,11 +30,26 @@ void settle() {
             if (!next || *next > Clock::monotonic()) return;
             continue;
         }
-        if (std::chrono::steady_clock::now() > giveUp) return;  // a loop stuck in a task
+        if (std::chrono::steady_clock::now() > giveUp) {
+            // Going on would move time past work that has not run, and whatever a test or script
+            // checks next would be wrong in ways far from the cause: stop here and say why.
+            std::fprintf(stderr,
+                         "fnd::Clock: a run loop has been inside one task for %g s while the virtual clock "
+                         "waited for it (a task blocked on something that cannot happen under the virtual "
+                         "clock?)\n",
+                         limit);
+            std::fflush(stderr);
+            std::abort();
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 }
 }  // namespace
+
+namespace detail {
+double settleLimit() { return g_settleLimit.load(); }
+void setSettleLimit(double seconds) { g_settleLimit.store(seconds > 0 ? seconds : 5.0); }
+}  // namespace detail
 
 Date Clock::now() {
     if (g_virtual.load()) return Date{g_virtualNow.load()};
@@ -47,13 +67,13 @@ bool Clock::isVirtual() { return g_virtual.load(); }
 void Clock::useVirtual(Date start) {
     g_virtualNow.store(start.secondsSinceReference);
     g_virtual.store(true);
-    detail::discardAllPending();
+    detail::discardTimedWork();
     detail::wakeAllLoops();
 }
 
 void Clock::useReal() {
     g_virtual.store(false);
-    detail::discardAllPending();
+    detail::discardTimedWork();
     detail::wakeAllLoops();
 }
 

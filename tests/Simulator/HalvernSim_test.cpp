@@ -21,6 +21,7 @@
 #include "CIDataManager.h"
 #include "CISettings.h"
 #include "Foundation/Sandbox.h"
+#include "support/RawHttp.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -190,6 +191,18 @@ std::string readFile(const std::string& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The port of the page a simulator printed to outFile once it serves; 0 when none came in 20 s.
+int servedPort(const std::string& outFile) {
+    int port = 0;
+    waitFor([&] {
+        auto out = readFile(outFile);
+        auto at = out.find("http://127.0.0.1:");
+        if (at != std::string::npos) port = std::atoi(out.c_str() + at + 17);
+        return port > 0;
+    }, 20);
+    return port;
+}
+
 // Just enough of a WebSocket client for the DevTools protocol: text frames, masked out, unmasked in.
 class DevTools {
 public:
@@ -304,13 +317,8 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     std::string tmp = fnd::Sandbox::tmp();
     Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
     ASSERT_TRUE(sim.started());
-    int simPort = 0;
-    ASSERT_TRUE(waitFor([&] {
-        auto out = readFile(tmp + "/sim.txt");
-        auto at = out.find("http://127.0.0.1:");
-        if (at != std::string::npos) simPort = std::atoi(out.c_str() + at + 17);
-        return simPort > 0;
-    }, 20)) << readFile(tmp + "/sim.txt");
+    const int simPort = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(simPort, 0) << readFile(tmp + "/sim.txt");
     std::string page = "http://127.0.0.1:" + std::to_string(simPort) + "/";
 
     Child browser({chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -408,4 +416,76 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     ASSERT_TRUE(texts);
     EXPECT_EQ(texts->body.find("Agree"), std::string::npos);
     EXPECT_NE(texts->body.find("骚扰拦截"), std::string::npos) << texts->body;  // the home panel's first tile
+}
+
+// The served page's commands come only from the page: a per-run token that the page carries, this
+// server as host and origin, a text body; the page's shots stay inside the home folder; abusive
+// requests get a prompt, clear answer.
+TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
+    Child sim({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_TRUE(sim.started());
+    const int port = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(port, 0) << readFile(tmp + "/sim.txt");
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+
+    auto page = raw_http::exchange(port, "GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    ASSERT_EQ(page.status, 200);
+    auto at = page.body.find("const token = '");
+    ASSERT_NE(at, std::string::npos);
+    const std::string token = page.body.substr(at + 15, 32);
+    const std::string withToken = "X-Halvern-Token: " + token + "\r\nContent-Type: text/plain;charset=UTF-8\r\n";
+    auto command = [&](const std::string& body, const std::string& headers, const std::string& hostName,
+                       const std::string& length) {
+        return raw_http::exchange(port, "POST /cmd HTTP/1.1\r\nHost: " + hostName + "\r\n" + headers +
+                                            "Content-Length: " + length + "\r\n\r\n" + body);
+    };
+    auto send = [&](const std::string& body, const std::string& headers = {}, const std::string& hostName = {}) {
+        return command(body, headers.empty() ? withToken : headers, hostName.empty() ? host : hostName,
+                       std::to_string(body.size()));
+    };
+
+    const std::string bomb = raw_http::gzipOfZeros(std::size_t(16) << 20);
+    struct Case {
+        const char* name;
+        raw_http::Answer answer;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"no token", send("shake", "Content-Type: text/plain\r\n"), 403, "token"},
+        {"wrong token", send("shake", "X-Halvern-Token: " + std::string(32, '0') + "\r\nContent-Type: text/plain\r\n"), 403,
+         "token"},
+        {"another site", send("shake", withToken + "Origin: http://evil.example\r\n"), 403, "other sites"},
+        {"a host name of some site", send("shake", withToken, "evil.example:" + std::to_string(port)), 403,
+         "unknown host"},
+        {"a form", send("shake", "X-Halvern-Token: " + token + "\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
+         415, "text/plain"},
+        {"not UTF-8", send("tap \"\xff\xfe\""), 400, "not UTF-8"},
+        {"shot outside the home folder", send("shot " + tmp + "/outside.png"), 200, "inside the home folder"},
+        {"shot climbing out", send("shot ../outside.png"), 200, "inside the home folder"},
+        {"huge length", command("", withToken, host, "1000000000000"), 413, "larger than"},
+        {"negative length", command("", withToken, host, "-5"), 400, "not a byte count"},
+        {"gzip bomb", send(bomb, withToken + "Content-Encoding: gzip\r\n"), 413, "inflates to more than"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.answer.status, c.status) << c.name << ": " << c.answer.head;
+        auto j = nlohmann::json::parse(c.answer.body, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << c.name << ": " << c.answer.body;
+        EXPECT_FALSE(j.value("ok", true)) << c.name;
+        EXPECT_NE(j.value("error", "").find(c.says), std::string::npos) << c.name << ": " << c.answer.body;
+        EXPECT_LT(c.answer.seconds, 3.0) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(tmp + "/outside.png"));
+
+    auto shot = send("shot shots-inside.png");
+    EXPECT_EQ(shot.body, "{\"ok\":true}");
+    EXPECT_TRUE(fs::exists(home + "/shots-inside.png"));
+
+    // Idle connections do not stall the page.
+    std::vector<int> idle;
+    for (int i = 0; i < 200; ++i) idle.push_back(raw_http::connectLoopback(port));
+    auto texts = raw_http::exchange(port, "GET /texts HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    EXPECT_EQ(texts.status, 200);
+    EXPECT_LT(texts.seconds, 2.0);
+    for (int fd : idle) ::close(fd);
 }
