@@ -25,11 +25,13 @@ class ConnectionThreads : public httplib::TaskQueue {
 public:
     explicit ConnectionThreads(std::size_t max) : max_(std::max<std::size_t>(max, 1)) {}
 
+    // Runs on the accepting thread, so it only hands the job over; starting threads is left to
+    // the workers (the listening socket's queue is short, and a slow accept loop drops clients).
     void enqueue(std::function<void()> fn) override {
         {
             std::lock_guard lock(mutex_);
             jobs_.push_back(std::move(fn));
-            if (idle_ < jobs_.size() && threads_.size() < max_) threads_.emplace_back([this] { work(); });
+            if (threads_.empty()) threads_.emplace_back([this] { work(); });
         }
         cv_.notify_one();
     }
@@ -54,6 +56,8 @@ private:
             if (jobs_.empty()) return;  // stopping, nothing left
             auto job = std::move(jobs_.front());
             jobs_.pop_front();
+            // The last idle worker takes a job: one more stands by for the next, up to the limit.
+            if (idle_ == 0 && threads_.size() < max_ && !stopping_) threads_.emplace_back([this] { work(); });
             lock.unlock();
             job();
             lock.lock();

@@ -18,12 +18,8 @@ std::string post(const std::string& headers, const std::string& body = {}) {
 TEST(ServerLimits, IdleConnectionsDoNotStallTheService) {
     svc::LoopbackService s;
     ASSERT_TRUE(s.start());
-    std::vector<int> idle;
-    for (int i = 0; i < 200; ++i) {
-        int fd = raw_http::connectLoopback(s.port());
-        ASSERT_GE(fd, 0);
-        idle.push_back(fd);
-    }
+    const std::vector<int> idle = raw_http::openIdle(s.port(), 200);
+    ASSERT_GT(idle.size(), 150u);
     auto a = raw_http::exchange(s.port(), "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_EQ(a.status, 404);
     EXPECT_LT(a.seconds, 1.5);

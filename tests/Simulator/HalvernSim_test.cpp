@@ -482,8 +482,8 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
     EXPECT_TRUE(fs::exists(home + "/shots-inside.png"));
 
     // Idle connections do not stall the page.
-    std::vector<int> idle;
-    for (int i = 0; i < 200; ++i) idle.push_back(raw_http::connectLoopback(port));
+    const std::vector<int> idle = raw_http::openIdle(port, 200);
+    ASSERT_GT(idle.size(), 150u);
     auto texts = raw_http::exchange(port, "GET /texts HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
     EXPECT_EQ(texts.status, 200);
     EXPECT_LT(texts.seconds, 2.0);

@@ -33,6 +33,7 @@ std::vector<std::string> serverNamesFromHelp() {
     ::pclose(p);
     std::istringstream in(text.substr(text.find("names:") + 6));
     std::string line;
+    std::getline(in, line);  // the rest of the line that announces them
     while (std::getline(in, line) && !line.empty()) {
         std::istringstream words(line);
         std::string name;

@@ -8,9 +8,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace raw_http {
 
@@ -27,6 +29,36 @@ inline int connectLoopback(int port) {
         return -1;
     }
     return fd;
+}
+
+// n connections that send nothing, opened all at once (a short listen queue makes a client wait a
+// second for each retry, so they are not opened one after the other); those not made in 10 s are
+// left out.
+inline std::vector<int> openIdle(int port, int n) {
+    std::vector<int> fds;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < n; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) break;
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fds.push_back(fd);
+    }
+    std::vector<int> made;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int fd : fds) {
+        pollfd p{fd, POLLOUT, 0};
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (::poll(&p, 1, std::max(left, 0)) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
+            made.push_back(fd);
+        else
+            ::close(fd);
+    }
+    return made;
 }
 
 struct Answer {

@@ -188,7 +188,11 @@ TEST_F(Rendering, BrokenJpegIsAnErrorAndACutOneStillShows) {
     twoFrames.insert(twoFrames.end() - 2, secondFrame.begin(), secondFrame.end());
     EXPECT_EQ(Image::imageWithData(twoFrames), nullptr);
 
-    const Image::Bytes cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() * 3 / 4));
+    std::size_t scan = 0;  // the start-of-scan marker: the picture's data follow it
+    for (std::size_t i = 0; i + 1 < jpeg.size() && !scan; ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) scan = i;
+    ASSERT_GT(scan, 0u);
+    const Image::Bytes cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(scan + (jpeg.size() - scan) * 3 / 4));
     auto partial = Image::imageWithData(cut);
     ASSERT_TRUE(partial);
     EXPECT_EQ(partial->pixelWidth(), 32);
