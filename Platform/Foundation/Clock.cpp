@@ -47,7 +47,6 @@ void settle() {
 }  // namespace
 
 namespace detail {
-double settleLimit() { return g_settleLimit.load(); }
 void setSettleLimit(double seconds) { g_settleLimit.store(seconds > 0 ? seconds : 5.0); }
 }  // namespace detail
 

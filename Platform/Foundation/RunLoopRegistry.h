@@ -14,8 +14,7 @@ bool otherLoopsSettled();
 // at once on the clock now in use.
 void discardTimedWork();
 // How long (real seconds) the virtual clock waits for a loop stuck inside one task before it ends
-// the process with a report; tests shorten it.
-double settleLimit();
+// the process with a report (5 s); tests shorten it.
 void setSettleLimit(double seconds);
 
 }  // namespace fnd::detail
