@@ -5,9 +5,12 @@
 #include <atomic>
 #include <csignal>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <thread>
 
 #include "Foundation/RunLoop.h"
+#include "Foundation/Text.h"
+#include "Kit/ServerGuard.h"
 #include "Simulator.h"
 #include "UI/Image.h"
 #include "UI/Renderer.h"
@@ -89,9 +92,11 @@ function show(line, ok, text) {
   last.appendChild(head);
   if (text) last.appendChild(document.createTextNode('\n' + text));
 }
+const token = '%TOKEN%';
 async function run(line) {
   try {
-    const r = await fetch('/cmd', {method: 'POST', body: line});
+    const r = await fetch('/cmd', {method: 'POST', body: line,
+      headers: {'Content-Type': 'text/plain; charset=utf-8', 'X-Halvern-Token': token}});
     const j = await r.json();
     show(line, j.ok, j.ok ? '' : j.error);
   } catch (e) { show(line, false, String(e)); }
@@ -125,6 +130,53 @@ showTime();
 </script></body></html>
 )HTML";
 
+// Commands are short lines: a body larger than this is not a command.
+svc::ServerLimits pageLimits() {
+    svc::ServerLimits l;
+    l.maxBodyBytes = 64 * 1024;
+    l.maxInflatedBytes = 64 * 1024;
+    return l;
+}
+
+std::string dumpJson(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+void refuseAsJson(httplib::Response& res, const svc::Refusal& refusal) {
+    res.status = refusal.status;
+    res.set_content(dumpJson({{"ok", false}, {"error", refusal.message}}), "application/json");
+}
+
+// A fresh secret for this run, which only the served page knows.
+std::string makeToken() {
+    std::random_device device;
+    std::uint8_t bytes[16];
+    for (auto& b : bytes) b = std::uint8_t(device());
+    return fnd::text::hex(bytes, sizeof bytes);
+}
+
+// The Host a request names must be this server on a loopback name or an address literal, never a
+// host name that some web site controls (DNS rebinding).
+bool acceptableHost(const std::string& host, int port) {
+    const std::string suffix = ":" + std::to_string(port);
+    if (host.size() <= suffix.size() || host.compare(host.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    const std::string name = host.substr(0, host.size() - suffix.size());
+    if (name == "localhost") return true;
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']')
+        return name.find_first_not_of("0123456789abcdefABCDEF:.", 1) == name.size() - 1;
+    int dots = 0;
+    for (char c : name) {
+        if (c == '.') ++dots;
+        else if (c < '0' || c > '9') return false;
+    }
+    return dots == 3;
+}
+
+bool sameSecret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff |= unsigned(a[i] ^ b[i]);
+    return diff == 0;
+}
+
 }  // namespace
 
 struct PhoneServer::Impl {
@@ -132,7 +184,8 @@ struct PhoneServer::Impl {
     Simulator& sim;
     httplib::Server server;
     std::thread thread;
-    int port = 0;
+    std::atomic<int> port{0};
+    std::string token = makeToken();
     std::atomic<bool> running{false};
     std::atomic<bool> finished{false};
 
@@ -155,6 +208,31 @@ bool PhoneServer::start(const std::string& address, int port) {
     std::string page = kPage;
     for (auto pos = page.find("%HEIGHT%"); pos != std::string::npos; pos = page.find("%HEIGHT%", pos))
         page.replace(pos, 8, std::to_string(height));
+    page = fnd::text::replaceAll(page, "%TOKEN%", d->token);
+
+    // Every request names this server as its host, and one sent by a page names this server as
+    // its origin: other web sites reach neither the commands nor the screen.
+    svc::ServerGuard::install(
+        d->server, pageLimits(),
+        [impl](httplib::Request& req) -> std::optional<svc::Refusal> {
+            const std::string host = req.get_header_value("Host");
+            if (!acceptableHost(host, impl->port)) return svc::Refusal{403, "unknown host " + host.substr(0, 80)};
+            if (req.has_header("Origin") && req.get_header_value("Origin") != "http://" + host)
+                return svc::Refusal{403, "requests from other sites are not served"};
+            return std::nullopt;
+        },
+        refuseAsJson);
+    d->server.set_keep_alive_max_count(1);
+    d->server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "internal error";
+        try {
+            if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            what += std::string(": ") + e.what();
+        } catch (...) {
+        }
+        refuseAsJson(res, {500, what});
+    });
 
     d->server.Get("/", [page](const httplib::Request&, httplib::Response& res) {
         res.set_content(page, "text/html; charset=utf-8");
@@ -168,15 +246,22 @@ bool PhoneServer::start(const std::string& address, int port) {
         res.set_header("Cache-Control", "no-store");
         res.set_content(std::string(png.begin(), png.end()), "image/png");
     });
-    d->server.Post("/cmd", [impl](const httplib::Request& req, httplib::Response& res) {
+    d->server.Post("/cmd", [impl](const httplib::Request& constReq, httplib::Response& res) {
+        auto& req = const_cast<httplib::Request&>(constReq);  // httplib's own, local to the connection
+        if (!sameSecret(req.get_header_value("X-Halvern-Token"), impl->token))
+            return refuseAsJson(res, {403, "the command lacks this run's token (run it from the served page)"});
+        if (!fnd::text::hasPrefix(req.get_header_value("Content-Type"), "text/plain"))
+            return refuseAsJson(res, {415, "a command is sent as text/plain"});
+        if (auto refusal = svc::ServerGuard::decodeBody(req, pageLimits())) return refuseAsJson(res, *refusal);
+        if (!fnd::text::isValidUtf8(req.body)) return refuseAsJson(res, {400, "the command is not UTF-8 text"});
         nlohmann::json j;
         impl->onMain([&] {
-            bool ok = impl->sim.execute(req.body);
+            bool ok = impl->sim.execute(req.body, Simulator::Source::Page);
             j["ok"] = ok;
             if (!ok) j["error"] = impl->sim.error();
             if (impl->sim.quitRequested()) impl->running = false;
         });
-        res.set_content(j.dump(), "application/json");
+        res.set_content(dumpJson(j), "application/json");
     });
     d->server.Get("/find", [impl](const httplib::Request& req, httplib::Response& res) {
         nlohmann::json j;
@@ -186,7 +271,7 @@ bool PhoneServer::start(const std::string& address, int port) {
             j["found"] = impl->sim.frameOfText(text, x, y, w, h);
             if (j["found"]) j["frame"] = {x, y, w, h};
         });
-        res.set_content(j.dump(), "application/json");
+        res.set_content(dumpJson(j), "application/json");
     });
     d->server.Get("/clock", [impl](const httplib::Request&, httplib::Response& res) {
         nlohmann::json j;
@@ -199,7 +284,7 @@ bool PhoneServer::start(const std::string& address, int port) {
         impl->onMain([&] {
             for (auto& t : impl->sim.driver().visibleTexts()) j.push_back(t);
         });
-        res.set_content(j.dump(), "application/json");
+        res.set_content(dumpJson(j), "application/json");
     });
 
     if (port == 0) {

@@ -53,7 +53,7 @@ const std::vector<Simulator::ServerName>& Simulator::serverNames() {
         {"statistics", "StatisticsServiceHost", "StatisticsServiceTestHost", "usage-statistics upload"},
         {"push", "PushTokenRegistryHost", "PushTokenRegistryTestHost", "push-token registry"},
         {"version", "VersionFileHost", "VersionFileTestHost", "version file of the update offer"},
-        {"blocklist", "kBlockListServer", "kBlockListTestServer", "nuisance-number block list"},
+        {"blocklist", "BlockListServiceHost", "BlockListServiceTestHost", "nuisance-number block list"},
     };
     return names;
 }
@@ -247,8 +247,9 @@ bool Simulator::frameOfText(const std::string& text, double& x, double& y, doubl
     return true;
 }
 
-bool Simulator::execute(const std::string& line) {
+bool Simulator::execute(const std::string& line, Source source) {
     error_.clear();
+    source_ = source;
     std::vector<std::string> words;
     std::string why;
     if (!splitWords(line, words, why)) return fail(why);
@@ -302,6 +303,20 @@ bool Simulator::addMedia(const std::string& file) {
     std::string name = fs::path(file).filename().string();
     fs::copy_file(file, folder + "/" + name, fs::copy_options::overwrite_existing, ec);
     return ec ? fail("cannot copy " + file + ": " + ec.message()) : true;
+}
+
+bool Simulator::shot(const std::string& file) {
+    if (source_ == Source::Script) return driver_.shot(file) ? true : fail(driver_.lastError());
+    // From the page: a path taken from the home folder, which it may not leave (".." and symbolic
+    // links are resolved first), so a page can never write over the user's other files.
+    std::error_code ec;
+    const fs::path home = fs::weakly_canonical(homePath(), ec);
+    fs::path target = fs::path(file).is_absolute() ? fs::path(file) : fs::path(homePath()) / file;
+    target = fs::weakly_canonical(target, ec);
+    const fs::path inside = target.lexically_relative(home);
+    if (ec || inside.empty() || *inside.begin() == ".." || inside == ".")
+        return fail("the page writes shots only inside the home folder " + homePath());
+    return driver_.shot(target.string()) ? true : fail(driver_.lastError());
 }
 
 bool Simulator::notify(const std::string& key) {
@@ -468,10 +483,7 @@ bool Simulator::run(const std::vector<std::string>& w) {
         std::fflush(stdout);
         return true;
     }
-    if (cmd == "shot") {
-        if (!args(1)) return fail("shot takes FILE.png");
-        return driverResult(driver_.shot(w[1]));
-    }
+    if (cmd == "shot") return args(1) ? shot(w[1]) : fail("shot takes FILE.png");
     if (cmd == "expect") {
         if (!args(1)) return fail("expect takes \"text\"");
         if (driver_.expect(w[1])) return true;

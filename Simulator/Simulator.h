@@ -46,9 +46,12 @@ public:
     // False with a reason in error() when it cannot.
     bool boot(bool virtualClockByDefault);
 
+    // Where a command line comes from: a script (the user's own, with full paths) or the served
+    // page, whose shots stay inside the home folder.
+    enum class Source { Script, Page };
     // Runs one line of the script language. Empty lines and comments succeed. False with the
     // reason in error(); quitRequested() after "quit".
-    bool execute(const std::string& line);
+    bool execute(const std::string& line, Source source = Source::Script);
     const std::string& error() const { return error_; }
     bool quitRequested() const { return quit_; }
 
@@ -75,11 +78,13 @@ private:
     bool prepareTime(bool virtualClock);
     bool setClock(const std::string& when);
     bool setTimeZone(const std::string& name);
+    bool shot(const std::string& file);
 
     SimulatorOptions options_;
     ui::Driver driver_;
     std::string error_;
     bool quit_ = false;
+    Source source_ = Source::Script;
     std::shared_ptr<dev::Call> call_;
     std::vector<std::unique_ptr<svc::LoopbackService>> services_;
     std::map<std::string, std::string> deviceState_;  // battery, location and permission states

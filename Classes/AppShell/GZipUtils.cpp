@@ -6,10 +6,12 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+
+#include "Foundation/CrashPoint.h"
+#include "Foundation/FileManager.h"
 
 namespace {
 
@@ -19,9 +21,8 @@ constexpr std::size_t kStep = 1024;
 // it is on disk; removed again when the writer gives up.
 class PendingFile {
 public:
-    explicit PendingFile(const std::string& target) : target_(target) {
-        static std::atomic<unsigned> counter{0};
-        temp_ = target + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    explicit PendingFile(const std::string& target)
+        : target_(target), temp_(fnd::FileManager::temporaryPathBeside(target)) {
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     }
     PendingFile(const PendingFile&) = delete;
@@ -64,6 +65,7 @@ public:
             ::close(fd);
             if (!synced) return false;
         }
+        fnd::crashPoint("gzip.before-rename");
         if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
         committed_ = true;
         return true;

@@ -104,6 +104,7 @@ int searchSpamFile(std::string_view number, const std::string& path, SpamRecord&
     std::int64_t key2 = spamSecondaryKey(number);
 
     std::uint64_t start = tableEnd + 8, groupStart = 0, groupLength = 0, allGroups = 0;
+    std::uint32_t groupKey = 0;
     bool found = false;
     for (std::uint32_t g = 0; g < groupCount; ++g) {
         const unsigned char* e = &table[6ull * g];
@@ -112,6 +113,7 @@ int searchSpamFile(std::string_view number, const std::string& path, SpamRecord&
                              (std::uint64_t(e[5]) << 24);
         if (!found && std::int32_t(key1) == std::int32_t(gkey)) {
             found = true;
+            groupKey = gkey;
             groupStart = start + allGroups;
             groupLength = glen;
         }
@@ -123,7 +125,8 @@ int searchSpamFile(std::string_view number, const std::string& path, SpamRecord&
 
     std::uint32_t count = 0, width = 0;
     if (groupLength < 6 || !f.uint(groupStart, 4, count) || !f.uint(groupStart + 4, 2, width) || width > 2) return -2;
-    std::size_t keyBytes = key1 <= kSpamWideKeyLimit ? 8 : 4;
+    // The width of key 2 is the group's: the number's own key 1 only matched it in 32 bits.
+    std::size_t keyBytes = groupKey <= kSpamWideKeyLimit ? 8 : 4;
     std::size_t indexBytes = std::size_t(1) << width;
     std::uint64_t recordSize = keyBytes + indexBytes + 12;
     if (count > (groupLength - 6) / recordSize) return -2;

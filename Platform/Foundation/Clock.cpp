@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "Foundation/NotificationCenter.h"
@@ -36,12 +38,18 @@ double machineSinceBoot() {
     if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
+// Long enough that a busy machine (a loaded CI runner, a sanitizer build) never trips it, short
+// enough that a real hang ends the run with its reason.
+constexpr double kSettleLimit = 30.0;
+std::atomic<double> g_settleLimit{kSettleLimit};
 
 // Runs the main loop and lets every other running loop catch up with the current time. The main
 // loop keeps running meanwhile, because a loop catching up may be waiting on the main thread.
 void settle() {
     RunLoop& main = RunLoop::main();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const double limit = g_settleLimit.load();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                               std::chrono::duration<double>(limit));
     for (;;) {
         main.runUntilIdle();
         if (detail::otherLoopsSettled()) {
@@ -49,11 +57,25 @@ void settle() {
             if (!next || *next > Clock::monotonic()) return;
             continue;
         }
-        if (std::chrono::steady_clock::now() > giveUp) return;  // a loop stuck in a task
+        if (std::chrono::steady_clock::now() > giveUp) {
+            // Going on would move time past work that has not run, and whatever a test or script
+            // checks next would be wrong in ways far from the cause: stop here and say why.
+            std::fprintf(stderr,
+                         "fnd::Clock: a run loop has been inside one task for %g s while the virtual clock "
+                         "waited for it (a task blocked on something that cannot happen under the virtual "
+                         "clock?)\n",
+                         limit);
+            std::fflush(stderr);
+            std::abort();
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 }
 }  // namespace
+
+namespace detail {
+void setSettleLimit(double seconds) { g_settleLimit.store(seconds > 0 ? seconds : kSettleLimit); }
+}  // namespace detail
 
 Date Clock::now() {
     if (g_virtual.load()) return Date{g_virtualWallOffset.load() + g_virtualMonotonic.load()};
@@ -92,7 +114,7 @@ void Clock::useVirtual(Date start) {
     g_virtualWallOffset.store(start.secondsSinceReference - at);
     g_virtualBootAt.store(at);
     g_virtual.store(true);
-    detail::discardAllPending();
+    detail::discardTimedWork();
     detail::wakeAllLoops();
 }
 
@@ -100,7 +122,7 @@ void Clock::useReal() {
     g_realWallOffset.store(0);
     g_realBootAt.store(0);
     g_virtual.store(false);
-    detail::discardAllPending();
+    detail::discardTimedWork();
     detail::wakeAllLoops();
 }
 

@@ -37,7 +37,7 @@ public:
     static bool isVirtual();
     // Switches to (or restarts) the virtual clock at wall time `start`, with the device just booted.
     // Every pending timer and delayed call of every run loop is discarded: their due times belonged
-    // to the old clock.
+    // to the old clock. Tasks posted to run at once are kept and stay due at once.
     static void useVirtual(Date start);
     // Switches back to the real clock (no wall-clock setting, the machine's time since boot),
     // discarding pending timers and delayed calls likewise.
@@ -45,7 +45,9 @@ public:
 
     // Virtual clock: moves time forward by `seconds`, stepping to each due time in turn; the main
     // run loop's tasks, timers and delayed calls due by then run on the calling thread (call it on
-    // the main thread), and other running run loops are given each step before the next one.
+    // the main thread), and other running run loops are given each step before the next one. A
+    // loop that stays inside one task for 30 s of real time meanwhile ends the process with a
+    // report: time cannot move on correctly past it.
     // Real clock: runs the main run loop for that long.
     static void advance(double seconds);
 

@@ -1,6 +1,7 @@
 #include "Foundation/FileManager.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -10,6 +11,10 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Foundation/CrashPoint.h"
 
 namespace fnd {
 namespace fs = std::filesystem;
@@ -156,12 +161,12 @@ bool FileManager::writeFile(const std::string& path, const void* bytes, std::siz
         ok = (::close(fd) == 0) && ok;
         return ok;
     }
-    static std::atomic<unsigned> counter{0};
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    std::string tmp = temporaryPathBeside(path);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes, size) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
+    crashPoint("atomic-write.before-rename");
     if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
@@ -173,6 +178,82 @@ bool FileManager::writeFile(const std::string& path, const Data& data, bool atom
 
 bool FileManager::writeFile(const std::string& path, std::string_view text, bool atomically) {
     return writeFile(path, text.data(), text.size(), atomically);
+}
+
+std::string FileManager::temporaryPathBeside(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+namespace {
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The writer's process id in "<name>.tmp-<pid>-<n>" or "<name>.part-<pid>-<n>"; 0 for any other name.
+int temporaryWriterOf(std::string_view name) {
+    auto lastDash = name.rfind('-');
+    if (lastDash == std::string_view::npos || !allDigits(name.substr(lastDash + 1))) return 0;
+    auto pidDash = name.rfind('-', lastDash - 1);
+    if (pidDash == std::string_view::npos || lastDash == 0) return 0;
+    std::string_view pid = name.substr(pidDash + 1, lastDash - pidDash - 1);
+    std::string_view stem = name.substr(0, pidDash);
+    bool kind = false;
+    for (std::string_view k : {".tmp", ".part"})
+        if (stem.size() > k.size() && stem.substr(stem.size() - k.size()) == k) kind = true;
+    if (!kind || !allDigits(pid)) return 0;
+    long long v = std::stoll(std::string(pid));
+    return v > 0 && v <= INT32_MAX ? int(v) : 0;
+}
+
+// When process pid started, in seconds since 1970 (never later than the true start), from
+// /proc/<pid>/stat (ticks since boot) and /proc/stat (boot time); nothing when unreadable.
+std::optional<double> processStartUnix(int pid) {
+    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(statFile, line)) return std::nullopt;
+    auto close = line.rfind(')');  // the command name may hold spaces and brackets
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int i = 0; i < 20 && fields >> field; ++i)  // state is field 3, start time field 22
+        if (i == 19) ticks = std::strtoull(field.c_str(), nullptr, 10);
+    if (ticks == 0) return std::nullopt;
+    std::ifstream procStat("/proc/stat");
+    unsigned long long boot = 0;
+    while (std::getline(procStat, line))
+        if (line.rfind("btime ", 0) == 0) boot = std::strtoull(line.c_str() + 6, nullptr, 10);
+    long hz = ::sysconf(_SC_CLK_TCK);
+    if (boot == 0 || hz <= 0) return std::nullopt;
+    return double(boot) + double(ticks) / double(hz);
+}
+
+}  // namespace
+
+bool isWriterAlive(int pid, Date lastWritten) {
+    if (pid <= 0) return false;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+    auto start = processStartUnix(pid);
+    // A second of slack: the start figure is rounded down, and a doubt keeps the file.
+    return !start || *start <= lastWritten.unixTime() + 1.0;
+}
+
+int FileManager::removeStaleTemporaryFiles(const std::string& folder) {
+    int removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        int pid = temporaryWriterOf(it->path().filename().string());
+        if (pid == 0) continue;
+        struct stat st;
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        Date written = Date::fromUnix(double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9);
+        if (isWriterAlive(pid, written)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool FileManager::setExtendedAttribute(const std::string& path, const std::string& name, const Data& value) {

@@ -53,7 +53,21 @@ public:
     // "com.apple.MobileBackup" = the one byte 1: the file stays out of device backups.
     static bool setExcludedFromBackup(const std::string& path);
     static bool isExcludedFromBackup(const std::string& path);
+
+    // A fresh name beside target for a file that is renamed over it once complete:
+    // "<target>.tmp-<process id>-<counter>". Every writer of this kind names its files so, so that
+    // those a killed process left behind can be told apart and swept.
+    static std::string temporaryPathBeside(const std::string& target);
+    // Removes, in folder and every folder below it (symbolic links are not followed), the files
+    // named "<name>.tmp-<pid>-<n>" or "<name>.part-<pid>-<n>" whose writer is gone: no process
+    // <pid> runs, or the one that does started after the file was last written (a reused id).
+    // Returns how many were removed.
+    static int removeStaleTemporaryFiles(const std::string& folder);
 };
+
+// True while the process `pid`, which named a file it writes, may still be writing it: the process
+// runs and started no later than `lastWritten`.
+bool isWriterAlive(int pid, Date lastWritten);
 
 // The phone's path operations on texts.
 namespace path {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "Foundation/Base64.h"
@@ -34,16 +35,12 @@ std::optional<Value> fromNode(plist_t node, int depth) {
             plist_get_real_val(node, &d);
             return Value(d);
         }
-        case PLIST_STRING:
-        case PLIST_KEY: {
-            char* s = nullptr;
-            if (plist_get_node_type(node) == PLIST_STRING)
-                plist_get_string_val(node, &s);
-            else
-                plist_get_key_val(node, &s);
-            Value v(std::string(s ? s : ""));
-            free(s);
-            return v;
+        case PLIST_STRING: {
+            // Read by pointer and length: the copying getter aborts on a text holding U+0000.
+            uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            if (!s || std::memchr(s, 0, std::size_t(length))) return std::nullopt;
+            return Value(std::string(s, std::size_t(length)));
         }
         case PLIST_DATE: {
             int32_t sec = 0, usec = 0;
@@ -186,8 +183,61 @@ bool writeNode(std::string& out, const Value& v, int indent) {
 
 }  // namespace
 
+namespace {
+
+std::uint64_t bigEndian(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Every text object of a binary property list, checked for a zero unit; false when the object
+// table cannot be walked (libplist would refuse such a file anyway).
+bool binaryTextsHaveNoZero(const Data& b) {
+    constexpr std::size_t kHeader = 8, kTrailer = 32;
+    if (b.size() < kHeader + kTrailer) return false;
+    const std::uint8_t* t = b.data() + b.size() - kTrailer;
+    const std::size_t offsetSize = t[6];
+    const std::uint64_t count = bigEndian(t + 8, 8), table = bigEndian(t + 24, 8);
+    const std::uint64_t tableLimit = b.size() - kTrailer;
+    if (offsetSize < 1 || offsetSize > 8 || table < kHeader || table > tableLimit ||
+        count > (tableLimit - table) / offsetSize)
+        return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t at = bigEndian(b.data() + table + i * offsetSize, offsetSize);
+        if (at < kHeader || at >= tableLimit) return false;
+        const std::uint8_t marker = b[std::size_t(at)];
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6) continue;  // ASCII and UTF-16 texts (keys are texts too)
+        std::uint64_t units = marker & 0x0F, p = at + 1;
+        if (units == 0x0F) {  // the count follows as an integer object
+            if (p >= tableLimit || (b[std::size_t(p)] & 0xF0) != 0x10 || (b[std::size_t(p)] & 0x0F) > 3) return false;
+            const std::size_t n = std::size_t(1) << (b[std::size_t(p)] & 0x0F);
+            if (n > tableLimit - p - 1) return false;
+            units = bigEndian(b.data() + p + 1, n);
+            p += 1 + n;
+        }
+        const std::uint64_t unitSize = kind == 0x6 ? 2 : 1;
+        if (p > tableLimit || units > (tableLimit - p) / unitSize) return false;
+        const std::uint8_t* text = b.data() + p;
+        for (std::uint64_t u = 0; u < units; ++u)
+            if (text[u * unitSize] == 0 && (unitSize == 1 || text[u * unitSize + 1] == 0)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool safeToParse(const Data& bytes) {
+    if (bytes.empty() || bytes.size() > UINT32_MAX) return false;
+    const char* p = reinterpret_cast<const char*>(bytes.data());
+    if (plist_is_binary(p, uint32_t(bytes.size()))) return binaryTextsHaveNoZero(bytes);
+    // XML cannot hold U+0000; libplist keeps a raw zero byte inside a text and then aborts on it.
+    return std::memchr(p, 0, bytes.size()) == nullptr;
+}
+
 std::optional<Value> parse(const Data& bytes) {
-    if (bytes.empty() || bytes.size() > UINT32_MAX) return std::nullopt;
+    if (!safeToParse(bytes)) return std::nullopt;
     plist_t root = nullptr;
     const char* p = reinterpret_cast<const char*>(bytes.data());
     if (plist_is_binary(p, uint32_t(bytes.size())))

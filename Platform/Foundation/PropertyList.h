@@ -9,6 +9,10 @@ namespace fnd::plist {
 
 // Parses XML or binary property-list bytes; null on any malformed input.
 std::optional<Value> parse(const Data& bytes);
+// libplist aborts the process on some inputs it accepts (a text or key holding U+0000); every
+// reader that hands outside bytes to libplist asks this first. False for such input and for
+// binary input whose object table does not hold together.
+bool safeToParse(const Data& bytes);
 std::optional<Value> readFile(const std::string& path);
 
 // XML form with tab indentation. Dates are written to whole seconds, as the XML format allows.

@@ -44,6 +44,8 @@ struct RunLoop::Impl {
         const void* target = nullptr;
         std::string selector;
         std::shared_ptr<Timer> timer;
+        // Posted to run at once, as opposed to a delayed call or a timer: it outlives a clock switch.
+        bool immediate = false;
     };
     using Key = std::pair<double, TaskId>;
 
@@ -143,7 +145,11 @@ RunLoop& RunLoop::current() {
 
 bool RunLoop::isMainThread() { return std::this_thread::get_id() == g_mainThread; }
 
-RunLoop::TaskId RunLoop::post(Task task) { return d->add(Clock::monotonic(), Impl::Item{std::move(task)}); }
+RunLoop::TaskId RunLoop::post(Task task) {
+    Impl::Item item{std::move(task)};
+    item.immediate = true;
+    return d->add(Clock::monotonic(), std::move(item));
+}
 
 RunLoop::TaskId RunLoop::postAfter(double delaySeconds, Task task) {
     if (!(delaySeconds > 0)) delaySeconds = 0;
@@ -313,6 +319,32 @@ void RunLoop::removeAll() {
         if (item.timer) item.timer->invalidate();
 }
 
+namespace {
+// What a clock switch does to one loop: timers and delayed calls go (their due times belong to the
+// old clock); tasks posted to run at once stay, in their order, due at once on the new clock, so
+// that whoever waits for them (performOnMainThread) is still answered.
+void discardTimed(RunLoop::Impl& d) {
+    std::vector<RunLoop::Impl::Item> dropped;  // destroyed outside the lock
+    {
+        std::lock_guard g(d.mu);
+        const double now = Clock::monotonic();
+        std::map<RunLoop::Impl::Key, RunLoop::Impl::Item> kept;
+        for (auto& [key, item] : d.items) {
+            if (item.immediate) {
+                d.dueOf[key.second] = now;
+                kept.emplace(RunLoop::Impl::Key{now, key.second}, std::move(item));
+            } else {
+                d.dueOf.erase(key.second);
+                dropped.push_back(std::move(item));
+            }
+        }
+        d.items.swap(kept);
+    }
+    for (auto& item : dropped)
+        if (item.timer) item.timer->invalidate();
+}
+}  // namespace
+
 void performOnMainThread(RunLoop::Task task, bool waitUntilDone) {
     if (!task) return;
     if (!waitUntilDone) {
@@ -382,7 +414,7 @@ bool otherLoopsSettled() {
     return true;
 }
 
-void discardAllPending() {
+void discardTimedWork() {
     std::vector<RunLoop*> loops;
     {
         auto& r = registry();
@@ -390,7 +422,7 @@ void discardAllPending() {
         loops = r.loops;
     }
     // Loops only go away at their thread's exit; the main loop and the queue timer loop never do.
-    for (RunLoop* l : loops) l->removeAll();
+    for (RunLoop* l : loops) discardTimed(RunLoopAccess::impl(*l));
 }
 
 }  // namespace detail

@@ -10,7 +10,11 @@ std::optional<double> earliestDueAfter(double after);
 void wakeAllLoops();
 // True when no running loop other than the main one has a task due now or is inside a task.
 bool otherLoopsSettled();
-// Drops every pending task and timer of every loop.
-void discardAllPending();
+// Drops every pending timer and delayed call of every loop; tasks posted to run at once stay, due
+// at once on the clock now in use.
+void discardTimedWork();
+// How long (real seconds) the virtual clock waits for a loop stuck inside one task before it ends
+// the process with a report (30 s); tests shorten it.
+void setSettleLimit(double seconds);
 
 }  // namespace fnd::detail

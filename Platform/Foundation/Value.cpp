@@ -19,24 +19,45 @@ Value::Value(Array a) : v_(std::make_unique<Array>(std::move(a))) {}
 Value::Value(Dictionary d) : v_(std::make_unique<Dictionary>(std::move(d))) {}
 Value::~Value() = default;
 
-Value::Value(const Value& o) { *this = o; }
+Value::Value(unsigned long long i) {
+    if (i <= static_cast<unsigned long long>(INT64_MAX))
+        v_ = std::int64_t(i);
+    else
+        v_ = double(i);
+}
 
+Value::Value(const Value& o) : v_(copyOf(o)) {}
+
+Value::Value(Value&& o) noexcept : v_(std::move(o.v_)) { o.v_ = std::monostate{}; }
+
+// The copy is made whole before the old content goes, so o may live inside this value
+// (a = a[0]); the move takes o's content out first for the same reason.
 Value& Value::operator=(const Value& o) {
-    if (this == &o) return *this;
-    switch (o.type()) {
-        case Type::Array: v_ = std::make_unique<Array>(*std::get<std::unique_ptr<Array>>(o.v_)); break;
-        case Type::Dictionary:
-            v_ = std::make_unique<Dictionary>(*std::get<std::unique_ptr<Dictionary>>(o.v_));
-            break;
-        case Type::Null: v_ = std::monostate{}; break;
-        case Type::Bool: v_ = std::get<bool>(o.v_); break;
-        case Type::Integer: v_ = std::get<std::int64_t>(o.v_); break;
-        case Type::Real: v_ = std::get<double>(o.v_); break;
-        case Type::String: v_ = std::get<std::string>(o.v_); break;
-        case Type::Date: v_ = std::get<Date>(o.v_); break;
-        case Type::Data: v_ = std::get<Data>(o.v_); break;
-    }
+    if (this != &o) v_ = copyOf(o);
     return *this;
+}
+
+Value& Value::operator=(Value&& o) noexcept {
+    if (this == &o) return *this;
+    auto taken = std::move(o.v_);
+    o.v_ = std::monostate{};
+    v_ = std::move(taken);
+    return *this;
+}
+
+Value::Storage Value::copyOf(const Value& o) {
+    switch (o.type()) {
+        case Type::Array: return std::make_unique<Array>(*std::get<std::unique_ptr<Array>>(o.v_));
+        case Type::Dictionary: return std::make_unique<Dictionary>(*std::get<std::unique_ptr<Dictionary>>(o.v_));
+        case Type::Null: return std::monostate{};
+        case Type::Bool: return std::get<bool>(o.v_);
+        case Type::Integer: return std::get<std::int64_t>(o.v_);
+        case Type::Real: return std::get<double>(o.v_);
+        case Type::String: return std::get<std::string>(o.v_);
+        case Type::Date: return std::get<Date>(o.v_);
+        case Type::Data: return std::get<Data>(o.v_);
+    }
+    return std::monostate{};
 }
 
 const Value& Value::null() { return kNull; }

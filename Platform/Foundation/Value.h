@@ -40,8 +40,10 @@ public:
     Value(unsigned i) : v_(std::int64_t(i)) {}
     Value(long i) : v_(std::int64_t(i)) {}
     Value(long long i) : v_(std::int64_t(i)) {}
-    Value(unsigned long i) : v_(std::int64_t(i)) {}
-    Value(unsigned long long i) : v_(std::int64_t(i)) {}
+    // Unsigned numbers above INT64_MAX are kept as reals (rounded to 53 bits), never wrapped to a
+    // negative integer.
+    Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
+    Value(unsigned long long i);
     Value(double d) : v_(d) {}
     Value(const char* s) : v_(std::string(s)) {}
     Value(std::string s) : v_(std::move(s)) {}
@@ -52,9 +54,10 @@ public:
     Value(fnd::Dictionary d);
 
     Value(const Value& o);
-    Value(Value&&) noexcept = default;
+    // A moved-from value is null.
+    Value(Value&& o) noexcept;
     Value& operator=(const Value& o);
-    Value& operator=(Value&&) noexcept = default;
+    Value& operator=(Value&& o) noexcept;
     ~Value();
 
     Type type() const { return static_cast<Type>(v_.index()); }
@@ -110,9 +113,10 @@ public:
     static const Value& null();
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, fnd::Date, fnd::Data,
-                 std::unique_ptr<fnd::Array>, std::unique_ptr<fnd::Dictionary>>
-        v_;
+    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, fnd::Date, fnd::Data,
+                                 std::unique_ptr<fnd::Array>, std::unique_ptr<fnd::Dictionary>>;
+    static Storage copyOf(const Value& o);
+    Storage v_;
 };
 
 }  // namespace fnd

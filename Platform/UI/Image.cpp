@@ -1,11 +1,13 @@
 #include "UI/Image.h"
 
 #include <cairo.h>
-#include <jpeglib.h>
 #include <png.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <regex>
 #include <set>
 
+#include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "UI/Painter.h"
 #include "UI/Screen.h"
@@ -87,52 +90,45 @@ cairo_surface_t* decodePNG(const Image::Bytes& d) {
     return s;
 }
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
+// TurboJPEG reports failures as return values: libjpeg's own error exit would longjmp across
+// this code's C++ objects.
+struct TurboHandle {
+    explicit TurboHandle(tjhandle h) : handle(h) {}
+    ~TurboHandle() {
+        if (handle) tjDestroy(handle);
+    }
+    TurboHandle(const TurboHandle&) = delete;
+    TurboHandle& operator=(const TurboHandle&) = delete;
+    tjhandle handle;
 };
 
-void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-void jpegSilence(j_common_ptr, int) {}
-void jpegSilenceOutput(j_common_ptr) {}
+// cairo's ARGB32 is a native-endian 32-bit word: B, G, R, A in memory on little-endian machines.
+constexpr int kCairoPixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
 
 cairo_surface_t* decodeJPEG(const Image::Bytes& d) {
-    jpeg_decompress_struct info;
-    JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
-    err.mgr.emit_message = jpegSilence;
-    err.mgr.output_message = jpegSilenceOutput;
-    cairo_surface_t* volatile surface = nullptr;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&info);
-        if (surface) cairo_surface_destroy(surface);
+    if (d.size() > ULONG_MAX) return nullptr;
+    TurboHandle tj(tjInitDecompress());
+    if (!tj.handle) return nullptr;
+    int w = 0, h = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj.handle, d.data(), static_cast<unsigned long>(d.size()), &w, &h, &subsampling,
+                            &colorspace) != 0 ||
+        w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
         return nullptr;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, d.data(), static_cast<unsigned long>(d.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width > kMaxSide ||
-        info.image_height > kMaxSide) {
-        jpeg_destroy_decompress(&info);
+    cairo_surface_flush(surface);
+    // A warning (a file cut short, data that decodes with gaps) still gives the picture, as the
+    // phone shows it; an error gives none. Progressive files may not run to absurd scan counts.
+    int rc = tjDecompress2(tj.handle, d.data(), static_cast<unsigned long>(d.size()),
+                           cairo_image_surface_get_data(surface), w, cairo_image_surface_get_stride(surface), h,
+                           kCairoPixelFormat, TJFLAG_LIMITSCANS);
+    if (rc != 0 && tjGetErrorCode(tj.handle) != TJERR_WARNING) {
+        cairo_surface_destroy(surface);
         return nullptr;
     }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    int w = int(info.output_width), h = int(info.output_height);
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    unsigned char* pixels = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    std::vector<unsigned char> row(size_t(w) * 3);
-    while (info.output_scanline < info.output_height) {
-        unsigned char* rows[1] = {row.data()};
-        int y = int(info.output_scanline);
-        jpeg_read_scanlines(&info, rows, 1);
-        auto* out = reinterpret_cast<std::uint32_t*>(pixels + size_t(y) * stride);
-        for (int x = 0; x < w; ++x)
-            out[x] = 0xFF000000u | (std::uint32_t(row[x * 3]) << 16) | (row[x * 3 + 1] << 8) | row[x * 3 + 2];
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
     cairo_surface_mark_dirty(surface);
     return surface;
 }
@@ -445,65 +441,38 @@ Image::Bytes Image::pngData(PngEncoding encoding) const {
 }
 
 Image::Bytes Image::jpegData(double quality) const {
-    int w = pixelWidth(), h = pixelHeight();
-    jpeg_compress_struct info;
-    JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
-    err.mgr.emit_message = jpegSilence;
-    err.mgr.output_message = jpegSilenceOutput;
-    unsigned char* volatile buffer = nullptr;
-    unsigned long size = 0;
-    Bytes out;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&info);
-        std::free(buffer);
-        return {};
-    }
-    jpeg_create_compress(&info);
-    unsigned char* target = nullptr;
-    jpeg_mem_dest(&info, &target, &size);
-    info.image_width = unsigned(w);
-    info.image_height = unsigned(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    int q = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
-    jpeg_set_quality(&info, std::max(1, q), TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(size_t(w) * 3);
+    const int w = pixelWidth(), h = pixelHeight();
+    if (w <= 0 || h <= 0) return {};
+    std::vector<unsigned char> rgb(std::size_t(w) * std::size_t(h) * 3);
     for (int y = 0; y < h; ++y) {
+        unsigned char* row = rgb.data() + std::size_t(y) * std::size_t(w) * 3;
         // Transparent areas become white, as an opaque JPEG of a drawn image shows them.
         for (int x = 0; x < w; ++x) {
             std::uint32_t p = pixelAt(x, y);
             unsigned a = p & 0xFF;
             for (int c = 0; c < 3; ++c) {
                 unsigned v = (p >> (24 - 8 * c)) & 0xFF;
-                row[size_t(x) * 3 + c] = static_cast<unsigned char>((v * a + 255 * (255 - a)) / 255);
+                row[std::size_t(x) * 3 + std::size_t(c)] = static_cast<unsigned char>((v * a + 255 * (255 - a)) / 255);
             }
         }
-        unsigned char* rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
     }
-    jpeg_finish_compress(&info);
-    buffer = target;
-    out.assign(target, target + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
+    TurboHandle tj(tjInitCompress());
+    if (!tj.handle) return {};
+    const int q = std::max(1, int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
+    // Written into a buffer of the largest size the encoder can need, so it never reallocates.
+    Bytes out(tjBufSize(w, h, TJSAMP_420));
+    unsigned char* target = out.data();
+    unsigned long size = static_cast<unsigned long>(out.size());
+    if (tjCompress2(tj.handle, rgb.data(), w, w * 3, h, TJPF_RGB, &target, &size, TJSAMP_420, q,
+                    TJFLAG_NOREALLOC) != 0)
+        return {};
+    out.resize(size);
     return out;
 }
 
 bool Image::writePNG(const std::string& path) const {
     Bytes data = pngData();
-    if (data.empty()) return false;
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()))) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    return !data.empty() && fnd::FileManager::writeFile(path, data.data(), data.size());
 }
 
 }  // namespace ui

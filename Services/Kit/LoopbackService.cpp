@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Foundation/Text.h"
+#include "Kit/ServerGuard.h"
 
 namespace svc {
 
@@ -109,6 +110,13 @@ Reply Reply::gzipped(std::string_view body, std::string contentType) {
 }
 
 struct LoopbackService::Impl {
+    static ServerLimits limits() {
+        ServerLimits l;
+        l.maxBodyBytes = std::size_t(4) << 20;
+        l.maxInflatedBytes = std::size_t(16) << 20;
+        return l;
+    }
+
     httplib::Server server;
     std::thread thread;
     int port = 0;
@@ -126,13 +134,24 @@ struct LoopbackService::Impl {
     std::vector<Rule> rules;
     Reply fallback = Reply::text("not found", 404);
 
-    void serve(const httplib::Request& req, httplib::Response& res) {
+    void serve(const httplib::Request& constReq, httplib::Response& res) {
+        auto& req = const_cast<httplib::Request&>(constReq);  // httplib's own, local to the connection
+        auto refusal = ServerGuard::decodeBody(req, limits());
         RecordedRequest rec;
         rec.method = req.method;
         rec.path = req.path;
         rec.rawQuery = rawQueryOf(req.target);
         rec.headers = recordedHeaders(req.headers);
         rec.body = req.body;
+        if (refusal) {
+            {
+                std::lock_guard lock(mutex);
+                requests.push_back(rec);
+            }
+            changed.notify_all();
+            ServerGuard::writeRefusal(res, *refusal);
+            return;
+        }
 
         Reply reply;
         Handler handler;
@@ -177,10 +196,9 @@ LoopbackService::LoopbackService() : impl_(std::make_unique<Impl>()) {
     impl_->server.Delete(any, handler);
     impl_->server.Options(any, handler);
     impl_->server.set_keep_alive_max_count(1);
-    // The request object is ours (httplib's own local); only its headers are rearranged.
-    impl_->server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-        stashHeaders(const_cast<httplib::Request&>(req));
-        return httplib::Server::HandlerResponse::Unhandled;
+    ServerGuard::install(impl_->server, Impl::limits(), [](httplib::Request& req) -> std::optional<Refusal> {
+        stashHeaders(req);
+        return std::nullopt;
     });
 }
 

@@ -22,6 +22,7 @@
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "CallIntercepter/CISettings.h"
 #include "Foundation/Sandbox.h"
+#include "support/RawHttp.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -29,6 +30,15 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const std::string kSim = std::string(HALVERN_BINARY_DIR) + "/Simulator/halvern-sim";
+
+// The per-run token the served page sends with its commands, read from the page as a browser has it.
+std::string pageToken(const std::string& page) {
+    const std::string mark = "const token = '";
+    auto at = page.find(mark);
+    if (at == std::string::npos) return {};
+    auto end = page.find('\'', at + mark.size());
+    return end == std::string::npos ? std::string() : page.substr(at + mark.size(), end - at - mark.size());
+}
 
 struct SimRun {
     int status = -1;
@@ -286,6 +296,18 @@ std::string readFile(const std::string& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The port of the page a simulator printed to outFile once it serves; 0 when none came in 20 s.
+int servedPort(const std::string& outFile) {
+    int port = 0;
+    waitFor([&] {
+        auto out = readFile(outFile);
+        auto at = out.find("http://127.0.0.1:");
+        if (at != std::string::npos) port = std::atoi(out.c_str() + at + 17);
+        return port > 0;
+    }, 20);
+    return port;
+}
+
 // Just enough of a WebSocket client for the DevTools protocol: text frames, masked out, unmasked in.
 class DevTools {
 public:
@@ -411,13 +433,14 @@ TEST(HalvernSim, ServedPageShowsAndSetsTheDeviceTimeOnTheRealClock) {
         auto res = http.Get("/clock");
         return res ? nlohmann::json::parse(res->body, nullptr, false).value("clock", "") : std::string();
     };
+    auto page = http.Get("/");
+    ASSERT_TRUE(page);
+    const httplib::Headers withToken = {{"X-Halvern-Token", pageToken(page->body)}};
     auto run = [&](const std::string& line) {
-        auto res = http.Post("/cmd", line, "text/plain");
+        auto res = http.Post("/cmd", withToken, line, "text/plain");
         return res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
     };
     EXPECT_NE(clock().find(" Asia/Tokyo"), std::string::npos) << clock();
-    auto page = http.Get("/");
-    ASSERT_TRUE(page);
     for (const char* control : {"data-cmd=\"clockset\"", "data-cmd=\"timezone\"", "data-line=\"clock\""})
         EXPECT_NE(page->body.find(control), std::string::npos) << control;
 
@@ -437,13 +460,8 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     std::string tmp = fnd::Sandbox::tmp();
     Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
     ASSERT_TRUE(sim.started());
-    int simPort = 0;
-    ASSERT_TRUE(waitFor([&] {
-        auto out = readFile(tmp + "/sim.txt");
-        auto at = out.find("http://127.0.0.1:");
-        if (at != std::string::npos) simPort = std::atoi(out.c_str() + at + 17);
-        return simPort > 0;
-    }, 20)) << readFile(tmp + "/sim.txt");
+    const int simPort = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(simPort, 0) << readFile(tmp + "/sim.txt");
     std::string page = "http://127.0.0.1:" + std::to_string(simPort) + "/";
 
     Child browser({chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -554,4 +572,75 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     ASSERT_TRUE(texts);
     EXPECT_EQ(texts->body.find("Agree"), std::string::npos);
     EXPECT_NE(texts->body.find("骚扰拦截"), std::string::npos) << texts->body;  // the home panel's first tile
+}
+
+// The served page's commands come only from the page: a per-run token that the page carries, this
+// server as host and origin, a text body; the page's shots stay inside the home folder; abusive
+// requests get a prompt, clear answer.
+TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
+    Child sim({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_TRUE(sim.started());
+    const int port = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(port, 0) << readFile(tmp + "/sim.txt");
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+
+    auto page = raw_http::exchange(port, "GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    ASSERT_EQ(page.status, 200);
+    const std::string token = pageToken(page.body);
+    ASSERT_EQ(token.size(), 32u);
+    const std::string withToken = "X-Halvern-Token: " + token + "\r\nContent-Type: text/plain;charset=UTF-8\r\n";
+    auto command = [&](const std::string& body, const std::string& headers, const std::string& hostName,
+                       const std::string& length) {
+        return raw_http::exchange(port, "POST /cmd HTTP/1.1\r\nHost: " + hostName + "\r\n" + headers +
+                                            "Content-Length: " + length + "\r\n\r\n" + body);
+    };
+    auto send = [&](const std::string& body, const std::string& headers = {}, const std::string& hostName = {}) {
+        return command(body, headers.empty() ? withToken : headers, hostName.empty() ? host : hostName,
+                       std::to_string(body.size()));
+    };
+
+    const std::string bomb = raw_http::gzipOfZeros(std::size_t(16) << 20);
+    struct Case {
+        const char* name;
+        raw_http::Answer answer;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"no token", send("shake", "Content-Type: text/plain\r\n"), 403, "token"},
+        {"wrong token", send("shake", "X-Halvern-Token: " + std::string(32, '0') + "\r\nContent-Type: text/plain\r\n"), 403,
+         "token"},
+        {"another site", send("shake", withToken + "Origin: http://evil.example\r\n"), 403, "other sites"},
+        {"a host name of some site", send("shake", withToken, "evil.example:" + std::to_string(port)), 403,
+         "unknown host"},
+        {"a form", send("shake", "X-Halvern-Token: " + token + "\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
+         415, "text/plain"},
+        {"not UTF-8", send("tap \"\xff\xfe\""), 400, "not UTF-8"},
+        {"shot outside the home folder", send("shot " + tmp + "/outside.png"), 200, "inside the home folder"},
+        {"shot climbing out", send("shot ../outside.png"), 200, "inside the home folder"},
+        {"huge length", command("", withToken, host, "1000000000000"), 413, "larger than"},
+        {"negative length", command("", withToken, host, "-5"), 400, "not a byte count"},
+        {"gzip bomb", send(bomb, withToken + "Content-Encoding: gzip\r\n"), 413, "inflates to more than"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.answer.status, c.status) << c.name << ": " << c.answer.head;
+        auto j = nlohmann::json::parse(c.answer.body, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << c.name << ": " << c.answer.body;
+        EXPECT_FALSE(j.value("ok", true)) << c.name;
+        EXPECT_NE(j.value("error", "").find(c.says), std::string::npos) << c.name << ": " << c.answer.body;
+        EXPECT_LT(c.answer.seconds, 3.0) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(tmp + "/outside.png"));
+
+    auto shot = send("shot shots-inside.png");
+    EXPECT_EQ(shot.body, "{\"ok\":true}");
+    EXPECT_TRUE(fs::exists(home + "/shots-inside.png"));
+
+    // Idle connections do not stall the page.
+    const std::vector<int> idle = raw_http::openIdle(port, 200);
+    ASSERT_GT(idle.size(), 150u);
+    auto texts = raw_http::exchange(port, "GET /texts HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    EXPECT_EQ(texts.status, 200);
+    EXPECT_LT(texts.seconds, 2.0);
+    for (int fd : idle) ::close(fd);
 }

@@ -4,8 +4,17 @@
 
 #include "AppShell/Root/HalvernAppDelegate.h"
 #include "AppShell/Root/HalvernEventCatcher.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
+#include "ZadiviDav/Data/InPlaceJournal.h"
+
+void recoverInterruptedWrites() {
+    InPlaceJournal::recoverAll();
+    fnd::FileManager::removeStaleTemporaryFiles(fnd::Sandbox::root());
+}
 
 int HalvernMain(const fnd::Value& launchOptions) {
+    recoverInterruptedWrites();
     ui::Application::main(std::make_shared<HalvernEventCatcher>(), std::make_shared<HalvernAppDelegate>(),
                           launchOptions);
     return 0;

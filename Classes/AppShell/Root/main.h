@@ -4,3 +4,8 @@
 #include "Foundation/Value.h"
 
 int HalvernMain(const fnd::Value& launchOptions = {});
+
+// What a killed run left half done, put right before anything reads it: in-place conversions of
+// the vault finished or undone, and the temporary files of atomic writers whose process is gone
+// removed from the sandbox. HalvernMain runs it first.
+void recoverInterruptedWrites();

@@ -9,6 +9,7 @@
 
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
 #include "ZadiviDav/Data/MutableData+SafeBox.h"
 #include "ZadiviDav/Data/SafeBoxSettings.h"
@@ -52,7 +53,7 @@ std::optional<Record> recordAt(const fnd::Data& s, std::uint64_t offset) {
 std::map<std::int64_t, std::int64_t> readIndexArchive(const std::string& path) {
     std::map<std::int64_t, std::int64_t> out;
     auto bytes = fnd::FileManager::readFile(path, 1 << 16);
-    if (!bytes || bytes->empty()) return out;
+    if (!bytes || !fnd::plist::safeToParse(*bytes)) return out;
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes->data()), std::uint32_t(bytes->size()), &root);
     if (!root) return out;
@@ -433,11 +434,14 @@ bool AudioDataInfoManager::reEncode(const fnd::Data& formatData, const fnd::Data
 
 bool AudioDataInfoManager::reEncode(const fnd::Data& formatData, const fnd::Data& fileName, const std::string& version,
                                     std::uint16_t type) {
-    return changeRecords(type, [&](fnd::Data s) {
+    bool ok = changeRecords(type, [&](fnd::Data s) {
         s = replaceOldData(s, formatData, AudioDataRecord::kFormatData);
         s = replaceOldData(s, fileName, AudioDataRecord::kAudioFileData);
         return replaceOldData(s, fnd::Data(version.begin(), version.end()), AudioDataRecord::kVersion);
     });
+    // The version property follows the store last versioned, as after setNewVersion.
+    if (ok) setStrVersion(version);
+    return ok;
 }
 
 bool AudioDataInfoManager::setAudioFileName(const std::string& question, const fnd::Data& audioSampleRate,

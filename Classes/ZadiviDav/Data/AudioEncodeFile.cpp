@@ -1,14 +1,14 @@
 #include "ZadiviDav/Data/AudioEncodeFile.h"
 
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 #include "Foundation/Clock.h"
+#include "Foundation/CrashPoint.h"
 #include "Foundation/FileManager.h"
+#include "ZadiviDav/Data/InPlaceJournal.h"
 #include "ZadiviDav/Data/SafeBoxCipher.h"
 
 namespace {
@@ -79,11 +79,6 @@ double unixNow() { return fnd::Clock::now().unixTime(); }
 
 int writeError(int err) { return err == ENOSPC ? kNoSpace : kFailed; }
 
-std::string temporaryBeside(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
 // What a reader needs of a container, after every field taken from it was checked against the file.
 struct Layout {
     std::uint64_t headerLength = 0;  // H
@@ -91,12 +86,17 @@ struct Layout {
     std::uint64_t encLength = 0;     // E
 };
 
-std::optional<Layout> readLayout(fnd::FileHandle& file, std::string_view key) {
+// Nothing with kNoMarker when the header cannot be read or gives fewer than two of its three
+// numbers; nothing with kFailed when it reads but points at nothing the file holds.
+std::optional<Layout> readLayout(fnd::FileHandle& file, std::string_view key, int* code) {
+    *code = kNoMarker;
     std::uint8_t prefix[kHeadStart];
     if (!file.seek(0) || file.read(prefix, sizeof prefix) != sizeof prefix) return std::nullopt;
     const std::uint8_t flag = prefix[23];
     auto info = AudioEncodeFile::parserFileHeaderWithFileHandle(file, key, flag);
-    if (!info || !info->position || !info->enclength) return std::nullopt;
+    if (!info) return std::nullopt;
+    *code = kFailed;
+    if (!info->position || !info->enclength) return std::nullopt;
     Layout l;
     l.headerLength = readNumber(prefix + kPrefixLength, 4, flag != 0);
     l.position = *info->position;
@@ -105,6 +105,7 @@ std::optional<Layout> readLayout(fnd::FileHandle& file, std::string_view key) {
     if (l.encLength == 0 || l.encLength % 16 != 0 || l.encLength > UINT32_MAX) return std::nullopt;
     if (l.position < kHeadStart + l.headerLength) return std::nullopt;
     if (l.position > size || l.encLength > size - l.position) return std::nullopt;
+    *code = kOk;
     return l;
 }
 
@@ -204,6 +205,7 @@ int AudioEncodeFile::convertPartFileWithPath(const std::string& path, std::strin
 }
 
 int AudioEncodeFile::convertAudioWithPath(const std::string& path, std::string_view key, std::uint32_t fileType) {
+    InPlaceJournal::recover(path);  // an earlier conversion of this file cut short: finish or undo it
     const std::uint64_t n = fnd::FileManager::fileSize(path);
     if (n == 0) return kEmpty;
     if (n > kDefaultBlock) return convertPartFileWithPath(path, key, fileType, kDefaultBlock, n);
@@ -212,6 +214,7 @@ int AudioEncodeFile::convertAudioWithPath(const std::string& path, std::string_v
 
 int AudioEncodeFile::convertFileWithFileHandle(fnd::FileHandle& file, const std::string& path, std::string_view key,
                                                std::uint32_t fileType, std::uint32_t blocklength) {
+    InPlaceJournal::recover(path);
     // The size is taken from the open file, not from the caller, so the header cannot disagree
     // with what is on disk.
     const std::uint64_t n = file.length();
@@ -233,21 +236,33 @@ int AudioEncodeFile::convertFileWithFileHandle(fnd::FileHandle& file, const std:
     tail.insert(tail.end(), end.begin(), end.end());
     if (tail.size() >= usableFreeSpace()) return kNoSpace;
 
-    // Tail first: until the head area is overwritten the file is the plain original plus bytes a
-    // truncation removes; a failure on either write puts the original back.
+    header->resize(std::size_t(block), 0);
+
+    // Tail first, and on the disk before the head area is overwritten: until then the file is the
+    // plain original plus bytes a truncation removes. A failure on either write puts the original
+    // back; the journal's record lets the next start (or access) finish or undo a conversion that
+    // a kill cuts short.
+    if (!InPlaceJournal::begin(path, n, tail, *header)) return kFailed;
+    fnd::crashPoint("container-in-place.recorded");
     errno = 0;
-    if (!file.seek(n) || !file.write(tail)) {
+    bool tailStored = file.seek(n) && file.write(tail);
+    if (tailStored) {
+        fnd::crashPoint("container-in-place.tail-written");
+        tailStored = file.sync();
+    }
+    if (!tailStored) {
         int err = errno;
-        file.truncate(n);
+        InPlaceJournal::end(path, !(file.truncate(n) && file.sync()));
         return writeError(err);
     }
-    header->resize(std::size_t(block), 0);
+    fnd::crashPoint("container-in-place.tail-synced");
     if (!file.seek(0) || !file.write(*header) || !file.sync()) {
-        file.seek(0);
-        file.write(head);
-        file.truncate(n);
+        bool restored = file.seek(0) && file.write(head) && file.truncate(n) && file.sync();
+        InPlaceJournal::end(path, !restored);
         return kFailed;
     }
+    fnd::crashPoint("container-in-place.head-written");
+    InPlaceJournal::end(path);
     return kOk;
 }
 
@@ -264,6 +279,7 @@ int AudioEncodeFile::convertAudioSfbData(const fnd::Data& data, const std::strin
 }
 
 int AudioEncodeFile::convertAudioSfbWithPath(const std::string& path, std::string_view key) {
+    InPlaceJournal::recover(path);
     auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Update);
     if (!file) return kFailed;
     std::uint8_t buf[65536];
@@ -357,25 +373,28 @@ std::optional<fnd::Data> AudioEncodeFile::convertDataWithFileHandle(fnd::FileHan
 
 int AudioEncodeFile::audioConvertorWithPath(const std::string& path, const std::string& outFile, std::string_view key,
                                             std::uint32_t) {
+    InPlaceJournal::recover(path);
     auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
     if (!file) return kCannotOpen;
-    auto layout = readLayout(*file, key);
-    if (!layout) return kNoMarker;
+    // 31 only when the header itself cannot be read; a header pointing at nothing readable is 32.
+    int code = kFailed;
+    auto layout = readLayout(*file, key, &code);
+    if (!layout) return code;
     fnd::FileManager::removeItem(outFile);
     if (file->length() >= usableFreeSpace()) return kNoSpace;
     auto head = convertDataWithFileHandle(*file, layout->position, std::uint32_t(layout->encLength), key);
-    if (!head) return kNoMarker;
+    if (!head) return kFailed;
 
     // A plain file smaller than the head area is all in the head.
     if (head->size() < kHeadStart + layout->headerLength) {
         errno = 0;
         return fnd::FileManager::writeFile(outFile, *head) ? kOk : writeError(errno);
     }
-    if (head->size() > layout->position) return kNoMarker;
+    if (head->size() > layout->position) return kFailed;
 
     // Copy beside the output, put the plain head back and cut the tail, then rename: the output
     // path only ever holds the finished plain file.
-    const std::string tmp = temporaryBeside(outFile);
+    const std::string tmp = fnd::FileManager::temporaryPathBeside(outFile);
     std::error_code ec;
     if (!std::filesystem::copy_file(path, tmp, ec)) {
         std::filesystem::remove(tmp, ec);
@@ -384,6 +403,7 @@ int AudioEncodeFile::audioConvertorWithPath(const std::string& path, const std::
     auto out = fnd::FileHandle::open(tmp, fnd::FileHandle::Mode::Update);
     bool ok = out && out->truncate(layout->position) && out->seek(0) && out->write(*head) && out->sync();
     if (out) out->close();
+    fnd::crashPoint("container-decipher.before-rename");
     if (ok) ok = std::rename(tmp.c_str(), outFile.c_str()) == 0;
     if (!ok) {
         std::filesystem::remove(tmp, ec);
@@ -398,9 +418,11 @@ std::optional<fnd::Data> AudioEncodeFile::audioConvertorWithPath(const std::stri
         if (error) *error = kFailed;
         return std::nullopt;
     };
+    InPlaceJournal::recover(path);
     auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
     if (!file) return fail();
-    auto layout = readLayout(*file, key);
+    int code = kFailed;
+    auto layout = readLayout(*file, key, &code);
     if (!layout) return fail();
     auto head = convertDataWithFileHandle(*file, layout->position, std::uint32_t(layout->encLength), key);
     if (!head || head->empty()) return fail();

@@ -1,12 +1,15 @@
 #include "ZadiviDav/Data/SafeBoxCipher.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 
+#include "Foundation/CrashPoint.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "ZadiviDav/Data/Aes256.h"
+#include "ZadiviDav/Data/InPlaceJournal.h"
 #include "ZadiviDav/Data/Md5.h"
 
 namespace {
@@ -131,7 +134,9 @@ fnd::Data makeHeadFile(const fnd::Data& plain, std::string_view key) {
 int encryptFileHeadInPlace(const char* filePath, std::string_view key) {
     if (usableFreeSpace() == 0) return SafeBoxCode::kNoSpace;
     if (!filePath) return SafeBoxCode::kCannotOpen;
-    auto file = fnd::FileHandle::open(filePath, fnd::FileHandle::Mode::Update);
+    const std::string path = filePath;
+    InPlaceJournal::recover(path);  // an earlier conversion of this file cut short: finish or undo it
+    auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Update);
     if (!file) return SafeBoxCode::kCannotOpen;
     const std::uint64_t L = file->length();
     // The 4-byte size field of a file under 4 bytes would overlap its own enciphered tail.
@@ -142,25 +147,38 @@ int encryptFileHeadInPlace(const char* filePath, std::string_view key) {
     if (!file->seek(0) || file->read(head, n) != n) return SafeBoxCode::kFailed;
     fnd::Data tail = encryptWithPassKey(head, n, key);
     if (tail.size() >= usableFreeSpace()) return SafeBoxCode::kNoSpace;
+    fnd::Data area(n, 0xFF);
+    putLe32(area.data(), std::uint32_t(L));
 
-    // The tail goes first, so that until the head is overwritten the file is still the plain
-    // original plus bytes that a truncation removes again.
-    errno = 0;
-    if (!file->seek(L) || !file->write(tail)) {
-        int err = errno;
-        file->truncate(L);
-        return openErrorCode(err);
-    }
-    std::uint8_t area[kHeadLimit];
-    std::memset(area, 0xFF, n);
-    putLe32(area, std::uint32_t(L));
-    if (!file->seek(0) || !file->write(area, n) || !file->sync()) {
-        file->seek(0);
-        file->write(head, n);
-        file->truncate(L);
+    // The tail goes first and reaches the disk before the head is overwritten, so that until then
+    // the file is the plain original plus bytes a truncation removes; the journal's record lets
+    // the next start (or access) finish or undo a conversion that a kill cuts short.
+    if (!InPlaceJournal::begin(path, L, tail, area)) {
         std::memset(head, 0, sizeof head);
         return SafeBoxCode::kFailed;
     }
+    fnd::crashPoint("head-in-place.recorded");
+    errno = 0;
+    bool tailStored = file->seek(L) && file->write(tail);
+    if (tailStored) {
+        fnd::crashPoint("head-in-place.tail-written");
+        tailStored = file->sync();
+    }
+    if (!tailStored) {
+        int err = errno;
+        InPlaceJournal::end(path, !(file->truncate(L) && file->sync()));
+        std::memset(head, 0, sizeof head);
+        return openErrorCode(err);
+    }
+    fnd::crashPoint("head-in-place.tail-synced");
+    if (!file->seek(0) || !file->write(area) || !file->sync()) {
+        bool restored = file->seek(0) && file->write(head, n) && file->truncate(L) && file->sync();
+        InPlaceJournal::end(path, !restored);
+        std::memset(head, 0, sizeof head);
+        return SafeBoxCode::kFailed;
+    }
+    fnd::crashPoint("head-in-place.head-written");
+    InPlaceJournal::end(path);
     std::memset(head, 0, sizeof head);
     return SafeBoxCode::kOk;
 }
@@ -170,6 +188,7 @@ std::optional<fnd::Data> readHeadFile(const std::string& path, std::string_view 
         if (errCode) *errCode = code;
         return std::nullopt;
     };
+    InPlaceJournal::recover(path);
     errno = 0;
     auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
     if (!file) return fail(openErrorCode(errno));
@@ -185,8 +204,12 @@ std::optional<fnd::Data> readHeadFile(const std::string& path, std::string_view 
     if (T % 16 != 0 || T > kHeadLimit + 16) return fail(SafeBoxCode::kEmpty);
     fnd::Data tail(T);
     if (!file->seek(L) || file->read(tail.data(), T) != T) return fail(SafeBoxCode::kEmpty);
+    // The tail holds exactly the first min(L, 1024) bytes, padded as the writer pads (zeros, then
+    // the count): checking the count byte alone took about one wrong key in sixteen.
     std::int64_t n = decryptWithPassKey(tail.data(), T, key);
-    if (n < 0 || std::uint64_t(n) > L) return fail(SafeBoxCode::kEmpty);
+    if (n < 0 || std::uint64_t(n) != std::min<std::uint64_t>(L, kHeadLimit) ||
+        std::any_of(tail.begin() + n, tail.end() - 1, [](std::uint8_t b) { return b != 0; }))
+        return fail(SafeBoxCode::kEmpty);
     tail.resize(std::size_t(n));
     fnd::Data out = std::move(tail);
     out.resize(std::size_t(L));

@@ -148,6 +148,25 @@ TEST(SpamFile, WideLabelIndexAndEightByteKeys) {
     }
 }
 
+// A number whose key 1 is 2^32 + 10 falls in group 10 (keys compare in 32 bits), whose key 2 is
+// stored in 8 bytes: the width comes from the group, not from the number.
+TEST(SpamFile, LongNumberInASmallKeyGroupReadsEightByteKeys) {
+    const std::string wide = "4294967306123456789";  // key 1 = 4294967306, key 2 = 123456789
+    ASSERT_EQ(spamPrimaryKey(wide), (std::int64_t(1) << 32) + 10);
+    ASSERT_EQ(spamSecondaryKey(wide), 123456789);
+    // Group 10 holding key 2 = 123456789, and a neighbour on each side.
+    std::string bytes = callint_data::buildSpam({{"010123456788", "below", 1},
+                                                 {"010123456789", "骚扰电话", 42},
+                                                 {"010123456790", "above", 3}});
+    std::string path = fnd::Sandbox::tmp() + "/group10.dat";
+    ASSERT_TRUE(fnd::FileManager::writeFile(path, bytes));
+    SpamRecord r;
+    ASSERT_EQ(searchSpamFile(wide, path, r), 0);
+    EXPECT_EQ(r.label, "骚扰电话");
+    EXPECT_EQ(r.markCount, 42u);
+    EXPECT_NE(searchSpamFile("4294967306123456780", path, r), 0);
+}
+
 // Truncations, single-byte corruptions and random bytes of the three files: every reading either
 // answers or says "not found", never reads outside the file (run under AddressSanitizer too).
 TEST(DataReaders, GarbledFilesNeverCrash) {

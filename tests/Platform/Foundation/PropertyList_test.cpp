@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
@@ -68,4 +70,71 @@ TEST(PropertyList, MalformedInputGivesNull) {
         EXPECT_FALSE(plist::parse(d)) << c;
     }
     EXPECT_FALSE(plist::toXml(Value()));  // null has no plist form
+}
+
+namespace {
+// A binary property list of the given objects (object 0 on top), one-byte offsets and references.
+Data binaryPlist(const std::vector<Data>& objects) {
+    Data out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    Data offsets;
+    for (const Data& o : objects) {
+        offsets.push_back(std::uint8_t(out.size()));
+        out.insert(out.end(), o.begin(), o.end());
+    }
+    const std::uint8_t table = std::uint8_t(out.size());
+    out.insert(out.end(), offsets.begin(), offsets.end());
+    Data trailer(32, 0);
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = std::uint8_t(objects.size());
+    trailer[31] = table;
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    return out;
+}
+}  // namespace
+
+// Texts holding U+0000 make libplist abort inside its getters; here they are refused cleanly.
+TEST(PropertyList, TextsHoldingUPlus0000AreRefused) {
+    const Data dict = {0xD1, 0x01, 0x02}, one = {0x10, 0x01};
+    // The 53 bytes found by fuzzing: {"中\0": 1}, the key in UTF-16.
+    const Data found = binaryPlist({dict, {0x62, 0x4E, 0x2D, 0x00, 0x00}, one});
+    const char* foundHex = "62706c6973743030d10102624e2d00001001080b1000000000000001010000000000000003000000000000"
+                           "00000000000000000012";
+    std::string hex;
+    for (std::uint8_t b : found) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+    ASSERT_EQ(hex, foundHex);
+    struct Case {
+        const char* name;
+        Data bytes;
+    } cases[] = {
+        {"UTF-16 key", found},
+        {"UTF-16 value", binaryPlist({dict, {0x51, 'k'}, {0x62, 0x4E, 0x2D, 0x00, 0x00}})},
+        {"ASCII key", binaryPlist({dict, {0x52, 'a', 0x00}, one})},
+        {"text in an array", binaryPlist({{0xA1, 0x01}, {0x61, 0x00, 0x00}})},
+        {"count as an integer object", binaryPlist({dict, {0x6F, 0x10, 0x02, 0x00, 0x41, 0x00, 0x00}, one})},
+        {"XML text", Data{}},
+        {"XML key", Data{}},
+    };
+    const std::string xmlText = "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>a#b</string></plist>";
+    const std::string xmlKey = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a#b</key><true/></dict></plist>";
+    for (auto [c, text] : {std::pair{&cases[5], xmlText}, std::pair{&cases[6], xmlKey}}) {
+        c->bytes.assign(text.begin(), text.end());
+        std::replace(c->bytes.begin(), c->bytes.end(), std::uint8_t('#'), std::uint8_t(0));
+    }
+    for (const auto& c : cases) {
+        EXPECT_FALSE(plist::safeToParse(c.bytes)) << c.name;
+        EXPECT_FALSE(plist::parse(c.bytes)) << c.name;
+    }
+
+    // The same shapes without the zero read as usual.
+    auto fine = plist::parse(binaryPlist({dict, {0x62, 0x4E, 0x2D, 0x00, 0x41}, one}));
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(*fine, Value(Dictionary{{"中A", Value(1)}}));
+    EXPECT_EQ(plist::parse(binaryPlist({{0xA1, 0x01}, {0x6F, 0x10, 0x02, 0x00, 0x41, 0x00, 0x42}})),
+              Value(Array{Value("AB")}));
+
+    // Dropped in as a settings file, it reads as no settings at all.
+    std::string path = Sandbox::tmp() + "/Config.plist";
+    ASSERT_TRUE(FileManager::writeFile(path, found));
+    EXPECT_FALSE(plist::readFile(path));
 }

@@ -7,6 +7,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/RunLoop.h"
+#include "Foundation/RunLoopRegistry.h"
 #include "Foundation/Timer.h"
 
 using namespace fnd;
@@ -126,14 +127,70 @@ TEST_F(RunLoopTest, TimerKindsAndUserInfo) {
     }
 }
 
-TEST_F(RunLoopTest, SwitchingTheClockDropsPendingWork) {
+TEST_F(RunLoopTest, SwitchingTheClockDropsTimersAndDelayedCallsButKeepsPostedTasks) {
     int ran = 0;
+    std::vector<int> order;
     auto t = Timer::scheduledTimer(1, true, [&](Timer&) { ++ran; });
     RunLoop::main().postAfter(1, [&] { ++ran; });
-    Clock::useVirtual(Date{0});
+    RunLoop::main().performAfter(this, "later", 0, [&] { ++ran; });
+    RunLoop::main().post([&] { order.push_back(1); });
+    RunLoop::main().post([&] { order.push_back(2); });
+    Clock::useVirtual(Date{0});  // earlier than the fixture's start: the posted tasks stay due
+    EXPECT_EQ(RunLoop::main().pendingCount(), 2u);
     Clock::advance(10);
     EXPECT_EQ(ran, 0);
     EXPECT_FALSE(t->isValid());
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// A thread waiting in performOnMainThread is answered whichever way the clock is switched meanwhile.
+TEST_F(RunLoopTest, SwitchingTheClockWakesThreadsWaitingForTheMainLoop) {
+    struct Case {
+        const char* name;
+        void (*switchClock)();
+    } cases[] = {
+        {"virtual to real", [] { Clock::useReal(); }},
+        {"real to virtual", [] { Clock::useVirtual(Date{5e8}); }},
+        {"virtual restarted earlier", [] { Clock::useVirtual(Date{0}); }},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.name) == "real to virtual") Clock::useReal();
+        struct Shared {
+            std::atomic<bool> ran{false}, returned{false};
+        };
+        auto shared = std::make_shared<Shared>();
+        std::thread worker([shared] {
+            performOnMainThread([shared] { shared->ran = true; }, true);
+            shared->returned = true;
+        });
+        while (RunLoop::main().pendingCount() == 0) std::this_thread::yield();
+        c.switchClock();
+        bool woke = RunLoop::main().runUntil([&] { return shared->returned.load(); }, 3);
+        EXPECT_TRUE(woke) << c.name;
+        EXPECT_TRUE(shared->ran) << c.name;
+        if (woke)
+            worker.join();
+        else
+            worker.detach();  // blocked for good: the failure is reported, the process ends soon
+        Clock::useVirtual(Date{400000000.0});
+    }
+}
+
+// A loop that never leaves its task stops the virtual clock loudly instead of being passed over.
+TEST_F(RunLoopTest, ALoopStuckInATaskEndsTheProcessWithAReport) {
+    EXPECT_DEATH(
+        {
+            detail::setSettleLimit(0.2);
+            std::atomic<RunLoop*> loop{nullptr};
+            std::thread([&] {
+                loop = &RunLoop::current();
+                RunLoop::current().post([] { std::this_thread::sleep_for(std::chrono::seconds(30)); });
+                RunLoop::current().run();
+            }).detach();
+            while (!loop || !loop.load()->isRunning()) std::this_thread::yield();
+            Clock::advance(1);
+        },
+        "inside one task");
 }
 
 TEST_F(RunLoopTest, TimerOnABackgroundThreadsOwnRunLoopFollowsTheVirtualClock) {

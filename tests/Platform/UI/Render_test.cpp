@@ -228,6 +228,35 @@ TEST_F(Rendering, SmallestPngKeepsEveryPixelAndDropsAnUnusedAlpha) {
     EXPECT_EQ(image->pngData(Image::PngEncoding::Smallest), small);  // the same bytes every time
 }
 
+// A JPEG whose structure breaks after its header (here a second frame header before the end) is
+// an error, with nothing left allocated; one cut short still shows, as a partial download does.
+TEST_F(Rendering, BrokenJpegIsAnErrorAndACutOneStillShows) {
+    ImageContext ctx({32, 24}, true, 1);
+    ctx.painter().setFillColor(Color::rgb255(200, 40, 40));
+    ctx.painter().fillRect(Rect(0, 0, 32, 24));
+    const Image::Bytes jpeg = ctx.image()->jpegData(0.9);
+    ASSERT_GT(jpeg.size(), 100u);
+    Image::Bytes twoFrames = jpeg;
+    const Image::Bytes secondFrame = {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00};
+    twoFrames.insert(twoFrames.end() - 2, secondFrame.begin(), secondFrame.end());
+    EXPECT_EQ(Image::imageWithData(twoFrames), nullptr);
+
+    std::size_t scan = 0;  // the start-of-scan marker: the picture's data follow it
+    for (std::size_t i = 0; i + 1 < jpeg.size() && !scan; ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) scan = i;
+    ASSERT_GT(scan, 0u);
+    const Image::Bytes cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(scan + (jpeg.size() - scan) * 3 / 4));
+    auto partial = Image::imageWithData(cut);
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->pixelWidth(), 32);
+    EXPECT_EQ(partial->pixelHeight(), 24);
+    EXPECT_NEAR(int(partial->pixelAt(1, 1) >> 24), 200, 4);  // the rows before the cut are there
+
+    auto fixture = Image::imageWithContentsOfFile(fixturePath("vault/exif-long-header.jpg"));
+    ASSERT_TRUE(fixture);
+    EXPECT_GT(fixture->pixelWidth(), 0);
+}
+
 TEST(TextMeasurement, StableForLatinAndChinese) {
     // Recorded once with the bundled font map; a different font or hinting changes them.
     struct Case {

@@ -2,7 +2,10 @@
 // the badge, the idle-timer rules, badges, reminders and notification taps.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "AppShell/Configuration.h"
+#include "AppShell/GZipUtils.h"
 #include "AppShell/Root/HalvernAppDelegate.h"
 #include "AppShell/Root/HalvernEventCatcher.h"
 #include "AppShell/Root/main.h"
@@ -12,14 +15,20 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DispatchQueue.h"
+#include "Foundation/FileManager.h"
 #include "Foundation/LocalNotification.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
+#include "Foundation/Sandbox.h"
+#include "support/KillAt.h"
 #include "UI/Driver.h"
 #include "UI/Event.h"
 #include "UI/NavigationController.h"
 #include "UI/PopupView.h"
 #include "UI/Screen.h"
+#include "ZadiviDav/Data/AudioEncodeFile.h"
+#include "ZadiviDav/Data/InPlaceJournal.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
 
 namespace {
 
@@ -241,4 +250,47 @@ TEST_F(AppShellTest, NotificationTapsOnlyWhileInactive) {
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     d.didReceiveLocalNotification(app, n);
     EXPECT_EQ(nav->viewControllers().size(), 1u);  // back at the home panel, which opens the module
+}
+
+// What a killed run left half done is put right at the next launch, before the app reads anything:
+// temporary files of three kinds of atomic writer, and a picture converted in place.
+TEST_F(AppShellTest, LaunchPutsRightWhatAKilledRunLeft) {
+    setFreeSpaceProbe([]() -> std::optional<std::uint64_t> { return std::uint64_t(10) << 30; });
+    const std::string docs = fnd::Sandbox::documents(), key = "k3y";
+    fnd::Data picture(3000), video(20000);
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = std::uint8_t(i * 7);
+    for (std::size_t i = 0; i < video.size(); ++i) video[i] = std::uint8_t(i * 13);
+    ASSERT_TRUE(fnd::FileManager::writeFile(docs + "/pic.jpg", picture));
+    ASSERT_EQ(AudioEncodeFile::convertAudioData(video, docs + "/v.mov", key, 2), 0);
+    ASSERT_TRUE(fnd::FileManager::writeFile(docs + "/notes.txt", std::string_view("notes")));
+
+    ASSERT_NE(kill_test::runKilledAt("head-in-place.tail-synced",
+                                     [&] { encryptFileHeadInPlace((docs + "/pic.jpg").c_str(), key); }),
+              0);
+    ASSERT_NE(kill_test::runKilledAt("container-decipher.before-rename",
+                                     [&] { AudioEncodeFile::audioConvertorWithPath(docs + "/v.mov", docs + "/out.mov", key, 2); }),
+              0);
+    ASSERT_NE(kill_test::runKilledAt("gzip.before-rename",
+                                     [&] { GZipUtils::GZipCompressFile(docs + "/notes.txt", docs + "/notes.gz"); }),
+              0);
+    ASSERT_NE(kill_test::runKilledAt("atomic-write.before-rename",
+                                     [&] { fnd::FileManager::writeFile(docs + "/notes.txt", std::string_view("new")); }),
+              0);
+    auto leftovers = [] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(fnd::Sandbox::root()))
+            if (e.path().filename().string().find(".tmp-") != std::string::npos ||
+                e.path().filename().string().find(".part-") != std::string::npos || e.path().extension() == ".intent")
+                out.push_back(e.path().filename().string());
+        return out;
+    };
+    ASSERT_EQ(leftovers().size(), 4u);
+
+    launch();
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    int code = 0;
+    EXPECT_EQ(readHeadFile(docs + "/pic.jpg", key, &code), picture);
+    EXPECT_EQ(fnd::FileManager::readText(docs + "/notes.txt"), "notes");
+    EXPECT_FALSE(fnd::FileManager::fileExists(docs + "/out.mov"));
+    setFreeSpaceProbe({});
 }

@@ -112,6 +112,16 @@ TEST_F(CredentialStore, LegacyVersionAndItsUpgrade) {
     m.setStrVersion("");
     ASSERT_TRUE(m.getAudioDataInfoWithFormat(kVault));
     EXPECT_EQ(m.strVersion(), "1.0.1");
+
+    // A password change that also sets the version moves the property with the store, and one
+    // without a version leaves it.
+    ASSERT_TRUE(m.reEncode(fnd::Data{3}, fnd::Data{4}, "1.0.2", kVault));
+    EXPECT_EQ(m.strVersion(), "1.0.2");
+    ASSERT_TRUE(m.reEncode(fnd::Data{5}, fnd::Data{6}, kVault));
+    EXPECT_EQ(m.strVersion(), "1.0.2");
+    m.setStrVersion("");
+    EXPECT_FALSE(m.reEncode(fnd::Data{3}, fnd::Data{4}, "9.9.9", 3));  // no store: nothing changes
+    EXPECT_EQ(m.strVersion(), "");
 }
 
 TEST_F(CredentialStore, ChangesNeedAStore) {

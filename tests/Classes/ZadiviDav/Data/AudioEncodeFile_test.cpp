@@ -272,12 +272,24 @@ TEST_F(Container, ReaderCodes) {
     EXPECT_FALSE(AudioEncodeFile::audioConvertorWithPath(good, "wrong key", 2, &error));
     EXPECT_EQ(error, 32);
 
-    // The tail cut off: the header's position now points past the end.
+    // The header reads, but the enciphered head it points at cannot be read or deciphered: 32
+    // ("nothing could be read"); 31 stays for a header that does not read.
     fnd::Data cut = readAll(good);
-    cut.resize(cut.size() - 100);
-    writeAll(garbled, cut);
-    EXPECT_EQ(AudioEncodeFile::audioConvertorWithPath(garbled, out, kKey, 2), 31);
-    EXPECT_FALSE(fnd::FileManager::fileExists(out));
+    cut.resize(cut.size() - 100);  // the position now points past the end
+    fnd::Data damaged = readAll(good);
+    // The head's last block replaced by one that deciphers to a pad count of 0.
+    fnd::Data zeroPad(16, 0x55);
+    zeroPad.back() = 0;
+    const fnd::Data block = mediaEncodeWithFormat(zeroPad, kKey);
+    std::copy(block.begin(), block.begin() + 16, damaged.end() - 8 - 16);
+    for (const fnd::Data& broken : {cut, damaged}) {
+        writeAll(garbled, broken);
+        EXPECT_EQ(AudioEncodeFile::audioConvertorWithPath(garbled, out, kKey, 2), 32);
+        EXPECT_FALSE(fnd::FileManager::fileExists(out));
+        error = 0;
+        EXPECT_FALSE(AudioEncodeFile::audioConvertorWithPath(garbled, kKey, 2, &error));
+        EXPECT_EQ(error, 32);
+    }
 
     // An output folder that does not exist: the copy fails.
     EXPECT_EQ(AudioEncodeFile::audioConvertorWithPath(good, tmpPath("no/such/out"), kKey, 2), 4);

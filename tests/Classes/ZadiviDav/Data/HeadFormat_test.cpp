@@ -141,6 +141,28 @@ TEST_F(HeadFormat, ReaderCodes) {
     EXPECT_EQ(code, 32);
 }
 
+// The tail must decipher to exactly the head it replaced: a wrong key whose last deciphered byte
+// happens to look like padding is still refused.
+TEST_F(HeadFormat, WrongKeysAreRefused) {
+    const std::string path = tmpPath("pic");
+    for (std::size_t size : {std::size_t(300), std::size_t(5000)}) {
+        const fnd::Data plain = randomBytes(size, 21);
+        int code = -1;
+        storeMediaWithFormat(plain, kKey, path, &code);
+        ASSERT_EQ(code, 0);
+        int accepted = 0;
+        for (int i = 0; i < 400; ++i) {
+            int c = 0;
+            if (mediaDecodeWithOldVersionFormat("wrong-" + std::to_string(i), path, &c))
+                ++accepted;
+            else
+                EXPECT_EQ(c, 2);
+        }
+        EXPECT_EQ(accepted, 0) << size << "-byte picture";
+        EXPECT_EQ(mediaDecodeWithOldVersionFormat(kKey, path, &code), plain);
+    }
+}
+
 TEST(SafeBoxFolders, UnderTheLibraryFolder) {
     const std::string root = fnd::path::join(fnd::Sandbox::library(), ".zadividav");
     EXPECT_EQ(imageFolderPath(), root + "/.image");

@@ -1,0 +1,127 @@
+#pragma once
+// Raw HTTP over a loopback socket, for requests no well-behaved client sends: lengths that lie,
+// bodies that never come, connections that say nothing.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace raw_http {
+
+// A connected socket to 127.0.0.1:port, or -1.
+inline int connectLoopback(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// n connections that send nothing, opened all at once (a short listen queue makes a client wait a
+// second for each retry, so they are not opened one after the other); those not made in 10 s are
+// left out.
+inline std::vector<int> openIdle(int port, int n) {
+    std::vector<int> fds;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < n; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) break;
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fds.push_back(fd);
+    }
+    std::vector<int> made;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int fd : fds) {
+        pollfd p{fd, POLLOUT, 0};
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (::poll(&p, 1, std::max(left, 0)) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
+            made.push_back(fd);
+        else
+            ::close(fd);
+    }
+    return made;
+}
+
+struct Answer {
+    int status = 0;  // 0: no answer
+    std::string head, body;
+    double seconds = 0;  // from the request's last byte to the answer's end (or the time-out)
+};
+
+// Sends the bytes, then reads until the server closes the connection or `timeout` passes.
+inline Answer exchange(int port, const std::string& request, double timeout = 5) {
+    Answer a;
+    int fd = connectLoopback(port);
+    if (fd < 0) return a;
+    for (std::size_t sent = 0; sent < request.size();) {
+        ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;  // the server may answer and close before taking everything
+        sent += std::size_t(n);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::string in;
+    char buf[65536];
+    for (;;) {
+        double left = timeout - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, int(left * 1000) + 1) <= 0) break;
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        in.append(buf, std::size_t(n));
+    }
+    a.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::close(fd);
+    auto end = in.find("\r\n\r\n");
+    if (in.rfind("HTTP/1.", 0) != 0 || end == std::string::npos) return a;
+    a.status = std::atoi(in.c_str() + 9);
+    a.head = in.substr(0, end);
+    a.body = in.substr(end + 4);
+    return a;
+}
+
+// `n` zero bytes as one gzip member: about a thousandth of their size.
+inline std::string gzipOfZeros(std::size_t n) {
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    static const char zeros[1 << 16] = {};
+    std::string out;
+    char buf[1 << 16];
+    for (;;) {
+        std::size_t take = n < sizeof zeros ? n : sizeof zeros;
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros));
+        zs.avail_in = uInt(take);
+        n -= take;
+        const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int rc;
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(buf);
+            zs.avail_out = sizeof buf;
+            rc = deflate(&zs, flush);
+            out.append(buf, sizeof buf - zs.avail_out);
+        } while (zs.avail_out == 0);
+        if (flush == Z_FINISH && rc == Z_STREAM_END) break;
+    }
+    deflateEnd(&zs);
+    return out;
+}
+
+}  // namespace raw_http
