@@ -2,13 +2,13 @@
 
 #include <mutex>
 
-#include "AudioDataInfoManager.h"
 #include "CIDataManager.h"
 #include "CISettings.h"
 #include "DownloadBlockList.h"
 #include "Foundation/Bundle.h"
 #include "Helper.h"
 #include "SysUtils.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ void fillPresentModules(MainPanelModules& m) {
     m.freeMemory = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeMem(f, t); };
     m.freeSpace = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeSpace(f, t); };
     m.changedContacts = [] { return Helper::hasChangedContacts(); };
-    m.vaultPasswordSet = [] { return AudioDataInfoManager::sharedAudioDataInfoManager().isAudioFormat(2); };
+    m.vaultPasswordSet = [] { return SafeBoxDataProvider::sharedSafeBoxDataProvider().isAudioFormat(2); };
+    m.setVaultSoundOpen = [](bool open) { SafeBoxDataProvider::sharedSafeBoxDataProvider().setOpenSoundStatus(open); };
 
     m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
     m.callSettings = std::make_shared<CallSettings>();
