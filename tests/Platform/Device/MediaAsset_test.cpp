@@ -19,7 +19,9 @@ void be(Bytes& b, std::uint64_t v, int n) {
 void le(Bytes& b, std::uint64_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
 }
-void tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void tag(Bytes& b, const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(t[i]));
+}
 
 struct Caf {
     double rate = 16000;
