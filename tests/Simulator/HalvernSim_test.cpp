@@ -21,6 +21,7 @@
 #include "CIDataManager.h"
 #include "CISettings.h"
 #include "Foundation/Sandbox.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -135,6 +136,24 @@ TEST(HalvernSim, ABlockedCallIsHungUpAndRecorded) {
     auto& store = CIDataManager::shareCallIntercepterData();
     EXPECT_EQ(store.timesOfCIAllHistoryList(), 1);
     EXPECT_EQ(store.numberOfTotalUnreadHistoryItems(), 1);
+    fnd::Sandbox::setRoot(mine);
+}
+
+TEST(HalvernSim, TheVaultTileSaysItIsNotSetUpAndTheDefaultAlbumIsMadeOnce) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun first = runScript(home, std::string(kFirstRunWalk) + "expect \"未开启\"\nquit\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    SimRun second = runScript(home, "expect \"未开启\"\nquit\n");
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    std::string mine = fnd::Sandbox::root();
+    fnd::Sandbox::setRoot(home);
+    auto& vault = SafeBoxDataProvider::sharedSafeBoxDataProvider();
+    auto defaults = vault.hasDefaulDirectoryWithFileType(SafeBoxFileType::kPicture);
+    ASSERT_TRUE(defaults);
+    ASSERT_EQ(defaults->size(), 1u);
+    EXPECT_EQ((*defaults)[0]->valueForKey("dirName").asString(""), "我的相册");
+    EXPECT_EQ(vault.getTotalDirectoriesWithFileType(SafeBoxFileType::kPicture), 1u);
     fnd::Sandbox::setRoot(mine);
 }
 
