@@ -141,9 +141,11 @@ TEST(HalvernSim, ABlockedCallIsHungUpAndRecorded) {
 
 TEST(HalvernSim, TheVaultTileSaysItIsNotSetUpAndTheDefaultAlbumIsMadeOnce) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun first = runScript(home, std::string(kFirstRunWalk) + "expect \"未开启\"\nquit\n");
+    // The contacts tile says "未开启" too: the second line pins the text to the vault's tile.
+    const std::string vaultTile = "expect \"未开启\"\nexpect \"隐私空间 未开启\"\nquit\n";
+    SimRun first = runScript(home, std::string(kFirstRunWalk) + vaultTile);
     ASSERT_EQ(first.status, 0) << first.err;
-    SimRun second = runScript(home, "expect \"未开启\"\nquit\n");
+    SimRun second = runScript(home, vaultTile);
     ASSERT_EQ(second.status, 0) << second.err;
 
     std::string mine = fnd::Sandbox::root();
