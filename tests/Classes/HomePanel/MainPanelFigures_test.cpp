@@ -8,6 +8,7 @@
 #include "MetroButton.h"
 #include "SysUtils.h"
 #include "UI/Color.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace {
 
@@ -252,6 +253,19 @@ TEST_F(Figures, VaultScannerAndAntiTheftTexts) {
     auto alarm = tile(11);
     MainPanelFigures::updateMetroButtonContent(*alarm);
     EXPECT_EQ(alarm->briefText(), "未启用");
+}
+
+TEST_F(Figures, TheVaultTileAsksTheVaultDataLayer) {
+    MainPanelModules::reset();  // the modules this build holds, the vault's data layer among them
+    auto vault = tile(4);
+    vault->setTitleText("隐私空间");
+    MainPanelFigures::updateMetroButtonContent(*vault);
+    EXPECT_EQ(vault->displayText(), "隐私空间 未开启");
+    ASSERT_TRUE(SafeBoxDataProvider::sharedSafeBoxDataProvider().createAudio("1234", 2));
+    MainPanelFigures::updateMetroButtonContent(*vault);
+    EXPECT_EQ(vault->displayText(), "隐私空间");
+    modules().setVaultSoundOpen(false);
+    EXPECT_EQ(SafeBoxDataProvider::sharedSafeBoxDataProvider().getSettingInfo()->valueForKey("isOpenSound"), fnd::Value(false));
 }
 
 TEST_F(Figures, FlipDurationAndCallback) {
