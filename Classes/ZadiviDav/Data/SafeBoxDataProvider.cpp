@@ -79,12 +79,9 @@ std::string SafeBoxDataProvider::getDataFilePath() {
 std::string SafeBoxDataProvider::getDestDataBaseFilePath() { return fnd::path::join(coreDataFolderPath(), kMigrationTarget); }
 
 int SafeBoxDataProvider::checkFileVersion() {
-    store::Error error;
-    auto metadata = store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, getDataFilePath(), &error);
-    if (error) return 3;
-    if (!metadata) return 0;
-    store::ModelPtr latest = getLastestModel();
-    return latest && latest->isConfigurationCompatibleWithStoreMetadata(*metadata) ? 0 : 1;
+    // Any store on another model is migrated to this one, newer or not.
+    const int version = CoreDataProvider::checkFileVersion();
+    return version == 2 ? 1 : version;
 }
 
 store::ModelPtr SafeBoxDataProvider::getLastestModel() { return store::ModelBundle::currentModel(kSafeBoxModelName); }

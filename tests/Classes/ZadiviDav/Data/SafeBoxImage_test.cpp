@@ -23,6 +23,13 @@ protected:
         ctx.painter().fillRect(ui::Rect(0, 0, side, side));
         return ctx.takeImage();
     }
+    struct Probe {
+        int x, y;
+        std::uint32_t rgba;
+    };
+    static void expectPixels(const ui::Image& image, std::initializer_list<Probe> probes) {
+        for (const Probe& p : probes) EXPECT_EQ(image.pixelAt(p.x, p.y), p.rgba) << "at " << p.x << "," << p.y;
+    }
 };
 
 }  // namespace
@@ -35,12 +42,7 @@ TEST_F(SafeBoxImageTest, TheThumbnailFillsItsSquareWithTheMiddleOfThePicture) {
     EXPECT_EQ(thumb->pixelHeight(), 150);
     EXPECT_EQ(thumb->scale(), 1);
     // The picture's middle 150 x 150: red up to its centre line, blue after; its top row on top.
-    EXPECT_EQ(thumb->pixelAt(10, 75), kRed);
-    EXPECT_EQ(thumb->pixelAt(70, 75), kRed);
-    EXPECT_EQ(thumb->pixelAt(80, 75), kBlue);
-    EXPECT_EQ(thumb->pixelAt(140, 75), kBlue);
-    EXPECT_EQ(thumb->pixelAt(75, 0), kGreen);
-    EXPECT_NE(thumb->pixelAt(75, 149), kGreen);
+    expectPixels(*thumb, {{10, 75, kRed}, {70, 75, kRed}, {80, 75, kBlue}, {140, 75, kBlue}, {75, 0, kGreen}, {10, 149, kRed}});
 }
 
 TEST_F(SafeBoxImageTest, TheFullScreenCopyFitsLargePicturesBetweenBars) {
@@ -52,19 +54,13 @@ TEST_F(SafeBoxImageTest, TheFullScreenCopyFitsLargePicturesBetweenBars) {
     EXPECT_EQ(full->pixelWidth(), 320);
     EXPECT_EQ(full->pixelHeight(), 480);
     // 320 wide, 213 high, from y = floor((480 - 213.3) / 2) = 133; black above and below.
-    EXPECT_EQ(full->pixelAt(160, 10), kBlack);
-    EXPECT_EQ(full->pixelAt(160, 470), kBlack);
-    EXPECT_EQ(full->pixelAt(160, 132), kBlack);
+    expectPixels(*full, {{160, 10, kBlack}, {160, 132, kBlack}, {10, 135, kRed}, {310, 345, kBlue}, {310, 347, kBlack}, {160, 470, kBlack}});
     EXPECT_NE(full->pixelAt(160, 133), kBlack);
-    EXPECT_EQ(full->pixelAt(10, 135), kRed);
-    EXPECT_EQ(full->pixelAt(310, 345), kBlue);
-    EXPECT_EQ(full->pixelAt(310, 347), kBlack);
     screenScale(2);
     EXPECT_EQ(fullScreenImage(picture(960, 640))->pixelWidth(), 640);
     // A stretch fills the canvas whatever the shape.
     auto stretched = rescaleImageWithSize(*picture(10, 40), ui::Size{20, 10}, false, true, ui::Color::black());
-    EXPECT_EQ(stretched->pixelAt(1, 10), kRed);
-    EXPECT_EQ(stretched->pixelAt(38, 10), kBlue);
+    expectPixels(*stretched, {{1, 10, kRed}, {38, 10, kBlue}});
 }
 
 // Every orientation comes out upright. Where each displayed pixel comes from, for a stored bitmap
@@ -130,16 +126,10 @@ TEST_F(SafeBoxImageTest, ButtonFacesCentreIconAndTitleTogether) {
     auto icon = square(20, ui::Color(1, 0, 0));
     auto bare = getButtionImageWithIcon(icon, "", 15, ui::Color::whiteColor(), ui::Size{100, 40});
     ASSERT_TRUE(bare);
-    // No title: the icon sits half the 20-pixel gap left of the centre, from x = 30 to 50.
-    EXPECT_EQ(bare->pixelAt(30, 20), kRed);
-    EXPECT_EQ(bare->pixelAt(49, 20), kRed);
-    EXPECT_EQ(bare->pixelAt(29, 20), kClear);
-    EXPECT_EQ(bare->pixelAt(50, 20), kClear);
-    // From row floor((40 - 20) / 2) - 1 = 9 to 28.
-    EXPECT_EQ(bare->pixelAt(40, 8), kClear);
-    EXPECT_EQ(bare->pixelAt(40, 9), kRed);
-    EXPECT_EQ(bare->pixelAt(40, 28), kRed);
-    EXPECT_EQ(bare->pixelAt(40, 29), kClear);
+    // No title: the icon sits half the 20-pixel gap left of the centre, columns 30 to 49, and from
+    // row floor((40 - 20) / 2) - 1 = 9 to 28.
+    expectPixels(*bare, {{29, 20, kClear}, {30, 20, kRed}, {49, 20, kRed}, {50, 20, kClear},
+                         {40, 8, kClear}, {40, 9, kRed}, {40, 28, kRed}, {40, 29, kClear}});
 
     auto titled = getButtionImageWithIcon(icon, "Import", 15, ui::Color(0, 0, 1), ui::Size{160, 40});
     int blue = 0, redLeftOfText = 0;
@@ -158,16 +148,11 @@ TEST_F(SafeBoxImageTest, GuidePicturesStackIconIndicatorAndArrow) {
     auto icon = square(20, ui::Color(1, 0, 0)), indicator = square(10, ui::Color(0, 0, 1)), arrow = square(6, ui::Color(0, 1, 0));
     auto guide = getGuideImageWithIcon(icon, indicator, arrow, 10, 0, 4, 8, ui::Size{100, 200});
     ASSERT_TRUE(guide);
-    // y0 = floor((200 - 20 - 10 - 4 + 10) / 2) = 88: icon at 78..98, indicator at 102..112, arrow at 186..192.
-    EXPECT_EQ(guide->pixelAt(50, 78), kRed);
-    EXPECT_EQ(guide->pixelAt(50, 97), kRed);
-    EXPECT_EQ(guide->pixelAt(50, 100), kClear);
-    EXPECT_EQ(guide->pixelAt(50, 102), kBlue);
-    EXPECT_EQ(guide->pixelAt(50, 111), kBlue);
-    EXPECT_EQ(guide->pixelAt(50, 186), kGreen);
-    EXPECT_EQ(guide->pixelAt(50, 193), kClear);
+    // y0 = floor((200 - 20 - 10 - 4 + 10) / 2) = 88: the icon on rows 78..97, the indicator on
+    // 102..111, the arrow on 186..191 (200 - 8 - 6).
+    expectPixels(*guide, {{50, 77, kClear}, {50, 78, kRed}, {50, 97, kRed}, {50, 100, kClear}, {50, 102, kBlue},
+                          {50, 111, kBlue}, {50, 186, kGreen}, {50, 191, kGreen}, {50, 193, kClear}});
     // A missing picture draws nothing and moves nothing else.
     auto noArrow = getGuideImageWithIcon(icon, indicator, nullptr, 10, 0, 4, 8, ui::Size{100, 200});
-    EXPECT_EQ(noArrow->pixelAt(50, 186), kClear);
-    EXPECT_EQ(noArrow->pixelAt(50, 102), kBlue);
+    expectPixels(*noArrow, {{50, 186, kClear}, {50, 102, kBlue}});
 }

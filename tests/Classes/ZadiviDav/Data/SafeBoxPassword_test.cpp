@@ -24,6 +24,16 @@ protected:
         return vault().defaultAudioName().value_or("");
     }
     fnd::Data credentialFile() { return readAll(credentialPath()); }
+    // An earlier release kept the credential as a row of the store, media variant, no version.
+    static void writeLegacyPasswordRow(const std::string& password, const std::string& key) {
+        writeEarlierStore([&](store::Context& c) {
+            auto row = c.insertNewObject("PasswordInfos");
+            row->setValue(mediaEncodeWithFormat(bytes(safeBoxVerifierConstant()), password), "password");
+            row->setValue(mediaEncodeWithFormat(bytes(key), password), "fileEncryptKey");
+            row->setValue(2, "uid");
+            row->setValue(2, "userType");
+        });
+    }
 };
 
 }  // namespace
@@ -140,12 +150,7 @@ TEST_F(SafeBoxPasswordTest, WithoutTheKeyHeldNothingIsReEnciphered) {
 
 TEST_F(SafeBoxPasswordTest, ADamagedCredentialFileIsReportedAndNeverWrittenOver) {
     // An earlier release's password row is there too: it must not be moved over the damaged file.
-    writeEarlierStore([](store::Context& c) {
-        auto row = c.insertNewObject("PasswordInfos");
-        row->setValue(mediaEncodeWithFormat(bytes(safeBoxVerifierConstant()), "1234"), "password");
-        row->setValue(mediaEncodeWithFormat(bytes("KEY12345"), "1234"), "fileEncryptKey");
-        row->setValue(2, "userType");
-    });
+    writeLegacyPasswordRow("1234", "KEY12345");
     for (const fnd::Data& damaged : {fnd::Data{}, fnd::Data{7}, randomBytes(300, 5)}) {
         writeAll(credentialPath(), damaged);
         EXPECT_EQ(vault().credentialStateWithFormat(kVault), State::Damaged);
@@ -158,13 +163,7 @@ TEST_F(SafeBoxPasswordTest, ADamagedCredentialFileIsReportedAndNeverWrittenOver)
 }
 
 TEST_F(SafeBoxPasswordTest, AnEarlierReleasesPasswordRowIsMovedAndUpgraded) {
-    writeEarlierStore([](store::Context& c) {
-        auto row = c.insertNewObject("PasswordInfos");
-        row->setValue(mediaEncodeWithFormat(bytes(safeBoxVerifierConstant()), "old pw"), "password");
-        row->setValue(mediaEncodeWithFormat(bytes("KEY12345"), "old pw"), "fileEncryptKey");
-        row->setValue(2, "uid");
-        row->setValue(2, "userType");
-    });
+    writeLegacyPasswordRow("old pw", "KEY12345");
     // Before it is moved the row itself opens the vault.
     EXPECT_TRUE(vault().canPlayAudio("old pw", kVault));
     EXPECT_EQ(vault().defaultAudioName(), "KEY12345");

@@ -37,24 +37,22 @@ Bytes decipher(const Bytes& cipher, const std::array<std::uint8_t, 32>& key) {
     return plain;
 }
 
-// Password fields (version "1.0.1"): MD5 of the text, then MD5 of that digest.
-std::array<std::uint8_t, 32> passwordKey(const std::string& text) {
-    auto first = md5(Bytes(text.begin(), text.end()));
-    auto second = md5(Bytes(first.begin(), first.end()));
+std::array<std::uint8_t, 32> joined(const std::array<std::uint8_t, 16>& first, const std::array<std::uint8_t, 16>& second) {
     std::array<std::uint8_t, 32> k;
     std::copy(first.begin(), first.end(), k.begin());
     std::copy(second.begin(), second.end(), k.begin() + 16);
     return k;
 }
 
+// Password fields (version "1.0.1"): MD5 of the text, then MD5 of that digest.
+std::array<std::uint8_t, 32> passwordKey(const std::string& text) {
+    auto first = md5(Bytes(text.begin(), text.end()));
+    return joined(first, md5(Bytes(first.begin(), first.end())));
+}
+
 // File contents: MD5 of the key text, then MD5 of the key text reversed.
 std::array<std::uint8_t, 32> fileKey(const std::string& text) {
-    auto first = md5(Bytes(text.begin(), text.end()));
-    auto second = md5(Bytes(text.rbegin(), text.rend()));
-    std::array<std::uint8_t, 32> k;
-    std::copy(first.begin(), first.end(), k.begin());
-    std::copy(second.begin(), second.end(), k.begin() + 16);
-    return k;
+    return joined(md5(Bytes(text.begin(), text.end())), md5(Bytes(text.rbegin(), text.rend())));
 }
 
 std::uint64_t le(const std::uint8_t* p, int n) {
