@@ -1,13 +1,13 @@
 #include "AppShell/CoreDataProvider.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "AppShell/String+LibPath.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/Text.h"
 #include "Store/ModelBundle.h"
 
 namespace {
@@ -26,20 +26,6 @@ store::StoreOptions openOptions() {
     o.migratePersistentStoresAutomatically = true;
     o.inferMappingModelAutomatically = true;
     return o;
-}
-
-// The phone's integer reading of a text: blanks, a sign, then digits; 0 without digits.
-long long leadingInteger(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    long long v = 0;
-    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-        if (v > (INT64_MAX - 9) / 10) return negative ? INT64_MIN : INT64_MAX;
-        v = v * 10 + (s[i] - '0');
-    }
-    return negative ? -v : v;
 }
 
 // A store and the journal files SQLite keeps beside it travel together.
@@ -85,15 +71,15 @@ std::string CoreDataProvider::getBakFilePath() {
     std::string file = fnd::path::lastComponent(path);
     std::string base = fnd::path::deletingExtension(file);
     std::string ext = fnd::path::extension(file);
-    long long highest = 0;
+    std::int64_t highest = 0;
     for (const std::string& name : fnd::FileManager::contentsOfDirectory(folder)) {
         if (fnd::path::deletingExtension(name) == base) continue;
         std::string rest = name;
         if (!base.empty())
             for (std::size_t at; (at = rest.find(base)) != std::string::npos;) rest.erase(at, base.size());
-        highest = std::max(highest, leadingInteger(rest));
+        highest = std::max(highest, fnd::text::integerValue(rest));
     }
-    long long next = highest == INT64_MAX ? highest : highest + 1;
+    std::int64_t next = highest == INT64_MAX ? highest : highest + 1;
     return fnd::path::join(folder, base + std::to_string(next) + "." + ext);
 }
 
@@ -305,7 +291,7 @@ std::int64_t CoreDataProvider::getVersionWithVersionIdentifiers(const fnd::Value
     if (ids.empty()) return 0;
     std::string first = ids[0].asString("");
     first.erase(std::remove(first.begin(), first.end(), '.'), first.end());
-    return leadingInteger(first);
+    return fnd::text::integerValue(first);
 }
 
 // ---- migration ----

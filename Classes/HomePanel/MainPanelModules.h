@@ -103,7 +103,7 @@ struct MainPanelModules {
     std::function<long()> unreadHistoryCount;  // CIDataManager
     std::shared_ptr<MainPanelTrafficSource> traffic;  // IFDataMgr
     std::shared_ptr<MainPanelChargeSource> charge;    // ChargeStateMachine
-    std::function<bool()> vaultPasswordSet;           // credential store, user type 2
+    std::function<bool()> vaultPasswordSet;           // SafeBoxDataProvider isAudioFormat: 2
     // Memory and disk in bytes (SysUtils getfreeMem and getfreeSpace); false when unreadable.
     std::function<bool(std::uint64_t* freeBytes, std::uint64_t* totalBytes)> freeMemory;
     std::function<bool(std::uint64_t* freeBytes, std::uint64_t* totalBytes)> freeSpace;

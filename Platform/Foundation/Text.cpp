@@ -1,6 +1,8 @@
 #include "Foundation/Text.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 namespace fnd::text {
 
@@ -262,6 +264,47 @@ std::string hex(const std::uint8_t* bytes, std::size_t n, bool upper) {
         out[2 * i + 1] = digits[bytes[i] & 15];
     }
     return out;
+}
+
+namespace {
+bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+std::size_t skipBlanks(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+}
+}  // namespace
+
+std::int64_t integerValue(std::string_view s) {
+    std::size_t i = skipBlanks(s);
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    std::int64_t v = 0;
+    for (; i < s.size() && digit(s[i]); ++i) {
+        if (v > (INT64_MAX - 9) / 10) return negative ? INT64_MIN : INT64_MAX;
+        v = v * 10 + (s[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
+double doubleValue(std::string_view s) {
+    // Only the plain decimal form counts ("inf", "nan" and hexadecimal are not numbers here).
+    std::size_t i = skipBlanks(s), start = i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    std::size_t digits = 0;
+    for (; i < s.size() && digit(s[i]); ++i) ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && digit(s[i]); ++i) ++digits;
+    if (digits == 0) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t e = i + 1;
+        if (e < s.size() && (s[e] == '-' || s[e] == '+')) ++e;
+        if (e < s.size() && digit(s[e])) {
+            for (i = e; i < s.size() && digit(s[i]);) ++i;
+        }
+    }
+    return std::strtod(std::string(s.substr(start, i - start)).c_str(), nullptr);
 }
 
 }  // namespace fnd::text

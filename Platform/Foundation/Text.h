@@ -42,4 +42,9 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
 std::string hex(const std::uint8_t* bytes, std::size_t n, bool upper = false);
 
+// The phone's numeric reading of a text: leading blanks, a sign, then the longest number there;
+// 0 when none. Integers saturate instead of overflowing.
+std::int64_t integerValue(std::string_view s);
+double doubleValue(std::string_view s);
+
 }  // namespace fnd::text

@@ -23,6 +23,7 @@
 #include "CallIntercepter/CISettings.h"
 #include "Foundation/Sandbox.h"
 #include "support/RawHttp.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -232,8 +233,12 @@ TEST(HalvernSim, TheSameScriptWithTheSameStartAndZoneWritesTheSameFiles) {
         SimRun r = runScript(dir + "/phone", s, "--start 2014-03-08T23:30:00 --tz America/New_York");
         ASSERT_EQ(r.status, 0) << r.err;
         auto files = filesUnder(dir);
-        for (auto it = files.begin(); it != files.end();)
-            it = it->first.find("/.simulator/") != std::string::npos ? files.erase(it) : std::next(it);
+        // Left out: the simulator's copy of the bundle (it names this run's loopback ports) and
+        // SQLite's write-ahead log and its index, which SQLite salts at random on every open.
+        auto transient = [](const std::string& name) {
+            return name.find("/.simulator/") != std::string::npos || name.ends_with("-wal") || name.ends_with("-shm");
+        };
+        for (auto it = files.begin(); it != files.end();) it = transient(it->first) ? files.erase(it) : std::next(it);
         ASSERT_TRUE(files.count("home.png") && files.count("later.png") && files.count("phone/Library/Configuration/Config.plist"));
         if (first.empty()) {
             first = files;
@@ -242,6 +247,26 @@ TEST(HalvernSim, TheSameScriptWithTheSameStartAndZoneWritesTheSameFiles) {
         ASSERT_EQ(files.size(), first.size());
         for (auto& [name, bytes] : files) EXPECT_TRUE(first[name] == bytes) << name << " differs between the runs";
     }
+}
+
+TEST(HalvernSim, TheVaultTileSaysItIsNotSetUpAndTheDefaultAlbumIsMadeOnce) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    // The contacts tile says "未开启" too: the second line pins the text to the vault's tile.
+    const std::string vaultTile = "expect \"未开启\"\nexpect \"隐私空间 未开启\"\nquit\n";
+    SimRun first = runScript(home, std::string(kFirstRunWalk) + vaultTile);
+    ASSERT_EQ(first.status, 0) << first.err;
+    SimRun second = runScript(home, vaultTile);
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    std::string mine = fnd::Sandbox::root();
+    fnd::Sandbox::setRoot(home);
+    auto& vault = SafeBoxDataProvider::sharedSafeBoxDataProvider();
+    auto defaults = vault.hasDefaulDirectoryWithFileType(SafeBoxFileType::kPicture);
+    ASSERT_TRUE(defaults);
+    ASSERT_EQ(defaults->size(), 1u);
+    EXPECT_EQ((*defaults)[0]->valueForKey("dirName").asString(""), "我的相册");
+    EXPECT_EQ(vault.getTotalDirectoriesWithFileType(SafeBoxFileType::kPicture), 1u);
+    fnd::Sandbox::setRoot(mine);
 }
 
 // ---- The served page in headless Chromium, driven over its DevTools protocol ----

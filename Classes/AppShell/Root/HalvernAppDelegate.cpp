@@ -32,11 +32,24 @@
 #include "UI/PopupView.h"
 #include "UI/Screen.h"
 #include "UI/Window.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Data/String+SafeBox.h"
 
 namespace {
 constexpr const char* kAutoLockApp = "autoLockApp";
 constexpr const char* kPopToRoot = "popToRootViewController";
+
+// What the vault's data layer answers the shell: whether and when the open vault locks itself, and
+// its bookkeeping when it does.
+void connectVault(HalvernAppDelegate::VaultHooks& vault) {
+    vault.canAutoLock = [] { return SafeBoxDataProvider::sharedSafeBoxDataProvider().canAutoLock(); };
+    vault.autoLockTime = [] { return double(SafeBoxDataProvider::sharedSafeBoxDataProvider().getAutoLockTime()); };
+    vault.willLock = [] {
+        auto& vaultData = SafeBoxDataProvider::sharedSafeBoxDataProvider();
+        vaultData.setCanShowUninstallAlert(true);
+        if (vaultData.getEnterAppWarningTimes() == 3) vaultData.setTimeOfLastPrompt(fnd::Clock::now());
+    };
+}
 }  // namespace
 
 HalvernAppDelegate::HalvernAppDelegate() = default;
@@ -80,10 +93,12 @@ bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
         if (auto self = weak.lock()) self->didReceiveLocalNotification(ui::Application::sharedApplication(), n);
     });
     fillPanelModules();
+    connectVault(vault);
 
     app.registerForRemoteNotificationTypes(ui::RemoteNotificationBadge | ui::RemoteNotificationSound |
                                            ui::RemoteNotificationAlert);
     clearCache();
+    SafeBoxDataProvider::sharedSafeBoxDataProvider().createDefaultDirectory("我的相册", SafeBoxFileType::kPicture);
     updateStatus_ = 0;
     if (!_firstInstalledOrUpdated()) {
         agreePrivacyinitAppData();

@@ -8,7 +8,7 @@
 #include "CallIntercepter/DownloadBlockList.h"
 #include "Foundation/Bundle.h"
 #include "HomePanel/MainPanelModules.h"
-#include "ZadiviDav/Data/AudioDataInfoManager.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ void wirePanelModules(MainPanelModules& m) {
     m.freeSpace = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeSpace(f, t); };
     m.freeMemory = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeMem(f, t); };
     m.changedContacts = [] { return Helper::hasChangedContacts(); };
-    m.vaultPasswordSet = [] { return AudioDataInfoManager::sharedAudioDataInfoManager().isAudioFormat(2); };
+    m.vaultPasswordSet = [] { return SafeBoxDataProvider::sharedSafeBoxDataProvider().isAudioFormat(2); };
+    m.setVaultSoundOpen = [](bool open) { SafeBoxDataProvider::sharedSafeBoxDataProvider().setOpenSoundStatus(open); };
 
     m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
     m.callSettings = std::make_shared<CallSettings>();

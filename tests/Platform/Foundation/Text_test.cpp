@@ -39,6 +39,23 @@ TEST(Text, CodePointRangesAreNotByteRanges) {
     EXPECT_EQ(text::countInRange("a中b文", 0x4E00, 0x9FA5), 2u);
 }
 
+TEST(Text, NumericReadingOfTexts) {
+    struct Case {
+        const char* text;
+        std::int64_t integer;
+        double real;
+    } cases[] = {
+        {"12", 12, 12},         {"  -7 apples", -7, -7},   {"+3.5", 3, 3.5},        {"1703000000.250000", 1703000000, 1703000000.25},
+        {"", 0, 0},             {"abc", 0, 0},             {"-", 0, 0},             {".5", 0, 0.5},
+        {"1e3", 1, 1000},       {"2e", 2, 2},              {"inf", 0, 0},           {"0x10", 0, 0},
+        {"99999999999999999999", INT64_MAX, 1e20},          {"-99999999999999999999", INT64_MIN, -1e20},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::integerValue(c.text), c.integer) << c.text;
+        EXPECT_DOUBLE_EQ(text::doubleValue(c.text), c.real) << c.text;
+    }
+}
+
 TEST(Format, ObjectsAndNumbers) {
     struct Case {
         std::string got, expected;

@@ -29,6 +29,7 @@
 #include "ZadiviDav/Data/AudioEncodeFile.h"
 #include "ZadiviDav/Data/InPlaceJournal.h"
 #include "ZadiviDav/Data/SafeBoxCipher.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace {
 
@@ -171,6 +172,29 @@ TEST_F(AppShellTest, VaultIdleTimerLocksAfterTheSetTimeWithoutTouches) {
     EXPECT_TRUE(d.hasEnterPictureSafe());
     ui::Application::sharedApplication().enterBackground();
     EXPECT_FALSE(d.hasEnterPictureSafe());
+}
+
+TEST_F(AppShellTest, TheVaultDataLayerAnswersTheShell) {
+    secondRun();
+    auto& d = launch();
+    auto& vault = SafeBoxDataProvider::sharedSafeBoxDataProvider();
+    // Every start makes sure of the default album.
+    ASSERT_EQ(vault.hasDefaulDirectoryWithFileType(SafeBoxFileType::kPicture)->size(), 1u);
+    EXPECT_EQ(d.vault.autoLockTime(), 90);
+    EXPECT_TRUE(d.vault.canAutoLock());
+    vault.setCanAutoLock(false);
+    EXPECT_FALSE(d.vault.canAutoLock());
+
+    // Locking lets the home screen prompt again, and after the third entry warning it starts the
+    // periodic prompt's clock.
+    vault.setCanShowUninstallAlert(false);
+    vault.setEnterAppWarningTimes(2);
+    d.vault.willLock();
+    EXPECT_TRUE(vault.canShowUninstallAlert());
+    EXPECT_FALSE(vault.getTimeOfLastPrompt());
+    vault.setEnterAppWarningTimes(3);
+    d.vault.willLock();
+    EXPECT_EQ(vault.getTimeOfLastPrompt(), fnd::Clock::now());
 }
 
 TEST_F(AppShellTest, KeeperReturnsToItsStartAfterItsIdleTimeAndAShakeCancels) {

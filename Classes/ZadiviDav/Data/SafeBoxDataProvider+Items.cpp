@@ -1,0 +1,500 @@
+// Folders and the four kinds of item: pictures (three in-place head files each), videos with their
+// thumbnails and recordings (container files), and notes (enciphered text in the store).
+#include <cmath>
+
+#include "AppShell/Helper.h"
+#include "Device/MediaAsset.h"
+#include "Foundation/Bundle.h"
+#include "Foundation/Clock.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Format.h"
+#include "UI/Image.h"
+#include "ZadiviDav/Data/AudioEncodeFile.h"
+#include "ZadiviDav/Data/Data+SafeBox.h"
+#include "ZadiviDav/Data/Image+SafeBox.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
+#include "ZadiviDav/Data/String+SafeBox.h"
+
+namespace {
+
+using Op = store::Predicate::Operator;
+
+constexpr std::uint32_t kThumbnailFile = 1, kVideoFile = 2, kRecordingFile = 3;
+
+store::PredicatePtr equals(const char* key, fnd::Value v, unsigned options = store::Predicate::None) {
+    return store::Predicate::comparison(key, Op::Equal, std::move(v), options);
+}
+store::PredicatePtr both(store::PredicatePtr a, store::PredicatePtr b) {
+    return store::Predicate::andPredicate({std::move(a), std::move(b)});
+}
+store::PredicatePtr ofType(int fileType) { return equals("fileType", fileType); }
+
+fnd::Value uidValue(std::optional<std::uint16_t> uid) { return uid ? fnd::Value(int(*uid)) : fnd::Value(); }
+fnd::Value dirValue(std::optional<std::int64_t> dirId) { return dirId ? fnd::Value(static_cast<long long>(*dirId)) : fnd::Value(); }
+
+fnd::Data utf8(const std::string& s) { return fnd::Data(s.begin(), s.end()); }
+
+// "Audio" or "Note" as the string table gives it, then the identifier.
+std::string defaultTitle(const char* key, std::uint64_t fid) {
+    return fnd::format("%@%@", {fnd::localizedString(key), std::to_string(fid)});
+}
+
+// The note a video or recording gets when none is given: when it was made and how long it runs.
+std::string madeAndLasting(fnd::Date created, double duration) {
+    return fnd::format("创建时间：%@\n时长：%d", {Helper::getStringForTime(created), int(duration)});
+}
+
+bool usableDuration(double seconds) { return std::isfinite(seconds) && seconds > 0; }
+
+}  // namespace
+
+std::string SafeBoxDataProvider::getThumbImageName(const std::string& path) {
+    return fnd::path::deletingExtension(fnd::path::lastComponent(path));
+}
+
+void SafeBoxDataProvider::removeFile(const std::string& path) {
+    if (fnd::FileManager::fileExists(path)) fnd::FileManager::removeItem(path);
+}
+
+SafeBoxDataProvider::Object SafeBoxDataProvider::newItem(store::Context& c, const char* entity, std::uint64_t fid,
+                                                         std::optional<std::int64_t> dirId, const std::string& fileName,
+                                                         std::uint64_t filesize, fnd::Date now) {
+    Object o = c.insertNewObject(entity);
+    if (!o) return nullptr;
+    o->setValue(static_cast<long long>(fid), "fid");
+    o->setValue(dirValue(dirId), "dirId");
+    o->setValue(uidValue(numberUid()), "uid");
+    o->setValue(fileName, "fileName");
+    o->setValue(static_cast<long long>(filesize), "filesize");
+    o->setValue(now, "createTime");
+    o->setValue(now, "modifiedTime");
+    return o;
+}
+
+// ---- Folders ----
+
+std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getDirInfosWithDirName(const std::string& name, int fileType,
+                                                                                       bool caseInsensitive) {
+    return inStore(std::optional<Objects>(), [&](store::Context& c) {
+        return fetch(c, "DirectoryInfos",
+                     both(equals("dirName", name, caseInsensitive ? store::Predicate::CaseInsensitive : store::Predicate::None),
+                          ofType(fileType)));
+    });
+}
+
+int SafeBoxDataProvider::createDirectory(const std::string& name, int fileType) {
+    return inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
+        auto same = fetch(c, "DirectoryInfos", both(equals("dirName", name), ofType(fileType)));
+        if (!same) return SafeBoxCode::kFailed;
+        if (!same->empty()) return SafeBoxCode::kNameUsed;
+        const fnd::Date now = fnd::Clock::now();
+        Object dir = c.insertNewObject("DirectoryInfos");
+        dir->setValue(static_cast<long long>(nextFid(c, "DirectoryInfos", "NextUnusedDirId")), "dirId");
+        dir->setValue(uidValue(numberUid()), "uid");
+        dir->setValue(name, "dirName");
+        dir->setValue(fileType, "fileType");
+        dir->setValue(now, "createTime");
+        dir->setValue(now, "modifiedTime");
+        return saveOrDiscard(c, {dir}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
+    });
+}
+
+int SafeBoxDataProvider::createDefaultDirectory(const std::string& name, int fileType) {
+    return inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
+        auto defaults = fetch(c, "DirectoryInfos", both(equals("dirId", 0), ofType(fileType)));
+        if (!defaults) return SafeBoxCode::kFailed;
+        Objects inserted, changed;
+        if (!defaults->empty()) {
+            // The default album follows the name of this release's strings.
+            const Object& dir = defaults->front();
+            if (dir->valueForKey("dirName").asString("") != name) {
+                dir->setValue(name, "dirName");
+                changed.push_back(dir);
+            }
+        } else if (auto named = fetch(c, "DirectoryInfos", both(equals("dirName", name), ofType(fileType))); named && !named->empty()) {
+            // An album that already bears the default name becomes the default album, pictures and all.
+            for (const Object& dir : *named) {
+                auto pictures = fetch(c, "PicInfos", equals("dirId", dir->valueForKey("dirId")));
+                for (const Object& p : pictures.value_or(Objects{})) {
+                    p->setValue(0, "dirId");
+                    changed.push_back(p);
+                }
+                dir->setValue(0, "dirId");
+                changed.push_back(dir);
+            }
+        } else {
+            const fnd::Date now = fnd::Clock::now();
+            Object dir = c.insertNewObject("DirectoryInfos");
+            dir->setValue(0, "dirId");
+            dir->setValue(uidValue(numberUid()), "uid");
+            dir->setValue(name, "dirName");
+            dir->setValue(fileType, "fileType");
+            dir->setValue(now, "createTime");
+            dir->setValue(now, "modifiedTime");
+            inserted.push_back(dir);
+        }
+        return saveOrDiscard(c, inserted, changed) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
+    });
+}
+
+std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::hasDefaulDirectoryWithFileType(int fileType) {
+    return inStore(std::optional<Objects>(), [&](store::Context& c) {
+        return fetch(c, "DirectoryInfos", both(equals("dirId", 0), ofType(fileType)));
+    });
+}
+
+int SafeBoxDataProvider::changeDirectory(const Object& directory, const std::string& name) {
+    return inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
+        if (!isCurrent(c, directory)) return SafeBoxCode::kFailed;
+        auto same = fetch(c, "DirectoryInfos", both(equals("dirName", name), equals("fileType", directory->valueForKey("fileType"))));
+        if (!same) return SafeBoxCode::kFailed;
+        if (!same->empty()) return SafeBoxCode::kNameUsed;
+        directory->setValue(name, "dirName");
+        directory->setValue(fnd::Clock::now(), "modifiedTime");
+        return saveOrDiscard(c, {}, {directory}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
+    });
+}
+
+std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getAllDirectoriesWithFileType(int fileType, bool ascending) {
+    return inStore(std::optional<Objects>(), [&](store::Context& c) -> std::optional<Objects> {
+        auto dirs = fetch(c, "DirectoryInfos", both(store::Predicate::comparison("dirId", Op::Greater, 0), ofType(fileType)),
+                          "createTime", ascending);
+        if (!dirs || fileType != SafeBoxFileType::kPicture) return dirs;
+        auto defaults = fetch(c, "DirectoryInfos", both(equals("dirId", 0), ofType(fileType)), nullptr, true, 1);
+        if (defaults && !defaults->empty()) dirs->insert(dirs->begin(), defaults->front());
+        return dirs;
+    });
+}
+
+std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getAllDirectoriesWithFileType(int fileType, bool ascending,
+                                                                                              std::int64_t withoutDirId) {
+    return inStore(std::optional<Objects>(), [&](store::Context& c) {
+        return fetch(c, "DirectoryInfos",
+                     both(store::Predicate::comparison("dirId", Op::NotEqual, fnd::Value(static_cast<long long>(withoutDirId))),
+                          ofType(fileType)),
+                     "createTime", ascending);
+    });
+}
+
+std::uint32_t SafeBoxDataProvider::getTotalDirectoriesWithFileType(int fileType) { return count("DirectoryInfos", ofType(fileType)); }
+
+void SafeBoxDataProvider::removeDirectory(const Object& directory) { removeRows({directory}); }
+void SafeBoxDataProvider::removeDirectories(const Objects& directories) { removeRows(directories); }
+
+void SafeBoxDataProvider::removeAllFilesWithDirInfos(const Object& directory) {
+    inStore(0, [&](store::Context& c) {
+        if (!isCurrent(c, directory)) return 0;
+        auto pictures = fetch(c, "PicInfos", equals("dirId", directory->valueForKey("dirId")), "createTime", true);
+        for (const Object& p : pictures.value_or(Objects{})) {
+            // The vault locked part-way: what is left, the album included, stays for next time.
+            if (!keyCopy()) return 0;
+            const std::string name = p->valueForKey("fileName").asString("");
+            c.deleteObject(p);
+            saveOrDiscard(c);
+            if (!name.empty()) removePictureFiles(name);
+        }
+        c.deleteObject(directory);
+        saveOrDiscard(c);
+        return 0;
+    });
+}
+
+void SafeBoxDataProvider::removeAllFilesWithArrayDirInfos(const Objects& directories) {
+    for (const Object& d : directories) removeAllFilesWithDirInfos(d);
+}
+
+// ---- Pictures ----
+
+void SafeBoxDataProvider::removePictureFiles(const std::string& name) {
+    for (const std::string& folder : {imageFolderPath(), imageFullScreenFolderPath(), imageThumbFolderPath()})
+        removeFile(fnd::path::join(folder, name));
+}
+
+int SafeBoxDataProvider::storePictureFiles(const std::string& name, const std::string& key, const fnd::Data* original,
+                                           const fnd::Data* fullScreen, const fnd::Data* thumbnail, std::uint64_t* total) {
+    static const fnd::Data none;
+    *total = 0;
+    const std::pair<const fnd::Data*, std::string> files[] = {{original, imageFolderPath()},
+                                                              {fullScreen, imageFullScreenFolderPath()},
+                                                              {thumbnail, imageThumbFolderPath()}};
+    for (const auto& [bytes, folder] : files) {
+        int code = SafeBoxCode::kFailed;
+        const long size = storeMediaWithFormat(bytes ? *bytes : none, key, fnd::path::join(folder, name), &code);
+        if (code != SafeBoxCode::kOk) {
+            removePictureFiles(name);
+            return code;
+        }
+        *total += std::uint64_t(size);
+    }
+    return SafeBoxCode::kOk;
+}
+
+SafeBoxDataProvider::Object SafeBoxDataProvider::insertPicture(const std::string& name, std::optional<std::int64_t> dirId,
+                                                               int source, std::uint64_t total, int* code) {
+    Object row = inStore(Object(), [&](store::Context& c) {
+        Object pic = newItem(c, "PicInfos", nextFid(c, "PicInfos", "NextUnusedImageFid"), dirId, name, total, fnd::Clock::now());
+        if (!pic) return Object();
+        pic->setValue(source, "source");
+        return saveOrDiscard(c, {pic}) ? pic : Object();
+    });
+    // Files whose row is not stored would lie in the vault for good, seen by nothing.
+    if (!row) removePictureFiles(name);
+    *code = row ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
+    return row;
+}
+
+SafeBoxDataProvider::Object SafeBoxDataProvider::addPic(const ImagePtr& image, const ImagePtr& thumbPic,
+                                                        std::optional<std::int64_t> dirId, int source, int* error) {
+    int code = SafeBoxCode::kOk;
+    auto report = [&](int c) {
+        if (error) *error = c;
+        return Object();
+    };
+    const auto full = image ? fullScreenImage(image) : nullptr;
+    const std::optional<fnd::Data> fullData = full ? std::optional(full->jpegData(0.6)) : std::nullopt;
+    if (!image && !thumbPic && !fullData) return report(SafeBoxCode::kEmpty);
+    if (!dirId) return report(SafeBoxCode::kNoFolder);
+    auto key = keyCopy();
+    if (!key || !storeIsOpen()) return report(SafeBoxCode::kFailed);
+    const std::string name = getUniqueFileName();
+    const std::optional<fnd::Data> original = image ? std::optional(image->jpegData(0.7)) : std::nullopt;
+    const std::optional<fnd::Data> thumb = thumbPic ? std::optional(thumbPic->jpegData(0.7)) : std::nullopt;
+    std::uint64_t total = 0;
+    code = storePictureFiles(name, *key, original ? &*original : nullptr, fullData ? &*fullData : nullptr,
+                             thumb ? &*thumb : nullptr, &total);
+    if (code != SafeBoxCode::kOk) return report(code);
+    Object row = insertPicture(name, dirId, source, total, &code);
+    if (error) *error = code;
+    return row;
+}
+
+int SafeBoxDataProvider::addPic(const ImagePtr& image, const ImagePtr& thumbPic, std::optional<std::int64_t> dirId, int source) {
+    int code = SafeBoxCode::kOk;
+    addPic(image, thumbPic, dirId, source, &code);
+    return code;
+}
+
+int SafeBoxDataProvider::addPicWithData(const std::optional<fnd::Data>& data, const std::optional<fnd::Data>& thumbPic,
+                                        std::optional<std::int64_t> dirId, int source) {
+    const auto image = data ? ui::Image::imageWithData(*data) : nullptr;
+    const auto full = image ? fullScreenImage(image) : nullptr;
+    const std::optional<fnd::Data> fullData = full ? std::optional(full->jpegData(0.7)) : std::nullopt;
+    if (!data && !thumbPic && !fullData) return SafeBoxCode::kEmpty;
+    if (!dirId) return SafeBoxCode::kNoFolder;
+    auto key = keyCopy();
+    if (!key || !storeIsOpen()) return SafeBoxCode::kFailed;
+    const std::string name = getUniqueFileName();
+    std::uint64_t total = 0;
+    // The picture is kept as the library gave it; a missing derived file is "nothing to store".
+    int code = storePictureFiles(name, *key, data ? &*data : nullptr, fullData ? &*fullData : nullptr,
+                                 thumbPic ? &*thumbPic : nullptr, &total);
+    if (code == SafeBoxCode::kOk) insertPicture(name, dirId, source, total, &code);
+    return code;
+}
+
+void SafeBoxDataProvider::setDirId(const Objects& rows, std::int64_t dirId) {
+    inStore(0, [&](store::Context& c) {
+        Objects changed;
+        for (const Object& o : rows)
+            if (isCurrent(c, o)) {
+                o->setValue(static_cast<long long>(dirId), "dirId");
+                changed.push_back(o);
+            }
+        if (!changed.empty()) saveOrDiscard(c, {}, changed);
+        return 0;
+    });
+}
+
+void SafeBoxDataProvider::changePics(const Objects& pictures, std::int64_t dirId) { setDirId(pictures, dirId); }
+void SafeBoxDataProvider::changePic(const Object& picture, std::int64_t dirId) { setDirId({picture}, dirId); }
+void SafeBoxDataProvider::removePic(const Object& picture) { removeRows({picture}); }
+void SafeBoxDataProvider::removePics(const Objects& pictures) { removeRows(pictures); }
+
+std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getAllPicsWithDirId(std::int64_t dirId, bool ascending) {
+    return getAllFileInfosWithEntityName("PicInfos", dirId, ascending);
+}
+
+std::optional<std::string> SafeBoxDataProvider::getLastestPicNameWithDirId(std::int64_t dirId) {
+    return inStore(std::optional<std::string>(), [&](store::Context& c) -> std::optional<std::string> {
+        auto newest = fetch(c, "PicInfos", equals("dirId", static_cast<long long>(dirId)), "createTime", false, 1);
+        if (!newest || newest->empty()) return std::nullopt;
+        const fnd::Value& name = newest->front()->valueForKey("fileName");
+        return name.isString() ? std::optional(name.asString()) : std::nullopt;
+    });
+}
+
+std::uint32_t SafeBoxDataProvider::getTotalPics() { return getTotalFilesWithEntityName("PicInfos"); }
+std::uint32_t SafeBoxDataProvider::getTotalPicsWithDirId(std::int64_t dirId) { return getTotalFilesWithEntityName("PicInfos", dirId); }
+std::uint64_t SafeBoxDataProvider::getTotalSizeOfPics() { return getTotalFileSizeWithEntityName("PicInfos"); }
+std::uint64_t SafeBoxDataProvider::getTotalSizeOfPicsWithDirId(std::int64_t dirId) {
+    return getTotalFileSizeWithEntityName("PicInfos", dirId);
+}
+
+// ---- Videos ----
+
+int SafeBoxDataProvider::addVideoWithFilePath(const std::optional<std::string>& path, const std::optional<fnd::Data>& thumbPic,
+                                              std::optional<std::int64_t> dirId, int source, double duration,
+                                              const std::optional<std::string>& notes) {
+    if (!path && !thumbPic) return SafeBoxCode::kEmpty;
+    if (!dirId) return SafeBoxCode::kNoFolder;
+    auto key = keyCopy();
+    if (!key || !usableDuration(duration) || !path || !storeIsOpen()) return SafeBoxCode::kFailed;
+    int code = AudioEncodeFile::convertAudioWithPath(*path, *key, kVideoFile);
+    if (code != SafeBoxCode::kOk) {
+        removeFile(*path);
+        return code;
+    }
+    const std::string thumbName = getThumbImageName(*path);
+    const std::string thumbPath = fnd::path::join(videoThumbFolderPath(), thumbName);
+    code = SafeBoxCode::kFailed;
+    storeMediaWithFormat(thumbPic.value_or(fnd::Data{}), *key, thumbPath, &code, kThumbnailFile);
+    if (code != SafeBoxCode::kOk) {
+        removeFile(thumbPath);
+        removeFile(*path);
+        return code;
+    }
+    const std::uint64_t size = fnd::FileManager::fileSize(*path) + fnd::FileManager::fileSize(thumbPath);
+    return inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
+        const fnd::Date now = fnd::Clock::now();
+        const std::uint64_t fid = nextFid(c, "PicInfos", "NextUnusedImageFid");
+        Object video = newItem(c, "VideoInfos", fid, dirId, thumbName + "." + fnd::path::extension(*path), size, now);
+        if (!video) return SafeBoxCode::kFailed;
+        video->setValue(source, "source");
+        video->setValue("视频" + std::to_string(fid), "title");
+        video->setValue(mediaEncodeWithFormat(utf8(notes.value_or(madeAndLasting(now, duration))), *key), "notes");
+        video->setValue(duration, "duration");
+        return saveOrDiscard(c, {video}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
+    });
+}
+
+void SafeBoxDataProvider::removeVideo(const Object& video) { removeRows({video}); }
+void SafeBoxDataProvider::removeVideos(const Objects& videos) { removeRows(videos); }
+std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getAllVideosWithDirId(std::int64_t dirId, bool ascending) {
+    return getAllFileInfosWithEntityName("VideoInfos", dirId, ascending);
+}
+std::uint32_t SafeBoxDataProvider::getTotalVideos() { return getTotalFilesWithEntityName("VideoInfos"); }
+std::uint32_t SafeBoxDataProvider::getTotalVideosWithDirId(std::int64_t dirId) { return getTotalFilesWithEntityName("VideoInfos", dirId); }
+std::uint64_t SafeBoxDataProvider::getTotalSizeOfVideos() { return getTotalFileSizeWithEntityName("VideoInfos"); }
+std::uint64_t SafeBoxDataProvider::getTotalSizeOfVideosWithDirId(std::int64_t dirId) {
+    return getTotalFileSizeWithEntityName("VideoInfos", dirId);
+}
+
+// ---- Recordings ----
+
+std::string SafeBoxDataProvider::getAudioFilePath() { return fnd::path::join(audioFolderPath(), getUniqueFileName() + ".caf"); }
+
+void SafeBoxDataProvider::addAudioWithFilePath(const std::string& path, std::optional<std::int64_t> dirId,
+                                               const std::optional<std::string>& title, const std::optional<std::string>& notes,
+                                               int* error) {
+    int code = SafeBoxCode::kFailed;
+    const double duration = dev::MediaAsset(path).duration();
+    auto key = keyCopy();
+    if (usableDuration(duration) && key && storeIsOpen()) {
+        code = AudioEncodeFile::convertAudioWithPath(path, *key, kRecordingFile);
+        if (code == SafeBoxCode::kOk) {
+            const std::uint64_t size = fnd::FileManager::fileSize(path);
+            code = inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
+                const fnd::Date now = fnd::Clock::now();
+                const std::uint64_t fid = nextFid(c, "AudioInfos", "NextUnusedAudioId");
+                Object audio = newItem(c, "AudioInfos", fid, dirId, fnd::path::lastComponent(path), size, now);
+                if (!audio) return SafeBoxCode::kFailed;
+                audio->setValue(title.value_or(defaultTitle("Audio", fid)), "title");
+                audio->setValue(mediaEncodeWithFormat(utf8(notes.value_or(madeAndLasting(now, duration))), *key), "notes");
+                audio->setValue(duration, "duration");
+                return saveOrDiscard(c, {audio}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
+            });
+        }
+    }
+    if (code != SafeBoxCode::kOk) removeFile(path);
+    if (error) *error = code;
+}
+
+int SafeBoxDataProvider::addAudioWithData(const std::optional<fnd::Data>& data, std::optional<std::int64_t> dirId,
+                                          const std::optional<std::string>& title, const std::optional<std::string>& notes) {
+    if (!data) return SafeBoxCode::kEmpty;
+    auto key = keyCopy();
+    if (!key || !storeIsOpen()) return SafeBoxCode::kFailed;
+    const std::string name = getUniqueFileName();
+    const std::string path = fnd::path::join(audioFolderPath(), name);
+    int code = SafeBoxCode::kFailed;
+    const std::uint64_t size = storeMediaWithFormat(*data, *key, path, &code, kRecordingFile);
+    if (code == SafeBoxCode::kOk) {
+        code = inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
+            const std::uint64_t fid = nextFid(c, "AudioInfos", "NextUnusedAudioId");
+            Object audio = newItem(c, "AudioInfos", fid, dirId, name, size, fnd::Clock::now());
+            if (!audio) return SafeBoxCode::kFailed;
+            if (title) audio->setValue(*title, "title");
+            if (notes) audio->setValue(mediaEncodeWithFormat(utf8(*notes), *key), "notes");
+            return saveOrDiscard(c, {audio}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
+        });
+    }
+    if (code != SafeBoxCode::kOk) removeFile(path);
+    return code;
+}
+
+void SafeBoxDataProvider::removeAudio(const Object& audio) { removeRows({audio}); }
+void SafeBoxDataProvider::removeAudios(const Objects& audios) { removeRows(audios); }
+std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getAllAudiosWithDirId(std::int64_t dirId, bool ascending) {
+    return getAllFileInfosWithEntityName("AudioInfos", dirId, ascending);
+}
+std::uint32_t SafeBoxDataProvider::getTotalAudios() { return getTotalFilesWithEntityName("AudioInfos"); }
+std::uint32_t SafeBoxDataProvider::getTotalAudiosWithDirId(std::int64_t dirId) { return getTotalFilesWithEntityName("AudioInfos", dirId); }
+std::uint64_t SafeBoxDataProvider::getTotalSizeOfAudios() { return getTotalFileSizeWithEntityName("AudioInfos"); }
+std::uint64_t SafeBoxDataProvider::getTotalSizeOfAudiosWithDirId(std::int64_t dirId) {
+    return getTotalFileSizeWithEntityName("AudioInfos", dirId);
+}
+
+// ---- Notes ----
+
+int SafeBoxDataProvider::addNoteWithString(const std::optional<std::string>& text, std::optional<std::int64_t> dirId,
+                                           const std::optional<std::string>& title) {
+    auto key = keyCopy();
+    // Nothing stored is never reported as stored.
+    if (!key) return SafeBoxCode::kFailed;
+    return inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
+        const fnd::Data notes = text ? mediaEncodeWithFormat(utf8(*text), *key) : fnd::Data{};
+        const std::uint64_t fid = nextFid(c, "NoteInfos", "NextUnusedNoteId");
+        Object note = newItem(c, "NoteInfos", fid, dirId, getUniqueFileName(), notes.size(), fnd::Clock::now());
+        if (!note) return SafeBoxCode::kFailed;
+        if (text) note->setValue(notes, "notes");
+        note->setValue(title && !title->empty() ? *title : defaultTitle("Note", fid), "title");
+        return saveOrDiscard(c, {note}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
+    });
+}
+
+int SafeBoxDataProvider::modifyNoteInfo(const Object& note, const std::optional<std::string>& text, std::optional<std::int64_t>,
+                                        const std::optional<std::string>& title) {
+    auto key = keyCopy();
+    if (!key) return SafeBoxCode::kFailed;
+    return inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
+        if (!isCurrent(c, note)) return SafeBoxCode::kFailed;
+        if (text) note->setValue(mediaEncodeWithFormat(utf8(*text), *key), "notes");
+        note->setValue(static_cast<long long>(note->valueForKey("notes").asData().size()), "filesize");
+        note->setValue(fnd::Clock::now(), "modifiedTime");
+        // An empty title stays empty; only a missing one takes the default.
+        note->setValue(title ? *title : defaultTitle("Note", std::uint64_t(note->valueForKey("fid").asInt())), "title");
+        return saveOrDiscard(c, {}, {note}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
+    });
+}
+
+std::optional<std::string> SafeBoxDataProvider::getNoteContentWithNoteInfos(const Object& note) {
+    auto key = keyCopy();
+    if (!key || !note) return std::nullopt;
+    const fnd::Data notes = inStore(fnd::Data{}, [&](store::Context&) { return note->valueForKey("notes").asData(); });
+    auto plain = mediaDecodeWithFormat(notes, *key);
+    if (!plain) return std::nullopt;
+    return std::string(plain->begin(), plain->end());
+}
+
+void SafeBoxDataProvider::removeNote(const Object& note) { removeRows({note}); }
+void SafeBoxDataProvider::removeNotes(const Objects& notes) { removeRows(notes); }
+std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getAllNotesWithDirId(std::int64_t dirId, bool ascending) {
+    return getAllFileInfosWithEntityName("NoteInfos", dirId, ascending);
+}
+std::uint32_t SafeBoxDataProvider::getTotalNotes() { return getTotalFilesWithEntityName("NoteInfos"); }
+std::uint32_t SafeBoxDataProvider::getTotalNotesWithDirId(std::int64_t dirId) { return getTotalFilesWithEntityName("NoteInfos", dirId); }
+std::uint64_t SafeBoxDataProvider::getTotalSizeOfNotes() { return getTotalFileSizeWithEntityName("NoteInfos"); }
+std::uint64_t SafeBoxDataProvider::getTotalSizeOfNotesWithDirId(std::int64_t dirId) {
+    return getTotalFileSizeWithEntityName("NoteInfos", dirId);
+}
