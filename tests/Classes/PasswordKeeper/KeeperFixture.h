@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "AppShell/String+LibPath.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/Sandbox.h"
 #include "PasswordKeeper/Data+Encryption.h"
@@ -42,6 +43,8 @@ inline std::optional<std::string> field(const store::ObjectPtr& o, const char* n
 }
 
 inline std::string storePath() { return keeper().getDataFilePath(); }
+// The same path without opening the store.
+inline std::string closedStorePath() { return libPath() + "/.PrivateDoucment/Vovaro.sqlite"; }
 
 // Makes updates of one table of the store file fail from the n-th on, as a full disk would; the
 // store's own connection sees the trigger with its next statement.
