@@ -8,6 +8,7 @@
 #include "AppShell/Image+FitScreen.h"
 #include "AppShell/LocalNotificationSchedule.h"
 #include "AppShell/PushTokenRegistration.h"
+#include "AppShell/Root/KeeperWiring.h"
 #include "AppShell/Root/PanelModuleWiring.h"
 #include "AppShell/Root/RZAppUpdateIntroductionController.h"
 #include "AppShell/Root/RZUserExperience.h"
@@ -80,6 +81,7 @@ bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
         if (auto self = weak.lock()) self->didReceiveLocalNotification(ui::Application::sharedApplication(), n);
     });
     fillPanelModules();
+    wireKeeper(keeper);
 
     app.registerForRemoteNotificationTypes(ui::RemoteNotificationBadge | ui::RemoteNotificationSound |
                                            ui::RemoteNotificationAlert);
