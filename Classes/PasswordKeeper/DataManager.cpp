@@ -81,6 +81,7 @@ DataManager& DataManager::sharedDataManager() {
 
 DataManager::DataManager() {
     _strFileName = kStoreFile;
+    _strModelName = kKeeperModelName;
     registerKeeperEntityClasses();
     fnd::FileManager::createDirectory(storeFolder(), true);
     std::lock_guard g(lock_);
@@ -131,12 +132,6 @@ std::string DataManager::getDestDataBaseFilePath() { return fnd::path::join(stor
 std::string DataManager::previousStorePath() { return fnd::path::join(storeFolder(), kPreviousStore); }
 
 std::uint64_t DataManager::fileSize() { return fnd::FileManager::fileSize(fnd::path::join(storeFolder(), kStoreFile)); }
-
-store::ModelPtr DataManager::managedObjectModel() {
-    std::lock_guard g(lock_);
-    if (!_managedObjectModel) _managedObjectModel = getLastestModel();
-    return _managedObjectModel;
-}
 
 store::ModelPtr DataManager::getLastestModel() { return keeperModelOfVersion(kKeeperCurrentVersion); }
 
@@ -249,20 +244,23 @@ void DataManager::startMigrationWithMetaData(const fnd::Dictionary& metadata, st
     plan.destinationModel = getLastestModel();
     plan.policies = {{kUserInfoEntity, kUserInfoMigrationPolicy}};
     plan.previousStorePath = previousStorePath();
-    plan.afterMigration = [this, source = plan.sourceModel, dest = plan.destinationModel] {
-        upgradePredefineDataWithSourceModel(source, dest);
+    // Both steps hold the store object, so it outlives the migration however it is let go.
+    auto self = shared_from_this();
+    plan.afterMigration = [self, source = plan.sourceModel, dest = plan.destinationModel] {
+        self->upgradePredefineDataWithSourceModel(source, dest);
     };
     // Stores before 1.1.1 held account names and notes in plain text: their old copy goes as soon
     // as the migrated store is open and readable.
-    plan.reopen = [this, plainCopy = from < 111] {
+    plan.reopen = [self, plainCopy = from < 111] {
         store::EntityMigrationPolicy::registerPolicyClass(kUserInfoMigrationPolicy,
                                                           [] { return std::make_unique<UserInfoToUserInfoMigrationPolicy>(nullptr); });
-        std::lock_guard g(lock_);
-        upgrading_ = false;
-        initData();
-        auto c = context();
-        if (plainCopy && c && appInfos_ && isCurrentModel() && c->countForFetchRequest(store::FetchRequest(kUserInfoEntity)) >= 0)
-            removeStoreFiles(previousStorePath());
+        std::lock_guard g(self->lock_);
+        self->upgrading_ = false;
+        self->initData();
+        auto c = self->context();
+        if (plainCopy && c && self->appInfos_ && self->isCurrentModel() &&
+            c->countForFetchRequest(store::FetchRequest(kUserInfoEntity)) >= 0)
+            removeStoreFiles(self->previousStorePath());
     };
     runMigration(std::move(plan), observer);
 }

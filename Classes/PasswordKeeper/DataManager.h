@@ -30,7 +30,6 @@ public:
     // The store as it was before the last migration.
     std::string previousStorePath();
     static std::uint64_t fileSize();
-    store::ModelPtr managedObjectModel() override;
     store::ModelPtr getLastestModel() override;
     // Sets a damaged store aside (Vovaro1.sqlite, Vovaro2.sqlite, ...) and starts a new one:
     // 0 when the new store has both rows, 2 otherwise.

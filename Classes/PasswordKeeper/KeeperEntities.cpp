@@ -5,6 +5,7 @@
 #include "Foundation/Value.h"
 #include "PasswordKeeper/Data+Encryption.h"
 #include "Store/MigrationManager.h"
+#include "Store/ModelBundle.h"
 
 namespace {
 
@@ -99,6 +100,11 @@ void registerKeeperEntityClasses() {
         CoreDataProvider::registerEntityClass(kAppInfosEntity, std::make_shared<AppInfos>());
         CoreDataProvider::registerEntityClass(kAppPasswordEntity, std::make_shared<AppPassword>());
         CoreDataProvider::registerEntityClass(kCategoryInfosEntity, std::make_shared<CategoryInfos>());
+        store::ModelBundle::registerModel(kKeeperModelName, [] {
+            std::vector<store::ModelPtr> versions;
+            for (std::int64_t v : kKeeperModelVersions) versions.push_back(keeperModelOfVersion(v));
+            return versions;
+        });
     });
 }
 

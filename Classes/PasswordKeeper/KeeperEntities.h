@@ -15,6 +15,8 @@ inline constexpr const char* kAppInfosEntity = "AppInfos";
 inline constexpr const char* kAppPasswordEntity = "AppPassword";
 inline constexpr const char* kCategoryInfosEntity = "CategoryInfos";
 inline constexpr const char* kUserInfoMigrationPolicy = "UserInfoToUserInfoMigrationPolicy";
+// The name the keeper's model versions are registered under with store::ModelBundle.
+inline constexpr const char* kKeeperModelName = "Vovaro";
 
 // The four model versions by number, and the current one.
 inline constexpr std::int64_t kKeeperModelVersions[] = {100, 110, 111, 112};
@@ -49,7 +51,7 @@ public:
     fnd::Array getPropertiesTypesAndDefaultValuesWithVersion(std::int64_t version) const override;
 };
 
-// Registers the four classes by entity name (once per process).
+// Registers the four classes by entity name and the model versions they make (once per process).
 void registerKeeperEntityClasses();
 
 // {"1.0.0"}, {"1.1.0"}, {"1.1.1"}, {"1.1.2"}: the identifiers of a version number.

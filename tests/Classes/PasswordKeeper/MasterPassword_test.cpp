@@ -180,3 +180,19 @@ TEST_F(MasterPassword, AFieldThatDoesNotDecipherKeepsItsBytes) {
     EXPECT_EQ(after->valueForKey("dataUserNotes"), fnd::Value(*foreign));
     EXPECT_EQ(field(after, "password", "master2"), password);
 }
+
+// A damaged position starts the pass from the first account: one already done does not decipher
+// under the old password and keeps its bytes.
+TEST_F(MasterPassword, AStoredPositionBelowZeroStartsFromTheFirstAccount) {
+    makeAccounts("master1");
+    stopAfter(1);
+    ASSERT_TRUE(keeper().updateAppPassword("master2"));
+    ASSERT_TRUE(fnd::DispatchQueue::drain());
+    ASSERT_TRUE(keeper().updateAppPwdModifiedNumber(-4));
+    keeper().canStartUpdate();
+    keeper().setUpdateStepObserver(nullptr);
+    ASSERT_TRUE(keeper().updateAppPassword("master2"));
+    ASSERT_TRUE(fnd::DispatchQueue::drain());
+    EXPECT_EQ(DataManager::getAppPasswordUpdateStatus(), 2);
+    EXPECT_EQ(readableUnder("master2"), (std::vector<bool>{true, true, true}));
+}
