@@ -70,7 +70,9 @@ TEST(FieldCipher, Base64ReadsUpToTheFirstZeroByte) {
     for (const auto& c : cases) {
         auto out = base64Decoding(bytes(c.in));
         EXPECT_EQ(out.has_value(), c.out.has_value()) << c.in;
-        if (out && c.out) EXPECT_EQ(std::string(out->begin(), out->end()), *c.out) << c.in;
+        if (out && c.out) {
+            EXPECT_EQ(std::string(out->begin(), out->end()), *c.out) << c.in;
+        }
     }
 }
 
