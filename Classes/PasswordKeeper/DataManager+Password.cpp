@@ -69,15 +69,8 @@ std::optional<std::string> DataManager::getAppPassword() { return sharedDataMana
 
 // ---- the master-password row ----
 
-store::ObjectPtr DataManager::getAppPwd() {
-    std::lock_guard g(lock_);
-    auto c = context();
-    if (!c) return nullptr;
-    if (appPwd_) return appPwd_;
-    if ((appPwd_ = lastRowOf(*c, kAppPasswordEntity))) return appPwd_;
-    appPwd_ = c->insertNewObject(kAppPasswordEntity);
-    return appPwd_;
-}
+// A new row stays unsaved until the first password is set.
+store::ObjectPtr DataManager::getAppPwd() { return keptRow(appPwd_, kAppPasswordEntity, nullptr); }
 
 fnd::Value DataManager::passwordRowValue(const char* key) {
     std::lock_guard g(lock_);

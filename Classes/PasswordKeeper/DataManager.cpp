@@ -382,17 +382,20 @@ std::optional<std::vector<store::ObjectPtr>> DataManager::getAllCategoryInfos() 
 
 // ---- the settings row ----
 
-store::ObjectPtr DataManager::getAppInfos() {
+store::ObjectPtr DataManager::getAppInfos() { return keptRow(appInfos_, kAppInfosEntity, fillNewSettingsRow); }
+
+store::ObjectPtr DataManager::keptRow(store::ObjectPtr& kept, const char* entity, void (*fillNew)(store::ManagedObject&)) {
     std::lock_guard g(lock_);
     auto c = context();
     if (!c) return nullptr;
-    if (appInfos_) return appInfos_;
-    if ((appInfos_ = lastRowOf(*c, kAppInfosEntity))) return appInfos_;
-    appInfos_ = c->insertNewObject(kAppInfosEntity);
-    if (!appInfos_) return nullptr;
-    fillNewSettingsRow(*appInfos_);
-    commit(c);
-    return appInfos_;
+    if (kept) return kept;
+    if ((kept = lastRowOf(*c, entity))) return kept;
+    if (!(kept = c->insertNewObject(entity))) return nullptr;
+    if (fillNew) {
+        fillNew(*kept);
+        commit(c);  // a failed save drops the new row again
+    }
+    return kept;
 }
 
 fnd::Value DataManager::settingsValue(const char* key) {

@@ -159,6 +159,8 @@ private:
     void writeCategories(store::Context& c);
     void adoptLockTimeFromSettings();
     static store::ObjectPtr lastRowOf(store::Context& c, const char* entity);
+    // The kept one-row entity: kept, else the last stored, else a new one (saved when filled).
+    store::ObjectPtr keptRow(store::ObjectPtr& kept, const char* entity, void (*fillNew)(store::ManagedObject&));
     static std::optional<std::vector<store::ObjectPtr>> accountsInListOrder(store::Context& c);
     std::optional<std::string> passwordInMemory() const;
     bool hasPasswordInMemory() const;
