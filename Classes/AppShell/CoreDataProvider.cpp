@@ -68,9 +68,10 @@ bool replaceStoreKeepingPrevious(const std::string& migrated, const std::string&
     std::error_code ec;
     std::filesystem::create_hard_link(store, previous, ec);
     if (ec && !fnd::FileManager::copyItem(store, previous)) return false;
-    for (const std::string& p : {store, migrated})
-        if (fnd::FileManager::fileExists(p + "-shm")) fnd::FileManager::removeItem(p + "-shm");
-    return std::rename(migrated.c_str(), store.c_str()) == 0;
+    if (std::rename(migrated.c_str(), store.c_str()) != 0) return false;
+    // The store's own index of its (empty) journal is rebuilt when it is opened next.
+    if (fnd::FileManager::fileExists(migrated + "-shm")) fnd::FileManager::removeItem(migrated + "-shm");
+    return true;
 }
 }  // namespace
 
