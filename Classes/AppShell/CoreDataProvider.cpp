@@ -1,7 +1,10 @@
 #include "AppShell/CoreDataProvider.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "AppShell/String+LibPath.h"
 #include "Foundation/DispatchQueue.h"
@@ -39,6 +42,23 @@ bool moveStoreFiles(const std::string& from, const std::string& to) {
 void removeStoreFiles(const std::string& path) {
     for (const char* suffix : {"", "-wal", "-shm"})
         if (fnd::FileManager::fileExists(path + suffix)) fnd::FileManager::removeItem(path + suffix);
+}
+
+// Puts a migrated store in the old one's place so that the store path names a whole store at every
+// moment: the old store first gets its second name (a hard link, or a copy), then the new file is
+// renamed over the store path in one step. Both stores are closed by now; a journal with content
+// beside either would belong to the wrong database after the swap, so none is accepted.
+bool replaceStoreKeepingPrevious(const std::string& migrated, const std::string& store, const std::string& previous) {
+    for (const std::string& p : {store, migrated})
+        if (fnd::FileManager::fileSize(p + "-wal") > 0) return false;
+    removeStoreFiles(previous);
+    std::error_code ec;
+    std::filesystem::create_hard_link(store, previous, ec);
+    if (ec && !fnd::FileManager::copyItem(store, previous)) return false;
+    if (std::rename(migrated.c_str(), store.c_str()) != 0) return false;
+    // The store's own index of its (empty) journal is rebuilt when it is opened next.
+    if (fnd::FileManager::fileExists(migrated + "-shm")) fnd::FileManager::removeItem(migrated + "-shm");
+    return true;
 }
 }  // namespace
 
@@ -331,10 +351,8 @@ void CoreDataProvider::runMigration(MigrationPlan plan, store::MigrationProgress
             if (observer) manager->addObserver(observer);
             bool ok = manager->migrateStore(storePath, store::kSQLiteStoreType, options, mapping, destPath, store::kSQLiteStoreType, options);
             if (ok && plan.afterMigration) plan.afterMigration();
-            if (ok && fnd::FileManager::fileExists(destPath) && !plan.previousStorePath.empty()) {
-                removeStoreFiles(plan.previousStorePath);
-                if (moveStoreFiles(storePath, plan.previousStorePath)) moveStoreFiles(destPath, storePath);
-            }
+            if (ok && fnd::FileManager::fileExists(destPath) && !plan.previousStorePath.empty())
+                replaceStoreKeepingPrevious(destPath, storePath, plan.previousStorePath);
             if (observer) manager->removeObserver(observer);
             std::lock_guard g(migrationLock_);
             migrationManager_.reset();

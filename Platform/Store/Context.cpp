@@ -171,6 +171,40 @@ void Context::reset() {
     pendingInserted_ = 0;
 }
 
+void Context::rollback() {
+    std::lock_guard g(mutex_);
+    for (const auto& o : inserted_)
+        if (o->state_ == ManagedObject::State::Inserted) {
+            o->state_ = ManagedObject::State::Deleted;
+            detach(o.get());
+        }
+    std::vector<ObjectPtr> stale;
+    for (auto* list : {&updated_, &deleted_})
+        for (const auto& o : *list)
+            if (o->context_ == this && o->state_ != ManagedObject::State::Clean) {
+                o->state_ = ManagedObject::State::Clean;
+                stale.push_back(o);
+            }
+    inserted_.clear();
+    updated_.clear();
+    deleted_.clear();
+    pendingInserted_ = 0;
+    PersistentStore* s = store();
+    for (const auto& o : stale) {
+        std::optional<StoreRow> row;
+        if (s) {
+            std::lock_guard cg(coordinator_->mutex());
+            row = s->fetchRow(o->entity_, o->id_.primaryKey(), nullptr);
+        }
+        if (row) {
+            materialize(*row);
+        } else {
+            registry_.erase(RowKey{o->entity_->rootEntity(), o->id_.primaryKey()});
+            detach(o.get());
+        }
+    }
+}
+
 void Context::pruneRegistry() {
     if (registry_.size() < registryPruneAt_) return;
     for (auto it = registry_.begin(); it != registry_.end();)

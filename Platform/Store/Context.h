@@ -37,6 +37,9 @@ public:
     bool save(Error* error = nullptr);
     // Forgets every object and unsaved change.
     void reset();
+    // Drops every unsaved change and keeps the objects: inserted ones leave the context, changed
+    // and deleted ones read their stored values again (one that is no longer stored leaves too).
+    void rollback();
     // Drops an object's unsaved changes (unless merging) and reads it again from the store.
     void refreshObject(const ObjectPtr& object, bool mergeChanges);
 

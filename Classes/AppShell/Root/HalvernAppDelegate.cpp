@@ -8,6 +8,7 @@
 #include "AppShell/Image+FitScreen.h"
 #include "AppShell/LocalNotificationSchedule.h"
 #include "AppShell/PushTokenRegistration.h"
+#include "AppShell/Root/KeeperWiring.h"
 #include "AppShell/Root/PanelModuleWiring.h"
 #include "AppShell/Root/RZAppUpdateIntroductionController.h"
 #include "AppShell/Root/RZUserExperience.h"
@@ -94,6 +95,7 @@ bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
     });
     fillPanelModules();
     connectVault(vault);
+    wireKeeper(keeper);
 
     app.registerForRemoteNotificationTypes(ui::RemoteNotificationBadge | ui::RemoteNotificationSound |
                                            ui::RemoteNotificationAlert);

@@ -1,6 +1,7 @@
 #include "AppShell/Root/RZUserExperience.h"
 
 #include <cctype>
+#include <utility>
 
 #include "AppShell/Configuration.h"
 #include "AppShell/FeatureCount.h"
@@ -18,6 +19,7 @@
 #include "Foundation/Thread.h"
 #include "Net/URLConnection.h"
 #include "Net/URLEscape.h"
+#include "PasswordKeeper/DataManager.h"
 #include "UI/AlertView.h"
 #include "UI/Application.h"
 
@@ -212,8 +214,17 @@ void RZUserExperience::_mupdate() {
 }
 
 void RZUserExperience::_mstat() {
-    // The snapshot of the modules this build carries; the traffic monitor, vault and password
-    // keeper add theirs when they join the app.
+    // The snapshot of the modules this build carries; the traffic monitor and the vault add
+    // theirs when they join the app.
+    DataManager& keeper = DataManager::sharedDataManager();
+    if (DataManager::existAppPassword()) countEvent(11008);
+    std::int32_t accounts = 0;
+    for (auto [category, event] : {std::pair{1, 12001}, {0, 12002}, {2, 12003}, {3, 12004}, {4, 12005}, {5, 12006}}) {
+        std::int32_t n = keeper.getUserInfosCount(category);
+        accounts += n;
+        countEvent(event, n);
+    }
+    countEvent(12007, accounts);
     if (Configuration::objectForKey("KeyBounceBallOpen").truth()) countEvent(8022);
     if (Configuration::objectForKey("KeyJoinLotteryDraw").truth()) countEvent(8023);
     auto& ci = CIDataManager::shareCallIntercepterData();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "AppShell/CoreDataProvider.h"
 #include "AppShell/String+LibPath.h"
@@ -226,4 +230,55 @@ TEST_F(CoreDataProviderTest, AMigrationWithoutUsableMappingOrCancelledStillRepor
         EXPECT_EQ(p.checkFileVersion(), 1);
     }
     EXPECT_EQ(fnd::FileManager::readFile(TestProvider().getDataFilePath()), before);
+}
+
+// The store path must name a whole store at every moment of the swap: the folder's own record of
+// renames and deletions never shows the store's name leaving.
+TEST_F(CoreDataProviderTest, TheMigratedStoreReplacesTheOldOneInOneStep) {
+    writeOldStore(2);
+    TestProvider p;
+    const std::string name = fnd::path::lastComponent(p.getDataFilePath());
+    int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, libPath().c_str(), IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO), 0);
+    p.startMigrationWithMigrationObserver(nullptr);
+    ASSERT_TRUE(fnd::DispatchQueue::drain());
+
+    std::vector<std::string> left, arrived;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n;) {
+            auto* e = reinterpret_cast<inotify_event*>(at);
+            std::string file = e->len ? e->name : "";
+            ((e->mask & IN_MOVED_TO) ? arrived : left).push_back(file);
+            at += sizeof(inotify_event) + e->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(std::count(left.begin(), left.end(), name), 0) << "the store's name was left empty";
+    EXPECT_EQ(std::count(arrived.begin(), arrived.end(), name), 1);
+    EXPECT_EQ(p.checkFileVersion(), 0);
+    // The old store stays whole under its second name.
+    auto previous = store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType,
+                                                                                  p.getDataFilePath() + ".previous");
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(CoreDataProvider::getVersionWithVersionIdentifiers((*previous)[store::kStoreModelVersionIdentifiersKey]), 100);
+}
+
+TEST_F(CoreDataProviderTest, AMigratedStoreWhoseOldCopyCannotBeKeptIsNotSwappedIn) {
+    struct NoRoomForTheOldCopy : TestProvider {
+        void startMigrationWithMetaData(const fnd::Dictionary& metadata, store::MigrationProgressObserver* o) override {
+            releaseStack();
+            runMigration({getStoreModelWithMeta(metadata), getLastestModel(), policies, libPath() + "/missing/old.sqlite",
+                          nullptr, nullptr},
+                         o);
+        }
+    };
+    writeOldStore();
+    const auto before = fnd::FileManager::readFile(TestProvider().getDataFilePath());
+    NoRoomForTheOldCopy p;
+    p.startMigrationWithMigrationObserver(nullptr);
+    ASSERT_TRUE(fnd::DispatchQueue::drain());
+    EXPECT_EQ(finished_, 1);
+    EXPECT_EQ(p.checkFileVersion(), 1);
+    EXPECT_EQ(fnd::FileManager::readFile(p.getDataFilePath()), before);
 }

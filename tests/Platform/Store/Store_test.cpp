@@ -266,6 +266,31 @@ TEST(Store, FailedSaveKeepsTheChanges) {
     EXPECT_TRUE(s.context->save());
 }
 
+TEST(Store, RollbackDropsEveryUnsavedChangeAndKeepsTheObjects) {
+    auto s = open(vaultModel(), storePath());
+    fillItems(*s.context);
+    ASSERT_TRUE(s.context->save());
+    auto all = *s.context->executeFetchRequest(FetchRequest("FileInfos"));
+    ObjectPtr changed = all[0], deleted = all[1];
+    const fnd::Value name = changed->valueForKey("fileName");
+    changed->setValue("changed", "fileName");
+    s.context->deleteObject(deleted);
+    ObjectPtr added = addItem(*s.context, "PicInfos", "added", 9, 1);
+
+    s.context->rollback();
+    EXPECT_FALSE(s.context->hasChanges());
+    EXPECT_EQ(changed->valueForKey("fileName"), name);
+    EXPECT_FALSE(changed->hasChanges());
+    EXPECT_FALSE(deleted->isDeleted());
+    EXPECT_EQ(deleted->managedObjectContext(), s.context.get());
+    EXPECT_EQ(added->managedObjectContext(), nullptr);
+    // Nothing of the dropped changes comes back with the next save.
+    changed->setValue(7, "dirId");
+    ASSERT_TRUE(s.context->save());
+    auto again = open(vaultModel(), storePath());
+    EXPECT_EQ(names(*again.context->executeFetchRequest(FetchRequest("FileInfos"))), names(all));
+}
+
 TEST(Store, MetadataRoundTripsWithoutOpeningTheStore) {
     const std::string path = storePath();
     {

@@ -20,6 +20,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "PasswordKeeper/DataManager.h"
 #include "support/KillAt.h"
 #include "UI/Driver.h"
 #include "UI/Event.h"
@@ -221,6 +222,19 @@ TEST_F(AppShellTest, KeeperReturnsToItsStartAfterItsIdleTimeAndAShakeCancels) {
     fnd::Clock::advance(60);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_EQ(cleared, 1);
+}
+
+TEST_F(AppShellTest, TheKeepersStoreAnswersItsHooks) {
+    secondRun();
+    auto& d = launch();
+    DataManager& keeper = DataManager::sharedDataManager();
+    EXPECT_EQ(d.keeper.idleTime(), 60.0);
+    EXPECT_TRUE(d.keeper.canReturn());
+    ASSERT_TRUE(keeper.updateAppPwdUpdateStatus(1));  // a change is being finished
+    EXPECT_FALSE(d.keeper.canReturn());
+    ASSERT_TRUE(DataManager::addAppPassword("master1"));
+    ui::Application::sharedApplication().enterBackground();
+    EXPECT_FALSE(DataManager::getAppPassword());
 }
 
 TEST_F(AppShellTest, DiskAndContactsReminders) {

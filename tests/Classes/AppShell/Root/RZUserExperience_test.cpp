@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "AppShell/Configuration.h"
 #include "AppShell/FeatureCount.h"
@@ -15,6 +16,7 @@
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
+#include "PasswordKeeper/DataManager.h"
 #include "Statistics/StatisticsService.h"
 #include "UI/AlertView.h"
 #include "UI/Application.h"
@@ -188,4 +190,27 @@ TEST_F(UserExperienceTest, StatisticsOnlyForParticipantsAndOncePerDay) {
     ux->send();
     fnd::DispatchQueue::drain(10);
     EXPECT_EQ(stats.requestCount(), 1u);
+}
+
+TEST_F(UserExperienceTest, StatisticsCountTheKeepersPasswordAndAccountsByCategory) {
+    Configuration::setObject(false, "KeyAllowAutoCheckUpdate");
+    Configuration::setObject(true, "KeyJoinUserExperience");
+    DataManager& keeper = DataManager::sharedDataManager();
+    ASSERT_TRUE(DataManager::addAppPassword("master1"));
+    for (std::int64_t category : {1, 1, 5}) {
+        fnd::Dictionary account{{"Title", fnd::Value("t")}, {"Account", fnd::Value("a")}, {"CategoryID", fnd::Value(category)}};
+        ASSERT_TRUE(keeper.saveUserInformation(account));
+    }
+    make()->send();
+    ASSERT_TRUE(stats.waitForRequests(1));
+    fnd::DispatchQueue::drain(10);
+    auto uploads = stats.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    std::map<std::int32_t, std::int64_t> counted;
+    for (auto& [id, n] : uploads[0].entries) counted[id] = n;
+    EXPECT_EQ(counted[11008], 1);
+    EXPECT_EQ(counted[12001], 2);  // category 1
+    EXPECT_EQ(counted[12002], 0);  // category 0
+    EXPECT_EQ(counted[12006], 1);  // category 5
+    EXPECT_EQ(counted[12007], 3);  // all six
 }

@@ -1,0 +1,144 @@
+// Stores of the earlier versions (made by tools/keeper) migrating into the current model.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "AppShell/Configuration.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/NotificationCenter.h"
+#include "KeeperFixture.h"
+#include "tools/keeper/KeeperStoreGen.h"
+
+using namespace keepertest;
+
+namespace {
+
+struct Progress : store::MigrationProgressObserver {
+    std::vector<float> seen;
+    std::function<void()> onFirst;
+    void migrationProgressDidChange(store::MigrationManager&, float p) override {
+        if (seen.empty() && onFirst) onFirst();
+        seen.push_back(p);
+    }
+};
+
+class KeeperMigration : public testing::Test {
+protected:
+    void SetUp() override {
+        token_ = fnd::NotificationCenter::defaultCenter().addObserver("FinishedDatabaseUpgrade",
+                                                                      [this](const fnd::Notification&) { ++finished_; });
+    }
+    void TearDown() override { fnd::NotificationCenter::defaultCenter().removeObserver(token_); }
+
+    void writeStore(std::int64_t version, const std::vector<keepergen::Account>& accounts) {
+        ASSERT_TRUE(fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(closedStorePath())));
+        std::string error;
+        ASSERT_TRUE(keepergen::writeStore(closedStorePath(), version, "master1", accounts, &error)) << error;
+    }
+    void migrate(Progress* progress = nullptr) {
+        keeper().startMigrationWithMigrationObserver(progress);
+        EXPECT_TRUE(keeper().isUpgrading());
+        EXPECT_FALSE(keeper().getAllUserInformation());  // nothing touches the store meanwhile
+        ASSERT_TRUE(fnd::DispatchQueue::drain());
+        EXPECT_FALSE(keeper().isUpgrading());
+    }
+
+    fnd::NotificationCenter::Token token_ = 0;
+    int finished_ = 0;
+};
+
+const keepergen::Account kMail{"Mail", "me@example.org", "s3cret", "the notes", "ico_Email.png", 3, 100};
+const keepergen::Account kWeb{"Forum", "forum name", "pw", std::nullopt, "ico_web.png", 3, 200};
+
+}  // namespace
+
+TEST_F(KeeperMigration, AnOldStoreOpensOnItsOwnModelAndTakesNoNewAccountsUntilMigrated) {
+    writeStore(110, {kMail});
+    DataManager& k = keeper();
+    EXPECT_EQ(k.checkFileVersion(), 1);
+    EXPECT_EQ(k.getTotalUserInfos(), 1);
+    ASSERT_TRUE(k.isRightInputPassword("master1"));
+    EXPECT_FALSE(k.saveUserInformation(account("New", "x", "y")));
+    EXPECT_EQ(k.getTotalUserInfos(), 1);
+}
+
+TEST_F(KeeperMigration, EachEarlierVersionMigratesItsAccounts) {
+    struct Case {
+        std::int64_t version;
+        bool notes;         // 1.0.0 had none
+        bool previousKept;  // only a store whose names and notes were already enciphered
+    } cases[] = {{100, false, false}, {110, true, false}, {111, true, true}};
+    const std::string home = fnd::Sandbox::root();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        fnd::Sandbox::setRoot(home + "/" + std::to_string(c.version));  // a device of its own
+        finished_ = 0;
+        writeStore(c.version, {kMail, kWeb});
+        ASSERT_TRUE(keeper().isRightInputPassword("master1"));
+        Progress progress;
+        migrate(&progress);
+        EXPECT_EQ(finished_, 1);
+        ASSERT_FALSE(progress.seen.empty());
+        EXPECT_EQ(progress.seen.back(), 1.f);
+        DataManager& k = keeper();
+        EXPECT_EQ(k.checkFileVersion(), 0);
+        auto accounts = *k.getAllUserInformation();
+        ASSERT_EQ(accounts.size(), 2u);
+        // The category follows the icon, whatever was stored: "ico_web.png" 0, "ico_Email.png" 1.
+        store::ObjectPtr web = accounts[0], mail = accounts[1];
+        EXPECT_EQ(web->valueForKey("categoryId").asInt(), 0);
+        EXPECT_EQ(mail->valueForKey("categoryId").asInt(), 1);
+        EXPECT_EQ(mail->valueForKey("name"), fnd::Value("Mail"));
+        EXPECT_EQ(field(mail, "dataAccount", "master1"), "me@example.org");
+        EXPECT_EQ(field(mail, "password", "master1"), "s3cret");
+        EXPECT_EQ(field(mail, "dataUserNotes", "master1"), c.notes ? std::optional<std::string>("the notes") : std::nullopt);
+        EXPECT_FALSE(web->valueForKey("dataUserNotes").isData());
+        EXPECT_TRUE(k.hasAddedPredefinedData());
+        EXPECT_EQ(k.getAllCategoryInfos()->size(), 6u);
+        EXPECT_EQ(fnd::FileManager::fileExists(k.previousStorePath()), c.previousKept);
+        EXPECT_FALSE(fnd::FileManager::fileExists(k.getDestDataBaseFilePath()));
+        // The migrated store takes new accounts.
+        EXPECT_TRUE(k.saveUserInformation(account("New", "x", "y")));
+    }
+}
+
+TEST_F(KeeperMigration, PlainNamesDoNotMigrateWithoutTheKeyAndTheStoreStaysAsItWas) {
+    writeStore(100, {kMail});
+    const auto before = fnd::FileManager::readFile(closedStorePath());
+    Progress progress;
+    migrate(&progress);  // no password in memory
+    EXPECT_EQ(finished_, 1);
+    EXPECT_EQ(keeper().checkFileVersion(), 1);
+    restart();
+    EXPECT_TRUE(fnd::FileManager::readFile(closedStorePath()) == before);
+    EXPECT_FALSE(fnd::FileManager::fileExists(keeper().getDestDataBaseFilePath()));
+}
+
+TEST_F(KeeperMigration, AKeyForgottenWhileMigratingStillEnciphersEveryAccount) {
+    writeStore(110, {kMail, kWeb});
+    ASSERT_TRUE(keeper().isRightInputPassword("master1"));
+    Progress progress;
+    // The app leaves for the background as the migration starts.
+    progress.onFirst = [] { keeper().clearInputPwd(); };
+    migrate(&progress);
+    EXPECT_FALSE(DataManager::getAppPassword());
+    EXPECT_EQ(keeper().checkFileVersion(), 0);
+    auto accounts = *keeper().getAllUserInformation();
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(field(accounts[0], "dataAccount", "master1"), "forum name");
+    EXPECT_EQ(field(accounts[1], "dataUserNotes", "master1"), "the notes");
+}
+
+TEST_F(KeeperMigration, AStoreWithoutALockTimeKeepsTheLockoutInTheSettingsUntilMigrated) {
+    writeStore(111, {kMail});
+    DataManager& k = keeper();
+    const fnd::Date locked{700000000};
+    ASSERT_TRUE(k.setLockKeyboardTimeWithDate(locked));
+    EXPECT_EQ(k.getLockKeyboardTime(), locked);
+    restart();
+    EXPECT_EQ(keeper().getLockKeyboardTime(), locked);
+    migrate();
+    EXPECT_EQ(keeper().getAppInfos()->valueForKey("lockKeyboardTime"), fnd::Value(locked));
+    EXPECT_FALSE(Configuration::hasKey("kPasswordKeeperLockKeyboardTime"));
+    EXPECT_EQ(keeper().getLockKeyboardTime(), locked);
+}
