@@ -1,0 +1,41 @@
+#pragma once
+// The base of the traffic store workers: a storage with its own context, the settings they read
+// and the delegate they notify (neither owned), and how a row's usage is read.
+#include <cstdint>
+#include <memory>
+
+#include "NetworkTraffic/IFDataStorage.h"
+
+class IFDataCalcDelegate;
+class IFDataSettingsInterface;
+namespace store {
+class Context;
+class ManagedObject;
+}  // namespace store
+
+class IFDataBase {
+public:
+    using Row = std::shared_ptr<store::ManagedObject>;
+
+    IFDataBase() = default;
+    virtual ~IFDataBase() = default;
+    IFDataBase(const IFDataBase&) = delete;
+    IFDataBase& operator=(const IFDataBase&) = delete;
+
+    IFDataStorage& dataStorage() { return dataStorage_; }
+    const std::shared_ptr<store::Context>& managedObjectContext() const { return dataStorage_.managedObjectContext(); }
+    IFDataSettingsInterface* settings() const { return settings_; }
+    void setSettings(IFDataSettingsInterface* settings) { settings_ = settings; }
+    IFDataCalcDelegate* delegate() const { return delegate_; }
+    void setDelegate(IFDataCalcDelegate* delegate) { delegate_ = delegate; }
+
+    // Mobile-data and Wi-Fi bytes of a row: in + out, and for a sum its calibration's delta too;
+    // 0 for no row.
+    static std::int64_t wwanTraffic(const Row& row);
+    static std::int64_t wifiTraffic(const Row& row);
+
+protected:
+    IFDataStorage dataStorage_;
+    IFDataSettingsInterface* settings_ = nullptr;
+    IFDataCalcDelegate* delegate_ = nullptr;
+};
