@@ -40,6 +40,9 @@ input { width: 110px; } #status { color: #f88; min-height: 1em; }
       <button data-cmd="battery">Set</button></div>
  <div>Location <input id="lat" value="31.2304" style="width:70px"> <input id="lon" value="121.4737" style="width:70px">
       <button data-cmd="location">Set</button></div>
+ <div>Traffic <select id="net"><option>wifi</option><option>mobile</option></select>
+      in <input id="rx" value="1048576" style="width:70px"> out <input id="tx" value="65536" style="width:60px">
+      <button data-cmd="traffic">Add</button> <button data-line="reboot">Reboot</button></div>
  <div>Notification <select id="key"><option>BackupAddressBook</option><option>local_over_yujingzhi</option>
       <option>DiskScanRemainLess</option></select> <button data-cmd="notify">Tap</button></div>
  <div>Command <input id="line" style="width:180px"> <button data-cmd="line">Run</button></div>
@@ -76,7 +79,7 @@ img.addEventListener('mouseup', e => {
 });
 const v = id => document.getElementById(id).value;
 const lines = { call: () => 'call ' + v('number'), battery: () => `battery ${v('level')} ${v('charge')}`,
-  location: () => `location ${v('lat')} ${v('lon')}`, notify: () => 'notify ' + v('key'), line: () => v('line') };
+  location: () => `location ${v('lat')} ${v('lon')}`, traffic: () => `traffic ${v('net')} ${v('rx')} ${v('tx')}`, notify: () => 'notify ' + v('key'), line: () => v('line') };
 document.querySelectorAll('button').forEach(b => b.addEventListener('click', () =>
   run(b.dataset.line || lines[b.dataset.cmd]())));
 setInterval(refresh, 500);

@@ -27,6 +27,8 @@ void usage(std::FILE* out) {
                  "  --screen 480|568    the phone's screen height in points (default 480)\n"
                  "  --serve ADDR:PORT   where the page is served (default 127.0.0.1:0, a free port)\n"
                  "  --clock real|virtual\n"
+                 "  --counters real|sim the machine's interface counters and boot time, or the simulated\n"
+                 "                      device's (wl0, ww0, kept in the home folder; the default)\n"
                  "  --services none     start no loopback services\n"
                  "  --server NAME=URL   point one of the app's server addresses at URL; names:\n");
     for (auto& n : Simulator::serverNames()) std::fprintf(out, "                        %-11s %s\n", n.name, n.what);
@@ -36,6 +38,7 @@ void usage(std::FILE* out) {
                  "  wait SECONDS | background | foreground | shake | call NUMBER | hangup\n"
                  "  battery LEVEL charging|unplugged|full | location LAT LON | notify KEY | openurl URL\n"
                  "  grant|revoke contacts|calendar|photos|location|camera | contact \"NAME\" NUMBER...\n"
+                 "  traffic wifi|mobile IN OUT | reboot    (simulated counters only)\n"
                  "  addmedia FILE | tree | shot FILE.png | expect \"text\" | quit\n");
 }
 
@@ -98,6 +101,8 @@ int main(int argc, char** argv) {
             if (!value(serve)) return 2;
         } else if (a == "--clock") {
             if (!value(options.clock)) return 2;
+        } else if (a == "--counters") {
+            if (!value(options.counters)) return 2;
         } else if (a == "--services") {
             if (!value(v)) return 2;
             if (v != "none") {
