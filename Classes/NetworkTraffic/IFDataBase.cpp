@@ -3,13 +3,20 @@
 #include "Store/ManagedObject.h"
 #include "Store/ManagedObjectModel.h"
 
+bool IFDataBase::isSum(const Row& row) {
+    const store::EntityDescription* sum = row->entity().model()->entityNamed("SUM");
+    return sum && row->entity().isKindOfEntity(sum);
+}
+
+fnd::Date IFDataBase::dateOf(const Row& row) { return row->valueForKey("date").asDate(); }
+std::int64_t IFDataBase::intOf(const Row& row, const char* key) { return row->valueForKey(key).asInt(); }
+
 namespace {
 std::int64_t traffic(const IFDataBase::Row& row, const char* in, const char* out, const char* justify) {
     if (!row) return 0;
-    std::int64_t bytes = row->valueForKey(in).asInt() + row->valueForKey(out).asInt();
-    const store::EntityDescription* sum = row->entity().model()->entityNamed("SUM");
-    if (sum && row->entity().isKindOfEntity(sum))
-        if (IFDataBase::Row j = row->relatedObject(justify)) bytes += j->valueForKey("delta_value").asInt();
+    std::int64_t bytes = IFDataBase::intOf(row, in) + IFDataBase::intOf(row, out);
+    if (IFDataBase::isSum(row))
+        if (IFDataBase::Row j = row->relatedObject(justify)) bytes += IFDataBase::intOf(j, "delta_value");
     return bytes;
 }
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "Foundation/Value.h"
+
 #include "NetworkTraffic/IFDataStorage.h"
 
 class IFDataCalcDelegate;
@@ -33,6 +35,11 @@ public:
     // 0 for no row.
     static std::int64_t wwanTraffic(const Row& row);
     static std::int64_t wifiTraffic(const Row& row);
+
+    // Row reading shared by the workers: a sum (SUM or a child) or not; a date; a number (0 when absent).
+    static bool isSum(const Row& row);
+    static fnd::Date dateOf(const Row& row);
+    static std::int64_t intOf(const Row& row, const char* key);
 
 protected:
     IFDataStorage dataStorage_;

@@ -19,14 +19,6 @@ std::shared_ptr<const Predicate> dateRange(fnd::Date from, fnd::Date to) {
     return Predicate::andPredicate({Predicate::comparison("date", Op::GreaterEqual, from), Predicate::comparison("date", Op::Less, to)});
 }
 
-bool isSum(const IFDataCalc::Row& row) {
-    const store::EntityDescription* sum = row->entity().model()->entityNamed("SUM");
-    return sum && row->entity().isKindOfEntity(sum);
-}
-
-fnd::Date dateOf(const IFDataCalc::Row& row) { return row->valueForKey("date").asDate(); }
-std::int64_t intOf(const IFDataCalc::Row& row, const char* key) { return row->valueForKey(key).asInt(); }
-
 }  // namespace
 
 IFDataCalc::IFDataCalc() {

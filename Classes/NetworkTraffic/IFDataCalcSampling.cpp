@@ -19,9 +19,6 @@ constexpr std::int64_t kSameBootSeconds = 59;
 constexpr double kLostOnRebootSeconds = 3600;
 constexpr std::int64_t kLongTimeSeconds = 604800;
 
-fnd::Date dateOf(const IFDataCalc::Row& row) { return row->valueForKey("date").asDate(); }
-std::int64_t intOf(const IFDataCalc::Row& row, const char* key) { return row->valueForKey(key).asInt(); }
-
 const char* counterKey(int type, bool in) {
     if (type != 0) return in ? "wifi_in" : "wifi_out";
     return in ? "wwan_in" : "wwan_out";
