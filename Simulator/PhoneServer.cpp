@@ -60,7 +60,10 @@ input { width: 110px; }
        <select id="charge"><option>charging</option><option>unplugged</option><option>full</option></select>
        <button data-cmd="battery">Set</button></div>
   <div>Location <input id="lat" value="31.2304" style="width:70px"> <input id="lon" value="121.4737" style="width:70px">
-       <button data-cmd="location">Set</button></div></fieldset>
+       <button data-cmd="location">Set</button></div>
+  <div>Traffic <select id="net"><option>wifi</option><option>mobile</option></select>
+       in <input id="rx" value="1048576" style="width:70px"> out <input id="tx" value="65536" style="width:60px">
+       <button data-cmd="traffic">Add</button> <button data-line="reboot">Reboot</button></div></fieldset>
  <fieldset><legend>Notifications</legend>
   <div><select id="key"><option>BackupAddressBook</option><option>local_over_yujingzhi</option>
        <option>DiskScanRemainLess</option></select> <button data-cmd="notify">Tap</button></div></fieldset>
@@ -115,7 +118,8 @@ img.addEventListener('mouseup', e => {
 });
 const v = id => document.getElementById(id).value;
 const lines = { call: () => 'call ' + v('number'), battery: () => `battery ${v('level')} ${v('charge')}`,
-  location: () => `location ${v('lat')} ${v('lon')}`, notify: () => 'notify ' + v('key'), line: () => v('line'),
+  location: () => `location ${v('lat')} ${v('lon')}`, traffic: () => `traffic ${v('net')} ${v('rx')} ${v('tx')}`,
+  notify: () => 'notify ' + v('key'), line: () => v('line'),
   clockset: () => `clock set "${v('when')}"`, timezone: () => 'timezone ' + v('zone') };
 document.querySelectorAll('button').forEach(b => b.addEventListener('click', () =>
   run(b.dataset.line || lines[b.dataset.cmd]())));

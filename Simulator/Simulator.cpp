@@ -15,6 +15,7 @@
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
+#include "Foundation/FileManager.h"
 #include "Foundation/ISO8601.h"
 #include "Foundation/LocalNotification.h"
 #include "Foundation/NotificationCenter.h"
@@ -22,6 +23,8 @@
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
+#include "Net/Reachability.h"
+#include "NetworkTraffic/IFUtil.h"
 #include "PushToken/PushTokenService.h"
 #include "Statistics/StatisticsService.h"
 #include "UI/Application.h"
@@ -62,6 +65,7 @@ Simulator::Simulator(SimulatorOptions options) : options_(std::move(options)) {}
 
 Simulator::~Simulator() {
     for (auto& s : services_) s->stop();
+    if (upBefore_) IFUtil::setBootSecondsSource(nullptr);
 }
 
 bool Simulator::fail(const std::string& why) {
@@ -221,6 +225,9 @@ bool Simulator::boot(bool virtualClockByDefault) {
     fnd::Bundle::main().reload();
     if (auto state = fnd::plist::readFile(fnd::Sandbox::root() + "/Device/State.plist"))
         for (auto& [k, v] : state->asDictionary()) deviceState_[k] = v.asString("");
+    const std::string counters = options_.counters.empty() ? "sim" : options_.counters;
+    if (counters != "sim" && counters != "real") return fail("--counters takes real or sim");
+    if (counters == "sim" && !startSimulatedCounters()) return false;
 
     // A finished app draws no placeholder; name each missing picture once so it gets its artwork.
     ui::Image::setMissingImageHandler([](const std::string& name) {
@@ -263,6 +270,92 @@ void Simulator::saveDeviceState() {
     std::error_code ec;
     fs::create_directories(fnd::Sandbox::root() + "/Device", ec);
     fnd::plist::writeXmlFile(fnd::Sandbox::root() + "/Device/State.plist", fnd::Value(d));
+}
+
+namespace {
+const char* kSimulatedInterfaces[] = {"wl0", "ww0"};  // Wi-Fi and mobile data
+
+bool writeLine(const std::string& path, const std::string& text) {
+    return fnd::FileManager::writeFile(path, std::string_view(text + "\n"));
+}
+
+std::uint32_t readCounter(const std::string& path) {
+    auto text = fnd::FileManager::readText(path, 64);
+    auto v = text ? IFUtil::parseCounter(*text) : std::nullopt;
+    return v ? std::uint32_t(*v) : 0;
+}
+
+bool parseBytes(const std::string& s, std::uint64_t& out) {
+    auto v = IFUtil::parseCounter(s);
+    if (!v) return false;
+    out = *v;
+    return true;
+}
+}  // namespace
+
+// The device keeps running between runs of the simulator: its counters and boot moment stay in
+// the home folder until a reboot.
+bool Simulator::startSimulatedCounters() {
+    const std::string sys = fnd::Sandbox::root() + "/.simulator/sys";
+    simulatedNet_ = sys + "/class/net";
+    for (std::size_t i = 0; i < std::size(kSimulatedInterfaces); ++i) {
+        const std::string dir = simulatedNet_ + "/" + kSimulatedInterfaces[i];
+        if (!fnd::FileManager::createDirectory(dir + "/statistics")) return fail("cannot make " + dir);
+        bool ok = writeLine(dir + "/operstate", "up") && writeLine(dir + "/carrier", "1") &&
+                  writeLine(dir + "/address", "02:00:00:00:00:0" + std::to_string(i + 1));
+        for (const char* f : {"rx_bytes", "tx_bytes"})
+            if (ok && !fnd::FileManager::fileExists(dir + "/statistics/" + f)) ok = writeLine(dir + "/statistics/" + f, "0");
+        if (!ok) return fail("cannot write the simulated counters in " + dir);
+    }
+    SysUtils::Paths paths = SysUtils::paths();
+    paths.sys = sys;
+    SysUtils::setPaths(paths);
+    net::Reachability::setInterfacesPath(simulatedNet_);
+
+    const double now = fnd::Clock::now().unixTime();
+    double boot = now;
+    try {
+        auto stored = deviceState_.find("counters.boot");
+        if (stored != deviceState_.end()) boot = std::stod(stored->second);
+    } catch (...) {
+    }
+    if (!(boot <= now)) boot = now;  // a boot in the future (or garbled) starts the device now
+    deviceState_["counters.boot"] = std::to_string(std::int64_t(boot));
+    saveDeviceState();
+    // Within a run, time since boot is the clock's, which a `clock set` leaves alone.
+    fnd::Clock::resetBoot();
+    upBefore_ = std::make_shared<std::atomic<double>>(now - boot);
+    IFUtil::setBootSecondsSource([up = upBefore_]() -> std::optional<double> {
+        return up->load() + fnd::Clock::secondsSinceBoot();
+    });
+    return true;
+}
+
+bool Simulator::addTraffic(const std::string& kind, const std::string& in, const std::string& out) {
+    if (simulatedNet_.empty()) return fail("traffic needs the simulated counters (--counters sim)");
+    std::uint64_t received = 0, sent = 0;
+    if ((kind != "wifi" && kind != "mobile") || !parseBytes(in, received) || !parseBytes(out, sent))
+        return fail("traffic takes wifi or mobile, then the bytes received and sent");
+    const std::string dir = simulatedNet_ + "/" + (kind == "wifi" ? "wl0" : "ww0") + "/statistics/";
+    // The counters are 32 bits wide and wrap, as the phone's do.
+    std::uint32_t rx = readCounter(dir + "rx_bytes") + std::uint32_t(received);
+    std::uint32_t tx = readCounter(dir + "tx_bytes") + std::uint32_t(sent);
+    if (!writeLine(dir + "rx_bytes", std::to_string(rx)) || !writeLine(dir + "tx_bytes", std::to_string(tx)))
+        return fail("cannot write the simulated counters");
+    return true;
+}
+
+bool Simulator::reboot() {
+    if (simulatedNet_.empty()) return fail("reboot needs the simulated counters (--counters sim)");
+    for (const char* name : kSimulatedInterfaces)
+        for (const char* f : {"rx_bytes", "tx_bytes"})
+            if (!writeLine(simulatedNet_ + "/" + name + "/statistics/" + f, "0")) return fail("cannot write the simulated counters");
+    const double now = fnd::Clock::now().unixTime();
+    fnd::Clock::resetBoot();
+    upBefore_->store(0);
+    deviceState_["counters.boot"] = std::to_string(std::int64_t(now));
+    saveDeviceState();
+    return true;
 }
 
 bool Simulator::setPermission(const std::string& what, bool granted) {
@@ -462,6 +555,8 @@ bool Simulator::run(const std::vector<std::string>& w) {
         return true;
     }
     if (cmd == "timezone") return args(1) ? setTimeZone(w[1]) : fail("timezone takes ZONE");
+    if (cmd == "traffic") return args(3) ? addTraffic(w[1], w[2], w[3]) : fail("traffic takes wifi|mobile IN OUT");
+    if (cmd == "reboot") return args(0) ? reboot() : fail("reboot takes nothing");
     if (cmd == "openurl") {
         if (!args(1)) return fail("openurl takes URL");
         auto* d = app.delegate();

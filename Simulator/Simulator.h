@@ -2,6 +2,7 @@
 // The simulated phone: it hosts the app in a sandbox folder, owns the clock and the simulated
 // device services, runs the loopback services the app talks to, and carries out the commands of
 // the script language (one command a line).
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ struct SimulatorOptions {
     std::string timeZone;                        // IANA name of the device's zone; empty: the machine's
     bool services = true;                        // start the loopback services
     std::map<std::string, std::string> servers;  // server name -> base URL
+    std::string counters;                        // "real" or "sim" (the default)
 };
 
 class Simulator {
@@ -74,6 +76,10 @@ private:
     bool addContact(const std::string& name, const std::vector<std::string>& numbers);
     bool addMedia(const std::string& file);
     void saveDeviceState();
+    // The simulated interface counters: a /sys tree in the home folder with "wl0" and "ww0".
+    bool startSimulatedCounters();
+    bool addTraffic(const std::string& kind, const std::string& in, const std::string& out);
+    bool reboot();
     bool notify(const std::string& key);
     bool prepareTime(bool virtualClock);
     bool setClock(const std::string& when);
@@ -88,4 +94,7 @@ private:
     std::shared_ptr<dev::Call> call_;
     std::vector<std::unique_ptr<svc::LoopbackService>> services_;
     std::map<std::string, std::string> deviceState_;  // battery, location and permission states
+    std::string simulatedNet_;                         // <sys>/class/net of the simulated counters
+    // How long the simulated device had been up when this run began (0 after a reboot).
+    std::shared_ptr<std::atomic<double>> upBefore_;
 };

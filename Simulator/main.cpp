@@ -30,6 +30,8 @@ void usage(std::FILE* out) {
                  "  --start TIME        the virtual clock's first moment, ISO 8601 (2014-03-09T08:00:00,\n"
                  "                      local to --tz unless it ends in Z or +HH:MM); not with the real clock\n"
                  "  --tz ZONE           the device's time zone, an IANA name (default: the machine's zone)\n"
+                 "  --counters real|sim the machine's interface counters and boot time, or the simulated\n"
+                 "                      device's (wl0, ww0, kept in the home folder; the default)\n"
                  "  --services none     start no loopback services\n"
                  "  --server NAME=URL   point one of the app's server addresses at URL; names:\n");
     for (auto& n : Simulator::serverNames()) std::fprintf(out, "                        %-11s %s\n", n.name, n.what);
@@ -40,6 +42,7 @@ void usage(std::FILE* out) {
                  "  battery LEVEL charging|unplugged|full | location LAT LON | notify KEY | openurl URL\n"
                  "  grant|revoke contacts|calendar|photos|location|camera | contact \"NAME\" NUMBER...\n"
                  "  clock | clock set TIME | timezone ZONE\n"
+                 "  traffic wifi|mobile IN OUT | reboot    (simulated counters only)\n"
                  "  addmedia FILE | tree | shot FILE.png | expect \"text\" | quit\n");
 }
 
@@ -106,6 +109,8 @@ int main(int argc, char** argv) {
             if (!value(options.start)) return 2;
         } else if (a == "--tz") {
             if (!value(options.timeZone)) return 2;
+        } else if (a == "--counters") {
+            if (!value(options.counters)) return 2;
         } else if (a == "--services") {
             if (!value(v)) return 2;
             if (v != "none") {

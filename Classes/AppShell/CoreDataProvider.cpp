@@ -31,14 +31,6 @@ store::StoreOptions openOptions() {
     return o;
 }
 
-// A store and the journal files SQLite keeps beside it travel together.
-bool moveStoreFiles(const std::string& from, const std::string& to) {
-    if (!fnd::FileManager::moveItem(from, to)) return false;
-    for (const char* suffix : {"-wal", "-shm"})
-        if (fnd::FileManager::fileExists(from + suffix)) fnd::FileManager::moveItem(from + suffix, to + suffix);
-    return true;
-}
-
 void removeStoreFiles(const std::string& path) {
     for (const char* suffix : {"", "-wal", "-shm"})
         if (fnd::FileManager::fileExists(path + suffix)) fnd::FileManager::removeItem(path + suffix);
@@ -85,8 +77,17 @@ std::shared_ptr<const CoreDataEntityClass> CoreDataProvider::entityClassNamed(co
 
 std::string CoreDataProvider::getDataFilePath() { return fnd::path::join(libPath(), _strFileName); }
 
-std::string CoreDataProvider::getBakFilePath() {
-    std::string path = getDataFilePath();
+// A store and the journal files SQLite keeps beside it travel together.
+bool CoreDataProvider::moveStoreFiles(const std::string& from, const std::string& to) {
+    if (!fnd::FileManager::moveItem(from, to)) return false;
+    for (const char* suffix : {"-wal", "-shm"})
+        if (fnd::FileManager::fileExists(from + suffix)) fnd::FileManager::moveItem(from + suffix, to + suffix);
+    return true;
+}
+
+std::string CoreDataProvider::getBakFilePath() { return numberedBackupPath(getDataFilePath()); }
+
+std::string CoreDataProvider::numberedBackupPath(const std::string& path) {
     std::string folder = fnd::path::deletingLastComponent(path);
     std::string file = fnd::path::lastComponent(path);
     std::string base = fnd::path::deletingExtension(file);

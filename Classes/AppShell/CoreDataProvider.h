@@ -63,6 +63,10 @@ public:
     store::CoordinatorPtr persistentStoreCoordinator();
 
     int backupCorruptedFile();
+    // The next free numbered name beside a store file ("Data.sqlite" -> "Data3.sqlite" when
+    // "Data2.sqlite" is the highest in use), and the move that takes the store's journals along.
+    static std::string numberedBackupPath(const std::string& storePath);
+    static bool moveStoreFiles(const std::string& from, const std::string& to);
     virtual int resetAllData();
     virtual void startMigrationWithMetaData(const fnd::Dictionary& metadata, store::MigrationProgressObserver* observer);
     virtual store::ModelPtr getLastestModel();

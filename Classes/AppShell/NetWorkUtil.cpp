@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Device/Telephony.h"
+#include "Net/InterfaceKind.h"
 
 int NetWorkUtil::getCarrierType() {
     auto code = dev::TelephonyCenter::defaultCenter().mobileNetworkCode();
@@ -23,16 +24,15 @@ std::optional<fnd::Value> NetWorkUtil::getWifiTrafficInfo() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return std::nullopt;
     std::uint32_t wi = 0, wo = 0, ci = 0, co = 0;
-    auto begins = [](const char* name, const char* p) { return std::string(name).rfind(p, 0) == 0; };
     for (ifaddrs* a = list; a; a = a->ifa_next) {
         if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET || !a->ifa_data) continue;
         if (!(a->ifa_flags & (IFF_UP | IFF_RUNNING))) continue;
-        if (begins(a->ifa_name, "lo")) continue;
         const auto* st = static_cast<const rtnl_link_stats*>(a->ifa_data);
-        if (begins(a->ifa_name, "en") || begins(a->ifa_name, "wl") || begins(a->ifa_name, "eth")) {
+        net::InterfaceKind kind = net::interfaceKind(a->ifa_name);
+        if (kind == net::InterfaceKind::WiFi) {
             wi += st->rx_bytes;
             wo += st->tx_bytes;
-        } else if (begins(a->ifa_name, "pd") || begins(a->ifa_name, "ww")) {
+        } else if (kind == net::InterfaceKind::Mobile) {
             ci += st->rx_bytes;
             co += st->tx_bytes;
         }

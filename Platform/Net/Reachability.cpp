@@ -9,8 +9,8 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
-#include "Foundation/Text.h"
 #include "Foundation/Timer.h"
+#include "Net/InterfaceKind.h"
 
 namespace net {
 
@@ -54,16 +54,13 @@ Reachability::Status Reachability::systemStatus() {
     for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
         std::string name = entry.path().filename().string();
         std::string dir = entry.path().string();
-        if (name == "lo") continue;
+        InterfaceKind kind = interfaceKind(name);
+        if (kind != InterfaceKind::WiFi && kind != InterfaceKind::Mobile) continue;
         std::string state = firstLine(dir + "/operstate");
         bool up = state == "up" || (state == "unknown" && firstLine(dir + "/carrier") == "1");
         if (!up) continue;
-        using fnd::text::hasPrefix;
-        if (hasPrefix(name, "ww") || hasPrefix(name, "ppp") || hasPrefix(name, "rmnet") || hasPrefix(name, "pdp")) {
-            wwan = true;
-        } else {
-            wifi = true;
-        }
+        if (kind == InterfaceKind::Mobile) wwan = true;
+        else wifi = true;
     }
     return wifi ? ReachableViaWiFi : wwan ? ReachableViaWWAN : NotReachable;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // Network reachability: none, Wi-Fi or mobile data, read from Linux's network interfaces, with a
-// change notification. Wireless interfaces, and wired ones (the local network of this machine),
-// count as Wi-Fi; "ww*", "ppp*", "rmnet*" and "pdp*" interfaces as mobile data. Tests set the
-// status outright.
+// change notification. Interfaces are told apart by the shared table of Net/InterfaceKind.h
+// (wired ones count as Wi-Fi; bridges and tunnels not at all). Tests set the status outright.
 #include <memory>
 #include <optional>
 #include <string>

@@ -240,6 +240,13 @@ bool Context::hasPendingChangesFor(const EntityDescription* root) const {
            touches(deleted_, ManagedObject::State::Deleted);
 }
 
+std::size_t Context::changedOrDeletedCount(const EntityDescription* root) const {
+    std::size_t n = 0;
+    for (const auto& o : updated_) n += o->state_ == ManagedObject::State::Updated && o->entity_->rootEntity() == root;
+    for (const auto& o : deleted_) n += o->state_ == ManagedObject::State::Deleted && o->entity_->rootEntity() == root;
+    return n;
+}
+
 PersistentStore* Context::storeForRequest(const FetchRequest& r, const EntityDescription*& entity, Error* error) {
     entity = entityNamed(r.entityName, error);
     PersistentStore* s = store();
@@ -254,10 +261,24 @@ std::optional<std::vector<ObjectPtr>> Context::executeFetchRequest(const FetchRe
     PersistentStore* s = storeForRequest(r, entity, error);
     if (!s) return std::nullopt;
     bool pending = hasPendingChangesFor(entity->rootEntity());
+    // With changes pending, the window applies after they are merged in. Stored rows past the
+    // window can only move into it when a changed or deleted row moves out, so a window widened
+    // by their number still holds every row the merged window can take; a large table is never
+    // read whole for a limited fetch.
+    FetchRequest widened;
+    const FetchRequest* storeRequest = &r;
+    bool applyWindow = !pending;
+    if (pending && r.fetchLimit) {
+        widened = r;
+        widened.fetchOffset = 0;
+        widened.fetchLimit = r.fetchOffset + r.fetchLimit + changedOrDeletedCount(entity->rootEntity());
+        storeRequest = &widened;
+        applyWindow = true;
+    }
     std::optional<std::vector<StoreRow>> rows;
     {
         std::lock_guard cg(coordinator_->mutex());
-        rows = s->fetchRows(r, entity, !pending, error);
+        rows = s->fetchRows(*storeRequest, entity, applyWindow, error);
     }
     if (!rows) return std::nullopt;
     std::vector<ObjectPtr> out;

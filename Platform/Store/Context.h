@@ -73,6 +73,7 @@ private:
     PersistentStore* store() const;
     const EntityDescription* entityNamed(std::string_view name, Error* error) const;
     bool hasPendingChangesFor(const EntityDescription* root) const;
+    std::size_t changedOrDeletedCount(const EntityDescription* root) const;
     // The store a fetch runs against and the request's entity; null (with the error set) when either is missing.
     PersistentStore* storeForRequest(const FetchRequest& r, const EntityDescription*& entity, Error* error);
     ObjectPtr materialize(StoreRow& row);

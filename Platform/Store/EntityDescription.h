@@ -37,6 +37,10 @@ struct AttributeDescription {
     bool optional = true;
     fnd::Value defaultValue;  // null: no default
     bool indexed = false;
+    // Indexed together with the row's entity: entities of one inheritance tree share a table, so
+    // a fetch of one entity ordered or ranged by this attribute finds its rows without walking
+    // the other entities' rows.
+    bool indexedByEntity = false;
 };
 
 struct RelationshipDescription {

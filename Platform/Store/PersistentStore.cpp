@@ -133,6 +133,7 @@ struct Column {
     std::string name;
     AttributeType type;
     bool indexed;
+    bool indexedByEntity = false;
 };
 
 struct TableInfo {
@@ -229,17 +230,17 @@ struct PersistentStore::Impl {
                 std::sort(subs.begin(), subs.end(), [](auto* a, auto* b) { return a->name() < b->name(); });
                 order.insert(order.end(), subs.begin(), subs.end());
             }
-            auto addColumn = [&](const void* prop, const std::string& name, AttributeType type, bool indexed) {
+            auto addColumn = [&](const void* prop, const std::string& name, AttributeType type, bool indexed, bool byEntity) {
                 std::string base = "Z" + upper(name), col = base;
                 for (int n = 1; used.count(col); ++n) col = base + std::to_string(n);
                 used.insert(col);
                 columnOf[prop] = int(t->columns.size());
-                t->columns.push_back(Column{col, type, indexed});
+                t->columns.push_back(Column{col, type, indexed, byEntity});
             };
             for (const EntityDescription* e : order) {
-                for (const auto& a : e->ownAttributes()) addColumn(&a, a.name, a.type, a.indexed);
+                for (const auto& a : e->ownAttributes()) addColumn(&a, a.name, a.type, a.indexed, a.indexedByEntity);
                 for (const auto& r : e->ownRelationships())
-                    if (!r.toMany) addColumn(&r, r.name, AttributeType::Undefined, true);
+                    if (!r.toMany) addColumn(&r, r.name, AttributeType::Undefined, true, false);
             }
             t->entityCount = order.size();
             t->selectPrefix = "SELECT Z_PK, Z_ENT";
@@ -312,6 +313,9 @@ struct PersistentStore::Impl {
             if (t->entityCount > 1) sql += "CREATE INDEX " + quoted(t->name + "_Z_ENT_INDEX") + " ON " + quoted(t->name) + " (Z_ENT);";
             for (const auto& c : t->columns)
                 if (c.indexed) sql += "CREATE INDEX " + quoted(t->name + "_" + c.name + "_INDEX") + " ON " + quoted(t->name) + " (" + quoted(c.name) + ");";
+            for (const auto& c : t->columns)
+                if (c.indexedByEntity)
+                    sql += "CREATE INDEX " + quoted(t->name + "_Z_ENT_" + c.name + "_INDEX") + " ON " + quoted(t->name) + " (Z_ENT, " + quoted(c.name) + ");";
         }
         std::map<std::string, int> ents;
         int n = 0;

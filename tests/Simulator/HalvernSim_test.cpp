@@ -19,9 +19,12 @@
 #include <random>
 #include <thread>
 
+#include "AppShell/SysUtils.h"
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "CallIntercepter/CISettings.h"
+#include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
+#include "NetworkTraffic/IFUtil.h"
 #include "support/RawHttp.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
@@ -117,6 +120,9 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         {"hangup\n", "no call to hang up"},
         {"type \"open\n", "unterminated quoted text"},
         {"addmedia /no/such/file.jpg\n", "no such file"},
+        {"traffic wifi 10\n", "traffic takes wifi|mobile IN OUT"},
+        {"traffic cable 1 2\n", "traffic takes wifi or mobile"},
+        {"traffic mobile -1 2\n", "traffic takes wifi or mobile"},
     };
     std::string home = fnd::Sandbox::tmp() + "/phone";
     for (auto& c : cases) {
@@ -126,6 +132,41 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
     }
     SimRun ok = runScript(home, "location 31.23 121.47\nbattery 20 unplugged\ngrant contacts\ncontact \"Li Lei\" 13912345678\nquit\nbogus\n");
     EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+// The simulated device's counters are 32-bit and wrap; a reboot zeroes them and moves the boot
+// moment; the traffic engine reads them where the device keeps them.
+TEST(HalvernSim, SimulatedCountersWrapAndRebootAndTheEngineReadsThem) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun r = runScript(home, "traffic wifi 4294967000 10\ntraffic wifi 1296 5\ntraffic mobile 7 8\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    SysUtils::Paths saved = SysUtils::paths(), p = saved;
+    p.sys = home + "/.simulator/sys";
+    SysUtils::setPaths(p);
+    auto read = [] {
+        std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> m;
+        for (auto& c : IFUtil::sharedObject().interfaceCounters().value_or(std::vector<IFUtil::InterfaceCounters>{}))
+            m[c.name] = {c.received, c.sent};
+        return m;
+    };
+    using Counters = std::map<std::string, std::pair<std::uint32_t, std::uint32_t>>;
+    EXPECT_EQ(read(), (Counters{{"wl0", {1000, 15}}, {"ww0", {7, 8}}}));
+    auto bootOf = [&] { return fnd::plist::readFile(home + "/Device/State.plist").value_or(fnd::Value())["counters.boot"].asString(""); };
+    std::string firstBoot = bootOf();
+    EXPECT_FALSE(firstBoot.empty());
+
+    r = runScript(home, "traffic mobile 1 1\n");  // the device kept running between the runs
+    EXPECT_EQ(read(), (Counters{{"wl0", {1000, 15}}, {"ww0", {8, 9}}}));
+    EXPECT_EQ(bootOf(), firstBoot);
+    r = runScript(home, "wait 5\nreboot\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(), (Counters{{"wl0", {0, 0}}, {"ww0", {0, 0}}}));
+    EXPECT_NE(bootOf(), firstBoot);
+    SysUtils::setPaths(saved);
+
+    r = runScript(home, "reboot\n", "--counters real");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("needs the simulated counters"), std::string::npos) << r.err;
 }
 
 TEST(HalvernSim, ABlockedCallIsHungUpAndRecorded) {

@@ -5,6 +5,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "Net/InterfaceKind.h"
 #include "Net/Reachability.h"
 
 using net::Reachability;
@@ -36,6 +37,7 @@ TEST(Reachability, ReadsTheInterfaces) {
         {{{"wwan0", "up", "1"}, {"eth0", "up", "1"}}, Reachability::ReachableViaWiFi},
         {{{"eth0", "down", "0"}, {"ppp0", "unknown", "1"}}, Reachability::ReachableViaWWAN},
         {{{"eth0", "unknown", "0"}}, Reachability::NotReachable},
+        {{{"docker0", "up", "1"}, {"pdp_ip0", "up", "1"}}, Reachability::ReachableViaWWAN},  // a bridge is no network
     };
     for (const auto& c : cases) {
         Reachability::setInterfacesPath(fakeInterfaces(c.interfaces));
@@ -88,4 +90,18 @@ TEST(Reachability, PollNoticesInterfaceChangesAsTheClockMoves) {
     r->stopNotifier();
     fnd::NotificationCenter::defaultCenter().removeObserver(token);
     fnd::Clock::useReal();
+}
+
+TEST(InterfaceKind, OneTableForThePhonesNamesAndLinuxs) {
+    struct Case {
+        const char* name;
+        net::InterfaceKind kind;
+    } cases[] = {
+        {"en0", net::InterfaceKind::WiFi},       {"enp3s0", net::InterfaceKind::WiFi},   {"wlan0", net::InterfaceKind::WiFi},
+        {"eth0", net::InterfaceKind::WiFi},      {"pdp_ip0", net::InterfaceKind::Mobile}, {"wwan0", net::InterfaceKind::Mobile},
+        {"ppp0", net::InterfaceKind::Mobile},    {"rmnet_data0", net::InterfaceKind::Mobile},
+        {"lo", net::InterfaceKind::Loopback},    {"lo1", net::InterfaceKind::Other},     {"docker0", net::InterfaceKind::Other},
+        {"e", net::InterfaceKind::Other},        {"", net::InterfaceKind::Other},
+    };
+    for (const Case& c : cases) EXPECT_EQ(net::interfaceKind(c.name), c.kind) << c.name;
 }

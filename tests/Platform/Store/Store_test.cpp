@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -460,4 +461,81 @@ TEST(StoreMigration, NoMappingIsInferredAcrossATypeChange) {
     store::Error error;
     EXPECT_FALSE(store::MappingModel::inferredMappingModel(*v1, changed, &error));
     EXPECT_EQ(error.code, store::ErrorCode::MigrationMissingMapping);
+}
+
+namespace {
+// Samples and sums of one tree share a table; both are fetched one entity at a time by an attribute.
+store::ModelPtr sharedTableModel() {
+    store::EntityDescription data("DATA");
+    data.setAbstract(true);
+    data.addAttribute("bytes", store::AttributeType::Integer64);
+    store::EntityDescription sample("SAMPLE", "DATA");
+    store::AttributeDescription sequence{"sequence", store::AttributeType::Integer64};
+    sequence.indexedByEntity = true;
+    sample.addAttribute(sequence);
+    store::EntityDescription sum("DAY_SUM", "DATA");
+    store::AttributeDescription date{"date", store::AttributeType::Date};
+    date.indexedByEntity = true;
+    sum.addAttribute(date);
+    return std::make_shared<store::ManagedObjectModel>(std::vector<store::EntityDescription>{data, sample, sum});
+}
+
+std::vector<std::int64_t> sequences(const std::vector<ObjectPtr>& objects) {
+    std::vector<std::int64_t> out;
+    for (const auto& o : objects) out.push_back(o->valueForKey("sequence").asInt(-1));
+    return out;
+}
+}  // namespace
+
+TEST(Store, AttributesIndexedByEntityLeadWithTheEntityColumn) {
+    { auto s = open(sharedTableModel(), storePath()); ASSERT_TRUE(s.store); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::set<std::string> indexes;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT il.name, group_concat(ii.name, ',') FROM pragma_index_list('ZDATA') il, "
+                       "pragma_index_info(il.name) ii GROUP BY il.name",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) indexes.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_TRUE(indexes.count("Z_ENT,ZSEQUENCE")) << "sequence";
+    EXPECT_TRUE(indexes.count("Z_ENT,ZDATE")) << "date";
+}
+
+// A limited fetch while changes are pending reads only a widened window of stored rows; whatever
+// the changes, it must give what the whole merged list gives.
+TEST(Store, LimitedFetchesWithPendingChangesMatchTheWholeMergedList) {
+    auto s = open(sharedTableModel(), storePath());
+    std::vector<ObjectPtr> rows;
+    for (int i = 1; i <= 20; ++i) {
+        rows.push_back(s.context->insertNewObject("SAMPLE"));
+        rows.back()->setValue(i, "sequence");
+    }
+    ASSERT_TRUE(s.context->save());
+    rows[19]->setValue(0, "sequence");   // the top row falls to the bottom
+    rows[0]->setValue(30, "sequence");   // a bottom row rises to the top
+    s.context->deleteObject(rows[18]);   // 19 goes
+    s.context->deleteObject(rows[17]);   // 18 goes
+    s.context->insertNewObject("SAMPLE")->setValue(25, "sequence");
+    s.context->insertNewObject("SAMPLE");  // no sequence: last in descending order
+    s.context->insertNewObject("DAY_SUM");  // another entity of the same table
+
+    FetchRequest all("SAMPLE");
+    all.sortDescriptors = {{"sequence", false}};
+    auto whole = s.context->executeFetchRequest(all);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->size(), 20u);
+    EXPECT_EQ(sequences(*whole).front(), 30);
+    for (auto [offset, limit] : std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {0, 3}, {1, 2}, {5, 4}, {17, 5}, {25, 1}}) {
+        FetchRequest r = all;
+        r.fetchOffset = offset;
+        r.fetchLimit = limit;
+        auto page = s.context->executeFetchRequest(r);
+        ASSERT_TRUE(page);
+        std::size_t from = std::min(offset, whole->size()), to = std::min(whole->size(), offset + limit);
+        EXPECT_EQ(sequences(*page), sequences(std::vector<ObjectPtr>(whole->begin() + long(from), whole->begin() + long(to))))
+            << offset << "+" << limit;
+    }
 }

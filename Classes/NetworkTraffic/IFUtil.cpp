@@ -1,0 +1,191 @@
+#include "NetworkTraffic/IFUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "AppShell/SysUtils.h"
+#include "Foundation/Calendar.h"
+#include "Foundation/Clock.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
+
+namespace {
+
+struct BootClock {
+    std::mutex mutex;
+    IFUtil::BootSecondsSource source;
+};
+
+BootClock& bootClock() {
+    static BootClock* clock = [] {
+        auto* made = new BootClock;
+        fnd::Sandbox::addResetHook([made] {
+            std::lock_guard lock(made->mutex);
+            made->source = nullptr;
+        });
+        return made;
+    }();
+    return *clock;
+}
+
+fnd::Calendar calendar() { return fnd::Calendar::current(); }
+
+fnd::DateComponents dayOf(std::int64_t year, std::int64_t month, std::int64_t day) {
+    fnd::DateComponents c;
+    c.year = year;
+    c.month = month;
+    c.day = day;
+    return c;
+}
+
+}  // namespace
+
+IFUtil& IFUtil::sharedObject() {
+    static IFUtil* shared = new IFUtil;
+    return *shared;
+}
+
+fnd::Date IFUtil::date(fnd::Date d, unsigned units) const {
+    fnd::Calendar cal = calendar();
+    fnd::DateComponents all = cal.components(d), kept;
+    if (units & kUnitYear) kept.year = all.year;
+    if (units & kUnitMonth) kept.month = all.month;
+    if (units & kUnitDay) kept.day = all.day;
+    if (units & kUnitHour) kept.hour = all.hour;
+    return cal.dateFromComponents(kept);
+}
+
+fnd::Date IFUtil::dateByHour(fnd::Date d) const { return date(d, kUnitYear | kUnitMonth | kUnitDay | kUnitHour); }
+fnd::Date IFUtil::dateByDay(fnd::Date d) const { return date(d, kUnitYear | kUnitMonth | kUnitDay); }
+fnd::Date IFUtil::dateByMonth(fnd::Date d) const { return date(d, kUnitYear | kUnitMonth); }
+
+fnd::Date IFUtil::dateByNextHour(fnd::Date d) const { return d.adding(3600); }
+
+fnd::Date IFUtil::dateByNextDay(fnd::Date d) const {
+    fnd::DateComponents add;
+    add.day = 1;
+    return calendar().dateByAddingComponents(add, d);
+}
+
+fnd::Date IFUtil::dateByPrevDay(fnd::Date d) const {
+    fnd::DateComponents add;
+    add.day = -1;
+    return calendar().dateByAddingComponents(add, d);
+}
+
+fnd::Date IFUtil::dateByNextMonth(fnd::Date d) const { return calendar().dateByAddingMonths(d, 1); }
+fnd::Date IFUtil::dateByPrevMonth(fnd::Date d) const { return calendar().dateByAddingMonths(d, -1); }
+
+fnd::Date IFUtil::lastDayOfThisMonth(fnd::Date d) const { return dateByPrevDay(dateByNextMonth(dateByMonth(d))); }
+
+fnd::Date IFUtil::dateOfContractDayThisMonth(unsigned contractDay, fnd::Date d) const {
+    const std::int64_t c = std::clamp<std::int64_t>(contractDay, 1, 31);
+    fnd::Calendar cal = calendar();
+    fnd::DateComponents now = cal.components(d);
+    if (now.day >= c) return cal.dateFromComponents(dayOf(now.year, now.month, c));
+    fnd::Date today = dateByDay(d);
+    if (today == lastDayOfThisMonth(d)) return today;  // the month is shorter than the billing day
+    fnd::Date lastOfPrevious = dateByPrevDay(dateByMonth(d));
+    fnd::DateComponents prev = cal.components(lastOfPrevious);
+    if (prev.day < c) return lastOfPrevious;
+    return cal.dateFromComponents(dayOf(prev.year, prev.month, c));
+}
+
+fnd::Date IFUtil::dateOfContractDayNextMonth(unsigned contractDay, fnd::Date start) const {
+    const std::int64_t c = std::clamp<std::int64_t>(contractDay, 1, 31);
+    fnd::Calendar cal = calendar();
+    fnd::Date lastOfNext = lastDayOfThisMonth(dateByNextMonth(dateByMonth(start)));
+    fnd::Date next = dateByNextMonth(start);
+    if (next > lastOfNext) return lastOfNext;
+    fnd::DateComponents n = cal.components(next);
+    fnd::Date billing = cal.dateFromComponents(dayOf(n.year, n.month, c));  // a day past the end runs on
+    return billing > lastOfNext ? lastOfNext : billing;
+}
+
+void IFUtil::setBootSecondsSource(BootSecondsSource source) {
+    BootClock& c = bootClock();
+    std::lock_guard lock(c.mutex);
+    c.source = std::move(source);
+}
+
+std::optional<double> IFUtil::bootSeconds() {
+    BootSecondsSource source;
+    {
+        BootClock& c = bootClock();
+        std::lock_guard lock(c.mutex);
+        source = c.source;
+    }
+    auto seconds = source ? source() : std::optional<double>(fnd::Clock::secondsSinceBoot());
+    if (seconds && !(std::isfinite(*seconds) && *seconds >= 0)) return std::nullopt;
+    return seconds;
+}
+
+long IFUtil::bootTimet() const {
+    auto seconds = bootSeconds();
+    if (!seconds) return 0;
+    double boot = std::floor(fnd::Clock::now().unixTime() - *seconds);
+    return boot > 0 ? long(boot) : 0;
+}
+
+// The instant itself: the boot moment no longer moves with the zone's daylight-saving offset.
+fnd::Date IFUtil::dateFromTimeval(long secondsSince1970) { return fnd::Date::fromUnix(double(secondsSince1970)); }
+
+fnd::Date IFUtil::bootTime() const { return dateFromTimeval(bootTimet()); }
+
+std::int64_t IFUtil::secondsSinceBoot() const {
+    auto seconds = bootSeconds();
+    if (!seconds) return std::int64_t(std::floor(fnd::Clock::now().unixTime()));
+    return std::int64_t(std::floor(*seconds));
+}
+
+std::optional<std::uint64_t> IFUtil::parseCounter(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        std::uint64_t digit = std::uint64_t(ch - '0');
+        if (v > (UINT64_MAX - digit) / 10) return std::nullopt;
+        v = v * 10 + digit;
+    }
+    return v;
+}
+
+std::optional<std::vector<IFUtil::InterfaceCounters>> IFUtil::interfaceCounters() const {
+    const std::string folder = SysUtils::paths().sys + "/class/net";
+    if (!fnd::FileManager::isDirectory(folder)) return std::nullopt;
+    const std::vector<std::string> names = fnd::FileManager::contentsOfDirectory(folder);  // sorted
+    std::vector<InterfaceCounters> out;
+    for (const std::string& name : names) {
+        net::InterfaceKind kind = net::interfaceKind(name);
+        if (kind != net::InterfaceKind::WiFi && kind != net::InterfaceKind::Mobile) continue;
+        auto read = [&](const char* file) -> std::optional<std::uint64_t> {
+            auto text = fnd::FileManager::readText(folder + "/" + name + "/statistics/" + file, 4096);
+            return text ? parseCounter(*text) : std::nullopt;
+        };
+        auto rx = read("rx_bytes"), tx = read("tx_bytes");
+        if (!rx || !tx) continue;
+        // The phone's counters are 32 bits wide; Linux's 64-bit ones are taken the same way.
+        out.push_back({name, kind, std::uint32_t(*rx), std::uint32_t(*tx)});
+    }
+    return out;
+}
+
+void IFUtil::addCounters(const std::vector<InterfaceCounters>& readings, std::uint32_t* wifiSent,
+                         std::uint32_t* wifiReceived, std::uint32_t* wwanSent, std::uint32_t* wwanReceived) {
+    for (const InterfaceCounters& r : readings) {
+        if (r.kind == net::InterfaceKind::WiFi) {
+            *wifiSent += r.sent;
+            *wifiReceived += r.received;
+        } else if (r.kind == net::InterfaceKind::Mobile) {
+            *wwanSent += r.sent;
+            *wwanReceived += r.received;
+        }
+    }
+}
+
+void IFUtil::getWiFiSent(std::uint32_t* wifiSent, std::uint32_t* wifiReceived, std::uint32_t* wwanSent,
+                         std::uint32_t* wwanReceived) const {
+    if (auto readings = interfaceCounters()) addCounters(*readings, wifiSent, wifiReceived, wwanSent, wwanReceived);
+}

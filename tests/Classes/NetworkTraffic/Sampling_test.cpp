@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "Device/Location.h"
+#include "TrafficFixture.h"
+
+using store::Predicate;
+
+namespace {
+class Sampling : public TrafficTest {
+protected:
+    std::map<fnd::Date, std::int64_t> hourly() { return byDate(ifdata::kSumHourly); }
+    std::map<fnd::Date, std::int64_t> daily() { return byDate(ifdata::kSumDaily); }
+    std::map<fnd::Date, std::int64_t> byDate(const char* entity) {
+        std::map<fnd::Date, std::int64_t> out;
+        for (const auto& r : saved(entity)) out[dateOf(r)] += wwan(r) + wifi(r);
+        return out;
+    }
+    static std::int64_t total(const std::map<fnd::Date, std::int64_t>& m) {
+        std::int64_t t = 0;
+        for (auto& [d, b] : m) t += b;
+        return t;
+    }
+    std::vector<IFDataCalc::Row> samples() {
+        store::Context c(IFDataStorage::persistentStoreCoordinator());
+        store::FetchRequest r(ifdata::kHistoryPrimary);
+        r.sortDescriptors = {{"sequence", true}};
+        return c.executeFetchRequest(r).value_or(std::vector<IFDataCalc::Row>{});
+    }
+    void sampleAt(IFDataCalc& w, fnd::Date when, const dev::Location* where = nullptr, bool later = false) {
+        setNow(when);
+        w.recordTrafficAtCurrentLocation(where, later);
+    }
+};
+}  // namespace
+
+TEST(CounterArithmetic, WrapsRestartsAndCountersThatWentBack) {
+    struct Case {
+        std::uint32_t pI, pO, cI, cO, dI, dO;
+    } cases[] = {
+        {100, 200, 150, 260, 50, 60},                          // both went up
+        {4294967000u, 4294967000u, 1000, 1000, 1296, 1296},    // both wrapped
+        {3000000000u, 3000000000u, 5000, 5000, 5000, 5000},    // both restarted
+        {4294967000u, 100, 1000, 300, 1296, 200},              // one wrapped, the other went up
+        {5000, 100, 4000, 200, 4000, 200},                     // one went back a little: a restart, not traffic
+        {100, 100, 0, 0, 0, 0},                                // nothing read
+    };
+    for (const Case& c : cases) {
+        std::uint32_t dI = 0, dO = 0;
+        IFDataCalc::calcAndAdjustIBytes(c.pI, c.pO, c.cI, c.cO, &dI, &dO);
+        EXPECT_EQ(dI, c.dI) << c.pI << "->" << c.cI;
+        EXPECT_EQ(dO, c.dO) << c.pO << "->" << c.cO;
+    }
+}
+
+TEST_F(Sampling, TheFirstSampleCountsWiFiSinceBootAsThisMonthsAndNoMobileData) {
+    bootAtDate(at(2023, 6, 1, 8));
+    setNow(at(2023, 6, 9, 9));  // up eight days
+    setCounters("wl0", 300, 200);
+    setCounters("ww0", 1000, 1000);
+    auto w = worker();
+    w->recordTrafficAtCurrentLocation(nullptr, false);
+    EXPECT_EQ(notices.lostOnReboot, 1);
+    EXPECT_EQ(notices.longTime, 1);
+    EXPECT_TRUE(daily().empty());
+    EXPECT_EQ(w->trafficUsageThisMonth(1), 500);
+    EXPECT_EQ(w->trafficUsageThisMonth(0), 0);
+    EXPECT_EQ(w->trafficUsageOfWifiSinceBoot(), 500);
+
+    setCounters("wl0", 400, 200);
+    sampleAt(*w, at(2023, 6, 9, 9, 10));
+    EXPECT_EQ(w->trafficUsageThisMonth(1), 600);
+    EXPECT_EQ(w->trafficUsageOfWifiSinceBoot(), 600);
+    EXPECT_EQ(notices.lostOnReboot, 1);
+}
+
+TEST_F(Sampling, BytesSpreadOverTheHoursTheyFellIn) {
+    bootAtDate(at(2023, 6, 1, 6));
+    setCounters("ww0", 5000, 100);
+    auto w = worker();
+    sampleAt(*w, at(2023, 6, 1, 9, 40));
+    setCounters("ww0", 5000 + 1200000, 100);
+    sampleAt(*w, at(2023, 6, 1, 10, 20));
+    EXPECT_EQ(hourly(), (std::map<fnd::Date, std::int64_t>{{at(2023, 6, 1, 9), 600000}, {at(2023, 6, 1, 10), 600000}}));
+    EXPECT_EQ(daily(), (std::map<fnd::Date, std::int64_t>{{at(2023, 6, 1), 1200000}}));
+    EXPECT_EQ(w->trafficUsageToday(0), 1200000);
+    EXPECT_EQ(w->trafficUsageThisMonth(0), 1200000);
+    EXPECT_EQ(notices.changed, 2);  // one a sample: the boot record was saved before the delegate was set
+}
+
+// On the 25-hour day of the autumn change each bucket takes its share by its real length, and
+// the shares add up to the bytes to the last one.
+TEST_F(Sampling, AcrossATwentyFiveHourDayTheSharesAddUpToTheBytes) {
+    zone = "Europe/Berlin";
+    SetUp();
+    bootAtDate(at(2023, 10, 27));
+    setCounters("ww0", 1000, 0);
+    auto w = worker();
+    sampleAt(*w, at(2023, 10, 28, 12));
+    setCounters("ww0", 1000 + 4900007, 0);
+    sampleAt(*w, at(2023, 10, 30, 12));  // 12 + 25 + 12 hours later
+    auto days = daily();
+    ASSERT_EQ(days.size(), 3u);
+    EXPECT_EQ(days[at(2023, 10, 28)], 1200001);
+    EXPECT_EQ(days[at(2023, 10, 29)], 2500004);  // 25/49 of the bytes
+    EXPECT_EQ(days[at(2023, 10, 30)], 1200002);
+    auto hours = hourly();
+    EXPECT_EQ(hours.size(), 48u);  // the repeated 02:00 hour is one bucket of two hours
+    EXPECT_EQ(total(hours), 4900007);
+}
+
+TEST_F(Sampling, SamplesOfTheSameMomentAndSamplesOutOfOrderBookIntoTheirOwnHour) {
+    bootAtDate(at(2023, 6, 1, 6));
+    setCounters("ww0", 1000, 0);
+    auto w = worker();
+    sampleAt(*w, at(2023, 6, 1, 12, 30));
+    setCounters("ww0", 1700, 0);
+    sampleAt(*w, at(2023, 6, 1, 12, 30));  // the same moment: the bytes still count
+    EXPECT_EQ(hourly(), (std::map<fnd::Date, std::int64_t>{{at(2023, 6, 1, 12), 700}}));
+    setCounters("ww0", 1750, 0);
+    sampleAt(*w, at(2023, 6, 1, 11, 15));  // the clock went back: nothing is spread over 11:15-12:30
+    EXPECT_EQ(hourly(), (std::map<fnd::Date, std::int64_t>{{at(2023, 6, 1, 11), 50}, {at(2023, 6, 1, 12), 700}}));
+    EXPECT_EQ(total(daily()), 750);
+}
+
+// An interface that vanishes, comes back restarted or appears changes only its own share.
+TEST_F(Sampling, EachInterfaceIsDifferencedOnItsOwn) {
+    bootAtDate(at(2023, 6, 1, 6));
+    setCounters("wl0", 1000000, 1000);
+    setCounters("wl1", 4000000000u, 10);
+    auto w = worker();
+    sampleAt(*w, at(2023, 6, 1, 9));
+    removeInterface("wl1");
+    setCounters("wl0", 1001000, 1000);
+    sampleAt(*w, at(2023, 6, 1, 9, 10));
+    setCounters("wl1", 50, 5);  // back, restarted
+    sampleAt(*w, at(2023, 6, 1, 9, 20));
+    setCounters("wl2", 70, 7);  // new since the last sample
+    sampleAt(*w, at(2023, 6, 1, 9, 30));
+    std::vector<std::pair<std::int64_t, std::int64_t>> increments;
+    for (const auto& s : samples())
+        increments.emplace_back(s->valueForKey("wifi_in_increment").asInt(), s->valueForKey("wifi_out_increment").asInt());
+    EXPECT_EQ(increments, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}, {1000, 0}, {50, 5}, {70, 7}}));
+    EXPECT_EQ(total(daily()), 1000 + 55 + 77);
+    // The sample still keeps the sums of the counters.
+    EXPECT_EQ(samples().back()->valueForKey("wifi_in").asInt(), 1001000 + 50 + 70);
+}
+
+TEST_F(Sampling, AfterARebootTheNewCountersSpreadFromTheBootMoment) {
+    bootAtDate(at(2023, 6, 1, 6));
+    setCounters("ww0", 10000000, 0);
+    worker()->recordTrafficAtCurrentLocation(nullptr, false);
+    setNow(at(2023, 6, 1, 9));
+    worker()->recordTrafficAtCurrentLocation(nullptr, false);
+    notices = {};
+    bootAtDate(at(2023, 6, 1, 10, 30));  // rebooted; the app starts anew
+    setCounters("ww0", 3000, 0);
+    setNow(at(2023, 6, 1, 12, 30));
+    worker()->recordTrafficAtCurrentLocation(nullptr, false);
+    EXPECT_EQ(notices.lostOnReboot, 1);  // the last sample is more than an hour before the boot
+    EXPECT_EQ(hourly(), (std::map<fnd::Date, std::int64_t>{
+                            {at(2023, 6, 1, 10), 750}, {at(2023, 6, 1, 11), 1500}, {at(2023, 6, 1, 12), 750}}));
+}
+
+// Without a boot moment nothing is spread back in time: the bytes stay in the sample's own hour.
+TEST_F(Sampling, AnUnreadableBootTimeAddsNoRowBeforeTheBoot) {
+    bootAtDate(at(2023, 6, 1, 6));
+    setCounters("ww0", 10000000, 0);
+    setNow(at(2023, 6, 1, 8));
+    worker()->recordTrafficAtCurrentLocation(nullptr, false);
+    bootAt.reset();
+    setCounters("ww0", 3000, 0);  // counters started again
+    setNow(at(2023, 6, 1, 12, 30));
+    worker()->recordTrafficAtCurrentLocation(nullptr, false);
+    EXPECT_EQ(hourly(), (std::map<fnd::Date, std::int64_t>{{at(2023, 6, 1, 12), 3000}}));
+    EXPECT_EQ(daily(), (std::map<fnd::Date, std::int64_t>{{at(2023, 6, 1), 3000}}));
+}
+
+TEST_F(Sampling, AWallClockChangeStartsABootRecordAndItsStretchIsNotCounted) {
+    bootAtDate(at(2023, 6, 1, 6));
+    setCounters("ww0", 1000, 0);
+    setNow(at(2023, 6, 1, 9));
+    worker()->recordTrafficAtCurrentLocation(nullptr, false);
+    // The clock is set two hours on: the boot moment, now less the time since boot, moves with it.
+    bootAt = *bootAt + 7200;
+    setNow(at(2023, 6, 1, 11, 5));
+    setCounters("ww0", 5000, 0);
+    auto w = worker();
+    EXPECT_EQ(saved(ifdata::kBoot).size(), 2u);
+    w->recordTrafficAtCurrentLocation(nullptr, false);
+    setCounters("ww0", 5300, 0);
+    sampleAt(*w, at(2023, 6, 1, 11, 10));
+    EXPECT_EQ(total(daily()), 300);
+}
+
+TEST_F(Sampling, ALateFixReachesOnlySamplesYoungerThanTheTTL) {
+    bootAtDate(at(2023, 6, 1, 6));
+    setCounters("ww0", 1000, 0);
+    auto w = worker();
+    sampleAt(*w, at(2023, 6, 1, 9), nullptr, true);
+    sampleAt(*w, at(2023, 6, 1, 10), nullptr, true);
+    EXPECT_EQ(notices.needsLocation, 2);
+    EXPECT_EQ(w->dataToBeLocatedLater().size(), 2u);
+    dev::Location fix(31.2304, 121.4737);
+    sampleAt(*w, at(2023, 6, 1, 10, 30), &fix);
+    EXPECT_TRUE(w->dataToBeLocatedLater().empty());
+    auto s = samples();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_TRUE(s[0]->valueForKey("latitude").isNull());  // 90 minutes old
+    EXPECT_DOUBLE_EQ(s[1]->valueForKey("latitude").asDouble(), 31.2304);  // 30 minutes old
+    EXPECT_DOUBLE_EQ(s[2]->valueForKey("longitude").asDouble(), 121.4737);
+}
+
+TEST_F(Sampling, ALocatedSampleMarksTheBucketsItLiesInOrShortlyAfter) {
+    bootAtDate(at(2023, 6, 1, 6));
+    setCounters("ww0", 1000, 0);
+    auto w = worker();
+    sampleAt(*w, at(2023, 6, 1, 7, 45));
+    setCounters("ww0", 1000 + 165000, 0);
+    dev::Location here(31.2, 121.4);
+    sampleAt(*w, at(2023, 6, 1, 10, 30), &here);
+    std::map<int, bool> marked;
+    for (const auto& r : saved(ifdata::kSumHourly)) {
+        fnd::DateComponents c = fnd::Calendar::current().components(dateOf(r));
+        marked[int(c.hour)] = r->valueForKey("has_wwan_location").asBool();
+        EXPECT_FALSE(r->valueForKey("has_wifi_location").asBool());
+    }
+    EXPECT_EQ(marked, (std::map<int, bool>{{7, false}, {8, false}, {9, true}, {10, true}}));
+    EXPECT_TRUE(saved(ifdata::kSumDaily).at(0)->valueForKey("has_wwan_location").asBool());
+}
