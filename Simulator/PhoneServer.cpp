@@ -9,6 +9,7 @@
 
 #include "Foundation/RunLoop.h"
 #include "Simulator.h"
+#include "UI/Application.h"
 #include "UI/Image.h"
 #include "UI/Renderer.h"
 #include "UI/Screen.h"
@@ -42,6 +43,11 @@ input { width: 110px; } #status { color: #f88; min-height: 1em; }
       <button data-cmd="location">Set</button></div>
  <div>Notification <select id="key"><option>BackupAddressBook</option><option>local_over_yujingzhi</option>
       <option>DiskScanRemainLess</option></select> <button data-cmd="notify">Tap</button></div>
+ <div>SIM <button data-line="sim telecom">Telecom</button> <button data-line="sim mobile">Mobile</button>
+      <button data-line="sim none">None</button> Signal <button data-line="signal on">On</button>
+      <button data-line="signal off">Off</button> <button data-line="signal airplane">Airplane</button><br>
+      Carrier answers <button data-line="carrier ok">OK</button> <button data-line="carrier error">Error</button><br>
+      Opened <span id="opened"></span></div>
  <div>Command <input id="line" style="width:180px"> <button data-cmd="line">Run</button></div>
  <div id="status"></div>
 </div>
@@ -80,6 +86,10 @@ const lines = { call: () => 'call ' + v('number'), battery: () => `battery ${v('
 document.querySelectorAll('button').forEach(b => b.addEventListener('click', () =>
   run(b.dataset.line || lines[b.dataset.cmd]())));
 setInterval(refresh, 500);
+</script>
+<script>
+setInterval(async () => { const r = await fetch('/opened');
+  document.getElementById('opened').textContent = (await r.json()).join('  '); }, 1000);
 </script></body></html>
 )HTML";
 
@@ -142,6 +152,13 @@ bool PhoneServer::start(const std::string& address, int port) {
             double x, y, w, h;
             j["found"] = impl->sim.frameOfText(text, x, y, w, h);
             if (j["found"]) j["frame"] = {x, y, w, h};
+        });
+        res.set_content(j.dump(), "application/json");
+    });
+    d->server.Get("/opened", [impl](const httplib::Request&, httplib::Response& res) {
+        nlohmann::json j = nlohmann::json::array();
+        impl->onMain([&] {
+            for (auto& url : ui::Application::sharedApplication().openedURLs()) j.push_back(url);
         });
         res.set_content(j.dump(), "application/json");
     });

@@ -68,6 +68,11 @@ private:
     bool addMedia(const std::string& file);
     void saveDeviceState();
     bool notify(const std::string& key);
+    // The SIM's carrier and the radio as the status bar shows them, from the device state.
+    void applyRadio();
+    // The system's contact picker lists the address book's people.
+    void syncPickerPeople();
+    bool opened(const std::string& url);
 
     SimulatorOptions options_;
     ui::Driver driver_;
@@ -75,5 +80,7 @@ private:
     bool quit_ = false;
     std::shared_ptr<dev::Call> call_;
     std::vector<std::unique_ptr<svc::LoopbackService>> services_;
-    std::map<std::string, std::string> deviceState_;  // battery, location and permission states
+    std::map<std::string, std::string> deviceState_;  // battery, location, permission, SIM and signal states
+    std::size_t answeredCodes_ = 0;                    // dialled codes the carrier has answered
+    std::size_t checkedURLs_ = 0;                      // opened URLs an `opened` check has looked at
 };

@@ -36,6 +36,7 @@ void usage(std::FILE* out) {
                  "  wait SECONDS | background | foreground | shake | call NUMBER | hangup\n"
                  "  battery LEVEL charging|unplugged|full | location LAT LON | notify KEY | openurl URL\n"
                  "  grant|revoke contacts|calendar|photos|location|camera | contact \"NAME\" NUMBER...\n"
+                 "  sim telecom|mobile|none | signal on|off|airplane | carrier ok|error | opened \"URL\"\n"
                  "  addmedia FILE | tree | shot FILE.png | expect \"text\" | quit\n");
 }
 

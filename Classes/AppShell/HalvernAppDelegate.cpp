@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "CIDataManager.h"
+#include "CallIntercepter/CIScreenHost.h"
+#include "CallIntercepter/CallIntercepterController.h"
+#include "CallIntercepter/DirectoryEnquiriesViewController.h"
 #include "CIEngine.h"
 #include "CISettings.h"
 #include "Configuration.h"
@@ -341,4 +344,20 @@ void HalvernAppDelegate::fillPanelModules() {
     m.freeSpace = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeSpace(f, t); };
     m.freeMemory = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeMem(f, t); };
     m.changedContacts = [] { return Helper::hasChangedContacts(); };
+    fillCallIntercepterScreens();
+}
+
+void HalvernAppDelegate::fillCallIntercepterScreens() {
+    auto& m = MainPanelModules::shared();
+    m.callIntercepter = [] { return std::make_shared<CallIntercepterController>(); };
+    m.directoryEnquiries = [] { return std::make_shared<DirectoryEnquiriesViewController>(); };
+    std::weak_ptr<HalvernAppDelegate> weak = weak_from_this();
+    auto& host = CIScreenHost::shared();
+    host.createLogoWindow = [weak] {
+        if (auto self = weak.lock(); self && self->systemSettingsGuide_) self->systemSettingsGuide_->createLogoWindow();
+    };
+    host.changeLogoWindowLevelWithHidden = [weak](bool hidden) {
+        if (auto self = weak.lock(); self && self->systemSettingsGuide_)
+            self->systemSettingsGuide_->changeLogoWindowLevelWithHidden(hidden);
+    };
 }
