@@ -49,7 +49,10 @@ void CIBlockStatisticBarView::btnTapped(ui::Button& button) {
 
 void CIBlockStatisticBarView::drawRect(ui::Painter& p, const ui::Rect&) {
     const ui::Rect b = bounds();
+    p.save();
+    p.clipToRect(b);
     p.drawLinearGradient({ui::Color::whiteColor(), ui::Color::rgb255(236, 241, 243)}, {0, 1}, {0, 0}, {0, b.height()});
+    p.restore();
     p.setFillColor(ui::Color::rgb255(214, 220, 224));
     for (int i = 1; i < 4; ++i) p.fillRect(ui::Rect(80.0 * i, 14, 1, b.height() - 28));
     p.fillRect(ui::Rect(0, b.height() - 1, b.width(), 1));

@@ -191,7 +191,10 @@ void CISettingsViewController::dialPendingMode() {
 }
 
 void CISettingsViewController::_updateCellDetailText() {
-    const char* key = keyOfHangUpMode(CISettings::intForKey(kCIHangUpMode));
+    // A mode never stored reads as the immediate hang-up, as the row first shows it.
+    std::int32_t stored = CISettings::intForKey(kCIHangUpMode);
+    if (stored == CISettings::kNoInt) stored = 0;
+    const char* key = keyOfHangUpMode(stored);
     if (lblActionMode_ && *key) lblActionMode_->setText(fnd::localizedString(key));
 }
 

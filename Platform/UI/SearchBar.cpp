@@ -40,7 +40,10 @@ void SearchBar::layoutSubviews() {
 
 void SearchBar::drawRect(Painter& p, const Rect&) {
     Rect b = bounds();
+    p.save();
+    p.clipToRect(b);
     p.drawLinearGradient({Color::rgb255(212, 217, 223), Color::rgb255(177, 186, 196)}, {0, 1}, {0, 0}, {0, b.height()});
+    p.restore();
     p.setFillColor(Color::rgb255(140, 150, 161));
     p.fillRect(Rect(0, b.height() - 1, b.width(), 1));
 }

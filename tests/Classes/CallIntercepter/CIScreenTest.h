@@ -1,0 +1,101 @@
+#pragma once
+// The call-interception screens on a headless phone: a virtual clock, a 320 x 480 screen at scale 1,
+// the app's navigation controller in the key window, and helpers to fill the store and read popups.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "CallIntercepter/CallIntercepterController.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
+#include "Foundation/Bundle.h"
+#include "Foundation/Clock.h"
+#include "Foundation/RunLoop.h"
+#include "TrelvaneWorks/NavigationController.h"
+#include "UI/ActionSheet.h"
+#include "UI/AlertView.h"
+#include "UI/Application.h"
+#include "UI/Driver.h"
+#include "UI/Image.h"
+#include "UI/PopupView.h"
+#include "UI/Screen.h"
+#include "UI/Window.h"
+
+class CIScreenTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fnd::Clock::useVirtual(fnd::Date{400000000.0});
+        ui::Screen::mainScreen().configure({320, 480}, 1);
+        ui::Image::clearCache();
+        fnd::Bundle::main().reload();
+        window = std::make_shared<ui::Window>();
+        nav = std::make_shared<NavigationController>(std::make_shared<ui::ViewController>());
+        ui::setRootViewController(*window, nav);
+        window->makeKeyAndVisible();
+        driver.wait(0);
+    }
+    void TearDown() override {
+        driver.reset();
+        ui::PopupView::dismissAllSilently();
+        nav.reset();
+        window.reset();
+        fnd::RunLoop::main().runUntilIdle();
+        ui::Screen::mainScreen().configure({320, 480}, 2);
+    }
+
+    // Pushes a new container, as the home panel does.
+    std::shared_ptr<CallIntercepterController> openContainer() {
+        auto c = std::make_shared<CallIntercepterController>();
+        nav->pushViewController(c, false);
+        driver.wait(0);
+        return c;
+    }
+
+    static CIDataManager& store() { return CIDataManager::shareCallIntercepterData(); }
+    static CIRow listEntry(const std::string& number, fnd::Dictionary extra = {}) {
+        extra["PhoneNumber"] = fnd::Value(number);
+        if (!extra.count("JoinWay")) extra["JoinWay"] = fnd::Value(kCIJoinWayHandWork);
+        return std::make_shared<fnd::Dictionary>(std::move(extra));
+    }
+    static void addHistory(const std::string& number, const std::string& date, const char* kind, const char* read = "NO") {
+        store().addContatct(std::make_shared<fnd::Dictionary>(fnd::Dictionary{{"PhoneNumber", fnd::Value(number)},
+                                                                              {"InterceptDate", fnd::Value(date)},
+                                                                              {"InterceptType", fnd::Value(kind)},
+                                                                              {"HasRead", fnd::Value(read)}}),
+                            kCIListTypeHistory);
+    }
+
+    // The newest shown alert whose message is `message` (any message when empty).
+    static std::shared_ptr<ui::AlertView> alert(const std::string& message = {}) {
+        auto shown = ui::PopupView::shownPopups();
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (auto a = std::dynamic_pointer_cast<ui::AlertView>(*it); a && (message.empty() || a->message() == message))
+                return a;
+        return nullptr;
+    }
+    static std::shared_ptr<ui::ActionSheet> sheet() {
+        auto shown = ui::PopupView::shownPopups();
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (auto s = std::dynamic_pointer_cast<ui::ActionSheet>(*it)) return s;
+        return nullptr;
+    }
+    static std::vector<std::string> buttonsOf(const ui::PopupView& p) {
+        std::vector<std::string> titles;
+        for (int i = 0; i < p.numberOfButtons(); ++i) titles.push_back(p.buttonTitleAtIndex(i));
+        return titles;
+    }
+    bool press(const std::string& button) {
+        bool ok = driver.pressAlertButton(button);
+        EXPECT_TRUE(ok) << driver.lastError();
+        return ok;
+    }
+    bool tap(const std::string& text) {
+        bool ok = driver.tap(text);
+        EXPECT_TRUE(ok) << driver.lastError();
+        return ok;
+    }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<NavigationController> nav;
+    ui::Driver driver;
+};
