@@ -642,11 +642,10 @@ void CIHistoryViewController::hideLoadingView() {
 
 bool CIHistoryViewController::isDeleting() const { return *pendingBatches_ > 0; }
 
-std::vector<CIRow> CIHistoryViewController::removeHistoryListWithArray(const std::vector<CIRow>& records,
+std::vector<CIRow> CIHistoryViewController::removeHistoryListWithArray(CIDataManager& store, const std::vector<CIRow>& records,
                                                                          const std::atomic<bool>& stop) {
     std::vector<CIRow> deleted;
     deleted.reserve(records.size());
-    auto& store = CIDataManager::shareCallIntercepterData();
     for (const auto& record : records) {
         if (stop) break;
         store.removeContact(*record, kCIListTypeHistory);
@@ -668,8 +667,9 @@ void CIHistoryViewController::startBatchDeletion() {
     // The job holds only what it needs: the records, the stop flag and a way back that finds
     // nothing once the screen has gone. The screen's arrays change on the main thread only.
     ++*pendingBatches_;
-    queue_->addOperation([records = marrayEdit_, stop = bIsViewDidDisappear_, pending = pendingBatches_, weak] {
-        auto deleted = removeHistoryListWithArray(records, *stop);
+    queue_->addOperation([store = &CIDataManager::shareCallIntercepterData(), records = marrayEdit_,
+                          stop = bIsViewDidDisappear_, pending = pendingBatches_, weak] {
+        auto deleted = removeHistoryListWithArray(*store, records, *stop);
         fnd::performOnMainThread(
             [deleted = std::move(deleted), pending, weak] {
                 --*pending;

@@ -76,7 +76,8 @@ public:
 
     // The batch job, on the deletion queue: deletes the records from the store one by one and
     // stops before the next one once `stop` is set. Gives the records it deleted.
-    static std::vector<CIRow> removeHistoryListWithArray(const std::vector<CIRow>& records, const std::atomic<bool>& stop);
+    static std::vector<CIRow> removeHistoryListWithArray(CIDataManager& store, const std::vector<CIRow>& records,
+                                                         const std::atomic<bool>& stop);
     // On the main thread: deleted records leave the screen's arrays and selection.
     void dropRecords(const std::vector<CIRow>& records);
 
