@@ -450,17 +450,14 @@ bool Simulator::run(const std::vector<std::string>& w) {
         if (w.size() < 3) return fail("contact takes \"NAME\" and one or more NUMBERs");
         return addContact(w[1], std::vector<std::string>(w.begin() + 2, w.end()));
     }
-    if (cmd == "sim") {
-        if (!args(1) || (w[1] != "telecom" && w[1] != "mobile" && w[1] != "none")) return fail("sim takes telecom, mobile or none");
-        deviceState_["sim"] = w[1];
-        saveDeviceState();
-        applyRadio();
-        driver_.wait(0);
-        return true;
-    }
-    if (cmd == "signal") {
-        if (!args(1) || (w[1] != "on" && w[1] != "off" && w[1] != "airplane")) return fail("signal takes on, off or airplane");
-        deviceState_["signal"] = w[1];
+    if (cmd == "sim" || cmd == "signal") {
+        // The SIM's carrier and the signal are device states that the radio follows.
+        const bool sim = cmd == "sim";
+        const std::vector<std::string> allowed = sim ? std::vector<std::string>{"telecom", "mobile", "none"}
+                                                     : std::vector<std::string>{"on", "off", "airplane"};
+        if (!args(1) || std::find(allowed.begin(), allowed.end(), w[1]) == allowed.end())
+            return fail(sim ? "sim takes telecom, mobile or none" : "signal takes on, off or airplane");
+        deviceState_[cmd] = w[1];
         saveDeviceState();
         applyRadio();
         driver_.wait(0);

@@ -5,6 +5,7 @@
 
 #include "AppShell/SysUtils.h"
 #include "CallIntercepter/CIListEntry.h"
+#include "CallIntercepter/CIRowCell.h"
 #include "CallIntercepter/CIScreenHost.h"
 #include "CallIntercepter/CallIntercepterController.h"
 #include "CallIntercepter/CallLocation.h"
@@ -27,13 +28,7 @@ namespace {
 constexpr double kBarHeight = 80;
 constexpr const char* kDeletingText = "正在删除记录，请稍后……";
 
-const std::string& field(const fnd::Dictionary& row, const char* key) {
-    static const std::string empty;
-    auto it = row.find(key);
-    return it != row.end() && it->second.isString() ? it->second.asString() : empty;
-}
-
-ui::Label* labelWithTag(ui::TableViewCell& cell, int tag) { return dynamic_cast<ui::Label*>(cell.contentView().viewWithTag(tag)); }
+std::string field(const fnd::Dictionary& row, const char* key) { return CIListEntry::text(row, key); }
 
 ui::Window* keyWindow() { return ui::Application::sharedApplication().keyWindow(); }
 
@@ -249,7 +244,7 @@ void CIHistoryViewController::_updateTableView() {
         std::lock_guard g(store.mutex());
         if (const CIList* history = store.list(kCIListTypeHistory)) marrayList_.assign(history->begin(), history->end());
         for (const auto& record : marrayList_) {
-            const std::string& kind = field(*record, "InterceptType");
+            const std::string kind = field(*record, "InterceptType");
             if (kind == kCIInterceptBlackList) marrayBlack_.push_back(record);
             else if (kind == kCIInterceptStranger) marrayStranger_.push_back(record);
             else if (kind == kCIInterceptContact) marrayContact_.push_back(record);
@@ -307,29 +302,14 @@ std::shared_ptr<ui::TableViewCell> CIHistoryViewController::cellForRowAtIndexPat
     static const std::string kIdentifier = "historylistCell";
     auto cell = table.dequeueReusableCellWithIdentifier(kIdentifier);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, kIdentifier);
+        const ui::Color grey = ui::Color::gray();
+        cell = CIRowCell::make(ui::TableViewCellStyle::Subtitle, kIdentifier, ui::Rect(10, 57, 300, 2), 10,
+                               {{kNameLabel, {50, 5, 185, 25}, 16, false, grey},
+                                {kPlaceLabel, {50, 30, 200, 20}, 13, false, grey},
+                                {kTimeLabel, {225, 8, 85, 22}, 12, true, grey},
+                                {kKindLabel, {225, 30, 85, 20}, 12, true, grey}});
         cell->detailTextLabel()->setFont(ui::Font::systemFontOfSize(13));
         cell->imageView()->setImage(ui::Image::imageNamed("icon_laidian_intercept.png"));
-        cell->setSelectedBackgroundView(std::make_shared<ui::ImageView>(ui::Image::imageNamed("cell_select_bg.png")));
-        auto line = std::make_shared<ui::ImageView>(ui::Rect(10, 57, 300, 2));
-        line->setImage(ui::Image::imageNamed("cell_line_bg.png")->stretchableImage(10, 1));
-        cell->contentView().addSubview(line);
-        struct Spec {
-            int tag;
-            ui::Rect frame;
-            double size;
-            bool right;
-        };
-        for (const Spec& s : {Spec{kNameLabel, {50, 5, 185, 25}, 16, false}, Spec{kPlaceLabel, {50, 30, 200, 20}, 13, false},
-                              Spec{kTimeLabel, {225, 8, 85, 22}, 12, true}, Spec{kKindLabel, {225, 30, 85, 20}, 12, true}}) {
-            auto label = std::make_shared<ui::Label>(s.frame);
-            label->setTag(s.tag);
-            label->setFont(ui::Font::systemFontOfSize(s.size));
-            label->setTextColor(ui::Color::gray());
-            label->setBackgroundColor(ui::Color::clear());
-            if (s.right) label->setTextAlignment(ui::TextAlignment::Right);
-            cell->contentView().addSubview(label);
-        }
         auto check = std::make_shared<ui::ImageView>(ui::Rect(320, 16, 25, 25));
         check->setTag(kCheckBox);
         check->setImage(ui::Image::imageNamed("cell_checkbox_mormal.png"));
@@ -341,8 +321,8 @@ std::shared_ptr<ui::TableViewCell> CIHistoryViewController::cellForRowAtIndexPat
     auto& store = CIDataManager::shareCallIntercepterData();
     const std::string number = field(*record, "PhoneNumber");
 
-    ui::Label* name = labelWithTag(*cell, kNameLabel);
-    labelWithTag(*cell, kPlaceLabel)->setText(fnd::format("%@", {CallLocation::searchLocation(number)}));
+    ui::Label* name = CIRowCell::label(*cell, kNameLabel);
+    CIRowCell::label(*cell, kPlaceLabel)->setText(fnd::format("%@", {CallLocation::searchLocation(number)}));
     std::string known;
     auto black = store.contactOfBlackList(number);
     auto white = store.contactOfWhiteList(number);
@@ -352,8 +332,8 @@ std::shared_ptr<ui::TableViewCell> CIHistoryViewController::cellForRowAtIndexPat
         if (*entry && known.empty()) known = field(**entry, key);
     }
     name->setText(known.empty() ? number : fnd::format("%@(%@)", {number, known}));
-    labelWithTag(*cell, kTimeLabel)->setText(shortTime(field(*record, "InterceptDate")));
-    labelWithTag(*cell, kKindLabel)->setText(field(*record, "InterceptType"));
+    CIRowCell::label(*cell, kTimeLabel)->setText(shortTime(field(*record, "InterceptDate")));
+    CIRowCell::label(*cell, kKindLabel)->setText(field(*record, "InterceptType"));
 
     bool unread;
     {
@@ -375,31 +355,28 @@ std::shared_ptr<ui::TableViewCell> CIHistoryViewController::cellForRowAtIndexPat
     const bool selected = std::find(marrayEdit_.begin(), marrayEdit_.end(), record) != marrayEdit_.end();
     if (isEditHistory_) {
         name->setFrame(ui::Rect(50, 5, 151, 25));
-        labelWithTag(*cell, kPlaceLabel)->setFrame(ui::Rect(50, 30, 166, 20));
-        labelWithTag(*cell, kTimeLabel)->setFrame(ui::Rect(191, 8, 85, 22));
-        labelWithTag(*cell, kKindLabel)->setFrame(ui::Rect(191, 30, 85, 20));
+        CIRowCell::label(*cell, kPlaceLabel)->setFrame(ui::Rect(50, 30, 166, 20));
+        CIRowCell::label(*cell, kTimeLabel)->setFrame(ui::Rect(191, 8, 85, 22));
+        CIRowCell::label(*cell, kKindLabel)->setFrame(ui::Rect(191, 30, 85, 20));
         check->setFrame(ui::Rect(286, 16, 25, 25));
         check->setImage(ui::Image::imageNamed(selected ? "cell_checkbox_click.png" : "cell_checkbox_mormal.png"));
     } else {
         name->setFrame(ui::Rect(50, 5, 185, 25));
-        labelWithTag(*cell, kPlaceLabel)->setFrame(ui::Rect(50, 30, 200, 20));
-        labelWithTag(*cell, kTimeLabel)->setFrame(ui::Rect(225, 8, 85, 22));
-        labelWithTag(*cell, kKindLabel)->setFrame(ui::Rect(225, 30, 85, 20));
+        CIRowCell::label(*cell, kPlaceLabel)->setFrame(ui::Rect(50, 30, 200, 20));
+        CIRowCell::label(*cell, kTimeLabel)->setFrame(ui::Rect(225, 8, 85, 22));
+        CIRowCell::label(*cell, kKindLabel)->setFrame(ui::Rect(225, 30, 85, 20));
         check->setFrame(ui::Rect(320, 16, 25, 25));
     }
     return cell;
 }
 
-void CIHistoryViewController::setTimeAndKindHidden(ui::IndexPath ip, bool hidden) {
-    auto cell = tblList_->cellForRowAtIndexPath(ip);
-    if (!cell) return;
-    for (int tag : {kTimeLabel, kKindLabel})
-        if (auto* l = labelWithTag(*cell, tag)) l->setHidden(hidden);
+void CIHistoryViewController::willBeginEditingRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
+    CIRowCell::setLabelsHidden(table, ip, {kTimeLabel, kKindLabel}, true);
 }
 
-void CIHistoryViewController::willBeginEditingRowAtIndexPath(ui::TableView&, ui::IndexPath ip) { setTimeAndKindHidden(ip, true); }
-
-void CIHistoryViewController::didEndEditingRowAtIndexPath(ui::TableView&, ui::IndexPath ip) { setTimeAndKindHidden(ip, false); }
+void CIHistoryViewController::didEndEditingRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
+    CIRowCell::setLabelsHidden(table, ip, {kTimeLabel, kKindLabel}, false);
+}
 
 void CIHistoryViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style, ui::IndexPath ip) {
     if (style != ui::TableViewCellEditingStyle::Delete || isEditHistory_) return;
@@ -450,7 +427,7 @@ void CIHistoryViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::
     }
     dictSelectItem_ = record;
     if (cell) {
-        if (auto* name = labelWithTag(*cell, kNameLabel)) {
+        if (auto* name = CIRowCell::label(*cell, kNameLabel)) {
             name->setTextColor(ui::Color::gray());
             name->setFont(ui::Font::systemFontOfSize(17));
         }
@@ -462,7 +439,7 @@ void CIHistoryViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::
         return;
     }
     std::vector<std::string> titles = {fnd::localizedString("Make Call"), fnd::localizedString("Send SMS")};
-    const std::string& kind = field(*record, "InterceptType");
+    const std::string kind = field(*record, "InterceptType");
     if (kind == kCIInterceptBlackList) {
         if (CIDataManager::shareCallIntercepterData().isOnBlackList(number)) titles.push_back(fnd::localizedString("从黑名单中删除"));
     } else if (!kind.empty()) {
@@ -519,7 +496,7 @@ void CIHistoryViewController::offerListChange(int listType, const std::string& n
 void CIHistoryViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
     if (sheet.tag() != kRowSheet || !dictSelectItem_ || buttonIndex == sheet.cancelButtonIndex()) return;
     const std::string number = field(*dictSelectItem_, "PhoneNumber");
-    const std::string& kind = field(*dictSelectItem_, "InterceptType");
+    const std::string kind = field(*dictSelectItem_, "InterceptType");
     auto& store = CIDataManager::shareCallIntercepterData();
     if (buttonIndex == 0) return doTel();
     if (buttonIndex == 1) return doSms();

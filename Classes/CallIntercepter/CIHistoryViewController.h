@@ -116,7 +116,6 @@ private:
     void offerListChange(int listType, const std::string& number);
     void notice(const std::string& text, const std::string& button);
     void observeBackground();
-    void setTimeAndKindHidden(ui::IndexPath indexPath, bool hidden);
     double screenHeightOfClass() const;
 
     std::shared_ptr<ui::TableView> tblList_;

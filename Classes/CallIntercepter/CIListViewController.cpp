@@ -3,6 +3,7 @@
 #include "AppShell/SysUtils.h"
 #include "CallIntercepter/CIAddVcardViewController.h"
 #include "CallIntercepter/CIListEntry.h"
+#include "CallIntercepter/CIRowCell.h"
 #include "CallIntercepter/CIScreenHost.h"
 #include "CallIntercepter/CallLocation.h"
 #include "Foundation/Bundle.h"
@@ -17,8 +18,6 @@
 
 namespace {
 enum LabelTag { kMainLabel = 1001, kPlaceLabel = 1002, kSpareLabel = 1003, kWayLabel = 1004 };
-
-ui::Label* labelWithTag(ui::TableViewCell& cell, int tag) { return dynamic_cast<ui::Label*>(cell.contentView().viewWithTag(tag)); }
 
 double screenHeight() { return ui::Screen::mainScreen().bounds().height(); }
 
@@ -106,50 +105,32 @@ std::shared_ptr<ui::TableViewCell> CIListViewController::cellForRowAtIndexPath(u
     static const std::string kIdentifier = "listCell";
     auto cell = table.dequeueReusableCellWithIdentifier(kIdentifier);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kIdentifier);
-        cell->setSelectedBackgroundView(std::make_shared<ui::ImageView>(ui::Image::imageNamed("cell_select_bg.png")));
-        auto line = std::make_shared<ui::ImageView>(ui::Rect(10, 49, 300, 2));
-        line->setImage(ui::Image::imageNamed("cell_line_bg.png"));
-        cell->contentView().addSubview(line);
-        struct Spec {
-            int tag;
-            ui::Rect frame;
-            double size;
-            bool right;
-        };
-        for (const Spec& s : {Spec{kMainLabel, {10, 3, 300, 25}, 16, false}, Spec{kPlaceLabel, {10, 25, 210, 20}, 13, false},
-                              Spec{kSpareLabel, {220, 4, 90, 20}, 12, true}, Spec{kWayLabel, {220, 25, 90, 20}, 12, true}}) {
-            auto label = std::make_shared<ui::Label>(s.frame);
-            label->setTag(s.tag);
-            label->setFont(ui::Font::systemFontOfSize(s.size));
-            label->setTextColor(s.tag == kMainLabel ? ui::Color::darkGray() : ui::Color::gray());
-            label->setBackgroundColor(ui::Color::clear());
-            if (s.right) label->setTextAlignment(ui::TextAlignment::Right);
-            cell->contentView().addSubview(label);
-        }
+        const ui::Color grey = ui::Color::gray();
+        cell = CIRowCell::make(ui::TableViewCellStyle::Default, kIdentifier, ui::Rect(10, 49, 300, 2), 0,
+                               {{kMainLabel, {10, 3, 300, 25}, 16, false, ui::Color::darkGray()},
+                                {kPlaceLabel, {10, 25, 210, 20}, 13, false, grey},
+                                {kSpareLabel, {220, 4, 90, 20}, 12, true, grey},
+                                {kWayLabel, {220, 25, 90, 20}, 12, true, grey}});
     }
     if (ip.row < 0 || std::size_t(ip.row) >= arrayList_.size()) return cell;
     const fnd::Dictionary& entry = *arrayList_[std::size_t(ip.row)];
-    labelWithTag(*cell, kMainLabel)->setText(mainLine(entry));
-    labelWithTag(*cell, kPlaceLabel)->setText(placeLine(entry));
-    labelWithTag(*cell, kSpareLabel)->setText("");
-    if (auto* way = labelWithTag(*cell, kWayLabel)) {
+    CIRowCell::label(*cell, kMainLabel)->setText(mainLine(entry));
+    CIRowCell::label(*cell, kPlaceLabel)->setText(placeLine(entry));
+    CIRowCell::label(*cell, kSpareLabel)->setText("");
+    if (auto* way = CIRowCell::label(*cell, kWayLabel)) {
         way->setText(CIListEntry::text(entry, "JoinWay"));
         way->setHidden(false);
     }
     return cell;
 }
 
-void CIListViewController::setWayLabelsHidden(ui::IndexPath ip, bool hidden) {
-    auto cell = tblList_->cellForRowAtIndexPath(ip);
-    if (!cell) return;
-    for (int tag : {kSpareLabel, kWayLabel})
-        if (auto* label = labelWithTag(*cell, tag)) label->setHidden(hidden);
+void CIListViewController::willBeginEditingRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
+    CIRowCell::setLabelsHidden(table, ip, {kSpareLabel, kWayLabel}, true);
 }
 
-void CIListViewController::willBeginEditingRowAtIndexPath(ui::TableView&, ui::IndexPath ip) { setWayLabelsHidden(ip, true); }
-
-void CIListViewController::didEndEditingRowAtIndexPath(ui::TableView&, ui::IndexPath ip) { setWayLabelsHidden(ip, false); }
+void CIListViewController::didEndEditingRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
+    CIRowCell::setLabelsHidden(table, ip, {kSpareLabel, kWayLabel}, false);
+}
 
 void CIListViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style, ui::IndexPath ip) {
     if (style == ui::TableViewCellEditingStyle::Delete && ip.row >= 0) deleteEntryAtRow(std::size_t(ip.row));

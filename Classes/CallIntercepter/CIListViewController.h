@@ -75,7 +75,6 @@ private:
     void deleteEntryAtRow(std::size_t row);
     // The empty view and the right button follow the list.
     void updateEmptyViewAndAddButton();
-    void setWayLabelsHidden(ui::IndexPath indexPath, bool hidden);
     std::optional<std::string> rememberedNumber() const;
 
     const int listType_;

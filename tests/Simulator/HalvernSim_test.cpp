@@ -285,6 +285,18 @@ std::string readFile(const std::string& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The port a serving simulator printed in its output file (0 when none came within 20 s).
+int servedPort(const std::string& outFile) {
+    int port = 0;
+    waitFor([&] {
+        auto out = readFile(outFile);
+        auto at = out.find("http://127.0.0.1:");
+        if (at != std::string::npos) port = std::atoi(out.c_str() + at + 17);
+        return port > 0;
+    }, 20);
+    return port;
+}
+
 // Just enough of a WebSocket client for the DevTools protocol: text frames, masked out, unmasked in.
 class DevTools {
 public:
@@ -399,13 +411,8 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     std::string tmp = fnd::Sandbox::tmp();
     Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
     ASSERT_TRUE(sim.started());
-    int simPort = 0;
-    ASSERT_TRUE(waitFor([&] {
-        auto out = readFile(tmp + "/sim.txt");
-        auto at = out.find("http://127.0.0.1:");
-        if (at != std::string::npos) simPort = std::atoi(out.c_str() + at + 17);
-        return simPort > 0;
-    }, 20)) << readFile(tmp + "/sim.txt");
+    int simPort = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(simPort, 0) << readFile(tmp + "/sim.txt");
     std::string page = "http://127.0.0.1:" + std::to_string(simPort) + "/";
 
     Child browser({chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -509,13 +516,8 @@ TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
     std::string tmp = fnd::Sandbox::tmp();
     Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
     ASSERT_TRUE(sim.started());
-    int port = 0;
-    ASSERT_TRUE(waitFor([&] {
-        auto out = readFile(tmp + "/sim.txt");
-        auto at = out.find("http://127.0.0.1:");
-        if (at != std::string::npos) port = std::atoi(out.c_str() + at + 17);
-        return port > 0;
-    }, 20)) << readFile(tmp + "/sim.txt");
+    int port = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(port, 0) << readFile(tmp + "/sim.txt");
     httplib::Client http("127.0.0.1", port);
     auto page = http.Get("/");
     ASSERT_TRUE(page);

@@ -120,7 +120,9 @@ TEST_F(CIHistoryScreen, TheRowSheetFollowsTheRecordKind) {
         EXPECT_FALSE(alert());
         // An entry the history made or moved says so; a refused one is left as it was.
         auto entry = c.listAfter == 100 ? store().contactOfBlackList(number) : store().contactOfWhiteList(number);
-        if (entry) EXPECT_EQ(CIListEntry::text(*entry, "JoinWay"), c.listHolding == c.listAfter ? kCIJoinWayHandWork : kCIJoinWayHistory);
+        if (entry) {
+            EXPECT_EQ(CIListEntry::text(*entry, "JoinWay"), c.listHolding == c.listAfter ? kCIJoinWayHandWork : kCIJoinWayHistory);
+        }
     }
 }
 

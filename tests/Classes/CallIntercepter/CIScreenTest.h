@@ -1,6 +1,7 @@
 #pragma once
-// The call-interception screens on a headless phone: a virtual clock, a 320 x 480 screen at scale 1,
-// the app's navigation controller in the key window, and helpers to fill the store and read popups.
+// The call-interception screens on a headless phone (the view kit's set-up: virtual clock, 320 x 480
+// at scale 1, a key window) with the app's navigation controller as the window's root, and helpers
+// to fill the store and read popups.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +10,7 @@
 #include "CallIntercepter/CallIntercepterController.h"
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "Foundation/Bundle.h"
-#include "Foundation/Clock.h"
+#include "Platform/UI/UITest.h"
 #include "Foundation/RunLoop.h"
 #include "TrelvaneWorks/NavigationController.h"
 #include "UI/ActionSheet.h"
@@ -18,29 +19,23 @@
 #include "UI/Driver.h"
 #include "UI/Image.h"
 #include "UI/PopupView.h"
-#include "UI/Screen.h"
-#include "UI/Window.h"
 
-class CIScreenTest : public testing::Test {
+class CIScreenTest : public UITest {
 protected:
     void SetUp() override {
-        fnd::Clock::useVirtual(fnd::Date{400000000.0});
-        ui::Screen::mainScreen().configure({320, 480}, 1);
+        UITest::SetUp();
         ui::Image::clearCache();
         fnd::Bundle::main().reload();
-        window = std::make_shared<ui::Window>();
         nav = std::make_shared<NavigationController>(std::make_shared<ui::ViewController>());
         ui::setRootViewController(*window, nav);
-        window->makeKeyAndVisible();
         driver.wait(0);
     }
     void TearDown() override {
         driver.reset();
         ui::PopupView::dismissAllSilently();
         nav.reset();
-        window.reset();
+        UITest::TearDown();
         fnd::RunLoop::main().runUntilIdle();
-        ui::Screen::mainScreen().configure({320, 480}, 2);
     }
 
     // Pushes a new container, as the home panel does.
@@ -95,7 +90,6 @@ protected:
         return ok;
     }
 
-    std::shared_ptr<ui::Window> window;
     std::shared_ptr<NavigationController> nav;
     ui::Driver driver;
 };
