@@ -116,7 +116,6 @@ void CIHistoryViewController::viewDidLoad() {
     imgvEdit_->addSubview(lblSelectAll_);
     imgvEdit_->addSubview(del);
     imgvEdit_->addSubview(delLabel);
-    if (auto* w = keyWindow()) w->addSubview(imgvEdit_);
 
     emptyView_ = std::make_shared<CIListEmptyView>(ui::Rect(0, 0, 320, H - 113));
     emptyView_->setDelegate(this);
@@ -542,7 +541,17 @@ void CIHistoryViewController::layoutFrames(bool edit) {
     imgvEdit_->setFrame(edit ? ui::Rect(0, h - 49, 320, 49) : ui::Rect(0, h, 320, 49));
 }
 
+ui::Window* CIHistoryViewController::hostWindow() {
+    // The window the screen is in: while an alert shows, the key window is the alert's own.
+    if (ui::Window* w = view()->window()) return w;
+    return keyWindow();
+}
+
 void CIHistoryViewController::EditBtnTapped() {
+    if (ui::Window* w = hostWindow(); w && imgvEdit_->superview() != w) {
+        imgvEdit_->setFrame(ui::Rect(0, screenHeightOfClass(), 320, 49));
+        w->addSubview(imgvEdit_);
+    }
     isEditHistory_ = true;
     setRightButton(false);
     ui::View::animate(0.3, [this] { layoutFrames(true); });
@@ -607,7 +616,7 @@ void CIHistoryViewController::createIndicatorWithTypeLoading(const std::string& 
     indicator->setTag(kLoadingIndicator);
     vLoading_->addSubview(indicator);
     indicator->setIndicator(text, true);
-    if (auto* w = keyWindow()) w->addSubview(vLoading_);
+    if (auto* w = hostWindow()) w->addSubview(vLoading_);
 }
 
 void CIHistoryViewController::hideLoadingView() {

@@ -26,6 +26,7 @@ namespace ui {
 class Button;
 class ImageView;
 class Label;
+class Window;
 }  // namespace ui
 
 class CIHistoryViewController : public ui::ViewController,
@@ -101,6 +102,7 @@ public:
     CIBlockStatisticBarView& statisticBar() const { return *bsbView_; }
     CIListEmptyView& emptyView() const { return *emptyView_; }
     ui::TableView& tableView() const { return *tblList_; }
+    // The edit toolbar: in the screen's window from the first edit on, below the screen until then.
     const std::shared_ptr<ui::ImageView>& editToolbar() const { return imgvEdit_; }
     const std::shared_ptr<ui::View>& loadingView() const { return vLoading_; }
     // Whether a batch deletion is queued or running.
@@ -117,6 +119,7 @@ private:
     void notice(const std::string& text, const std::string& button);
     void observeBackground();
     double screenHeightOfClass() const;
+    ui::Window* hostWindow();
 
     std::shared_ptr<ui::TableView> tblList_;
     std::vector<CIRow> marrayList_, marrayBlack_, marrayStranger_, marrayContact_, marrayEdit_;

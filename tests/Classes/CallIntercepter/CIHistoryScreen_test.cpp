@@ -9,6 +9,7 @@
 #include "CallIntercepter/CIListEntry.h"
 #include "CallIntercepter/CIListViewController.h"
 #include "CallIntercepter/CISettings.h"
+#include "Foundation/NotificationCenter.h"
 #include "UI/Button.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
@@ -263,4 +264,20 @@ TEST_F(CIHistoryScreen, ASwipeDeletesOneRecord) {
     EXPECT_EQ(h.statisticBar().timesOfStranger(), 0u);
     EXPECT_EQ(h.statisticBar().timesOfAll(), 1u);
     EXPECT_TRUE(h.emptyView().isHidden());
+}
+
+TEST_F(CIHistoryScreen, TheEditToolbarLivesInTheScreensWindowEvenWhenAnAlertWasKeyAtLoad) {
+    // The first opening shows the black-list offer, and the history is opened under it.
+    CISettings::removeObjectForKey(kCIInterceptMode);
+    addHistory("13912345678", "2013-05-01 10:00:00", kCIInterceptBlackList, "YES");
+    container = openContainer();
+    ASSERT_TRUE(alert());
+    fnd::NotificationCenter::defaultCenter().post(kNotificationShowHistory);
+    press("取消");
+    auto& h = *container->historyController();
+    tap("Edit");
+    ASSERT_TRUE(h.editToolbar()->window());
+    EXPECT_EQ(h.editToolbar()->window(), window.get());
+    tap("全选");
+    EXPECT_EQ(h.selection().size(), 1u);
 }

@@ -8,6 +8,7 @@
 #include "CallIntercepter/CISettings.h"
 #include "CallIntercepter/CISettingsViewController.h"
 #include "CallIntercepter/TabImage.h"
+#include "CallIntercepter/UseGuideViewController.h"
 #include "Device/AddressBook.h"
 #include "Device/StatusBar.h"
 #include "Device/Telephony.h"
@@ -158,6 +159,29 @@ TEST_F(CIModeScreen, ShowHistoryNotificationShowsAllRecordsUnlessEditing) {
     history.EditBtnTapped();
     center.post(kNotificationShowHistory);
     EXPECT_EQ(history.blockStatisticIndex(), CIHistoryViewController::kFilterBlack);
+}
+
+TEST_F(CIModeScreen, TheBackButtonSkipsTheHelpGuideBelowTheContainer) {
+    CISettings::setInt(0, kCIInterceptMode);
+    auto guide = std::make_shared<UseGuideViewController>();
+    nav->pushViewController(guide, false);
+    guide->startUseApp();
+    driver.wait(0);
+    ASSERT_EQ(nav->viewControllers().size(), 3u);
+    auto c = std::dynamic_pointer_cast<CallIntercepterController>(nav->viewControllers().back());
+    ASSERT_TRUE(c);
+    c->back();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+    // Without a guide it pops itself; the settings screen it leads to counts its event.
+    Configuration::setObject(fnd::Value(true), "KeyJoinUserExperience");
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    c = openContainer();
+    tap("Settings");
+    EXPECT_EQ(counted(19050), 1);
+    driver.back();
+    tap("Back");
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
 }
 
 // ---- The hang-up settings ----
