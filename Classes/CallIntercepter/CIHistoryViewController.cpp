@@ -188,6 +188,7 @@ void CIHistoryViewController::viewWillAppear(bool animated) {
     emptyView_->setHidden(true);
     if (marrayList_.empty()) emptyView_->setHidden(false);
     setRightButton(true);
+    if (activeObserver_) fnd::NotificationCenter::defaultCenter().removeObserver(activeObserver_);
     activeObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationDidBecomeActiveNotification, [this](const fnd::Notification&) { _applicationBecomeActive(); });
     // Leaving the screen ends every observation; the one that stops a batch deletion comes back

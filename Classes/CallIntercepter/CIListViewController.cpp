@@ -60,7 +60,8 @@ void CIListViewController::viewWillAppear(bool animated) {
     }
     if (auto* nav = dynamic_cast<NavigationController*>(navigationController())) {
         nav->setTitle(fnd::localizedString(titleKey_));
-        // The white list hides the container's back button; the black list shows it again.
+        // The white list hides the container's back button (as the history does); the black list
+        // and the Mode tab show it again.
         if (auto back = nav->leftButton()) back->setHidden(listType_ == kCIListTypeWhite);
     }
     updateEmptyViewAndAddButton();

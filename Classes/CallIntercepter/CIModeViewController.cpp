@@ -88,6 +88,8 @@ void CIModeViewController::viewWillAppear(bool animated) {
     auto* nav = dynamic_cast<NavigationController*>(navigationController());
     if (!nav) return;
     nav->setCustomNavDelegate(std::shared_ptr<NavigationControllerDelegate>(shared_from_this(), this));
+    // The White List and History tabs hide the container's back button; this tab shows it again.
+    if (auto back = nav->leftButton()) back->setHidden(false);
     nav->setTitle(fnd::localizedString("Mode"));
     nav->setRightButtonTitle(fnd::localizedString("Settings"), this, [this] { _goSettingViewCtrl(); });
 }

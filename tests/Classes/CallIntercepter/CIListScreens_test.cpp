@@ -139,6 +139,11 @@ TEST_F(CIListScreen, EveryNumberOfAPickedPersonJoinsTheList) {
     EXPECT_EQ(store().numberOfCIWhiteList(), 3);
     for (const char* n : {"13912345678", "075588881234", "13800138000"}) EXPECT_EQ(text(onList(kCIListTypeWhite, n), "Name"), "LiLei") << n;
     EXPECT_EQ(store().numberOfWhiteListFromContact(), 3);
+
+    // The back button the white list hid comes back on the Mode tab.
+    tap("Mode");
+    ASSERT_TRUE(nav->leftButton());
+    EXPECT_FALSE(nav->leftButton()->isHidden());
 }
 
 TEST_F(CIListScreen, TheNumberFieldTakesPhoneCharactersAndTheStoreGetsTheNormalisedNumber) {
