@@ -44,6 +44,7 @@ TEST_F(CIModeScreen, FirstOpeningStoresTheBlackListModeAndOffersTheListEvenWhenI
     ASSERT_TRUE(offer);
     EXPECT_EQ(buttonsOf(*offer), (std::vector<std::string>{"取消", "添加"}));
     EXPECT_EQ(counted(19010), 1);
+    EXPECT_TRUE(c->items()[0]->isSelected());  // every opening lights the Mode tab
 
     // "添加" lands on the Black List tab, lit, with its add-source sheet open.
     press("添加");
@@ -301,6 +302,15 @@ TEST_F(CIHangUpSetting, CancellingDialsNothingAndKeepsTheLabel) {
     EXPECT_TRUE(dialled().empty());
     EXPECT_EQ(label(), "AlertPhonePowerOff");
     EXPECT_EQ(CISettings::intForKey(kCIHangUpMode), 5);
+}
+
+TEST_F(CIHangUpSetting, WhenNothingCanBeDialledTheLabelReturnsAtOnce) {
+    dev::TelephonyCenter::defaultCenter().setAvailable(false);
+    tap("来电拦截动作");
+    press("AlertPhonePowerOff");
+    EXPECT_TRUE(dialled().empty());
+    EXPECT_EQ(label(), "ImmediatelyHangup");
+    EXPECT_EQ(CISettings::intForKey(kCIHangUpMode), CISettings::kNoInt);
 }
 
 TEST_F(CIHangUpSetting, TheCarrierAnswerOutlivesTheScreen) {
