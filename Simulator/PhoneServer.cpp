@@ -12,6 +12,7 @@
 #include "Foundation/Text.h"
 #include "Kit/ServerGuard.h"
 #include "Simulator.h"
+#include "UI/Application.h"
 #include "UI/Image.h"
 #include "UI/Renderer.h"
 #include "UI/Screen.h"
@@ -64,6 +65,13 @@ input { width: 110px; }
   <div>Traffic <select id="net"><option>wifi</option><option>mobile</option></select>
        in <input id="rx" value="1048576" style="width:70px"> out <input id="tx" value="65536" style="width:60px">
        <button data-cmd="traffic">Add</button> <button data-line="reboot">Reboot</button></div></fieldset>
+ <fieldset><legend>Phone line</legend>
+  <div>SIM <button data-line="sim telecom">Telecom</button> <button data-line="sim mobile">Mobile</button>
+       <button data-line="sim none">None</button></div>
+  <div>Signal <button data-line="signal on">On</button> <button data-line="signal off">Off</button>
+       <button data-line="signal airplane">Airplane</button></div>
+  <div>Carrier answers <button data-line="carrier ok">OK</button> <button data-line="carrier error">Error</button></div>
+  <div>Opened <span id="opened"></span></div></fieldset>
  <fieldset><legend>Notifications</legend>
   <div><select id="key"><option>BackupAddressBook</option><option>local_over_yujingzhi</option>
        <option>DiskScanRemainLess</option></select> <button data-cmd="notify">Tap</button></div></fieldset>
@@ -131,6 +139,8 @@ async function showTime() {
 document.getElementById('time').addEventListener('click', () => setTimeout(showTime, 300));
 setInterval(showTime, 1000);
 showTime();
+setInterval(async () => { const r = await fetch('/opened');
+  document.getElementById('opened').textContent = (await r.json()).join('  '); }, 1000);
 </script></body></html>
 )HTML";
 
@@ -281,6 +291,13 @@ bool PhoneServer::start(const std::string& address, int port) {
         nlohmann::json j;
         impl->onMain([&] { j["clock"] = Simulator::clockText(); });
         res.set_header("Cache-Control", "no-store");
+        res.set_content(j.dump(), "application/json");
+    });
+    d->server.Get("/opened", [impl](const httplib::Request&, httplib::Response& res) {
+        nlohmann::json j = nlohmann::json::array();
+        impl->onMain([&] {
+            for (auto& url : ui::Application::sharedApplication().openedURLs()) j.push_back(url);
+        });
         res.set_content(j.dump(), "application/json");
     });
     d->server.Get("/texts", [impl](const httplib::Request&, httplib::Response& res) {

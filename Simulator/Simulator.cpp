@@ -12,6 +12,7 @@
 #include "AppShell/SysUtils.h"
 #include "Device/AddressBook.h"
 #include "Device/MotionManager.h"
+#include "Device/StatusBar.h"
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
@@ -30,6 +31,7 @@
 #include "UI/Application.h"
 #include "UI/Event.h"
 #include "UI/Image.h"
+#include "UI/PeoplePickerNavigationController.h"
 #include "UI/Screen.h"
 #include "UI/View.h"
 #include "Update/UpdateService.h"
@@ -228,6 +230,8 @@ bool Simulator::boot(bool virtualClockByDefault) {
     const std::string counters = options_.counters.empty() ? "sim" : options_.counters;
     if (counters != "sim" && counters != "real") return fail("--counters takes real or sim");
     if (counters == "sim" && !startSimulatedCounters()) return false;
+    applyRadio();
+    syncPickerPeople();
 
     // A finished app draws no placeholder; name each missing picture once so it gets its artwork.
     ui::Image::setMissingImageHandler([](const std::string& name) {
@@ -385,7 +389,59 @@ bool Simulator::addContact(const std::string& name, const std::vector<std::strin
         ok = book->addPerson(p) != dev::kRecordInvalidID && book->save();
     }
     dev::AddressBook::setAuthorizationStatus(status);
+    syncPickerPeople();
     return ok ? true : fail("the address book did not take the person");
+}
+
+void Simulator::applyRadio() {
+    const std::string sim = deviceState_.count("sim") ? deviceState_["sim"] : "";
+    const std::string signal = deviceState_.count("signal") ? deviceState_["signal"] : "on";
+    if (sim.empty() && signal == "on") return;  // the phone as it comes
+    auto& telephony = dev::TelephonyCenter::defaultCenter();
+    if (sim == "telecom") telephony.setMobileNetworkCode(std::string("03"));
+    else if (sim == "mobile") telephony.setMobileNetworkCode(std::string("00"));
+    else if (sim == "none") telephony.setMobileNetworkCode(std::nullopt);
+    auto& bar = dev::StatusBar::shared();
+    dev::StatusBar::Items items = bar.items();
+    items.airplaneMode = signal == "airplane";
+    if (signal == "airplane") items.service.reset();
+    else if (signal == "off") items.service = "No Service";
+    else if (sim == "none") items.service = "No SIM";
+    else if (sim == "telecom") items.service = "中国电信";
+    else items.service = "中国移动";
+    bar.setItems(items);
+}
+
+void Simulator::syncPickerPeople() {
+    auto status = dev::AddressBook::authorizationStatus();
+    dev::AddressBook::setAuthorizationStatus(dev::AuthorizationStatus::Authorized);
+    std::vector<ui::PickerPerson> people;
+    if (auto book = dev::AddressBook::create()) {
+        for (const auto& p : book->allPeople()) {
+            ui::PickerPerson person;
+            person.recordID = p.recordId;
+            for (const std::string* part : {&p.firstName, &p.middleName, &p.lastName})
+                if (!part->empty()) person.name += (person.name.empty() ? "" : " ") + *part;
+            person.firstName = p.firstName;
+            person.middleName = p.middleName;
+            person.lastName = p.lastName;
+            for (const auto& phone : p.phones.entries())
+                person.values.push_back({ui::kPersonPhoneProperty, phone.identifier, phone.label, phone.value});
+            people.push_back(std::move(person));
+        }
+    }
+    dev::AddressBook::setAuthorizationStatus(status);
+    ui::PeoplePickerNavigationController::setPeople(std::move(people));
+}
+
+bool Simulator::opened(const std::string& url) {
+    const auto& urls = ui::Application::sharedApplication().openedURLs();
+    const std::size_t from = std::min(checkedURLs_, urls.size());
+    checkedURLs_ = urls.size();
+    if (std::find(urls.begin() + std::ptrdiff_t(from), urls.end(), url) != urls.end()) return true;
+    std::string since;
+    for (std::size_t i = from; i < urls.size(); ++i) since += (since.empty() ? "" : ", ") + ("\"" + urls[i] + "\"");
+    return fail("the app has not opened \"" + url + "\" since the last check (opened: " + (since.empty() ? "nothing" : since) + ")");
 }
 
 bool Simulator::addMedia(const std::string& file) {
@@ -572,6 +628,30 @@ bool Simulator::run(const std::vector<std::string>& w) {
         if (w.size() < 3) return fail("contact takes \"NAME\" and one or more NUMBERs");
         return addContact(w[1], std::vector<std::string>(w.begin() + 2, w.end()));
     }
+    if (cmd == "sim" || cmd == "signal") {
+        // The SIM's carrier and the signal are device states that the radio follows.
+        const bool sim = cmd == "sim";
+        const std::vector<std::string> allowed = sim ? std::vector<std::string>{"telecom", "mobile", "none"}
+                                                     : std::vector<std::string>{"on", "off", "airplane"};
+        if (!args(1) || std::find(allowed.begin(), allowed.end(), w[1]) == allowed.end())
+            return fail(sim ? "sim takes telecom, mobile or none" : "signal takes on, off or airplane");
+        deviceState_[cmd] = w[1];
+        saveDeviceState();
+        applyRadio();
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "carrier") {
+        if (!args(1) || (w[1] != "ok" && w[1] != "error")) return fail("carrier takes ok or error");
+        auto& telephony = dev::TelephonyCenter::defaultCenter();
+        const std::size_t dialled = telephony.dialledCodes().size();
+        if (dialled <= answeredCodes_) return fail("no dialled code waits for the carrier's answer");
+        answeredCodes_ = dialled;
+        telephony.confirmSetting(w[1] == "ok");
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "opened") return args(1) ? opened(w[1]) : fail("opened takes \"URL\"");
     if (cmd == "addmedia") return args(1) ? addMedia(w[1]) : fail("addmedia takes FILE");
     if (cmd == "tree") {
         std::fputs(driver_.tree().c_str(), stdout);

@@ -85,6 +85,11 @@ private:
     bool setClock(const std::string& when);
     bool setTimeZone(const std::string& name);
     bool shot(const std::string& file);
+    // The SIM's carrier and the radio as the status bar shows them, from the device state.
+    void applyRadio();
+    // The system's contact picker lists the address book's people.
+    void syncPickerPeople();
+    bool opened(const std::string& url);
 
     SimulatorOptions options_;
     ui::Driver driver_;
@@ -93,8 +98,10 @@ private:
     Source source_ = Source::Script;
     std::shared_ptr<dev::Call> call_;
     std::vector<std::unique_ptr<svc::LoopbackService>> services_;
-    std::map<std::string, std::string> deviceState_;  // battery, location and permission states
     std::string simulatedNet_;                         // <sys>/class/net of the simulated counters
     // How long the simulated device had been up when this run began (0 after a reboot).
     std::shared_ptr<std::atomic<double>> upBefore_;
+    std::map<std::string, std::string> deviceState_;  // battery, location, permission, SIM and signal states
+    std::size_t answeredCodes_ = 0;                    // dialled codes the carrier has answered
+    std::size_t checkedURLs_ = 0;                      // opened URLs an `opened` check has looked at
 };

@@ -43,6 +43,7 @@ void usage(std::FILE* out) {
                  "  grant|revoke contacts|calendar|photos|location|camera | contact \"NAME\" NUMBER...\n"
                  "  clock | clock set TIME | timezone ZONE\n"
                  "  traffic wifi|mobile IN OUT | reboot    (simulated counters only)\n"
+                 "  sim telecom|mobile|none | signal on|off|airplane | carrier ok|error | opened \"URL\"\n"
                  "  addmedia FILE | tree | shot FILE.png | expect \"text\" | quit\n");
 }
 

@@ -50,6 +50,33 @@ Rect visibleRect(const View& v) {
     return r;
 }
 
+// Whether the view and all its ancestors take touches.
+bool takesTouches(const View& v) {
+    for (const View* a = &v; a; a = a->superview())
+        if (!a->isUserInteractionEnabled()) return false;
+    return true;
+}
+
+// Whether `a` is drawn behind `b` (neither contains the other): at the first ancestor they
+// share, a's branch comes earlier among its subviews.
+bool isBehind(const View& a, const View& b) {
+    auto chain = [](const View& v) {
+        std::vector<const View*> c;
+        for (const View* x = &v; x; x = x->superview()) c.push_back(x);
+        std::reverse(c.begin(), c.end());
+        return c;
+    };
+    const auto ca = chain(a), cb = chain(b);
+    std::size_t i = 0;
+    while (i < ca.size() && i < cb.size() && ca[i] == cb[i]) ++i;
+    if (i == 0 || i >= ca.size() || i >= cb.size()) return false;
+    const auto& subs = ca[i - 1]->subviews();
+    auto index = [&](const View* x) {
+        return std::find_if(subs.begin(), subs.end(), [x](const auto& s) { return s.get() == x; }) - subs.begin();
+    };
+    return index(ca[i]) < index(cb[i]);
+}
+
 // Visits the views of a window from the front: later subviews and their insides before earlier
 // ones, a view's subviews before the view itself. Stops when `visit` returns true.
 bool visitFrontToBack(View& v, const std::function<bool(View&)>& visit) {
@@ -184,7 +211,11 @@ bool Driver::hittable(View& v, Point& screenPoint) const {
     screenPoint = {inWindow.x + wf.x(), inWindow.y + wf.y()};
     if (Application::sharedApplication().windowAtPoint(screenPoint) != w) return false;
     View* hit = w->hitTest(inWindow, nullptr);
-    return hit && (hit == &v || hit->isDescendantOfView(&v) || v.isDescendantOfView(hit));
+    if (!hit) return false;
+    if (hit == &v || hit->isDescendantOfView(&v) || v.isDescendantOfView(hit)) return true;
+    // A view that lets touches through (it or an ancestor takes none) is tapped where the touch
+    // lands, as long as what takes the touch lies behind it rather than over it.
+    return !takesTouches(v) && isBehind(*hit, v);
 }
 
 bool Driver::tap(const std::string& text) {

@@ -13,16 +13,21 @@ namespace ui {
 
 class PeoplePickerNavigationController;
 
-// A person as the picker shows it: the record's id, name and values by property.
+// The address book's property id of phone numbers.
+inline constexpr int kPersonPhoneProperty = 3;
+
+// A person as the picker shows it: the record's id, name and values by property, and the
+// record's name parts as the app reads them from the picked record (empty: absent).
 struct PickerPerson {
     int recordID = 0;
     std::string name;
     struct Value {
-        int property = 0;  // the address book's property id (phone, email ...)
+        int property = 0;  // the address book's property id (kPersonPhoneProperty, email ...)
         int identifier = 0;
         std::string label, value;
     };
     std::vector<Value> values;
+    std::string firstName, middleName, lastName;
 };
 
 class PeoplePickerNavigationControllerDelegate {

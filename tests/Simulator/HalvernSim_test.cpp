@@ -123,6 +123,10 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         {"traffic wifi 10\n", "traffic takes wifi|mobile IN OUT"},
         {"traffic cable 1 2\n", "traffic takes wifi or mobile"},
         {"traffic mobile -1 2\n", "traffic takes wifi or mobile"},
+        {"sim roaming\n", "sim takes telecom, mobile or none"},
+        {"signal weak\n", "signal takes on, off or airplane"},
+        {"carrier ok\n", "no dialled code waits for the carrier's answer"},
+        {"opened \"tel://10086\"\n", "has not opened \"tel://10086\" since the last check (opened: nothing)"},
     };
     std::string home = fnd::Sandbox::tmp() + "/phone";
     for (auto& c : cases) {
@@ -130,7 +134,8 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         EXPECT_EQ(r.status, 1) << c.script;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " gave: " << r.err;
     }
-    SimRun ok = runScript(home, "location 31.23 121.47\nbattery 20 unplugged\ngrant contacts\ncontact \"Li Lei\" 13912345678\nquit\nbogus\n");
+    SimRun ok = runScript(home, "location 31.23 121.47\nbattery 20 unplugged\ngrant contacts\ncontact \"Li Lei\" 13912345678\n"
+                                "sim telecom\nsignal airplane\nsignal on\nsim none\nquit\nbogus\n");
     EXPECT_EQ(ok.status, 0) << ok.err;
 }
 
@@ -308,6 +313,96 @@ TEST(HalvernSim, TheVaultTileSaysItIsNotSetUpAndTheDefaultAlbumIsMadeOnce) {
     EXPECT_EQ((*defaults)[0]->valueForKey("dirName").asString(""), "我的相册");
     EXPECT_EQ(vault.getTotalDirectoriesWithFileType(SafeBoxFileType::kPicture), 1u);
     fnd::Sandbox::setRoot(mine);
+}
+
+namespace {
+
+// Call interception as a user walks it: a number typed onto the black list is blocked, its
+// history row places a call, a hang-up mode is set once the carrier agrees, and directory
+// enquiries place the number.
+const char* kCallInterceptionWalk = R"(
+tap "骚扰拦截"
+alert "添加"
+alert "Manual input"
+type "13912345678"
+tap "确定"
+expect "13912345678"
+call 13912345678
+hangup
+tap "History"
+expect "黑名单拦截"
+tap "13912345678"
+alert "Make Call"
+opened "tel://13912345678"
+tap "Mode"
+tap "Settings"
+tap "来电拦截动作"
+alert "AlertEmptyPhoneNum"
+carrier ok
+back
+tap "Settings"
+expect "AlertEmptyPhoneNum"
+back
+back
+swipe 250 300 50 300
+tap "号码查询"
+tap "Attributed Area"
+type "13912345678"
+expect "广东"
+expect "深圳"
+shot walk.png
+)";
+
+std::string sqlite(const std::string& database, const std::string& query) {
+    std::string out;
+    std::string cmd = "sqlite3 '" + database + "' \"" + query + "\"";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HalvernSim, CallInterceptionWalkLeavesTheNumberWhereSqlite3FindsIt) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    std::string shot = fnd::Sandbox::tmp() + "/walk.png";
+    std::string walk = std::string(kFirstRunWalk) + kCallInterceptionWalk;
+    walk.replace(walk.find("shot walk.png"), 13, "shot " + shot);
+    SimRun r = runScript(home, walk);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream png(shot, std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+    const std::string database = home + "/Library/CallIntercepter/CallIntercepter.sqlite";
+    EXPECT_EQ(sqlite(database, "SELECT CIListType, JoinWay FROM BlackAndWhiteList WHERE PhoneNumber = '13912345678';"),
+              "100|来自手工输入\n");
+    EXPECT_EQ(sqlite(database, "SELECT InterceptType, HasRead FROM CIHistoryList;"), "黑名单拦截|YES\n");
+
+    // The next launch keeps the mode; without signal no forwarding is asked, and on a telecom SIM
+    // a refused request leaves the mode in force.
+    SimRun next = runScript(home, R"(
+tap "骚扰拦截"
+tap "Settings"
+signal airplane
+tap "来电拦截动作"
+expect "No signal!"
+alert "I have known"
+signal on
+sim telecom
+tap "来电拦截动作"
+alert "PhoneServiceOff"
+expect "Telecom User Information"
+alert "Open to set"
+expect "PhoneServiceOff"
+carrier error
+expect "AlertEmptyPhoneNum"
+)");
+    EXPECT_EQ(next.status, 0) << next.err;
 }
 
 // ---- The served page in headless Chromium, driven over its DevTools protocol ----
@@ -709,4 +804,28 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
     EXPECT_EQ(texts.status, 200);
     EXPECT_LT(texts.seconds, 2.0);
     for (int fd : idle) ::close(fd);
+}
+
+TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
+    std::string tmp = fnd::Sandbox::tmp();
+    Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_TRUE(sim.started());
+    int port = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(port, 0) << readFile(tmp + "/sim.txt");
+    httplib::Client http("127.0.0.1", port);
+    auto page = http.Get("/");
+    ASSERT_TRUE(page);
+    for (const char* control : {"data-line=\"sim telecom\"", "data-line=\"sim none\"", "data-line=\"signal airplane\"",
+                                "data-line=\"carrier ok\"", "data-line=\"carrier error\"", "id=\"opened\""})
+        EXPECT_NE(page->body.find(control), std::string::npos) << control;
+    const httplib::Headers withToken = {{"X-Halvern-Token", pageToken(page->body)}};
+    auto run = [&](const std::string& line) {
+        auto r = http.Post("/cmd", withToken, line, "text/plain");
+        return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+    };
+    EXPECT_EQ(run("sim telecom")["ok"], true);
+    EXPECT_EQ(run("carrier ok")["ok"], false);
+    auto opened = http.Get("/opened");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->body, "[]");
 }

@@ -14,9 +14,12 @@
 #include "AppShell/Root/RZUserExperience.h"
 #include "AppShell/SystemSettingsGuide.h"
 #include "AppShell/SysUtils.h"
+#include "CallIntercepter/CallIntercepterController.h"
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "CallIntercepter/CIEngine.h"
+#include "CallIntercepter/CIScreenHost.h"
 #include "CallIntercepter/CISettings.h"
+#include "CallIntercepter/DirectoryEnquiriesViewController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/NotificationCenter.h"
@@ -355,4 +358,20 @@ void HalvernAppDelegate::fillPanelModules() {
     auto& m = MainPanelModules::shared();
     m.host = std::shared_ptr<MainPanelHost>(shared_from_this(), static_cast<MainPanelHost*>(this));
     wirePanelModules(m);
+    fillCallIntercepterScreens();
+}
+
+void HalvernAppDelegate::fillCallIntercepterScreens() {
+    auto& m = MainPanelModules::shared();
+    m.callIntercepter = [] { return std::make_shared<CallIntercepterController>(); };
+    m.directoryEnquiries = [] { return std::make_shared<DirectoryEnquiriesViewController>(); };
+    std::weak_ptr<HalvernAppDelegate> weak = weak_from_this();
+    auto& host = CIScreenHost::shared();
+    host.createLogoWindow = [weak] {
+        if (auto self = weak.lock(); self && self->systemSettingsGuide_) self->systemSettingsGuide_->createLogoWindow();
+    };
+    host.changeLogoWindowLevelWithHidden = [weak](bool hidden) {
+        if (auto self = weak.lock(); self && self->systemSettingsGuide_)
+            self->systemSettingsGuide_->changeLogoWindowLevelWithHidden(hidden);
+    };
 }

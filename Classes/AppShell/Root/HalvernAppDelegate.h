@@ -119,6 +119,8 @@ public:
 private:
     void setBadge(int& slot, int n);
     void fillPanelModules();
+    // The call-interception and directory screens the panel opens, and what they ask of the shell.
+    void fillCallIntercepterScreens();
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<ui::NavigationController> navigation_;
     std::shared_ptr<ui::ImageView> defaultScreen_;

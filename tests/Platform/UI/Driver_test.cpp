@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "Foundation/Sandbox.h"
-#include "UITest.h"
 #include "UI/AlertView.h"
 #include "UI/Button.h"
 #include "UI/Driver.h"
@@ -15,6 +14,7 @@
 #include "UI/NavigationController.h"
 #include "UI/TableView.h"
 #include "UI/TextField.h"
+#include "UITest.h"
 
 using namespace ui;
 
@@ -136,3 +136,27 @@ TEST_F(DriverTest, TreeAndShotShowTheScreen) {
 }
 
 }  // namespace
+
+TEST_F(DriverTest, TextOnAViewThatLetsTouchesThroughTapsWhatLiesBeneath) {
+    // A tab-bar-like strip: a button, a caption over it that takes no touches, and a caption that
+    // a later, opaque view covers.
+    int taps = 0;
+    auto button = std::make_shared<Button>(Rect(0, 400, 80, 49));
+    button->addTarget(this, [&] { ++taps; }, ControlEventTouchUpInside);
+    auto overlay = std::make_shared<View>(Rect(0, 400, 80, 49));
+    overlay->setUserInteractionEnabled(false);
+    auto caption = std::make_shared<Label>(Rect(0, 32, 80, 13));
+    caption->setText("History");
+    overlay->addSubview(caption);
+    auto hidden = std::make_shared<Label>(Rect(100, 400, 80, 20));
+    hidden->setText("Beneath");
+    hidden->setUserInteractionEnabled(false);
+    auto cover = std::make_shared<Button>(Rect(90, 390, 120, 40));
+    for (auto v : std::vector<std::shared_ptr<View>>{button, overlay, hidden, cover}) window->addSubview(v);
+
+    Driver driver;
+    EXPECT_TRUE(driver.tap("History")) << driver.lastError();
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(driver.tap("Beneath"));
+    EXPECT_NE(driver.lastError().find("covered"), std::string::npos);
+}

@@ -1,9 +1,8 @@
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 
 #include "AppShell/SysUtils.h"
+#include "CallIntercepter/YellowPageFile.h"
 #include "Device/AddressBook.h"
-#include "Foundation/Bundle.h"
-#include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 
 namespace {
@@ -266,23 +265,9 @@ void CIDataManager::_readYellowPage() {
     yellowPage_.clear();
     yellowPageIndex_.clear();
     for (const char* name : {"piao", "finance", "life", "operator", "hotel"}) {
-        std::string path = fnd::Bundle::main().pathForResource(name, "idx");
-        if (path.empty()) continue;
-        auto text = fnd::FileManager::readText(path, 64u << 20);
-        if (!text) continue;
-        std::size_t start = 0;
-        while (start <= text->size()) {
-            std::size_t end = text->find('\n', start);
-            std::string_view line(text->data() + start, (end == std::string::npos ? text->size() : end) - start);
-            // Lines end in CR LF or LF alone: only a carriage return is dropped.
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (auto bar = line.find('|'); bar != std::string_view::npos) {
-                std::string number(line.substr(0, bar));
-                yellowPageIndex_.try_emplace(number, yellowPage_.size());
-                yellowPage_.push_back({std::move(number), std::string(line.substr(bar + 1))});
-            }
-            if (end == std::string::npos) break;
-            start = end + 1;
+        for (auto& entry : YellowPageFile::read(name)) {
+            yellowPageIndex_.try_emplace(entry.number, yellowPage_.size());
+            yellowPage_.push_back({std::move(entry.number), std::move(entry.name)});
         }
     }
 }

@@ -1,0 +1,138 @@
+#include "CallIntercepter/CallIntercepterController.h"
+
+#include "AppShell/Configuration.h"
+#include "AppShell/FeatureCount.h"
+#include "CallIntercepter/CIBlackListViewController.h"
+#include "CallIntercepter/CIHistoryViewController.h"
+#include "CallIntercepter/CIModeViewController.h"
+#include "CallIntercepter/CIWhiteListViewController.h"
+#include "CallIntercepter/TabImage.h"
+#include "CallIntercepter/UseGuideViewController.h"
+#include "Foundation/Bundle.h"
+#include "Foundation/NotificationCenter.h"
+#include "TrelvaneWorks/NavigationController.h"
+#include "UI/Button.h"
+#include "UI/ImageView.h"
+#include "UI/TabBar.h"
+
+namespace {
+constexpr int kUsageEvents[] = {19010, 19020, 19030, 19040};
+constexpr double kTabWidth = 80;
+}  // namespace
+
+CallIntercepterController::CallIntercepterController() {
+    setDelegate(this);
+    tabBarDidSelectItemManually(kTabMode);
+}
+
+CallIntercepterController::~CallIntercepterController() {
+    setDelegate(nullptr);
+    fnd::NotificationCenter::defaultCenter().removeObserversFor(this);
+}
+
+void CallIntercepterController::countEvent(int event) {
+    if (Configuration::objectForKey("KeyJoinUserExperience").truth()) FeatureCount::sharedFetureCount().count(event);
+}
+
+void CallIntercepterController::viewDidLoad() {
+    ui::TabBarController::viewDidLoad();
+    std::vector<std::shared_ptr<ui::ViewController>> tabs = {
+        std::make_shared<CIModeViewController>(), std::make_shared<CIBlackListViewController>(),
+        std::make_shared<CIWhiteListViewController>(), std::make_shared<CIHistoryViewController>()};
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        tabs[i]->setTabBarItem(std::make_shared<ui::TabBarItem>(std::string(), nullptr, int(i)));
+    setViewControllers(tabs);
+
+    ui::TabBar& bar = tabBar();
+    bar.addSubview(std::make_shared<ui::ImageView>(ui::Image::imageNamed("tabbar_background.png")));
+    bar.subviews().back()->setFrame(ui::Rect(0, 0, 320, 49));
+    selectItemMask_ = std::make_shared<ui::ImageView>(ui::Image::imageNamed("tabbar_click.png"));
+    selectItemMask_->setFrame(ui::Rect(kTabWidth * highlighted_, 0, 64, 49));
+    bar.addSubview(selectItemMask_);
+    for (unsigned i = 0; i < tabs.size(); ++i) {
+        auto item = std::make_shared<TabImage>(ui::Rect(kTabWidth * i, 2, kTabWidth, 49), i);
+        item->setSelected(int(i) == highlighted_);
+        bar.addSubview(item);
+        items_.push_back(item);
+    }
+    ui::Layer& layer = bar.layer();
+    layer.setShadowOpacity(0.5);
+    layer.setShadowColor(ui::Color::rgb255(14, 14, 14));
+    layer.setShadowOffset({0, -5});
+
+    fnd::NotificationCenter::defaultCenter().addObserverFor(this, kNotificationShowHistory, nullptr,
+                                                            [this](const fnd::Notification&) { receiveNotification(); });
+}
+
+void CallIntercepterController::viewWillAppear(bool animated) {
+    ui::TabBarController::viewWillAppear(animated);
+    auto* nav = dynamic_cast<NavigationController*>(navigationController());
+    if (!nav) return;
+    nav->setNavigationBarHidden(false, false);
+    auto button = std::make_shared<ui::Button>(ui::Rect(5, 7, 50, 29));
+    button->setBackgroundImage(ui::Image::imageNamed("nav_button_back_normal.png"));
+    button->setBackgroundImage(ui::Image::imageNamed("nav_button_back_click.png"), ui::ControlStateHighlighted);
+    button->setTitle(fnd::localizedString("  Back"));
+    button->titleLabel().setFont(ui::Font::fontWithName("STHeitiSC-Medium", 13));
+    button->setTitleColor(ui::Color::whiteColor());
+    button->addTarget(this, [this] { back(); }, ui::ControlEventTouchUpInside);
+    nav->setLeftButton(button, false);
+}
+
+void CallIntercepterController::viewWillDisappear(bool animated) {
+    ui::TabBarController::viewWillDisappear(animated);
+    if (auto* nav = dynamic_cast<NavigationController*>(navigationController())) nav->setLeftButton(nullptr, false);
+}
+
+void CallIntercepterController::tabBarDidSelectItemManually(int index) {
+    highlighted_ = index;
+    if (selectItemMask_) {
+        ui::View::animate(0.3, [&] { selectItemMask_->setFrame(ui::Rect(kTabWidth * index, 0, 64, 49)); });
+    }
+    for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->setSelected(int(i) == index);
+    if (index >= 0 && index < int(std::size(kUsageEvents))) countEvent(kUsageEvents[index]);
+}
+
+void CallIntercepterController::switchToTab(int index) {
+    tabBarDidSelectItemManually(index);
+    setSelectedIndex(index);
+}
+
+void CallIntercepterController::openAddSheet(int listType) {
+    view();
+    switchToTab(listType == kCIListTypeWhite ? kTabWhiteList : kTabBlackList);
+    if (auto* list = listController(listType)) list->addVcardBtnTapped();
+}
+
+void CallIntercepterController::didSelectViewController(ui::TabBarController&, ui::ViewController& vc) {
+    tabBarDidSelectItemManually(vc.tabBarItem().tag());
+}
+
+void CallIntercepterController::receiveNotification() {
+    view();
+    switchToTab(kTabHistory);
+    if (auto* history = historyController()) history->autoToCallTotal();
+}
+
+CIListViewController* CallIntercepterController::listController(int listType) const {
+    const int index = listType == kCIListTypeWhite ? kTabWhiteList : kTabBlackList;
+    if (int(viewControllers().size()) <= index) return nullptr;
+    return dynamic_cast<CIListViewController*>(viewControllers()[std::size_t(index)].get());
+}
+
+CIHistoryViewController* CallIntercepterController::historyController() const {
+    if (int(viewControllers().size()) <= kTabHistory) return nullptr;
+    return dynamic_cast<CIHistoryViewController*>(viewControllers()[kTabHistory].get());
+}
+
+void CallIntercepterController::back() {
+    auto* nav = navigationController();
+    if (!nav) return;
+    // Keep this controller alive through its own pop.
+    auto keep = shared_from_this();
+    const auto& stack = nav->viewControllers();
+    if (stack.size() > 2 && dynamic_cast<UseGuideViewController*>(stack[stack.size() - 2].get()))
+        nav->popToViewController(stack[stack.size() - 3].get(), false);
+    else
+        nav->popViewControllerAnimated(false);
+}
