@@ -21,10 +21,9 @@ void applyOrientation(cairo_t* cr, const Image& image, double w, double h) {
     case ImageOrientation::Right: cairo_translate(cr, w, 0), cairo_rotate(cr, M_PI / 2); break;
     case ImageOrientation::UpMirrored: cairo_translate(cr, w, 0), cairo_scale(cr, -1, 1); break;
     case ImageOrientation::DownMirrored: cairo_translate(cr, 0, h), cairo_scale(cr, 1, -1); break;
-    case ImageOrientation::LeftMirrored:
-        cairo_translate(cr, w, h), cairo_rotate(cr, -M_PI / 2), cairo_scale(cr, -1, 1);
-        break;
-    case ImageOrientation::RightMirrored: cairo_rotate(cr, M_PI / 2), cairo_scale(cr, -1, 1), cairo_translate(cr, 0, -w); break;
+    // Stored rows run down the left side (a transpose) and up the right side.
+    case ImageOrientation::LeftMirrored: cairo_scale(cr, -1, 1), cairo_rotate(cr, M_PI / 2); break;
+    case ImageOrientation::RightMirrored: cairo_translate(cr, w, h), cairo_rotate(cr, M_PI / 2), cairo_scale(cr, -1, 1); break;
     }
 }
 

@@ -112,18 +112,20 @@ struct Engine {
         if (r.width > 0 && !noWrap(r)) {
             pango_layout_set_width(l, int(std::lround(r.width * PANGO_SCALE)));
             pango_layout_set_wrap(l, r.mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-            if (truncating) {
+            // Truncating modes wrap as many lines as allowed and cut the last one. Without a
+            // limit of lines or height nothing is cut: pango's own default would ellipsize every
+            // paragraph after its first line.
+            int lines = r.lines > 0 ? r.lines : 0;
+            if (truncating && lines == 0 && r.maxHeight > 0) {
+                double ascent = 0, descent = 0;
+                metrics(r.font, ascent, descent);
+                lines = std::max(1, int(std::floor(r.maxHeight / (ascent + descent) + 1e-6)));
+            }
+            if (truncating && lines > 0) {
                 pango_layout_set_ellipsize(l, r.mode == LineBreakMode::HeadTruncation     ? PANGO_ELLIPSIZE_START
                                               : r.mode == LineBreakMode::MiddleTruncation ? PANGO_ELLIPSIZE_MIDDLE
                                                                                           : PANGO_ELLIPSIZE_END);
-                // Truncating modes wrap as many lines as allowed and cut the last one.
-                int lines = r.lines > 0 ? r.lines : 0;
-                if (lines == 0 && r.maxHeight > 0) {
-                    double ascent = 0, descent = 0;
-                    metrics(r.font, ascent, descent);
-                    lines = std::max(1, int(std::floor(r.maxHeight / (ascent + descent) + 1e-6)));
-                }
-                pango_layout_set_height(l, lines > 0 ? -lines : -1);
+                pango_layout_set_height(l, -lines);
             }
         }
         if (r.width > 0 && !noWrap(r))

@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,9 +83,15 @@ expect "骚扰拦截"
 
 TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
-    auto start = Clock::now();
+    // The walk's own processor time, which a busy machine does not stretch as it does wall time.
+    auto childSeconds = [] {
+        rusage u{};
+        getrusage(RUSAGE_CHILDREN, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = childSeconds();
     SimRun first = runScript(home, kFirstRunWalk);
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double seconds = childSeconds() - before;
     ASSERT_EQ(first.status, 0) << first.err;
 #if defined(__SANITIZE_ADDRESS__)  // the sanitizers slow every step several times over
     (void)seconds;

@@ -153,6 +153,39 @@ TEST_F(Rendering, MissingBundleImagesAreLabelledPlaceholdersCountedWhenDrawn) {
     EXPECT_EQ(Image::placeholdersDrawn(), 0);
 }
 
+// Every orientation draws its stored bitmap upright: the stored first pixel (red) lands in the
+// corner the orientation names, on a 3 x 2 stored picture.
+TEST_F(Rendering, EveryOrientationDrawsItsPictureUpright) {
+    ImageContext stored({3, 2}, true, 1);
+    stored.painter().setFillColor(Color::rgb255(0, 0, 255));
+    stored.painter().fillRect(Rect(0, 0, 3, 2));
+    stored.painter().setFillColor(Color::rgb255(255, 0, 0));
+    stored.painter().fillRect(Rect(0, 0, 1, 1));
+    auto bitmap = stored.image();
+    struct Case {
+        ImageOrientation o;
+        int x, y;  // where the red pixel shows
+    } cases[] = {{ImageOrientation::Up, 0, 0},           {ImageOrientation::Down, 2, 1},
+                 {ImageOrientation::UpMirrored, 2, 0},   {ImageOrientation::DownMirrored, 0, 1},
+                 {ImageOrientation::Left, 0, 2},         {ImageOrientation::Right, 1, 0},
+                 {ImageOrientation::LeftMirrored, 0, 0}, {ImageOrientation::RightMirrored, 1, 2}};
+    for (const auto& c : cases) {
+        auto image = bitmap->withOrientation(c.o, 1);
+        const Size size = image->size();
+        ImageContext out(size, true, 1);
+        out.painter().drawImage(*image, Point{0, 0});
+        auto drawn = out.image();
+        int reds = 0;
+        for (int y = 0; y < int(size.height); ++y)
+            for (int x = 0; x < int(size.width); ++x) {
+                const bool red = ((drawn->pixelAt(x, y) >> 24) & 0xff) > 200;
+                reds += red;
+                if (x == c.x && y == c.y) EXPECT_TRUE(red) << int(c.o) << " at " << x << "," << y;
+            }
+        EXPECT_EQ(reds, 1) << int(c.o);
+    }
+}
+
 TEST_F(Rendering, BundleImagesPreferTallAndRetinaVariants) {
     std::string bundle = fnd::Sandbox::root() + "/bundle";
     std::filesystem::create_directories(bundle);
@@ -287,6 +320,16 @@ TEST(TextMeasurement, StableForLatinAndChinese) {
     EXPECT_GE(wrapped.height, 3 * one.height - 1);
     Size limited = sizeWithFont("安全工具 安全工具 安全工具", f, Size{40, one.height * 2 + 1}, LineBreakMode::WordWrap);
     EXPECT_NEAR(limited.height, 2 * one.height, 1);
+
+    // A label of any number of lines cuts nothing that fits: every paragraph wraps whole, in the
+    // label's default tail-truncating mode too.
+    Label label(Rect(0, 0, 60, 200));
+    label.setFont(f);
+    label.setNumberOfLines(0);
+    label.setText("工具\n安全工具 安全工具 安全工具");
+    EXPECT_GE(label.sizeThatFits({60, 0}).height, 4 * one.height - 1);
+    label.setNumberOfLines(2);
+    EXPECT_NEAR(label.sizeThatFits({60, 0}).height, 2 * one.height, 1);
 }
 
 TEST_F(Rendering, LabelsAndButtonsDrawTheirText) {
