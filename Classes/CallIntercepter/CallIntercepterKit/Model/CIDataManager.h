@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Database.h"
+#include "CallIntercepter/CallIntercepterKit/Model/Database.h"
 
 namespace dev {
 class AddressBook;
