@@ -6,6 +6,8 @@
 
 namespace store::sql {
 
+static_assert(kBusy == SQLITE_BUSY && kLocked == SQLITE_LOCKED);
+
 // ---- Statement ----
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
