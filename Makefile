@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench asan artwork clean
+.PHONY: all deps configure build test run bench asan artwork fuzz clean
 
 all: build
 
@@ -39,5 +39,15 @@ artwork: configure
 	@$(BUILD)/tools/artwork-gen tools/artwork/artwork.table Resources
 	@tools/artwork/make-sounds.sh Resources
 
+# The libFuzzer programs of fuzz/ (clang, ASan and UBSan) in build-fuzz/, each run FUZZ_SECONDS
+# from its seed corpus; FUZZ_TARGETS picks some. Findings land in build-fuzz/findings/.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz:
+	@scripts/install-deps fuzz
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DHALVERN_FUZZ=ON -DHALVERN_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 clean:
-	@rm -rf $(BUILD) build-asan
+	@rm -rf $(BUILD) build-asan build-fuzz

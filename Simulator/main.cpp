@@ -69,13 +69,26 @@ int runScript(Simulator& sim, std::istream& in, const std::string& name, bool in
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HALVERN_SIM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALVERN_SIM_ASAN 1
+#endif
+#endif
+
 // Ends the process once the app's background threads (push registration, uploads) are done,
-// without running static destructors under threads that may still be winding down.
+// without running static destructors under threads that may still be winding down. Under
+// AddressSanitizer it exits normally instead, so the leak checker runs and the teardown is checked.
 [[noreturn]] void finish(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
     fnd::DispatchQueue::drain(5);
+#ifdef HALVERN_SIM_ASAN
+    std::exit(status);
+#else
     std::_Exit(status);
+#endif
 }
 
 int main(int argc, char** argv) {

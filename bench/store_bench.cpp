@@ -1,7 +1,7 @@
-// The object store against raw SQLite doing the same work: 100,000 inserts in one save, and
-// 1,000 lookups by an indexed attribute. Compare the matching pairs' times.
+// The object store against plain SQL (the SQL layer alone, a thin shell over SQLite) doing the
+// same work: 100,000 inserts in one save, and 1,000 lookups by an indexed attribute. Compare the
+// matching pairs' times.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>
@@ -9,6 +9,7 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "Store/Context.h"
+#include "Store/Sql.h"
 
 namespace {
 constexpr int kRows = 100000;
@@ -51,32 +52,27 @@ void fillStore(const std::string& path) {
     if (!context.save()) std::abort();
 }
 
-sqlite3* openRaw(const std::string& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS ZITEM (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER NOT NULL, ZKEY INTEGER, ZNAME TEXT, ZSIZE REAL, ZCREATED REAL);"
-                     "CREATE INDEX IF NOT EXISTS ZITEM_ZKEY_INDEX ON ZITEM (ZKEY);",
-                 nullptr, nullptr, nullptr);
-    return db;
+void openRaw(store::sql::Connection& db, const std::string& path) {
+    db.open(path, store::sql::OpenMode::Create);
+    db.exec("PRAGMA journal_mode=WAL");
+    db.exec("CREATE TABLE IF NOT EXISTS ZITEM (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER NOT NULL, ZKEY INTEGER, ZNAME TEXT, ZSIZE REAL, ZCREATED REAL);"
+            "CREATE INDEX IF NOT EXISTS ZITEM_ZKEY_INDEX ON ZITEM (ZKEY);");
 }
 
-void fillRaw(sqlite3* db) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO ZITEM (Z_PK, Z_ENT, ZKEY, ZNAME, ZSIZE, ZCREATED) VALUES (?, 1, ?, ?, ?, ?)", -1, &s, nullptr);
+void fillRaw(store::sql::Connection& db) {
+    store::sql::Transaction tx(db);
+    auto s = db.prepare("INSERT INTO ZITEM (Z_PK, Z_ENT, ZKEY, ZNAME, ZSIZE, ZCREATED) VALUES (?, 1, ?, ?, ?, ?)");
     for (int i = 0; i < kRows; ++i) {
         std::string n = name(i);
-        sqlite3_bind_int64(s, 1, i + 1);
-        sqlite3_bind_int64(s, 2, i);
-        sqlite3_bind_text(s, 3, n.data(), int(n.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(s, 4, i * 0.5);
-        sqlite3_bind_double(s, 5, double(i));
-        sqlite3_step(s);
-        sqlite3_reset(s);
+        s.bindInt(1, i + 1);
+        s.bindInt(2, i);
+        s.bindText(3, n);
+        s.bindDouble(4, i * 0.5);
+        s.bindDouble(5, double(i));
+        if (!s.run()) std::abort();
+        s.reset();
     }
-    sqlite3_finalize(s);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (!tx.commit()) std::abort();
 }
 
 void BM_StoreInsert100kOneSave(benchmark::State& state) {
@@ -97,9 +93,9 @@ void BM_RawInsert100kOneTransaction(benchmark::State& state) {
         state.PauseTiming();
         removeFiles(path);
         state.ResumeTiming();
-        sqlite3* db = openRaw(path);
+        store::sql::Connection db;
+        openRaw(db, path);
         fillRaw(db);
-        sqlite3_close(db);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -130,26 +126,24 @@ BENCHMARK(BM_StoreFetch1000ByIndexedKey)->Unit(benchmark::kMicrosecond);
 void BM_RawFetch1000ByIndexedKey(benchmark::State& state) {
     const std::string path = folder() + "/fetch-raw.sqlite";
     removeFiles(path);
-    sqlite3* db = openRaw(path);
+    store::sql::Connection db;
+    openRaw(db, path);
     fillRaw(db);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Z_PK, Z_ENT, ZKEY, ZNAME, ZSIZE, ZCREATED FROM ZITEM WHERE ZKEY = ?", -1, &s, nullptr);
+    auto s = db.prepare("SELECT Z_PK, Z_ENT, ZKEY, ZNAME, ZSIZE, ZCREATED FROM ZITEM WHERE ZKEY = ?");
     std::int64_t found = 0;
     for (auto _ : state) {
         for (int i = 0; i < kLookups; ++i) {
-            sqlite3_bind_int64(s, 1, (i * 97) % kRows);
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                std::string n(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)), std::size_t(sqlite3_column_bytes(s, 3)));
+            s.bindInt(1, (i * 97) % kRows);
+            while (s.step() == store::sql::Step::Row) {
+                std::string n(s.columnText(3));
                 benchmark::DoNotOptimize(n);
-                benchmark::DoNotOptimize(sqlite3_column_double(s, 4));
+                benchmark::DoNotOptimize(s.columnDouble(4));
                 ++found;
             }
-            sqlite3_reset(s);
+            s.reset();
         }
     }
     if (found != std::int64_t(state.iterations()) * kLookups) state.SkipWithError("lookups missed");
-    sqlite3_finalize(s);
-    sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
 BENCHMARK(BM_RawFetch1000ByIndexedKey)->Unit(benchmark::kMicrosecond);

@@ -41,5 +41,4 @@ private:
     std::shared_ptr<ui::Window> logoWindow_, guideWindow_;
     std::shared_ptr<ui::Label> notice_;
     std::shared_ptr<SystemSettingsGuideViewController> controller_;
-    std::uint64_t pendingHide_ = 0;
 };

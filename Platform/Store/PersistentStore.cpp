@@ -1,7 +1,6 @@
 // The SQLite store: one table per inheritance tree (a row's Z_ENT names its entity), columns
 // Z<ATTRIBUTE>, a metadata table read without opening the store, and an entity table that keeps
 // each tree's highest key so keys are never handed out twice. WAL journal.
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "Foundation/FileManager.h"
 #include "Store/PersistentStoreCoordinator.h"
 #include "Store/Predicate.h"
+#include "Store/Sql.h"
 #include "Store/ValueCodec.h"
 
 namespace store {
@@ -64,69 +64,53 @@ bool fileWritable(const std::string& path) {
     return (st.st_mode & 0222) != 0;
 }
 
-bool bindValue(sqlite3_stmt* s, int i, const fnd::Value& v, AttributeType type) {
-    if (v.isNull()) return sqlite3_bind_null(s, i) == SQLITE_OK;
+bool bindValue(sql::Statement& s, int i, const fnd::Value& v, AttributeType type) {
+    if (v.isNull()) return s.bindNull(i);
     switch (type) {
         case AttributeType::Double:
-        case AttributeType::Float: return sqlite3_bind_double(s, i, v.asDouble()) == SQLITE_OK;
-        case AttributeType::Date: return sqlite3_bind_double(s, i, v.asDate().secondsSinceReference) == SQLITE_OK;
-        case AttributeType::String:
-            return sqlite3_bind_text(s, i, v.asString().data(), int(v.asString().size()), SQLITE_TRANSIENT) == SQLITE_OK;
-        case AttributeType::Binary:
-            return sqlite3_bind_blob(s, i, v.asData().data(), int(v.asData().size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        case AttributeType::Float: return s.bindDouble(i, v.asDouble());
+        case AttributeType::Date: return s.bindDouble(i, v.asDate().secondsSinceReference);
+        case AttributeType::String: return s.bindText(i, v.asString());
+        case AttributeType::Binary: return s.bindBlob(i, v.asData());
         default:
-            if (v.isReal()) return sqlite3_bind_double(s, i, v.asDouble()) == SQLITE_OK;
-            return sqlite3_bind_int64(s, i, v.isBool() ? (v.asBool() ? 1 : 0) : v.asInt()) == SQLITE_OK;
+            if (v.isReal()) return s.bindDouble(i, v.asDouble());
+            return s.bindInt(i, v.isBool() ? (v.asBool() ? 1 : 0) : v.asInt());
     }
 }
 
-fnd::Value columnValue(sqlite3_stmt* s, int i, AttributeType type) {
-    int kind = sqlite3_column_type(s, i);
-    if (kind == SQLITE_NULL) return fnd::Value();
+fnd::Value columnValue(const sql::Statement& s, int i, AttributeType type) {
+    sql::ColumnType kind = s.columnType(i);
+    if (kind == sql::ColumnType::Null) return fnd::Value();
     switch (type) {
         case AttributeType::Integer16:
         case AttributeType::Integer32:
-        case AttributeType::Integer64: return fnd::Value(static_cast<long long>(sqlite3_column_int64(s, i)));
-        case AttributeType::Boolean: return fnd::Value(sqlite3_column_int64(s, i) != 0);
+        case AttributeType::Integer64: return fnd::Value(static_cast<long long>(s.columnInt(i)));
+        case AttributeType::Boolean: return fnd::Value(s.columnInt(i) != 0);
         case AttributeType::Double:
-        case AttributeType::Float: return fnd::Value(sqlite3_column_double(s, i));
-        case AttributeType::Date: return fnd::Value(fnd::Date{sqlite3_column_double(s, i)});
-        case AttributeType::String: {
-            const unsigned char* t = sqlite3_column_text(s, i);
-            return fnd::Value(std::string(reinterpret_cast<const char*>(t), std::size_t(sqlite3_column_bytes(s, i))));
-        }
+        case AttributeType::Float: return fnd::Value(s.columnDouble(i));
+        case AttributeType::Date: return fnd::Value(fnd::Date{s.columnDouble(i)});
+        case AttributeType::String: return fnd::Value(std::string(s.columnText(i)));
         case AttributeType::Binary: {
-            const auto* b = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, i));
-            int n = sqlite3_column_bytes(s, i);
-            return fnd::Value(fnd::Data(b, b + n));
+            auto b = s.columnBlob(i);
+            return fnd::Value(fnd::Data(b.begin(), b.end()));
         }
         case AttributeType::Undefined:
-            if (kind == SQLITE_INTEGER) return fnd::Value(static_cast<long long>(sqlite3_column_int64(s, i)));
-            if (kind == SQLITE_FLOAT) return fnd::Value(sqlite3_column_double(s, i));
+            if (kind == sql::ColumnType::Integer) return fnd::Value(static_cast<long long>(s.columnInt(i)));
+            if (kind == sql::ColumnType::Real) return fnd::Value(s.columnDouble(i));
             return fnd::Value();
     }
     return fnd::Value();
 }
 
 // SQL functions that share the in-memory rules for [c]/[d] and LIKE.
-void sqlFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    std::string_view s(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), std::size_t(sqlite3_value_bytes(argv[0])));
-    std::string f = text::fold(s, unsigned(sqlite3_value_int(argv[1])));
-    sqlite3_result_text(ctx, f.data(), int(f.size()), SQLITE_TRANSIENT);
+sql::SqlValue sqlFold(const sql::FunctionArgs& a) {
+    if (a.type(0) != sql::ColumnType::Text) return {};
+    return text::fold(a.text(0), unsigned(a.integer(1)));
 }
 
-void sqlLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT || sqlite3_value_type(argv[1]) != SQLITE_TEXT) {
-        sqlite3_result_int(ctx, 0);
-        return;
-    }
-    std::string_view v(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), std::size_t(sqlite3_value_bytes(argv[0])));
-    std::string_view p(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), std::size_t(sqlite3_value_bytes(argv[1])));
-    sqlite3_result_int(ctx, text::like(v, p, unsigned(sqlite3_value_int(argv[2]))) ? 1 : 0);
+sql::SqlValue sqlLike(const sql::FunctionArgs& a) {
+    if (a.type(0) != sql::ColumnType::Text || a.type(1) != sql::ColumnType::Text) return std::int64_t(0);
+    return std::int64_t(text::like(a.text(0), a.text(1), unsigned(a.integer(2))) ? 1 : 0);
 }
 
 struct Column {
@@ -156,16 +140,10 @@ struct EntityInfo {
     std::vector<std::string> nullifySQL;  // clears references to a deleted row of this entity
 };
 
-// Closes a statement or a connection when a scope ends.
-struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    ~Stmt() { sqlite3_finalize(s); }
-};
-
 }  // namespace
 
 struct PersistentStore::Impl {
-    sqlite3* db = nullptr;
+    sql::Connection db;
     std::string path, type, uuid;
     bool readOnly = false;
     ModelPtr model;
@@ -174,45 +152,24 @@ struct PersistentStore::Impl {
     std::vector<std::unique_ptr<TableInfo>> tables;
     std::map<const EntityDescription*, EntityInfo> entities;
     std::vector<EntityInfo*> byEnt;  // index: Z_ENT
-    std::unordered_map<std::string, sqlite3_stmt*> cache;
-
-    ~Impl() {
-        for (auto& [sql, s] : cache) sqlite3_finalize(s);
-        if (db) sqlite3_close_v2(db);
-    }
+    sql::StatementCache cache;  // declared after db: its statements are finalised first
 
     bool sqlError(Error* error, ErrorCode code, const std::string& what) const {
-        return fail(error, code, what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+        return fail(error, code, what + ": " + db.errorMessage());
+    }
+    static bool stepError(Error* error, ErrorCode code, const std::string& what, const sql::Statement& s) {
+        return fail(error, code, what + ": " + s.errorMessage());
     }
 
-    sqlite3_stmt* prepare(const std::string& sql, Error* error) {
-        auto it = cache.find(sql);
-        if (it != cache.end()) {
-            sqlite3_reset(it->second);
-            sqlite3_clear_bindings(it->second);
-            return it->second;
-        }
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-            sqlError(error, ErrorCode::InvalidRequest, "cannot prepare statement");
-            return nullptr;
-        }
-        if (cache.size() >= 128) {
-            for (auto& [k, old] : cache) sqlite3_finalize(old);
-            cache.clear();
-        }
-        cache.emplace(sql, s);
-        return s;
+    sql::StatementCache::Handle prepare(const std::string& text, Error* error) {
+        auto h = cache.get(db, text);
+        if (!h) sqlError(error, ErrorCode::InvalidRequest, "cannot prepare statement");
+        return h;
     }
 
-    bool exec(const char* sql, Error* error) {
-        char* msg = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-            std::string m = msg ? msg : "?";
-            sqlite3_free(msg);
-            return fail(error, ErrorCode::StoreOpen, std::string("statement failed: ") + m);
-        }
-        return true;
+    bool exec(const char* text, Error* error) {
+        if (db.exec(text)) return true;
+        return fail(error, ErrorCode::StoreOpen, std::string("statement failed: ") + db.errorMessage());
     }
 
     void layout() {
@@ -257,7 +214,8 @@ struct PersistentStore::Impl {
             tables.push_back(std::move(t));
         }
         // Statements of each entity.
-        for (auto& [e, info] : entities) {
+        for (auto& entry : entities) {
+            EntityInfo& info = entry.second;
             std::string cols = "Z_PK, Z_ENT", marks = "?, ?", sets;
             auto add = [&](int c) {
                 const std::string& n = quoted(info.table->columns[std::size_t(c)].name);
@@ -302,7 +260,8 @@ struct PersistentStore::Impl {
     }
 
     bool createSchema(Error* error) {
-        if (!exec("BEGIN IMMEDIATE", error)) return false;
+        sql::Transaction tx(db);
+        if (!tx) return sqlError(error, ErrorCode::StoreOpen, "cannot create the store");
         std::string sql =
             "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID TEXT, Z_PLIST BLOB);"
             "CREATE TABLE Z_ENTITIES (Z_ENT INTEGER PRIMARY KEY, Z_NAME TEXT UNIQUE NOT NULL, Z_SUPER INTEGER, Z_MAX INTEGER NOT NULL DEFAULT 0);";
@@ -320,51 +279,37 @@ struct PersistentStore::Impl {
         std::map<std::string, int> ents;
         int n = 0;
         for (const auto& e : model->entities()) ents[e->name()] = ++n;
-        Error e;
-        if (!exec(sql.c_str(), &e)) {
-            exec("ROLLBACK", nullptr);
-            return fail(error, ErrorCode::StoreOpen, e.message);
-        }
+        if (!exec(sql.c_str(), error)) return false;
         // Entity names come from the model, so they are bound rather than spliced into the text.
         {
-            Stmt ins;
-            bool ok = sqlite3_prepare_v2(db, "INSERT INTO Z_ENTITIES (Z_ENT, Z_NAME, Z_SUPER) VALUES (?, ?, ?)", -1, &ins.s, nullptr) == SQLITE_OK;
+            sql::Statement ins = db.prepare("INSERT INTO Z_ENTITIES (Z_ENT, Z_NAME, Z_SUPER) VALUES (?, ?, ?)");
+            if (!ins) return sqlError(error, ErrorCode::StoreOpen, "cannot record the entities");
             for (const auto& ent : model->entities()) {
-                if (!ok) break;
-                sqlite3_bind_int(ins.s, 1, ents[ent->name()]);
-                sqlite3_bind_text(ins.s, 2, ent->name().c_str(), int(ent->name().size()), SQLITE_TRANSIENT);
-                if (ent->superentity()) sqlite3_bind_int(ins.s, 3, ents[ent->superentity()->name()]);
-                else sqlite3_bind_null(ins.s, 3);
-                ok = sqlite3_step(ins.s) == SQLITE_DONE;
-                sqlite3_reset(ins.s);
-            }
-            if (!ok) {
-                sqlError(error, ErrorCode::StoreOpen, "cannot record the entities");
-                exec("ROLLBACK", nullptr);
-                return false;
+                ins.bindInt(1, ents[ent->name()]);
+                ins.bindText(2, ent->name());
+                if (ent->superentity()) ins.bindInt(3, ents[ent->superentity()->name()]);
+                else ins.bindNull(3);
+                if (!ins.run()) return stepError(error, ErrorCode::StoreOpen, "cannot record the entities", ins);
+                ins.reset();
             }
         }
         assignEnts(ents);
         uuid = newUUID();
         metadata[kStoreUUIDKey] = uuid;
         applySystemMetadata();
-        if (!writeMetadata(error)) {
-            exec("ROLLBACK", nullptr);
-            return false;
-        }
-        return exec("COMMIT", error);
+        if (!writeMetadata(error)) return false;
+        return tx.commit() || sqlError(error, ErrorCode::StoreOpen, "cannot create the store");
     }
 
     bool readEnts(Error* error) {
-        Stmt s;
-        if (sqlite3_prepare_v2(db, "SELECT Z_ENT, Z_NAME FROM Z_ENTITIES", -1, &s.s, nullptr) != SQLITE_OK)
-            return sqlError(error, ErrorCode::FileCorrupt, "the store has no entity table");
+        sql::Statement s = db.prepare("SELECT Z_ENT, Z_NAME FROM Z_ENTITIES");
+        if (!s) return sqlError(error, db.busy() ? ErrorCode::StoreOpen : ErrorCode::FileCorrupt, "the store has no entity table");
         std::map<std::string, int> ents;
-        while (sqlite3_step(s.s) == SQLITE_ROW) {
-            const unsigned char* name = sqlite3_column_text(s.s, 1);
-            int ent = sqlite3_column_int(s.s, 0);
-            if (name && ent > 0 && ent < 100000) ents[reinterpret_cast<const char*>(name)] = ent;
-        }
+        bool read = s.forEachRow([&](sql::Statement& row) {
+            std::int64_t ent = row.columnInt(0);
+            if (!row.isNull(1) && ent > 0 && ent < 100000) ents[std::string(row.columnText(1))] = int(ent);
+        });
+        if (!read) return stepError(error, ErrorCode::StoreOpen, "cannot read the entity table", s);
         for (const auto& [e, info] : entities)
             if (!ents.count(e->name())) return fail(error, ErrorCode::StoreIncompatibleModel, "the store lacks entity " + e->name());
         assignEnts(ents);
@@ -380,13 +325,11 @@ struct PersistentStore::Impl {
 
     bool writeMetadata(Error* error) {
         fnd::Data bytes = codec::encode(fnd::Value(metadata));
-        sqlite3_stmt* s = prepare("INSERT OR REPLACE INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (1, ?, ?)", error);
+        auto s = prepare("INSERT OR REPLACE INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (1, ?, ?)", error);
         if (!s) return false;
-        sqlite3_bind_text(s, 1, uuid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_blob(s, 2, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
-        int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE) return sqlError(error, ErrorCode::StoreSave, "cannot write the metadata");
+        s->bindText(1, uuid);
+        s->bindBlob(2, bytes);
+        if (!s->run()) return stepError(error, ErrorCode::StoreSave, "cannot write the metadata", *s);
         metadataDirty = false;
         return true;
     }
@@ -523,24 +466,24 @@ struct PersistentStore::Impl {
         return true;
     }
 
-    static bool bindAll(sqlite3_stmt* s, const std::vector<std::pair<fnd::Value, AttributeType>>& binds, int first = 1) {
+    static bool bindAll(sql::Statement& s, const std::vector<std::pair<fnd::Value, AttributeType>>& binds, int first = 1) {
         for (std::size_t i = 0; i < binds.size(); ++i)
             if (!bindValue(s, first + int(i), binds[i].first, binds[i].second)) return false;
         return true;
     }
 
-    bool readRow(sqlite3_stmt* s, StoreRow& row) const {
-        int ent = sqlite3_column_int(s, 1);
-        if (ent <= 0 || std::size_t(ent) >= byEnt.size() || !byEnt[std::size_t(ent)]) return false;
+    bool readRow(const sql::Statement& s, StoreRow& row) const {
+        std::int64_t ent = s.columnInt(1);
+        if (ent <= 0 || std::uint64_t(ent) >= byEnt.size() || !byEnt[std::size_t(ent)]) return false;
         const EntityInfo& ei = *byEnt[std::size_t(ent)];
         row.entity = ei.entity;
-        row.key = sqlite3_column_int64(s, 0);
+        row.key = s.columnInt(0);
         const auto& attrs = ei.entity->attributes();
         row.values.resize(attrs.size());
         for (std::size_t i = 0; i < attrs.size(); ++i) row.values[i] = columnValue(s, 2 + ei.attrColumn[i], attrs[i]->type);
         row.related.assign(ei.relColumn.size(), 0);
         for (std::size_t i = 0; i < ei.relColumn.size(); ++i)
-            if (ei.relColumn[i] >= 0) row.related[i] = sqlite3_column_int64(s, 2 + ei.relColumn[i]);
+            if (ei.relColumn[i] >= 0) row.related[i] = s.columnInt(2 + ei.relColumn[i]);
         return true;
     }
 };
@@ -565,24 +508,21 @@ std::optional<std::vector<StoreRow>> PersistentStore::fetchRows(const FetchReque
         binds.emplace_back(fnd::Value(r.fetchLimit ? static_cast<long long>(r.fetchLimit) : -1LL), AttributeType::Integer64);
         binds.emplace_back(fnd::Value(static_cast<long long>(r.fetchOffset)), AttributeType::Integer64);
     }
-    sqlite3_stmt* s = m.prepare(sql, error);
+    auto s = m.prepare(sql, error);
     if (!s) return std::nullopt;
-    if (!Impl::bindAll(s, binds)) {
-        m.sqlError(error, ErrorCode::InvalidRequest, "cannot bind");
+    if (!Impl::bindAll(*s, binds)) {
+        Impl::stepError(error, ErrorCode::InvalidRequest, "cannot bind", *s);
         return std::nullopt;
     }
     std::vector<StoreRow> rows;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    bool read = s->forEachRow([&](sql::Statement& st) {
         StoreRow row;
-        if (m.readRow(s, row)) rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) {
-        m.sqlError(error, ErrorCode::InvalidRequest, "fetch failed");
-        sqlite3_reset(s);
+        if (m.readRow(st, row)) rows.push_back(std::move(row));
+    });
+    if (!read) {
+        Impl::stepError(error, ErrorCode::InvalidRequest, "fetch failed", *s);
         return std::nullopt;
     }
-    sqlite3_reset(s);
     return rows;
 }
 
@@ -591,16 +531,14 @@ std::optional<std::int64_t> PersistentStore::countRows(const FetchRequest& r, co
     std::string sql = "SELECT COUNT(*) FROM " + quoted(m.info(entity).table->name);
     std::vector<std::pair<fnd::Value, AttributeType>> binds;
     if (!m.whereClause(r, entity, false, sql, binds, error)) return std::nullopt;
-    sqlite3_stmt* s = m.prepare(sql, error);
+    auto s = m.prepare(sql, error);
     if (!s) return std::nullopt;
-    Impl::bindAll(s, binds);
-    if (sqlite3_step(s) != SQLITE_ROW) {
-        m.sqlError(error, ErrorCode::InvalidRequest, "count failed");
-        sqlite3_reset(s);
+    Impl::bindAll(*s, binds);
+    if (s->step() != sql::Step::Row) {
+        Impl::stepError(error, ErrorCode::InvalidRequest, "count failed", *s);
         return std::nullopt;
     }
-    std::int64_t n = sqlite3_column_int64(s, 0);
-    sqlite3_reset(s);
+    std::int64_t n = s->columnInt(0);
     n = std::max<std::int64_t>(0, n - std::int64_t(r.fetchOffset));
     if (r.fetchLimit) n = std::min<std::int64_t>(n, std::int64_t(r.fetchLimit));
     return n;
@@ -652,22 +590,20 @@ std::optional<std::vector<fnd::Dictionary>> PersistentStore::fetchDictionaries(c
         binds.emplace_back(fnd::Value(r.fetchLimit ? static_cast<long long>(r.fetchLimit) : -1LL), AttributeType::Integer64);
         binds.emplace_back(fnd::Value(static_cast<long long>(r.fetchOffset)), AttributeType::Integer64);
     }
-    sqlite3_stmt* s = m.prepare(sql, error);
+    auto s = m.prepare(sql, error);
     if (!s) return std::nullopt;
-    Impl::bindAll(s, binds);
+    Impl::bindAll(*s, binds);
     std::vector<fnd::Dictionary> out;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    bool read = s->forEachRow([&](sql::Statement& st) {
         fnd::Dictionary d;
         for (std::size_t i = 0; i < types.size(); ++i) {
-            fnd::Value v = columnValue(s, int(i), types[i]);
+            fnd::Value v = columnValue(st, int(i), types[i]);
             if (!v.isNull()) d[r.propertiesToFetch[i].name] = std::move(v);
         }
         out.push_back(std::move(d));
-    }
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE) {
-        m.sqlError(error, ErrorCode::InvalidRequest, "fetch failed");
+    });
+    if (!read) {
+        Impl::stepError(error, ErrorCode::InvalidRequest, "fetch failed", *s);
         return std::nullopt;
     }
     return out;
@@ -676,12 +612,16 @@ std::optional<std::vector<fnd::Dictionary>> PersistentStore::fetchDictionaries(c
 std::optional<StoreRow> PersistentStore::fetchRow(const EntityDescription* kind, std::int64_t key, Error* error) {
     Impl& m = *impl_;
     const EntityInfo& ei = m.info(kind);
-    sqlite3_stmt* s = m.prepare(ei.table->selectPrefix + " WHERE Z_PK = ?", error);
+    auto s = m.prepare(ei.table->selectPrefix + " WHERE Z_PK = ?", error);
     if (!s) return std::nullopt;
-    sqlite3_bind_int64(s, 1, key);
+    s->bindInt(1, key);
     StoreRow row;
-    bool found = sqlite3_step(s) == SQLITE_ROW && m.readRow(s, row) && row.entity->isKindOfEntity(kind);
-    sqlite3_reset(s);
+    sql::Step step = s->step();
+    if (step == sql::Step::Error) {
+        Impl::stepError(error, ErrorCode::InvalidRequest, "fetch failed", *s);
+        return std::nullopt;
+    }
+    bool found = step == sql::Step::Row && m.readRow(*s, row) && row.entity->isKindOfEntity(kind);
     if (!found) {
         fail(error, ErrorCode::InvalidRequest, "no stored object " + kind->name() + " " + std::to_string(key));
         return std::nullopt;
@@ -693,28 +633,29 @@ bool PersistentStore::save(SaveBatch& batch, Error* error) {
     Impl& m = *impl_;
     if (m.readOnly) return fail(error, ErrorCode::StoreSave, "the store was opened read-only");
     batch.insertedKeys.clear();
-    if (!m.exec("BEGIN IMMEDIATE", error)) return false;
-    auto rollback = [&](bool ok) {
-        if (!ok) {
-            m.exec("ROLLBACK", nullptr);
-            batch.insertedKeys.clear();
-        }
-        return ok;
+    sql::Transaction tx(m.db);
+    if (!tx) return m.sqlError(error, ErrorCode::StoreSave, "cannot start the save");
+    // Every failure below returns through here: the transaction rolls back as it goes.
+    auto failed = [&](bool result) {
+        batch.insertedKeys.clear();
+        return result;
     };
     // Keys for the new rows, one counter per table.
     std::map<TableInfo*, std::int64_t> next;
     for (ManagedObject* o : batch.inserted) next[m.info(&o->entity()).table] = 0;
     for (auto& [t, n] : next) {
-        sqlite3_stmt* s = m.prepare("SELECT Z_MAX FROM Z_ENTITIES WHERE Z_ENT = ?", error);
-        if (!s) return rollback(false);
-        sqlite3_bind_int(s, 1, t->rootEnt);
-        n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
-        sqlite3_reset(s);
+        auto s = m.prepare("SELECT Z_MAX FROM Z_ENTITIES WHERE Z_ENT = ?", error);
+        if (!s) return failed(false);
+        s->bindInt(1, t->rootEnt);
+        sql::Step step = s->step();
+        if (step == sql::Step::Error) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot count keys", *s));
+        n = step == sql::Step::Row ? s->columnInt(0) : 0;
         // A file copied from elsewhere may hold rows above the counter; never collide with them.
-        sqlite3_stmt* mx = m.prepare("SELECT MAX(Z_PK) FROM " + quoted(t->name), error);
-        if (!mx) return rollback(false);
-        if (sqlite3_step(mx) == SQLITE_ROW) n = std::max<std::int64_t>(n, sqlite3_column_int64(mx, 0));
-        sqlite3_reset(mx);
+        auto mx = m.prepare("SELECT MAX(Z_PK) FROM " + quoted(t->name), error);
+        if (!mx) return failed(false);
+        step = mx->step();
+        if (step == sql::Step::Error) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot count keys", *mx));
+        if (step == sql::Step::Row) n = std::max<std::int64_t>(n, mx->columnInt(0));
     }
     std::unordered_map<std::int64_t, std::int64_t> temporary;
     batch.insertedKeys.reserve(batch.inserted.size());
@@ -724,13 +665,11 @@ bool PersistentStore::save(SaveBatch& batch, Error* error) {
         temporary[o->objectID().primaryKey()] = k;
     }
     for (auto& [t, n] : next) {
-        sqlite3_stmt* s = m.prepare("UPDATE Z_ENTITIES SET Z_MAX = ? WHERE Z_ENT = ?", error);
-        if (!s) return rollback(false);
-        sqlite3_bind_int64(s, 1, n);
-        sqlite3_bind_int(s, 2, t->rootEnt);
-        int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE) return rollback(m.sqlError(error, ErrorCode::StoreSave, "cannot count keys"));
+        auto s = m.prepare("UPDATE Z_ENTITIES SET Z_MAX = ? WHERE Z_ENT = ?", error);
+        if (!s) return failed(false);
+        s->bindInt(1, n);
+        s->bindInt(2, t->rootEnt);
+        if (!s->run()) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot count keys", *s));
     }
     auto keyOf = [&](const ObjectID& id) -> std::int64_t {
         if (id.isNull() || id.persistentStore() != this) return 0;
@@ -738,7 +677,7 @@ bool PersistentStore::save(SaveBatch& batch, Error* error) {
         auto it = temporary.find(id.primaryKey());
         return it == temporary.end() ? 0 : it->second;
     };
-    auto bindObject = [&](sqlite3_stmt* s, ManagedObject* o, int at) {
+    auto bindObject = [&](sql::Statement& s, ManagedObject* o, int at) {
         const EntityDescription& e = o->entity();
         const auto& attrs = e.attributes();
         for (std::size_t i = 0; i < attrs.size(); ++i) bindValue(s, at++, o->valueAtSlot(int(i)), attrs[i]->type);
@@ -746,53 +685,45 @@ bool PersistentStore::save(SaveBatch& batch, Error* error) {
         for (std::size_t i = 0; i < ei.relColumn.size(); ++i) {
             if (ei.relColumn[i] < 0) continue;
             std::int64_t k = keyOf(o->relatedIDAtSlot(int(i)));
-            if (k) sqlite3_bind_int64(s, at++, k);
-            else sqlite3_bind_null(s, at++);
+            if (k) s.bindInt(at++, k);
+            else s.bindNull(at++);
         }
         return at;
     };
     for (std::size_t i = 0; i < batch.inserted.size(); ++i) {
         ManagedObject* o = batch.inserted[i];
         const EntityInfo& ei = m.info(&o->entity());
-        sqlite3_stmt* s = m.prepare(ei.insertSQL, error);
-        if (!s) return rollback(false);
-        sqlite3_bind_int64(s, 1, batch.insertedKeys[i]);
-        sqlite3_bind_int(s, 2, ei.ent);
-        bindObject(s, o, 3);
-        int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE) return rollback(m.sqlError(error, ErrorCode::StoreSave, "cannot insert " + o->entity().name()));
+        auto s = m.prepare(ei.insertSQL, error);
+        if (!s) return failed(false);
+        s->bindInt(1, batch.insertedKeys[i]);
+        s->bindInt(2, ei.ent);
+        bindObject(*s, o, 3);
+        if (!s->run()) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot insert " + o->entity().name(), *s));
     }
     for (ManagedObject* o : batch.updated) {
         const EntityInfo& ei = m.info(&o->entity());
         if (ei.updateSQL.empty()) continue;
-        sqlite3_stmt* s = m.prepare(ei.updateSQL, error);
-        if (!s) return rollback(false);
-        int at = bindObject(s, o, 1);
-        sqlite3_bind_int64(s, at, o->objectID().primaryKey());
-        int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE) return rollback(m.sqlError(error, ErrorCode::StoreSave, "cannot update " + o->entity().name()));
+        auto s = m.prepare(ei.updateSQL, error);
+        if (!s) return failed(false);
+        int at = bindObject(*s, o, 1);
+        s->bindInt(at, o->objectID().primaryKey());
+        if (!s->run()) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot update " + o->entity().name(), *s));
     }
     for (ManagedObject* o : batch.deleted) {
         const EntityInfo& ei = m.info(&o->entity());
-        sqlite3_stmt* s = m.prepare("DELETE FROM " + quoted(ei.table->name) + " WHERE Z_PK = ?", error);
-        if (!s) return rollback(false);
-        sqlite3_bind_int64(s, 1, o->objectID().primaryKey());
-        int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE) return rollback(m.sqlError(error, ErrorCode::StoreSave, "cannot delete " + o->entity().name()));
-        for (const std::string& sql : ei.nullifySQL) {
-            sqlite3_stmt* n = m.prepare(sql, error);
-            if (!n) return rollback(false);
-            sqlite3_bind_int64(n, 1, o->objectID().primaryKey());
-            rc = sqlite3_step(n);
-            sqlite3_reset(n);
-            if (rc != SQLITE_DONE) return rollback(m.sqlError(error, ErrorCode::StoreSave, "cannot clear references"));
+        auto s = m.prepare("DELETE FROM " + quoted(ei.table->name) + " WHERE Z_PK = ?", error);
+        if (!s) return failed(false);
+        s->bindInt(1, o->objectID().primaryKey());
+        if (!s->run()) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot delete " + o->entity().name(), *s));
+        for (const std::string& text : ei.nullifySQL) {
+            auto n = m.prepare(text, error);
+            if (!n) return failed(false);
+            n->bindInt(1, o->objectID().primaryKey());
+            if (!n->run()) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot clear references", *n));
         }
     }
-    if (m.metadataDirty && !m.writeMetadata(error)) return rollback(false);
-    if (!m.exec("COMMIT", error)) return rollback(false);
+    if (m.metadataDirty && !m.writeMetadata(error)) return failed(false);
+    if (!tx.commit()) return failed(m.sqlError(error, ErrorCode::StoreSave, "cannot finish the save"));
     return true;
 }
 
@@ -802,39 +733,38 @@ PersistentStoreCoordinator::PersistentStoreCoordinator(ModelPtr model) : model_(
 PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
 
 namespace {
-sqlite3* openConnection(const std::string& path, int flags, Error* error) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        fail(error, ErrorCode::StoreOpen, std::string("cannot open ") + path + ": " + (db ? sqlite3_errmsg(db) : "?"));
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_extended_result_codes(db, 1);
-    return db;
+bool openConnection(sql::Connection& db, const std::string& path, sql::OpenMode mode, int busyTimeoutMs, Error* error) {
+    if (db.open(path, mode, false, busyTimeoutMs)) return true;
+    return fail(error, ErrorCode::StoreOpen, "cannot open " + path + ": " + db.errorMessage());
 }
 
-// Reads the metadata row; 0 = fine, else the error is set.
-bool readMetadata(sqlite3* db, fnd::Dictionary& out, std::string& uuid, Error* error) {
-    Stmt s;
-    if (sqlite3_prepare_v2(db, "SELECT Z_UUID, Z_PLIST FROM Z_METADATA WHERE Z_VERSION = 1", -1, &s.s, nullptr) != SQLITE_OK)
-        return fail(error, ErrorCode::FileCorrupt, std::string("not a store: ") + sqlite3_errmsg(db));
-    if (sqlite3_step(s.s) != SQLITE_ROW) return fail(error, ErrorCode::FileCorrupt, "the store has no metadata");
-    const unsigned char* u = sqlite3_column_text(s.s, 0);
-    uuid = u ? reinterpret_cast<const char*>(u) : "";
-    const auto* b = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.s, 1));
-    fnd::Data bytes(b, b + sqlite3_column_bytes(s.s, 1));
-    auto v = codec::decode(bytes);
+// A locked file is a failure to open, never a sign that the file is not a store.
+ErrorCode readFailure(const sql::Connection& db) { return db.busy() ? ErrorCode::StoreOpen : ErrorCode::FileCorrupt; }
+
+bool readMetadata(sql::Connection& db, fnd::Dictionary& out, std::string& uuid, Error* error) {
+    sql::Statement s = db.prepare("SELECT Z_UUID, Z_PLIST FROM Z_METADATA WHERE Z_VERSION = 1");
+    if (!s) return fail(error, readFailure(db), "not a store: " + db.errorMessage());
+    switch (s.step()) {
+        case sql::Step::Error: return fail(error, ErrorCode::StoreOpen, "cannot read the store's metadata: " + s.errorMessage());
+        case sql::Step::Done: return fail(error, ErrorCode::FileCorrupt, "the store has no metadata");
+        case sql::Step::Row: break;
+    }
+    uuid = std::string(s.columnText(0));
+    auto b = s.columnBlob(1);
+    auto v = codec::decode(fnd::Data(b.begin(), b.end()));
     if (!v || !v->isDictionary()) return fail(error, ErrorCode::FileCorrupt, "the store's metadata is garbled");
     out = v->asDictionary();
     return true;
 }
 
-bool hasTables(sqlite3* db, bool& any, Error* error) {
-    Stmt s;
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master", -1, &s.s, nullptr) != SQLITE_OK || sqlite3_step(s.s) != SQLITE_ROW)
-        return fail(error, ErrorCode::FileCorrupt, std::string("not a store: ") + sqlite3_errmsg(db));
-    any = sqlite3_column_int(s.s, 0) > 0;
+bool hasTables(sql::Connection& db, bool& any, Error* error) {
+    sql::Statement s = db.prepare("SELECT COUNT(*) FROM sqlite_master");
+    if (!s) return fail(error, readFailure(db), "not a store: " + db.errorMessage());
+    if (s.step() != sql::Step::Row) {
+        ErrorCode code = s.busy() ? ErrorCode::StoreOpen : ErrorCode::FileCorrupt;
+        return fail(error, code, "not a store: " + s.errorMessage());
+    }
+    any = s.columnInt(0) > 0;
     return true;
 }
 }  // namespace
@@ -872,13 +802,16 @@ PersistentStore* PersistentStoreCoordinator::addPersistentStore(const std::strin
     impl->type = type;
     impl->model = model_;
     impl->readOnly = options.readOnly;
-    impl->db = openConnection(path, options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), error);
-    if (!impl->db) return nullptr;
+    if (!openConnection(impl->db, path, options.readOnly ? sql::OpenMode::ReadOnly : sql::OpenMode::Create,
+                        options.busyTimeoutMilliseconds, error))
+        return nullptr;
     bool any = false;
     if (!hasTables(impl->db, any, error)) return nullptr;
     impl->layout();
-    sqlite3_create_function_v2(impl->db, "hv_fold", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlFold, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(impl->db, "hv_like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLike, nullptr, nullptr, nullptr);
+    if (!impl->db.defineFunction("hv_fold", 2, sqlFold) || !impl->db.defineFunction("hv_like", 3, sqlLike)) {
+        impl->sqlError(error, ErrorCode::StoreOpen, "cannot open " + path);
+        return nullptr;
+    }
     if (!any) {
         if (options.readOnly) {
             fail(error, ErrorCode::FileCorrupt, "not a store: " + path);
@@ -942,13 +875,13 @@ std::optional<fnd::Dictionary> PersistentStoreCoordinator::metadataForPersistent
         fail(error, ErrorCode::FileNoSuchFile, "no store at " + path);
         return std::nullopt;
     }
-    sqlite3* db = openConnection(path, fileWritable(path) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, error);
-    if (!db) return std::nullopt;
+    sql::Connection db;
+    if (!openConnection(db, path, fileWritable(path) ? sql::OpenMode::ReadWrite : sql::OpenMode::ReadOnly,
+                        sql::kDefaultBusyTimeoutMs, error))
+        return std::nullopt;
     fnd::Dictionary md;
     std::string uuid;
-    bool ok = readMetadata(db, md, uuid, error);
-    sqlite3_close_v2(db);
-    if (!ok) return std::nullopt;
+    if (!readMetadata(db, md, uuid, error)) return std::nullopt;
     return md;
 }
 
@@ -963,18 +896,14 @@ bool PersistentStoreCoordinator::setMetadataForPersistentStore(const fnd::Dictio
         if (it != current->end()) md[k] = it->second;
         else md.erase(k);
     }
-    sqlite3* db = openConnection(path, SQLITE_OPEN_READWRITE, error);
-    if (!db) return false;
+    sql::Connection db;
+    if (!openConnection(db, path, sql::OpenMode::ReadWrite, sql::kDefaultBusyTimeoutMs, error)) return false;
     fnd::Data bytes = codec::encode(fnd::Value(md));
-    Stmt s;
-    bool ok = sqlite3_prepare_v2(db, "UPDATE Z_METADATA SET Z_PLIST = ? WHERE Z_VERSION = 1", -1, &s.s, nullptr) == SQLITE_OK &&
-              sqlite3_bind_blob(s.s, 1, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-              sqlite3_step(s.s) == SQLITE_DONE;
-    if (!ok) fail(error, ErrorCode::StoreSave, std::string("cannot write the metadata: ") + sqlite3_errmsg(db));
-    sqlite3_finalize(s.s);
-    s.s = nullptr;
-    sqlite3_close_v2(db);
-    return ok;
+    sql::Statement s = db.prepare("UPDATE Z_METADATA SET Z_PLIST = ? WHERE Z_VERSION = 1");
+    if (!s) return fail(error, ErrorCode::StoreSave, "cannot write the metadata: " + db.errorMessage());
+    s.bindBlob(1, bytes);
+    if (!s.run()) return fail(error, ErrorCode::StoreSave, "cannot write the metadata: " + s.errorMessage());
+    return true;
 }
 
 // ---- object ids ----

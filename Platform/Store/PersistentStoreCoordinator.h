@@ -22,6 +22,8 @@ struct StoreOptions {
     bool migratePersistentStoresAutomatically = false;
     bool inferMappingModelAutomatically = false;
     bool readOnly = false;
+    // How long a statement waits for another connection's lock before the operation fails.
+    int busyTimeoutMilliseconds = 5000;
 };
 
 // An open store file. Its operations other than the metadata ones are for contexts and run under

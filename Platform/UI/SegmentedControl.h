@@ -27,6 +27,7 @@ public:
     void setTitle(const std::string& title, std::size_t segment);
     std::string titleForSegment(std::size_t segment) const;
     void setImage(std::shared_ptr<const Image> image, std::size_t segment);
+    using Control::setEnabled;  // the whole control
     void setEnabled(bool enabled, std::size_t segment);
     bool isEnabledForSegment(std::size_t segment) const;
     void setWidth(double width, std::size_t segment);

@@ -4,13 +4,12 @@
 //   callint-datagen yellowpage SOURCE.txt OUT.idx  a directory with CR LF line ends
 //   callint-datagen template OUT.sqlite            the empty interception database
 //   callint-datagen silence OUT.wav                half a second of silence
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "Store/Sql.h"
 #include "tools/callint/CallintData.h"
 
 namespace {
@@ -39,18 +38,13 @@ int fail(const std::string& text) {
 
 int makeTemplate(const std::string& path) {
     std::remove(path.c_str());
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return fail("cannot create " + path);
+    store::sql::Connection db;
+    if (!db.open(path, store::sql::OpenMode::Create)) return fail("cannot create " + path);
     const char* schema =
         "CREATE TABLE BlackAndWhiteList (PhoneNumber TEXT, Name TEXT, Desc TEXT, Location TEXT, JoinWay TEXT,"
         " JoinTime REAL, CIListType INTEGER);"
         "CREATE TABLE CIHistoryList (PhoneNumber TEXT, InterceptDate TEXT, InterceptType TEXT, HasRead TEXT);";
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, schema, nullptr, nullptr, &err);
-    std::string message = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    return rc == SQLITE_OK ? 0 : fail(message);
+    return db.exec(schema) ? 0 : fail(db.errorMessage());
 }
 
 std::string silence() {

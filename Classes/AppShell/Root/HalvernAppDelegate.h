@@ -71,7 +71,7 @@ public:
     // Idle timers and the keeper's return.
     void autoLockApp();
     void popToRootViewController();
-    void cancelPerformPopToRootViewController();
+    void cancelPerformPopToRootViewController() override;
     void cancelAutoLockApp() override;
     void closeAllAlertAndActionSheetWithSubviews(const std::vector<std::shared_ptr<ui::View>>& views);
     void clearCache();

@@ -5,6 +5,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
+#include "Store/Sql.h"
 
 namespace {
 CIRow row(fnd::Dictionary d) { return std::make_shared<fnd::Dictionary>(std::move(d)); }
@@ -109,6 +110,32 @@ TEST(CIDataManager, DatabaseRefusesNamesThatAreNotIdentifiers) {
     EXPECT_EQ(store.getDictionaryResultsWithQuery("SELECT PhoneNumber FROM CIHistoryList ORDER BY PhoneNumber")
                   .at("PhoneNumber"), fnd::Value("2"));
     EXPECT_TRUE(store.getArrayResultsWithQuery("SELECT * FROM NoSuchTable").empty());
+}
+
+// Another connection keeps the file locked: reads fail instead of coming back empty, and the
+// mirror the call engine judges by keeps its rows.
+TEST(CIDataManager, ALockedDatabaseKeepsTheMirror) {
+    auto& store = CIDataManager::shareCallIntercepterData();
+    store.addContatct(listRow("13912345678"), kCIListTypeBlack);
+    store.addContatct(historyRow("13912345678", "2013-05-01 10:00:00"), kCIListTypeHistory);
+    store.setBusyTimeout(50);
+    store::sql::Connection holder;
+    ASSERT_TRUE(holder.open(store.getDataBaseFilePath(), store::sql::OpenMode::ReadWrite));
+    ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE"));
+
+    EXPECT_FALSE(store.rowsWithQuery("SELECT * FROM BlackAndWhiteList"));
+    store.initList();
+    EXPECT_EQ(store.numberOfCIBalckList(), 1);
+    EXPECT_TRUE(store.isOnBlackList("13912345678"));
+    EXPECT_EQ(store.timesOfCIAllHistoryList(), 1);
+    EXPECT_FALSE(store.insertTable("CIHistoryList", std::vector<fnd::Dictionary>{{{"PhoneNumber", fnd::Value("1")}}}));
+
+    ASSERT_TRUE(holder.exec("ROLLBACK"));
+    auto rows = store.rowsWithQuery("SELECT * FROM BlackAndWhiteList");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 1u);
+    EXPECT_TRUE(store.rowsWithQuery("SELECT * FROM CIHistoryList WHERE PhoneNumber = ?", {fnd::Value("none")})->empty());
+    store.setBusyTimeout(2000);
 }
 
 TEST(CIDataManager, AddressBookDigestFollowsTheBook) {

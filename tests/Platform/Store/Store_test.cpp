@@ -10,6 +10,7 @@
 #include "Foundation/Sandbox.h"
 #include "Store/Context.h"
 #include "Store/MigrationManager.h"
+#include "Store/Sql.h"
 #include "StoreTestModels.h"
 
 using namespace storetest;
@@ -349,6 +350,66 @@ TEST(Store, AddingAStoreFailsCleanly) {
     EXPECT_EQ(fnd::FileManager::readText(garbage), "this is not a database, not at all........");
     EXPECT_FALSE(store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, garbage, &error));
     EXPECT_EQ(error.code, store::ErrorCode::FileCorrupt);
+}
+
+// Another connection (another process on the phone) holding the file's lock makes each operation
+// fail with an error after the wait; no fetch comes back short and no save half-done.
+TEST(Store, ALockedStoreGivesErrorsNotShortResults) {
+    {
+        auto s = open(vaultModel(), storePath());
+        fillItems(*s.context);
+        ASSERT_TRUE(s.context->save());
+    }
+    store::sql::Connection holder;
+    store::StoreOptions quick;
+    quick.busyTimeoutMilliseconds = 50;
+    store::Error error;
+    {
+        ASSERT_TRUE(holder.open(storePath(), store::sql::OpenMode::ReadWrite));
+        auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(vaultModel());
+        ASSERT_TRUE(coordinator->addPersistentStore(store::kSQLiteStoreType, "", storePath(), quick, nullptr));
+        store::Context context(coordinator);
+
+        // A writer holds the write lock: the save fails whole and can be repeated.
+        ASSERT_TRUE(holder.exec("BEGIN IMMEDIATE"));
+        addItem(context, "PicInfos", "new", 9, 1);
+        EXPECT_FALSE(context.save(&error));
+        EXPECT_EQ(error.code, store::ErrorCode::StoreSave);
+        EXPECT_NE(error.message.find("locked"), std::string::npos) << error.message;
+        EXPECT_TRUE(context.hasChanges());
+        ASSERT_TRUE(holder.exec("COMMIT"));
+        ASSERT_TRUE(context.save());
+        EXPECT_EQ(context.countForFetchRequest(FetchRequest("FileInfos")), 8);
+        holder.close();
+    }
+
+    // Readers of a WAL file are never locked out, but a store file in the rollback-journal mode
+    // (one opened read-only keeps the mode it has) is, while another connection writes to it.
+    {
+        store::sql::Connection c;
+        ASSERT_TRUE(c.open(storePath(), store::sql::OpenMode::ReadWrite));
+        ASSERT_TRUE(c.exec("PRAGMA journal_mode=DELETE"));
+    }
+    quick.readOnly = true;
+    auto readOnly = std::make_shared<store::PersistentStoreCoordinator>(vaultModel());
+    ASSERT_TRUE(readOnly->addPersistentStore(store::kSQLiteStoreType, "", storePath(), quick, &error)) << error.message;
+    store::Context reader(readOnly);
+    ASSERT_EQ(reader.executeFetchRequest(FetchRequest("FileInfos"))->size(), 8u);
+    ASSERT_TRUE(holder.open(storePath(), store::sql::OpenMode::ReadWrite));
+    ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE"));
+    error = {};
+    EXPECT_FALSE(reader.executeFetchRequest(FetchRequest("FileInfos"), &error));
+    EXPECT_EQ(error.code, store::ErrorCode::InvalidRequest);
+    error = {};
+    EXPECT_EQ(reader.countForFetchRequest(FetchRequest("FileInfos"), &error), -1);
+    EXPECT_TRUE(error);
+    // Opening is refused as a failure to open, not as a file that is no store.
+    error = {};
+    auto third = std::make_shared<store::PersistentStoreCoordinator>(vaultModel());
+    EXPECT_FALSE(third->addPersistentStore(store::kSQLiteStoreType, "", storePath(), quick, &error));
+    EXPECT_EQ(error.code, store::ErrorCode::StoreOpen) << error.message;
+    ASSERT_TRUE(holder.exec("ROLLBACK"));
+    EXPECT_EQ(reader.executeFetchRequest(FetchRequest("FileInfos"))->size(), 8u);
 }
 
 // ---- migration ----

@@ -62,14 +62,23 @@ void CIDataManager::stop() {
 
 void CIDataManager::initList() {
     std::lock_guard g(lock_);
-    auto load = [this](const char* sql) {
+    auto load = [this](const char* sql) -> std::optional<CIList> {
+        auto rows = rowsWithQuery(sql);
+        if (!rows) return std::nullopt;
         CIList out;
-        for (auto& row : getArrayResultsWithQuery(sql)) out.push_back(std::make_shared<fnd::Dictionary>(std::move(row)));
+        for (auto& row : *rows) out.push_back(std::make_shared<fnd::Dictionary>(std::move(row)));
         return out;
     };
-    black_ = load("SELECT * FROM BlackAndWhiteList WHERE CIListType = 100");
-    white_ = load("SELECT * FROM BlackAndWhiteList WHERE CIListType = 200");
-    history_ = load("SELECT * FROM CIHistoryList ORDER BY InterceptDate DESC");
+    // A list that cannot be read from an open file (locked by another connection) keeps its
+    // mirror: an empty list would let every blocked number ring through. Without a file the
+    // lists are empty.
+    auto reload = [&](CIList& list, const char* sql) {
+        if (auto l = load(sql)) list = std::move(*l);
+        else if (!isOpen()) list.clear();
+    };
+    reload(black_, "SELECT * FROM BlackAndWhiteList WHERE CIListType = 100");
+    reload(white_, "SELECT * FROM BlackAndWhiteList WHERE CIListType = 200");
+    reload(history_, "SELECT * FROM CIHistoryList ORDER BY InterceptDate DESC");
     blackIndex_.valid = whiteIndex_.valid = false;
 }
 

@@ -1,7 +1,5 @@
 #include "CallIntercepter/CallIntercepterKit/Model/Database.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
 
 #include "Foundation/Bundle.h"
@@ -33,22 +31,14 @@ bool Database::init() {
                    std::string(templ.empty() ? "The template database is missing." : "The copy failed.") + "'.");
         }
     }
-    sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close(handle);
+    if (!db_.open(path, store::sql::OpenMode::ReadWrite, true, 2000)) {
         report("Failed to open database");
         return false;
     }
-    sqlite3_busy_timeout(handle, 2000);
-    db_ = handle;
     return true;
 }
 
-void Database::close() {
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
-}
+void Database::close() { db_.close(); }
 
 bool Database::isPlainIdentifier(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
@@ -60,38 +50,26 @@ bool Database::isPlainIdentifier(const std::string& name) {
     return true;
 }
 
-bool Database::bindValue(const fnd::Value& value, sqlite3_stmt* statement, int index) {
+bool Database::bindValue(const fnd::Value& value, store::sql::Statement& statement, int index) {
     switch (value.type()) {
-    case fnd::Value::Type::String: {
-        const std::string& s = value.asString();
-        return sqlite3_bind_text(statement, index, s.data(), int(s.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    case fnd::Value::Type::Data: {
-        const fnd::Data& d = value.asData();
-        return sqlite3_bind_blob(statement, index, d.data(), int(d.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    case fnd::Value::Type::Real:
-        return sqlite3_bind_double(statement, index, value.asDouble()) == SQLITE_OK;
+    case fnd::Value::Type::String: return statement.bindText(index, value.asString());
+    case fnd::Value::Type::Data: return statement.bindBlob(index, value.asData());
+    case fnd::Value::Type::Real: return statement.bindDouble(index, value.asDouble());
     case fnd::Value::Type::Integer:
-    case fnd::Value::Type::Bool:
-        return sqlite3_bind_int64(statement, index, value.asInt()) == SQLITE_OK;
-    default:
-        return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    case fnd::Value::Type::Bool: return statement.bindInt(index, value.asInt());
+    default: return statement.bindNull(index);
     }
 }
 
 bool Database::runWithValues(const std::string& sql, const fnd::Array& values) {
-    sqlite3_stmt* st = nullptr;
-    if (!db_ || sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    store::sql::Statement st = db_.prepare(sql);
+    if (!st) {
         report("Failed to do sqlite3_prepare_v2");
-        sqlite3_finalize(st);
         return false;
     }
     for (std::size_t i = 0; i < values.size(); ++i) bindValue(values[i], st, int(i + 1));
-    int rc = sqlite3_step(st);
-    bool ok = rc == SQLITE_DONE;
-    if (!ok) report(std::string("Error sqlite3_step '") + sqlite3_errmsg(db_) + "'");
-    sqlite3_finalize(st);
+    bool ok = st.step() == store::sql::Step::Done;
+    if (!ok) report("Error sqlite3_step '" + st.errorMessage() + "'");
     return ok;
 }
 
@@ -120,10 +98,17 @@ bool Database::writeRow(const char* verb, const std::string& table, const fnd::D
 
 bool Database::writeRows(const char* verb, const std::string& table, const std::vector<fnd::Dictionary>& rows) {
     if (table.empty()) return false;
-    if (!execSql("BEGIN TRANSACTION")) return false;
+    store::sql::Transaction tx(db_, store::sql::Transaction::Kind::Deferred);
+    if (!tx) {
+        report("Error sqlite3_exec : " + db_.errorMessage());
+        return false;
+    }
     bool ok = true;
     for (const auto& r : rows) ok = writeRow(verb, table, r) && ok;
-    return execSql(ok ? "COMMIT TRANSACTION" : "ROLLBACK TRANSACTION") && ok;
+    if (!ok) return false;  // the transaction rolls back
+    if (tx.commit()) return true;
+    report("Error sqlite3_exec : " + db_.errorMessage());
+    return false;
 }
 
 bool Database::insertTable(const std::string& table, const fnd::Dictionary& row) { return writeRow("INSERT", table, row); }
@@ -176,40 +161,42 @@ bool Database::deleteFromTable(const std::string& table, const std::string& cond
     return runWithValues(sql, conditionValues);
 }
 
-std::vector<fnd::Dictionary> Database::query(const std::string& sql, const fnd::Array& values, bool reportPrepare) {
-    std::vector<fnd::Dictionary> rows;
-    sqlite3_stmt* st = nullptr;
-    if (!db_ || sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+std::optional<std::vector<fnd::Dictionary>> Database::query(const std::string& sql, const fnd::Array& values,
+                                                            bool reportPrepare) {
+    store::sql::Statement st = db_.prepare(sql);
+    if (!st) {
         if (reportPrepare) report("Failed to do sqlite3_prepare_v2");
-        sqlite3_finalize(st);
-        return rows;
+        return std::nullopt;
     }
     for (std::size_t i = 0; i < values.size(); ++i) bindValue(values[i], st, int(i + 1));
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    std::vector<fnd::Dictionary> rows;
+    bool read = st.forEachRow([&rows](store::sql::Statement& s) {
         fnd::Dictionary row;
-        int n = sqlite3_column_count(st);
-        for (int c = 0; c < n; ++c) {
-            int type = sqlite3_column_type(st, c);
-            if (type == SQLITE_NULL) continue;
-            const char* name = sqlite3_column_name(st, c);
-            if (type == SQLITE_BLOB) {
-                auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, c));
-                int len = sqlite3_column_bytes(st, c);
-                row[name] = fnd::Value(fnd::Data(p, p + len));
+        for (int c = 0, n = s.columnCount(); c < n; ++c) {
+            auto type = s.columnType(c);
+            if (type == store::sql::ColumnType::Null) continue;
+            if (type == store::sql::ColumnType::Blob) {
+                auto b = s.columnBlob(c);
+                row[s.columnName(c)] = fnd::Value(fnd::Data(b.begin(), b.end()));
             } else {
-                auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                int len = sqlite3_column_bytes(st, c);
-                row[name] = fnd::Value(std::string(p ? p : "", std::size_t(len)));
+                row[s.columnName(c)] = fnd::Value(std::string(s.columnText(c)));
             }
         }
         rows.push_back(std::move(row));
+    });
+    if (!read) {
+        report("Error sqlite3_step '" + st.errorMessage() + "'");
+        return std::nullopt;
     }
-    sqlite3_finalize(st);
     return rows;
 }
 
-std::vector<fnd::Dictionary> Database::getArrayResultsWithQuery(const std::string& q, const fnd::Array& values) {
+std::optional<std::vector<fnd::Dictionary>> Database::rowsWithQuery(const std::string& q, const fnd::Array& values) {
     return query(q, values, false);
+}
+
+std::vector<fnd::Dictionary> Database::getArrayResultsWithQuery(const std::string& q, const fnd::Array& values) {
+    return query(q, values, false).value_or(std::vector<fnd::Dictionary>{});
 }
 
 std::vector<fnd::Dictionary> Database::getArrayResulsWithQuery(const std::string& q, const std::vector<std::string>& arrayKeys,
@@ -219,12 +206,12 @@ std::vector<fnd::Dictionary> Database::getArrayResulsWithQuery(const std::string
         auto it = conditions.find(k);
         values.push_back(it == conditions.end() ? fnd::Value() : it->second);
     }
-    return query(q, values, true);
+    return query(q, values, true).value_or(std::vector<fnd::Dictionary>{});
 }
 
 fnd::Dictionary Database::getDictionaryResultsWithQuery(const std::string& q) {
     fnd::Dictionary out;
-    for (auto& row : query(q, {}, false))
+    for (auto& row : query(q, {}, false).value_or(std::vector<fnd::Dictionary>{}))
         for (auto& [k, v] : row) out[k] = std::move(v);
     return out;
 }
@@ -239,11 +226,13 @@ bool Database::execSql(const std::string& sql, const fnd::Dictionary& bindValues
 }
 
 bool Database::execFixed(const std::string& sql, const char* failurePrefix) {
-    char* err = nullptr;
-    int rc = db_ ? sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) : SQLITE_MISUSE;
-    if (rc != SQLITE_OK) report(std::string(failurePrefix) + (err ? err : "no connection"));
-    sqlite3_free(err);
-    return rc == SQLITE_OK;
+    if (!db_.isOpen()) {
+        report(std::string(failurePrefix) + "no connection");
+        return false;
+    }
+    if (db_.exec(sql)) return true;
+    report(failurePrefix + db_.errorMessage());
+    return false;
 }
 
 bool Database::execSql(const std::string& sql) { return execFixed(sql, "Error sqlite3_exec : "); }

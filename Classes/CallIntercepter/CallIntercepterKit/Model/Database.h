@@ -1,14 +1,14 @@
 #pragma once
-// A small wrapper around one SQLite connection. Values always travel as bound parameters; table
-// and column names, which cannot be bound, must be plain identifiers or the statement is refused.
-// Conditions are fixed where-expressions with "?" placeholders and their values given apart.
+// Table-and-dictionary access to one SQLite file over the store's SQL layer. Values always travel
+// as bound parameters; table and column names, which cannot be bound, must be plain identifiers or
+// the statement is refused. Conditions are fixed where-expressions with "?" placeholders and their
+// values given apart.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Foundation/Value.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "Store/Sql.h"
 
 class Database {
 public:
@@ -21,7 +21,9 @@ public:
     // connection serialises its own use, so statements may come from any thread.
     bool init();
     void close();
-    sqlite3* db() const { return db_; }
+    bool isOpen() const { return db_.isOpen(); }
+    // How long a statement waits for another connection's lock before it fails.
+    void setBusyTimeout(int milliseconds) { db_.setBusyTimeout(milliseconds); }
 
     // Library/CallIntercepter/sql/CallIntercepter.sqlite unless a subclass says otherwise.
     virtual std::string getDataBaseFilePath() const;
@@ -41,7 +43,10 @@ public:
     bool deleteFromTable(const std::string& table, const std::string& condition = {},
                          const fnd::Array& conditionValues = {});
 
-    // Query results: every non-NULL column, BLOBs as data and everything else as its text.
+    // Query results: every non-NULL column, BLOBs as data and everything else as its text. Nothing
+    // when the query fails, also part-way (a database another connection keeps locked).
+    std::optional<std::vector<fnd::Dictionary>> rowsWithQuery(const std::string& query, const fnd::Array& values = {});
+    // As rowsWithQuery; a failure reads as no rows.
     std::vector<fnd::Dictionary> getArrayResultsWithQuery(const std::string& query, const fnd::Array& values = {});
     // Parameters are the dictionary's values taken in the order of the keys.
     std::vector<fnd::Dictionary> getArrayResulsWithQuery(const std::string& query,
@@ -56,7 +61,7 @@ public:
 
     // Text as text, data as a blob, reals as doubles, integers and Booleans as 64-bit integers;
     // anything else leaves the parameter NULL.
-    static bool bindValue(const fnd::Value& value, sqlite3_stmt* statement, int index);
+    static bool bindValue(const fnd::Value& value, store::sql::Statement& statement, int index);
     static bool isPlainIdentifier(const std::string& name);
 
 protected:
@@ -69,6 +74,6 @@ private:
     bool runWithValues(const std::string& sql, const fnd::Array& values);
     // Runs fixed statement text; a failure is reported after the given prefix.
     bool execFixed(const std::string& sql, const char* failurePrefix);
-    std::vector<fnd::Dictionary> query(const std::string& sql, const fnd::Array& values, bool reportPrepare);
-    sqlite3* db_ = nullptr;
+    std::optional<std::vector<fnd::Dictionary>> query(const std::string& sql, const fnd::Array& values, bool reportPrepare);
+    store::sql::Connection db_;
 };

@@ -30,12 +30,36 @@ std::string toHex(const std::uint8_t* p, std::size_t n) {
     return s;
 }
 
+// Both ways of running the blocks, each compared with the published vector and with nettle; the
+// instruction path only where this CPU has the instructions.
+struct AesPath {
+    const char* name;
+    void (*encrypt)(const Aes256Context&, std::uint8_t*, std::uint32_t);
+    void (*decrypt)(const Aes256Context&, std::uint8_t*, std::uint32_t);
+};
+
+std::vector<AesPath> aesPaths() {
+    std::vector<AesPath> paths{{"portable", aes256_paths::encryptPortable, aes256_paths::decryptPortable}};
+    if (aes256_paths::aes256HasInstructions())
+        paths.push_back({"instructions", aes256_paths::encryptInstructions, aes256_paths::decryptInstructions});
+    return paths;
+}
+
 TEST(SafeBoxAes256, Fips197AppendixC3) {
     // FIPS-197 Appendix C.3, AES-256 example vector.
     fnd::Data key = hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
-    fnd::Data block = hex("00112233445566778899aabbccddeeff");
     Aes256Context ctx;
     aes256Init(&ctx, key.data());
+    // The schedule's last round key (round[14].k_sch of the same appendix).
+    EXPECT_EQ(toHex(ctx.encRoundKeys[14], 16), "24fc79ccbf0979e9371ac23c6d68de36");
+    for (const AesPath& path : aesPaths()) {
+        fnd::Data block = hex("00112233445566778899aabbccddeeff");
+        path.encrypt(ctx, block.data(), 1);
+        EXPECT_EQ(toHex(block.data(), 16), "8ea2b7ca516745bfeafc49904b496089") << path.name;
+        path.decrypt(ctx, block.data(), 1);
+        EXPECT_EQ(toHex(block.data(), 16), "00112233445566778899aabbccddeeff") << path.name;
+    }
+    fnd::Data block = hex("00112233445566778899aabbccddeeff");
     aes256EncryptBlock(&ctx, block.data());
     EXPECT_EQ(toHex(block.data(), 16), "8ea2b7ca516745bfeafc49904b496089");
     aes256DecryptBlock(&ctx, block.data());
@@ -48,18 +72,28 @@ TEST(SafeBoxAes256, Fips197AppendixC3) {
 TEST(SafeBoxAes256, AgreesWithNettleOnRandomKeysAndBuffers) {
     std::mt19937 g(7);
     for (int round = 0; round < 50; ++round) {
-        fnd::Data key(32), buf(16 * (1 + g() % 8));
+        fnd::Data key(32), buf(16 * (1 + g() % 20));  // past the instruction path's eight-block stride
         for (auto& b : key) b = std::uint8_t(g());
         for (auto& b : buf) b = std::uint8_t(g());
         auto expected = crypto::encrypt(crypto::Algorithm::AES, crypto::Mode::ECB, crypto::Padding::None, key, {}, buf);
         ASSERT_TRUE(expected);
-        fnd::Data mine = buf;
         Aes256Context ctx;
         aes256Init(&ctx, key.data());
+        for (const AesPath& path : aesPaths()) {
+            fnd::Data mine = buf;
+            path.encrypt(ctx, mine.data(), std::uint32_t(mine.size() / 16));
+            ASSERT_EQ(mine, *expected) << path.name << " round " << round;
+            path.decrypt(ctx, mine.data(), std::uint32_t(mine.size() / 16));
+            ASSERT_EQ(mine, buf) << path.name << " round " << round;
+        }
+        // The public functions, with a partial block at the end that stays as it is.
+        fnd::Data mine = buf;
+        mine.push_back(0xA5);
         aes256EncryptEcb(mine.data(), std::uint32_t(mine.size()), &ctx);
-        ASSERT_EQ(mine, *expected) << "round " << round;
+        ASSERT_EQ(fnd::Data(mine.begin(), mine.end() - 1), *expected);
+        EXPECT_EQ(mine.back(), 0xA5);
         aes256DecryptEcb(mine.data(), std::uint32_t(mine.size()), &ctx);
-        ASSERT_EQ(mine, buf);
+        ASSERT_EQ(fnd::Data(mine.begin(), mine.end() - 1), buf);
     }
 }
 

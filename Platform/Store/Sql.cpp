@@ -1,0 +1,333 @@
+#include "Store/Sql.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace store::sql {
+
+static_assert(kBusy == SQLITE_BUSY && kLocked == SQLITE_LOCKED);
+
+// ---- Statement ----
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement::Statement(Statement&& other) noexcept
+    : stmt_(std::exchange(other.stmt_, nullptr)),
+      bindFailed_(other.bindFailed_),
+      errorCode_(other.errorCode_),
+      errorMessage_(std::move(other.errorMessage_)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+        bindFailed_ = other.bindFailed_;
+        errorCode_ = other.errorCode_;
+        errorMessage_ = std::move(other.errorMessage_);
+    }
+    return *this;
+}
+
+void Statement::noteFailure(int rc) {
+    errorCode_ = rc & 0xff;
+    sqlite3* db = stmt_ ? sqlite3_db_handle(stmt_) : nullptr;
+    errorMessage_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+bool Statement::checkBind(int rc) {
+    if (rc == SQLITE_OK) return true;
+    bindFailed_ = true;
+    noteFailure(rc);
+    return false;
+}
+
+bool Statement::bindNull(int index) { return checkBind(stmt_ ? sqlite3_bind_null(stmt_, index) : SQLITE_MISUSE); }
+
+bool Statement::bindInt(int index, std::int64_t value) {
+    return checkBind(stmt_ ? sqlite3_bind_int64(stmt_, index, value) : SQLITE_MISUSE);
+}
+
+bool Statement::bindDouble(int index, double value) {
+    return checkBind(stmt_ ? sqlite3_bind_double(stmt_, index, value) : SQLITE_MISUSE);
+}
+
+bool Statement::bindText(int index, std::string_view text) {
+    // A view of an empty text may have no pointer, which SQLite would take for NULL.
+    const char* p = text.data() ? text.data() : "";
+    return checkBind(stmt_ ? sqlite3_bind_text64(stmt_, index, p, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) : SQLITE_MISUSE);
+}
+
+bool Statement::bindBlob(int index, std::span<const std::uint8_t> bytes) {
+    // An empty span without a pointer binds NULL, as the stores always stored empty data.
+    return checkBind(stmt_ ? sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) : SQLITE_MISUSE);
+}
+
+Step Statement::step() {
+    if (!stmt_) {
+        errorCode_ = SQLITE_MISUSE;
+        errorMessage_ = "no statement";
+        return Step::Error;
+    }
+    if (bindFailed_) return Step::Error;
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return Step::Row;
+    if (rc == SQLITE_DONE) return Step::Done;
+    noteFailure(rc);
+    return Step::Error;
+}
+
+bool Statement::run() {
+    Step s;
+    while ((s = step()) == Step::Row) {
+    }
+    return s == Step::Done;
+}
+
+bool Statement::forEachRow(const std::function<void(Statement&)>& onRow) {
+    Step s;
+    while ((s = step()) == Step::Row) onRow(*this);
+    return s == Step::Done;
+}
+
+void Statement::reset() {
+    if (stmt_) sqlite3_reset(stmt_);
+}
+
+void Statement::clearBindings() {
+    if (stmt_) sqlite3_clear_bindings(stmt_);
+    bindFailed_ = false;
+    errorCode_ = 0;
+    errorMessage_.clear();
+}
+
+int Statement::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+
+const char* Statement::columnName(int column) const {
+    const char* n = stmt_ ? sqlite3_column_name(stmt_, column) : nullptr;
+    return n ? n : "";
+}
+
+ColumnType Statement::columnType(int column) const {
+    switch (stmt_ ? sqlite3_column_type(stmt_, column) : SQLITE_NULL) {
+        case SQLITE_INTEGER: return ColumnType::Integer;
+        case SQLITE_FLOAT: return ColumnType::Real;
+        case SQLITE_TEXT: return ColumnType::Text;
+        case SQLITE_BLOB: return ColumnType::Blob;
+        default: return ColumnType::Null;
+    }
+}
+
+std::int64_t Statement::columnInt(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
+
+double Statement::columnDouble(int column) const { return stmt_ ? sqlite3_column_double(stmt_, column) : 0; }
+
+std::string_view Statement::columnText(int column) const {
+    if (!stmt_) return {};
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!p) return {};
+    return {p, std::size_t(sqlite3_column_bytes(stmt_, column))};
+}
+
+std::span<const std::uint8_t> Statement::columnBlob(int column) const {
+    if (!stmt_) return {};
+    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, column));
+    if (!p) return {};
+    return {p, std::size_t(sqlite3_column_bytes(stmt_, column))};
+}
+
+// ---- functions ----
+
+ColumnType FunctionArgs::type(int i) const {
+    switch (i >= 0 && i < count_ ? sqlite3_value_type(values_[i]) : SQLITE_NULL) {
+        case SQLITE_INTEGER: return ColumnType::Integer;
+        case SQLITE_FLOAT: return ColumnType::Real;
+        case SQLITE_TEXT: return ColumnType::Text;
+        case SQLITE_BLOB: return ColumnType::Blob;
+        default: return ColumnType::Null;
+    }
+}
+
+std::int64_t FunctionArgs::integer(int i) const { return i >= 0 && i < count_ ? sqlite3_value_int64(values_[i]) : 0; }
+
+std::string_view FunctionArgs::text(int i) const {
+    if (i < 0 || i >= count_) return {};
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(values_[i]));
+    if (!p) return {};
+    return {p, std::size_t(sqlite3_value_bytes(values_[i]))};
+}
+
+struct FunctionThunk {
+    ScalarFunction function;
+
+    static void call(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        auto* self = static_cast<FunctionThunk*>(sqlite3_user_data(ctx));
+        SqlValue v = self->function(FunctionArgs(argc, argv));
+        if (auto* i = std::get_if<std::int64_t>(&v)) sqlite3_result_int64(ctx, *i);
+        else if (auto* d = std::get_if<double>(&v)) sqlite3_result_double(ctx, *d);
+        else if (auto* s = std::get_if<std::string>(&v)) sqlite3_result_text64(ctx, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        else sqlite3_result_null(ctx);
+    }
+
+    static void destroy(void* p) { delete static_cast<FunctionThunk*>(p); }
+};
+
+// ---- Connection ----
+
+Connection::~Connection() { close(); }
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), errorCode_(other.errorCode_), errorMessage_(std::move(other.errorMessage_)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        close();
+        db_ = std::exchange(other.db_, nullptr);
+        errorCode_ = other.errorCode_;
+        errorMessage_ = std::move(other.errorMessage_);
+    }
+    return *this;
+}
+
+bool Connection::noteFailure(int rc) {
+    errorCode_ = rc & 0xff;
+    errorMessage_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    return false;
+}
+
+bool Connection::open(const std::string& path, OpenMode mode, bool shared, int busyTimeoutMs) {
+    close();
+    int flags = mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
+                : mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE
+                                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    flags |= shared ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        errorCode_ = rc & 0xff;
+        errorMessage_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        return false;
+    }
+    db_ = db;
+    errorCode_ = 0;
+    errorMessage_.clear();
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    return true;
+}
+
+void Connection::close() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void Connection::setBusyTimeout(int milliseconds) {
+    if (db_) sqlite3_busy_timeout(db_, milliseconds);
+}
+
+bool Connection::exec(std::string_view sql) {
+    if (!db_) return noteFailure(SQLITE_MISUSE);
+    int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK || noteFailure(rc);
+}
+
+Statement Connection::prepare(std::string_view sql, bool persistent) {
+    if (!db_) {
+        noteFailure(SQLITE_MISUSE);
+        return {};
+    }
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), int(sql.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0, &s, nullptr);
+    if (rc != SQLITE_OK || !s) {
+        sqlite3_finalize(s);
+        // Text without a statement (only blanks or a comment) prepares to nothing.
+        noteFailure(rc != SQLITE_OK ? rc : SQLITE_MISUSE);
+        return {};
+    }
+    return Statement(s);
+}
+
+bool Connection::defineFunction(const std::string& name, int argumentCount, ScalarFunction function) {
+    if (!db_) return noteFailure(SQLITE_MISUSE);
+    auto* thunk = new FunctionThunk{std::move(function)};
+    // SQLite calls destroy when the function is replaced or the connection closes, and also when
+    // the definition fails.
+    int rc = sqlite3_create_function_v2(db_, name.c_str(), argumentCount, SQLITE_UTF8 | SQLITE_DETERMINISTIC, thunk,
+                                        &FunctionThunk::call, nullptr, nullptr, &FunctionThunk::destroy);
+    return rc == SQLITE_OK || noteFailure(rc);
+}
+
+std::int64_t Connection::changes() const { return db_ ? sqlite3_changes64(db_) : 0; }
+
+// ---- Transaction ----
+
+Transaction::Transaction(Connection& connection, Kind kind) : connection_(connection) {
+    const char* begin = kind == Kind::Deferred ? "BEGIN DEFERRED" : kind == Kind::Immediate ? "BEGIN IMMEDIATE" : "BEGIN EXCLUSIVE";
+    active_ = connection_.exec(begin);
+}
+
+Transaction::~Transaction() { rollback(); }
+
+bool Transaction::commit() {
+    if (!active_) return false;
+    if (connection_.exec("COMMIT")) {
+        active_ = false;
+        return true;
+    }
+    rollback();
+    return false;
+}
+
+void Transaction::rollback() {
+    if (!active_) return;
+    active_ = false;
+    // Keep the reason of the failure that led here rather than the rollback's own result.
+    int code = connection_.errorCode_;
+    std::string message = connection_.errorMessage_;
+    connection_.exec("ROLLBACK");
+    connection_.errorCode_ = code;
+    connection_.errorMessage_ = std::move(message);
+}
+
+// ---- StatementCache ----
+
+StatementCache::Handle::~Handle() {
+    if (!entry_) return;
+    entry_->statement.reset();
+    if (owned_) delete entry_;
+    else entry_->inUse = false;
+}
+
+StatementCache::Handle::Handle(Handle&& other) noexcept
+    : entry_(std::exchange(other.entry_, nullptr)), owned_(other.owned_) {}
+
+Statement& StatementCache::Handle::operator*() const { return entry_->statement; }
+Statement* StatementCache::Handle::operator->() const { return &entry_->statement; }
+
+StatementCache::~StatementCache() = default;
+
+StatementCache::Handle StatementCache::get(Connection& connection, const std::string& sql) {
+    auto it = entries_.find(sql);
+    if (it != entries_.end() && !it->second->inUse) {
+        Entry* e = it->second.get();
+        e->statement.reset();
+        e->statement.clearBindings();
+        e->inUse = true;
+        return Handle(e, false);
+    }
+    Statement s = connection.prepare(sql, true);
+    if (!s) return {};
+    if (it != entries_.end()) return Handle(new Entry{std::move(s), true}, true);
+    if (entries_.size() >= limit_) std::erase_if(entries_, [](const auto& kv) { return !kv.second->inUse; });
+    auto e = std::make_unique<Entry>(Entry{std::move(s), true});
+    Entry* raw = e.get();
+    entries_.emplace(sql, std::move(e));
+    return Handle(raw, false);
+}
+
+void StatementCache::clear() {
+    std::erase_if(entries_, [](const auto& kv) { return !kv.second->inUse; });
+}
+
+}  // namespace store::sql

@@ -1,0 +1,12 @@
+// gzip and zlib streams, in memory (with a size cap) and from a file.
+#include "AppShell/GZipUtils.h"
+#include "fuzz/FuzzTarget.h"
+
+HALVERN_FUZZ_TARGET(gzip) {
+    const GZipUtils::Bytes bytes(data, data + size);
+    auto plain = GZipUtils::GZipUnCompressData(bytes, 1u << 20);
+    if (plain && plain->size() > (1u << 20)) __builtin_trap();
+    std::string path = fuzz::writeTemporary("download.gz", std::string_view(reinterpret_cast<const char*>(data), size));
+    GZipUtils::GZipUnCompressFile(path, path + ".out");
+    return 0;
+}

@@ -1,0 +1,23 @@
+// The vault's container files (videos, thumbnails, recordings), read into memory and out to a
+// plain file, and the header items at every offset of the input.
+#include "fuzz/FuzzTarget.h"
+#include "ZadiviDav/Data/AudioEncodeFile.h"
+#include "ZadiviDav/Data/Data+SafeBox.h"
+
+HALVERN_FUZZ_TARGET(vault_container) {
+    constexpr std::string_view kKey = "fuzz-key";
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string path = fuzz::writeTemporary("video.mov", bytes);
+    std::string out = path + ".out";
+    int error = -1;
+    auto plain = AudioEncodeFile::audioConvertorWithPath(path, kKey, 2, &error);
+    if (plain && plain->size() > size) __builtin_trap();
+    AudioEncodeFile::audioConvertorWithPath(path, out, kKey, 3);
+    int code = 0;
+    mediaDecodeWithFormat(kKey, path, &code);
+    const fnd::Data tlv(data, data + std::min<std::size_t>(size, 256));
+    for (std::uint64_t at = 0; at <= tlv.size(); ++at)
+        if (auto item = AudioEncodeFile::parserTLVItemWithTLV(tlv, at, std::uint8_t(at % 2)))
+            if (item->second.size() + at + 12 > tlv.size()) __builtin_trap();
+    return 0;
+}
