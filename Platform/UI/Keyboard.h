@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "UI/Geometry.h"
@@ -57,6 +58,18 @@ bool replaceUtf16(std::string& text, TextRange range, const std::string& replace
 // What the delete key removes: the selection, else the character before the caret (both units of
 // a surrogate pair); an empty range at 0 when there is nothing before the caret.
 TextRange deletionRange(const std::string& text, TextRange selection);
+
+// What an edit-menu action ("cut:", "copy:", "paste:", "select:", "selectAll:") does to a text and
+// its selection: copy and cut take the selection, or the whole text when nothing is selected, to
+// the pasteboard; paste puts the pasteboard's text in place of the selection; select takes the word
+// at the caret, select-all everything. The input applies the outcome through its own checks.
+struct EditOutcome {
+    bool known = false;                 // an action this helper knows
+    std::optional<TextRange> replace;   // replace this range ...
+    std::string with;                   // ... by this text
+    std::optional<TextRange> select;    // then select this range
+};
+EditOutcome editMenuAction(const std::string& action, const std::string& text, TextRange selection);
 
 // "{{x, y}, {w, h}}" and back; rectFromString gives an empty rectangle for other text.
 std::string stringFromRect(const Rect& r);
