@@ -3,6 +3,7 @@
 // device services, runs the loopback services the app talks to, and carries out the commands of
 // the script language (one command a line).
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,10 @@ class Call;
 namespace svc {
 class LoopbackService;
 }
+namespace ui {
+class ViewController;
+class Window;
+}  // namespace ui
 
 struct SimulatorOptions {
     std::string home;                            // sandbox root; empty: the default one
@@ -26,6 +31,7 @@ struct SimulatorOptions {
     bool services = true;                        // start the loopback services
     std::map<std::string, std::string> servers;  // server name -> base URL
     std::string counters;                        // "real" or "sim" (the default)
+    std::string testScreen;                      // a screen only tests reach, shown after launch
 };
 
 class Simulator {
@@ -64,6 +70,13 @@ public:
     // The device's wall time and zone, as `clock` prints them: "2014-03-09T03:00:00-04:00 America/New_York".
     static std::string clockText();
 
+    // Screens that only tests reach: the simulator built for the tests registers them by name (no
+    // product screen leads to them), and --test-screen NAME shows one in a window of its own over
+    // the launched app. The simulator users run has none.
+    using ScreenFactory = std::function<std::shared_ptr<ui::ViewController>()>;
+    static void addTestScreen(const std::string& name, ScreenFactory factory);
+    static std::vector<std::string> testScreenNames();
+
     // Splits a command line into words; a word in double quotes may hold spaces (\" and \\ escape).
     static bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error);
 
@@ -85,6 +98,7 @@ private:
     bool setClock(const std::string& when);
     bool setTimeZone(const std::string& name);
     bool shot(const std::string& file);
+    bool showTestScreen(const std::string& name);
 
     SimulatorOptions options_;
     ui::Driver driver_;
@@ -97,4 +111,5 @@ private:
     std::string simulatedNet_;                         // <sys>/class/net of the simulated counters
     // How long the simulated device had been up when this run began (0 after a reboot).
     std::shared_ptr<std::atomic<double>> upBefore_;
+    std::shared_ptr<ui::Window> testWindow_;
 };

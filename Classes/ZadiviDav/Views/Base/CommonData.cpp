@@ -30,3 +30,13 @@ std::shared_ptr<NumericKeyBoard> CommonData::getNumericKeyBoard() {
     if (!numericKeyBoard_) numericKeyBoard_ = std::make_shared<NumericKeyBoard>(nullptr);
     return numericKeyBoard_;
 }
+
+std::shared_ptr<KeyboardASCIINumericSign> CommonData::madeASCIINumericSignKeyboard() {
+    std::lock_guard g(lock_);
+    return keyboardASCIINumericSign_;
+}
+
+std::shared_ptr<NumericKeyBoard> CommonData::madeNumericKeyBoard() {
+    std::lock_guard g(lock_);
+    return numericKeyBoard_;
+}

@@ -18,6 +18,9 @@ public:
     // Framed (0, 264, 320, 216).
     std::shared_ptr<KeyboardASCIINumericSign> getASCIINumericSignKeyboard();
     std::shared_ptr<NumericKeyBoard> getNumericKeyBoard();
+    // The keyboards when they have been made, else null (for screens letting go of them).
+    std::shared_ptr<KeyboardASCIINumericSign> madeASCIINumericSignKeyboard();
+    std::shared_ptr<NumericKeyBoard> madeNumericKeyBoard();
 
 private:
     CommonData() = default;

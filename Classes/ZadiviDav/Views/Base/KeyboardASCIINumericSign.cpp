@@ -93,6 +93,9 @@ std::shared_ptr<ui::Button> KeyboardASCIINumericSign::getKeyBtnWithIndex(int ind
             key->setTitleColor(ui::Color::whiteColor(), ui::ControlStateNormal);
             key->setTitleColor(ui::Color::rgb255(58, 66, 80), ui::ControlStateHighlighted);
             key->titleLabel().setFont(ui::Font::boldSystemFontOfSize(16));
+            // The English titles are wider than the key: they shrink rather than lose letters.
+            key->titleLabel().setAdjustsFontSizeToFitWidth(true);
+            key->titleLabel().setMinimumFontSize(10);
             key->titleLabel().setShadowOffset({0, -1});
             key->setTitleShadowColor(ui::Color::black(), ui::ControlStateNormal);
             key->setTitleShadowColor(ui::Color::whiteColor(), ui::ControlStateHighlighted);
