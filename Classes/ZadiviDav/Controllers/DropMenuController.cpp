@@ -44,6 +44,11 @@ ui::TableView& DropMenuController::tableMenu() {
     return *tableMenu_;
 }
 
+const std::vector<std::string>& DropMenuController::arrayItems() {
+    view();
+    return arrayItems_;
+}
+
 void DropMenuController::loadView() { setView(std::make_shared<ui::View>(ui::Rect(0, 0, 320, 480))); }
 
 void DropMenuController::viewDidLoad() {

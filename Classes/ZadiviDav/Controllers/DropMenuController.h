@@ -33,8 +33,8 @@ public:
     std::string className() const override { return "DropMenuController"; }
 
     ui::TableView& tableMenu();
-    // The questions of the bundle's "SafeQuestion" list.
-    const std::vector<std::string>& arrayItems() const { return arrayItems_; }
+    // The questions of the bundle's "SafeQuestion" list (read as the view loads).
+    const std::vector<std::string>& arrayItems();
     // Shows the list at `frame` (x, y, width, height) in the host's view, the field just above it.
     // Without animation the list takes its full height at once.
     void showMenuWithView(ui::View& attached, ui::ViewController& host, const ui::Rect& frame, bool animation);
