@@ -69,6 +69,14 @@ TextRange deletionRange(const std::string& text, TextRange selection) {
     return {selection.location - n, n};
 }
 
+namespace {
+struct EditOutcome {
+    bool known = false;                // an action this helper knows
+    std::optional<TextRange> replace;  // replace this range ...
+    std::string with;                  // ... by this text
+    std::optional<TextRange> select;   // then select this range
+};
+
 EditOutcome editMenuAction(const std::string& action, const std::string& text, TextRange selection) {
     EditOutcome out;
     const std::u16string units = fnd::text::toUtf16(text);
@@ -98,6 +106,17 @@ EditOutcome editMenuAction(const std::string& action, const std::string& text, T
         out.select = all;
     }
     return out;
+}
+}  // namespace
+
+bool performEditMenuAction(const std::string& action, const std::string& text, TextRange selection,
+                           const std::function<bool(TextRange, const std::string&)>& replace,
+                           const std::function<void(TextRange)>& select) {
+    EditOutcome edit = editMenuAction(action, text, selection);
+    if (!edit.known) return false;
+    if (edit.replace && !replace(*edit.replace, edit.with)) return false;
+    if (edit.select) select(*edit.select);
+    return true;
 }
 
 std::string stringFromRect(const Rect& r) {

@@ -4,6 +4,7 @@
 // for the Chinese keyboard with its candidate bar, or the height of the input's own input view.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,14 +63,12 @@ TextRange deletionRange(const std::string& text, TextRange selection);
 // What an edit-menu action ("cut:", "copy:", "paste:", "select:", "selectAll:") does to a text and
 // its selection: copy and cut take the selection, or the whole text when nothing is selected, to
 // the pasteboard; paste puts the pasteboard's text in place of the selection; select takes the word
-// at the caret, select-all everything. The input applies the outcome through its own checks.
-struct EditOutcome {
-    bool known = false;                 // an action this helper knows
-    std::optional<TextRange> replace;   // replace this range ...
-    std::string with;                   // ... by this text
-    std::optional<TextRange> select;    // then select this range
-};
-EditOutcome editMenuAction(const std::string& action, const std::string& text, TextRange selection);
+// at the caret, select-all everything.
+// Runs the action through the input's own replace (with its checks) and select; false when the
+// action is unknown or the replacement was refused.
+bool performEditMenuAction(const std::string& action, const std::string& text, TextRange selection,
+                           const std::function<bool(TextRange, const std::string&)>& replace,
+                           const std::function<void(TextRange)>& select);
 
 // "{{x, y}, {w, h}}" and back; rectFromString gives an empty rectangle for other text.
 std::string stringFromRect(const Rect& r);

@@ -188,12 +188,10 @@ TextRange TextField::typingRange() const {
 }
 
 bool TextField::performEditAction(const std::string& action) {
-    if (!canPerformAction(action)) return false;
-    EditOutcome edit = editMenuAction(action, text_, typingRange());
-    if (!edit.known) return false;
-    if (edit.replace && !replace(*edit.replace, edit.with)) return false;
-    if (edit.select) setSelectedRange(*edit.select);
-    return true;
+    return canPerformAction(action) &&
+           performEditMenuAction(
+               action, text_, typingRange(), [this](TextRange r, const std::string& with) { return replace(r, with); },
+               [this](TextRange r) { setSelectedRange(r); });
 }
 
 void TextField::clear() {

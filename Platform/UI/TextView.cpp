@@ -133,12 +133,10 @@ void TextView::drawRect(Painter& p, const Rect& rect) {
 }
 
 bool TextView::performEditAction(const std::string& action) {
-    if (!canPerformAction(action)) return false;
-    EditOutcome edit = editMenuAction(action, text_, selectedRange());
-    if (!edit.known) return false;
-    if (edit.replace && !replace(*edit.replace, edit.with)) return false;
-    if (edit.select) setSelectedRange(*edit.select);
-    return true;
+    return canPerformAction(action) &&
+           performEditMenuAction(
+               action, text_, selectedRange(), [this](TextRange r, const std::string& with) { return replace(r, with); },
+               [this](TextRange r) { setSelectedRange(r); });
 }
 
 void TextView::touchesBegan(const TouchSet& touches, const Event& event) {

@@ -76,7 +76,8 @@ TEST_F(Keyboards, LettersToDigitsToLettersLeavesNoKeyWithTheOtherLayoutsImages) 
     k->setIsNumbericSignKeyboard(true);
     // The digits show no pop-up, and the letter keys they do not use are out of the view.
     for (int i = 0; i < 12; ++i) {
-        if (auto* key = dynamic_cast<KeyboardButton*>(k->keyButtonAtIndex(i))) EXPECT_FALSE(key->showExtraSelectedImage()) << i;
+        auto* key = dynamic_cast<KeyboardButton*>(k->keyButtonAtIndex(i));
+        EXPECT_TRUE(!key || !key->showExtraSelectedImage()) << i;
     }
     for (std::size_t p = 11; p < k->marrayKeyBtns().size(); ++p) EXPECT_EQ(k->marrayKeyBtns()[p]->superview(), nullptr) << p;
     EXPECT_NE(k->keyButtonAtIndex(11)->imageForState(ui::ControlStateNormal), nullptr);  // delete, on a letter's button

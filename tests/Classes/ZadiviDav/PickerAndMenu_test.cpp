@@ -11,7 +11,16 @@
 
 namespace {
 
-class PickerAndMenu : public VaultUITest {};
+class PickerAndMenu : public VaultUITest {
+protected:
+    void SetUp() override {
+        VaultUITest::SetUp();
+        container = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 480));
+        window->addSubview(container);
+    }
+    // The view holding the picker's field, which the picker slides up in.
+    std::shared_ptr<ui::View> container;
+};
 
 struct PickerWatcher : SBPickerViewDelegate {
     int dismissed = 0;
@@ -27,8 +36,6 @@ int markedRow(SBPickerViewController& p) {
 }
 
 TEST_F(PickerAndMenu, AChoiceWritesTheFieldAndMovesTheMarkATapOutsideTheBandChangesNothing) {
-    auto container = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 480));
-    window->addSubview(container);
     auto field = std::make_shared<ui::TextField>(ui::Rect(20, 60, 280, 30));
     field->setText("Second?");
     container->addSubview(field);
@@ -68,8 +75,6 @@ TEST_F(PickerAndMenu, AChoiceWritesTheFieldAndMovesTheMarkATapOutsideTheBandChan
 }
 
 TEST_F(PickerAndMenu, AFieldWhoseTextIsNotListedMarksNoRowAndExtraColumnsHaveNoRowViews) {
-    auto container = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 480));
-    window->addSubview(container);
     auto field = std::make_shared<ui::Label>(ui::Rect(20, 60, 280, 30));
     field->setText("My own question");
     container->addSubview(field);

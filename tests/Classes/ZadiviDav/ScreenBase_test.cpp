@@ -13,6 +13,7 @@
 #include "Foundation/Sandbox.h"
 #include "TrelvaneWorks/IndicatorView.h"
 #include "UI/AlertView.h"
+#include "UI/Application.h"
 #include "UI/Keyboard.h"
 #include "UI/Label.h"
 #include "UI/PopupView.h"
@@ -27,8 +28,12 @@ namespace {
 constexpr std::uint64_t MiB = 1024 * 1024;
 
 struct Screen : BasicViewController {
-    int cancels = 0;
+    int cancels = 0, resigned = 0;
     void btnUpdateCancelClick() override { ++cancels; }
+    void applicationWillResignActive() override {
+        ++resigned;
+        BasicViewController::applicationWillResignActive();
+    }
 };
 
 class ScreenBase : public VaultUITest {
@@ -258,4 +263,14 @@ TEST_F(ScreenBase, AShownKeyboardStartsOnTheDigitsAndALeavingScreenLetsGoOnlyOfI
     EXPECT_EQ(keyboard->delegate(), nullptr);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(ScreenBase, TheApplicationObserversHearOnceAndThenTheBaseStopsThem) {
+    screen->addApplicationObserver();
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    center.post(ui::ApplicationWillResignActiveNotification);
+    center.post(ui::ApplicationWillResignActiveNotification);
+    EXPECT_EQ(screen->resigned, 1);
+}
 }  // namespace

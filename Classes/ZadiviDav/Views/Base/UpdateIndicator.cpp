@@ -6,9 +6,9 @@
 #include "TrelvaneWorks/KitSupport.h"
 #include "UI/ActivityIndicatorView.h"
 #include "UI/Button.h"
-#include "UI/Image.h"
 #include "UI/Label.h"
 #include "UI/Text.h"
+#include "ZadiviDav/Views/Base/VaultButton.h"
 
 namespace {
 constexpr double kPanelWidth = 180, kPanelHeight = 158;
@@ -40,12 +40,8 @@ UpdateIndicator::UpdateIndicator(const ui::Rect& frame) : ui::View(frame) {
     lblIndicator_->setLineBreakMode(ui::LineBreakMode::WordWrap);
     panel_->addSubview(lblIndicator_);
 
-    btnCancel_ = std::make_shared<ui::Button>(ui::Rect(10, lblIndicator_->frame().y() + 18, 160, 34));
-    btnCancel_->setBackgroundImage(ui::Image::imageNamed("btnupdateblack.png"), ui::ControlStateNormal);
-    btnCancel_->setBackgroundImage(ui::Image::imageNamed("btnupdateblack_click.png"), ui::ControlStateHighlighted);
-    btnCancel_->setTitle(fnd::localizedString("Cancel"));
-    btnCancel_->titleLabel().setFont(kit::heitiMedium(13));
-    btnCancel_->setTitleColor(ui::Color::whiteColor());
+    btnCancel_ = vaultButton(ui::Rect(10, lblIndicator_->frame().y() + 18, 160, 34), "btnupdateblack.png",
+                             "btnupdateblack_click.png", fnd::localizedString("Cancel"), kit::heitiMedium(13));
     panel_->addSubview(btnCancel_);
 }
 

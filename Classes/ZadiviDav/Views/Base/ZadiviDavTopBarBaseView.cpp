@@ -11,6 +11,7 @@
 #include "UI/NavigationController.h"
 #include "UI/Text.h"
 #include "ZadiviDav/Views/Base/Label+Simple.h"
+#include "ZadiviDav/Views/Base/VaultButton.h"
 
 namespace {
 // Runs the change inside a view animation of the bars' duration, or at once.
@@ -69,12 +70,8 @@ void ZadiviDavTopBarBaseView::layoutTitle() {
 
 void ZadiviDavTopBarBaseView::setUpReturnButtonWithTarget(const void* owner, std::function<void()> action, unsigned events) {
     if (!btnRet_) {
-        btnRet_ = std::make_shared<ui::Button>(ui::Rect(5, 7, 50, 29));
-        btnRet_->setBackgroundImage(ui::Image::imageNamed("nav_button_back_normal.png"), ui::ControlStateNormal);
-        btnRet_->setBackgroundImage(ui::Image::imageNamed("nav_button_back_click.png"), ui::ControlStateHighlighted);
-        btnRet_->setTitle(fnd::localizedString("  Back"));
-        btnRet_->titleLabel().setFont(kit::heitiMedium(13));
-        btnRet_->setTitleColor(ui::Color::whiteColor());
+        btnRet_ = vaultButton(ui::Rect(5, 7, 50, 29), "nav_button_back_normal.png", "nav_button_back_click.png",
+                              fnd::localizedString("  Back"), kit::heitiMedium(13));
         imgvTopbar_->addSubview(btnRet_);
     }
     btnRet_->addTarget(owner, std::move(action), events);
@@ -83,13 +80,9 @@ void ZadiviDavTopBarBaseView::setUpReturnButtonWithTarget(const void* owner, std
 void ZadiviDavTopBarBaseView::setUpRightButtonWithTarget(const void* owner, std::function<void()> action, unsigned events) {
     if (!btnTopRight_) {
         const ui::Rect bar = imgvTopbar_->bounds();
-        btnTopRight_ = std::make_shared<ui::Button>(
-            ui::Rect(bar.width() - 45 - 5, std::floor((bar.height() - 29) / 2), 45, 29));
-        btnTopRight_->setBackgroundImage(ui::Image::imageNamed("btn_right_green.png"), ui::ControlStateNormal);
-        btnTopRight_->setBackgroundImage(ui::Image::imageNamed("btn_right_green_click.png"), ui::ControlStateHighlighted);
-        btnTopRight_->setTitle(fnd::localizedString("Setting"));
-        btnTopRight_->titleLabel().setFont(kit::heitiMedium(13));
-        btnTopRight_->setTitleColor(ui::Color::whiteColor());
+        btnTopRight_ = vaultButton(ui::Rect(bar.width() - 45 - 5, std::floor((bar.height() - 29) / 2), 45, 29),
+                                   "btn_right_green.png", "btn_right_green_click.png", fnd::localizedString("Setting"),
+                                   kit::heitiMedium(13));
         imgvTopbar_->addSubview(btnTopRight_);
     }
     btnTopRight_->addTarget(owner, std::move(action), events);
