@@ -46,6 +46,9 @@ ui::PickerView& SBPickerViewController::picker() {
 
 void SBPickerViewController::viewDidLoad() {
     auto v = view();
+    // A see-through overlay: the screen and the field the picker writes into stay in sight.
+    v->setBackgroundColor(ui::Color::clear());
+    v->setOpaque(false);
     btnDismiss_ = std::make_shared<ui::Button>(v->bounds());
     btnDismiss_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     btnDismiss_->addTarget(this, [this] { dismissPicker(); }, ui::ControlEventTouchUpInside);
