@@ -32,7 +32,7 @@ public:
     static constexpr double kMaskDelay = 0.1;
     static const char* const kMask;  // "●"
 
-    // Built in code the way the design's plain initialiser builds it (a red placeholder background).
+    // The field built in code (its placeholder on a red background); the screens use the one below.
     explicit PwdTextField(const ui::Rect& frame);
     ~PwdTextField() override;
     // The field as the password screens load it: 280 x 44 with a 1-point border (which shows the
