@@ -79,6 +79,10 @@ input { width: 110px; }
   <div id="time"><span id="now"></span> <button data-line="clock">Show</button></div>
   <div><input id="when" placeholder="2014-03-09T08:00:00" style="width:150px"> <button data-cmd="clockset">Set clock</button></div>
   <div><input id="zone" placeholder="Europe/Berlin" style="width:150px"> <button data-cmd="timezone">Set zone</button></div></fieldset>
+ <fieldset><legend>Typing</legend>
+  <div><input id="typed" placeholder="text" style="width:150px"> <button data-cmd="type">Type</button></div>
+  <div><input id="copied" placeholder="text" style="width:150px"> <button data-cmd="pasteboard">Copy in another app</button></div>
+  <div>Hold a click half a second for a long press.</div></fieldset>
  <fieldset><legend>Script command</legend>
   <div><input id="line" style="width:220px"> <button data-cmd="line">Run</button></div></fieldset>
  <fieldset><legend>Last command</legend><div id="last">none yet</div></fieldset>
@@ -86,7 +90,7 @@ input { width: 110px; }
 <script>
 const img = document.getElementById('screen');
 const last = document.getElementById('last');
-let loading = false, dirty = false, down = null;
+let loading = false, dirty = false, down = null, downAt = 0;
 function refresh() {
   if (loading) { dirty = true; return; }
   loading = true;
@@ -117,17 +121,21 @@ function point(e) {
   const r = img.getBoundingClientRect();
   return [Math.round((e.clientX - r.left) * 320 / r.width), Math.round((e.clientY - r.top) * %HEIGHT% / r.height)];
 }
-img.addEventListener('mousedown', e => { e.preventDefault(); down = point(e); });
+img.addEventListener('mousedown', e => { e.preventDefault(); down = point(e); downAt = Date.now(); });
 img.addEventListener('mouseup', e => {
   if (!down) return;
   const up = point(e), d = Math.hypot(up[0] - down[0], up[1] - down[1]);
-  run(d < 8 ? `tap ${down[0]} ${down[1]}` : `swipe ${down[0]} ${down[1]} ${up[0]} ${up[1]}`);
+  const still = d < 8 ? (Date.now() - downAt >= 500 ? 'longpress' : 'tap') : null;
+  run(still ? `${still} ${down[0]} ${down[1]}` : `swipe ${down[0]} ${down[1]} ${up[0]} ${up[1]}`);
   down = null;
 });
 const v = id => document.getElementById(id).value;
+// A script word in double quotes (backslash and quote escaped).
+const quoted = t => '"' + t.replace(/[\\"]/g, c => '\\' + c) + '"';
 const lines = { call: () => 'call ' + v('number'), battery: () => `battery ${v('level')} ${v('charge')}`,
   location: () => `location ${v('lat')} ${v('lon')}`, traffic: () => `traffic ${v('net')} ${v('rx')} ${v('tx')}`,
   notify: () => 'notify ' + v('key'), line: () => v('line'),
+  type: () => 'type ' + quoted(v('typed')), pasteboard: () => 'pasteboard ' + quoted(v('copied')),
   clockset: () => `clock set "${v('when')}"`, timezone: () => 'timezone ' + v('zone') };
 document.querySelectorAll('button').forEach(b => b.addEventListener('click', () =>
   run(b.dataset.line || lines[b.dataset.cmd]())));

@@ -31,9 +31,12 @@
 #include "UI/Application.h"
 #include "UI/Event.h"
 #include "UI/Image.h"
+#include "UI/Pasteboard.h"
 #include "UI/PeoplePickerNavigationController.h"
 #include "UI/Screen.h"
 #include "UI/View.h"
+#include "UI/ViewController.h"
+#include "UI/Window.h"
 #include "Update/UpdateService.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +63,21 @@ const std::vector<Simulator::ServerName>& Simulator::serverNames() {
         {"version", "VersionFileHost", "VersionFileTestHost", "version file of the update offer"},
         {"blocklist", "BlockListServiceHost", "BlockListServiceTestHost", "nuisance-number block list"},
     };
+    return names;
+}
+
+namespace {
+std::map<std::string, Simulator::ScreenFactory>& testScreens() {
+    static std::map<std::string, Simulator::ScreenFactory> screens;
+    return screens;
+}
+}  // namespace
+
+void Simulator::addTestScreen(const std::string& name, ScreenFactory factory) { testScreens()[name] = std::move(factory); }
+
+std::vector<std::string> Simulator::testScreenNames() {
+    std::vector<std::string> names;
+    for (auto& [name, factory] : testScreens()) names.push_back(name);
     return names;
 }
 
@@ -245,6 +263,22 @@ bool Simulator::boot(bool virtualClockByDefault) {
         for (int i = 0; i < 32; ++i) token.push_back(std::uint8_t(0xA0 + i));
         app.delegate()->didRegisterForRemoteNotifications(app, token);
     }
+    driver_.wait(0);
+    if (!options_.testScreen.empty() && !showTestScreen(options_.testScreen)) return false;
+    return true;
+}
+
+bool Simulator::showTestScreen(const std::string& name) {
+    auto it = testScreens().find(name);
+    if (it == testScreens().end()) {
+        std::string known;
+        for (auto& n : testScreenNames()) known += (known.empty() ? "" : ", ") + n;
+        return fail("no test screen \"" + name + "\" in this build" + (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")"));
+    }
+    testWindow_ = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+    testWindow_->setBackgroundColor(ui::Color::whiteColor());
+    ui::setRootViewController(*testWindow_, it->second());
+    testWindow_->makeKeyAndVisible();
     driver_.wait(0);
     return true;
 }
@@ -523,6 +557,18 @@ bool Simulator::run(const std::vector<std::string>& w) {
         if (args(1)) return driverResult(driver_.tap(w[1]));
         return fail("tap takes X Y or \"text\"");
     }
+    if (cmd == "longpress") {
+        ui::Point p;
+        if (args(2) && point(1, p)) return driverResult(driver_.longPress(p));
+        if (args(1)) return driverResult(driver_.longPress(w[1]));
+        return fail("longpress takes X Y or \"text\"");
+    }
+    if (cmd == "pasteboard") {
+        // Another app copies the text.
+        if (!args(1)) return fail("pasteboard takes \"text\"");
+        ui::Pasteboard::generalPasteboard().setString(w[1]);
+        return true;
+    }
     if (cmd == "type") {
         if (!args(1)) return fail("type takes \"text\"");
         return driverResult(driver_.type(w[1]));
@@ -665,6 +711,11 @@ bool Simulator::run(const std::vector<std::string>& w) {
         std::string shown;
         for (auto& t : driver_.visibleTexts()) shown += (shown.empty() ? "" : ", ") + ("\"" + t + "\"");
         return fail("no visible view shows \"" + w[1] + "\" (visible: " + shown + ")");
+    }
+    if (cmd == "expectnot") {
+        if (!args(1)) return fail("expectnot takes \"text\"");
+        if (!driver_.expect(w[1])) return true;
+        return fail("a visible view shows \"" + w[1] + "\"");
     }
     if (cmd == "quit") {
         quit_ = true;

@@ -3,6 +3,7 @@
 // device services, runs the loopback services the app talks to, and carries out the commands of
 // the script language (one command a line).
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,10 @@ class Call;
 namespace svc {
 class LoopbackService;
 }
+namespace ui {
+class ViewController;
+class Window;
+}  // namespace ui
 
 struct SimulatorOptions {
     std::string home;                            // sandbox root; empty: the default one
@@ -26,6 +31,7 @@ struct SimulatorOptions {
     bool services = true;                        // start the loopback services
     std::map<std::string, std::string> servers;  // server name -> base URL
     std::string counters;                        // "real" or "sim" (the default)
+    std::string testScreen;                      // a screen only tests reach, shown after launch
 };
 
 class Simulator {
@@ -64,6 +70,13 @@ public:
     // The device's wall time and zone, as `clock` prints them: "2014-03-09T03:00:00-04:00 America/New_York".
     static std::string clockText();
 
+    // Screens that only tests reach: the simulator built for the tests registers them by name (no
+    // product screen leads to them), and --test-screen NAME shows one in a window of its own over
+    // the launched app. The simulator users run has none.
+    using ScreenFactory = std::function<std::shared_ptr<ui::ViewController>()>;
+    static void addTestScreen(const std::string& name, ScreenFactory factory);
+    static std::vector<std::string> testScreenNames();
+
     // Splits a command line into words; a word in double quotes may hold spaces (\" and \\ escape).
     static bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error);
 
@@ -90,6 +103,7 @@ private:
     // The system's contact picker lists the address book's people.
     void syncPickerPeople();
     bool opened(const std::string& url);
+    bool showTestScreen(const std::string& name);
 
     SimulatorOptions options_;
     ui::Driver driver_;
@@ -104,4 +118,5 @@ private:
     std::map<std::string, std::string> deviceState_;  // battery, location, permission, SIM and signal states
     std::size_t answeredCodes_ = 0;                    // dialled codes the carrier has answered
     std::size_t checkedURLs_ = 0;                      // opened URLs an `opened` check has looked at
+    std::shared_ptr<ui::Window> testWindow_;
 };

@@ -37,14 +37,20 @@ void usage(std::FILE* out) {
     for (auto& n : Simulator::serverNames()) std::fprintf(out, "                        %-11s %s\n", n.name, n.what);
     std::fprintf(out,
                  "\nscript commands (one a line, # comments):\n"
-                 "  tap X Y | tap \"text\" | type \"text\" | swipe X1 Y1 X2 Y2 | back | alert \"button\"\n"
+                 "  tap X Y | tap \"text\" | longpress X Y | longpress \"text\" | type \"text\"\n"
+                 "  swipe X1 Y1 X2 Y2 | back | alert \"button\" | pasteboard \"text\"\n"
                  "  wait SECONDS | background | foreground | shake | call NUMBER | hangup\n"
                  "  battery LEVEL charging|unplugged|full | location LAT LON | notify KEY | openurl URL\n"
                  "  grant|revoke contacts|calendar|photos|location|camera | contact \"NAME\" NUMBER...\n"
                  "  clock | clock set TIME | timezone ZONE\n"
                  "  traffic wifi|mobile IN OUT | reboot    (simulated counters only)\n"
                  "  sim telecom|mobile|none | signal on|off|airplane | carrier ok|error | opened \"URL\"\n"
-                 "  addmedia FILE | tree | shot FILE.png | expect \"text\" | quit\n");
+                 "  addmedia FILE | tree | shot FILE.png | expect \"text\" | expectnot \"text\" | quit\n");
+    if (!Simulator::testScreenNames().empty()) {
+        std::fprintf(out, "\ntest screens (--test-screen NAME):");
+        for (auto& n : Simulator::testScreenNames()) std::fprintf(out, " %s", n.c_str());
+        std::fprintf(out, "\n");
+    }
 }
 
 // Runs the script; a failing command ends it with its line and reason (an interactive session
@@ -125,6 +131,8 @@ int main(int argc, char** argv) {
             if (!value(options.timeZone)) return 2;
         } else if (a == "--counters") {
             if (!value(options.counters)) return 2;
+        } else if (a == "--test-screen") {
+            if (!value(options.testScreen)) return 2;
         } else if (a == "--services") {
             if (!value(v)) return 2;
             if (v != "none") {

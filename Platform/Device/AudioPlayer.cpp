@@ -1,6 +1,7 @@
 #include "Device/AudioPlayer.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "Device/AudioDecoder.h"
@@ -9,11 +10,16 @@
 namespace dev {
 
 namespace {
+// Made sounds count up from here, above every system sound number.
+constexpr std::uint32_t kFirstMadeSound = 0x10000;
+
 struct Registry {
     std::recursive_mutex lock;
     std::vector<AudioPlayer*> players;
     std::vector<std::string> plays;
     std::vector<std::uint32_t> sounds;
+    std::map<std::uint32_t, std::string> madeSounds;
+    std::uint32_t nextMade = kFirstMadeSound;
 };
 
 Registry& registry() {
@@ -152,9 +158,34 @@ void AudioPlayer::clearLog() {
     registry().sounds.clear();
 }
 
-void SystemSound::play(std::uint32_t soundId) {
+std::uint32_t SystemSound::createWithFile(const std::string& path) {
+    PCMAudio sound;
+    std::string error;
+    if (path.empty() || !decodeAudioFile(path, sound, error) || sound.duration() <= 0) return 0;
+    auto& r = registry();
+    std::lock_guard g(r.lock);
+    std::uint32_t id = r.nextMade++;
+    r.madeSounds[id] = path;
+    return id;
+}
+
+void SystemSound::dispose(std::uint32_t soundId) {
     std::lock_guard g(registry().lock);
-    registry().sounds.push_back(soundId);
+    registry().madeSounds.erase(soundId);
+}
+
+std::string SystemSound::pathOf(std::uint32_t soundId) {
+    auto& r = registry();
+    std::lock_guard g(r.lock);
+    auto it = r.madeSounds.find(soundId);
+    return it == r.madeSounds.end() ? std::string() : it->second;
+}
+
+void SystemSound::play(std::uint32_t soundId) {
+    auto& r = registry();
+    std::lock_guard g(r.lock);
+    if (soundId >= kFirstMadeSound && !r.madeSounds.count(soundId)) return;
+    r.sounds.push_back(soundId);
 }
 
 std::vector<std::uint32_t> SystemSound::played() {

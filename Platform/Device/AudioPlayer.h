@@ -62,8 +62,18 @@ private:
 
 inline constexpr std::uint32_t kSystemSoundID_Vibrate = 4095;
 
+// System sounds: the system's own by number (1104 the keyboard click, the vibration above), and
+// sounds made from a sound file. Playing is recorded, not heard.
 class SystemSound {
 public:
+    // A sound from a file (WAVE, AIFF, CAF or MP3): its identifier, or 0 when the file is missing or
+    // does not decode. Such identifiers never collide with the system's numbers.
+    static std::uint32_t createWithFile(const std::string& path);
+    // Lets a made sound go; its identifier then plays nothing.
+    static void dispose(std::uint32_t soundId);
+    // The file a made sound plays, or empty.
+    static std::string pathOf(std::uint32_t soundId);
+    // Records the sound as played; a made sound that was disposed of (or never made) plays nothing.
     static void play(std::uint32_t soundId);
     static std::vector<std::uint32_t> played();
     static void clearLog();

@@ -21,6 +21,7 @@ struct State {
     BackgroundTaskRegistry::TaskId nextId = 1;
     std::size_t ended = 0;
     bool multitasking = true;
+    bool refusing = false;
 };
 
 State& state() {
@@ -43,9 +44,20 @@ void BackgroundTaskRegistry::setMultitaskingSupported(bool supported) {
     state().multitasking = supported;
 }
 
+bool BackgroundTaskRegistry::refusesNewTasks() {
+    std::lock_guard g(state().mu);
+    return state().refusing;
+}
+
+void BackgroundTaskRegistry::setRefusesNewTasks(bool refuses) {
+    std::lock_guard g(state().mu);
+    state().refusing = refuses;
+}
+
 BackgroundTaskRegistry::TaskId BackgroundTaskRegistry::begin(std::function<void()> expirationHandler) {
     State& s = state();
     std::lock_guard g(s.mu);
+    if (s.refusing) return kInvalid;
     TaskId id = s.nextId++;
     s.open.emplace(id, Open{Clock::now(), std::move(expirationHandler)});
     return id;
@@ -97,6 +109,7 @@ void BackgroundTaskRegistry::reset() {
     s.ended = 0;
     s.nextId = 1;
     s.multitasking = true;
+    s.refusing = false;
 }
 
 }  // namespace fnd

@@ -26,7 +26,12 @@ public:
     static bool isMultitaskingSupported();
     static void setMultitaskingSupported(bool supported);
 
-    // Safe from any thread.
+    // The system refuses new tasks (answers kInvalid), as it does once the application's background
+    // time is used up.
+    static bool refusesNewTasks();
+    static void setRefusesNewTasks(bool refuses);
+
+    // Safe from any thread. kInvalid while new tasks are refused.
     static TaskId begin(std::function<void()> expirationHandler);
     // Ends an open task; false (and nothing happens) for 0, kInvalid or a task no longer open.
     static bool end(TaskId identifier);

@@ -39,11 +39,20 @@ AlertView::AlertView(const std::string& title, const std::string& message, Alert
     layer().setBorderColor(Color::whiteColor());
     titleLabel_ = alertLabel(Font::boldSystemFontOfSize(17));
     messageLabel_ = alertLabel(Font::systemFontOfSize(16));
+    // The labels hold their texts from the start, so an app can find them among the subviews.
+    titleLabel_->setText(title_);
+    messageLabel_->setText(message_);
     addSubview(titleLabel_);
     addSubview(messageLabel_);
 }
 
 AlertView::~AlertView() = default;
+
+void AlertView::setMessage(const std::string& m) {
+    message_ = m;
+    messageLabel_->setText(m);
+    setNeedsLayout();
+}
 
 void AlertView::setAlertViewStyle(AlertViewStyle style) {
     style_ = style;

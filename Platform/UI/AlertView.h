@@ -38,7 +38,7 @@ public:
     std::string className() const override { return "AlertView"; }
 
     const std::string& message() const { return message_; }
-    void setMessage(const std::string& m) { message_ = m, setNeedsLayout(); }
+    void setMessage(const std::string& m);
     AlertViewDelegate* delegate() const { return delegate_; }
     void setDelegate(AlertViewDelegate* d) { delegate_ = d; }  // not owned
     // The first button after the cancel button, or -1.

@@ -6,6 +6,7 @@
 
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/Sandbox.h"
+#include "UI/MenuController.h"
 #include "UI/Responder.h"
 #include "UI/Screen.h"
 #include "UI/View.h"
@@ -142,6 +143,8 @@ void Application::sendEvent(Event& event) {
             t->windowLocation = {t->windowLocation.x - f.x(), t->windowLocation.y - f.y()};
             t->previousWindowLocation = t->windowLocation;
             t->window = w;
+            // A finger anywhere but on the edit menu takes the menu away.
+            MenuController::sharedMenuController().touchBegan(w);
         }
         if (std::find(targets.begin(), targets.end(), t->window) == targets.end()) targets.push_back(t->window);
     }

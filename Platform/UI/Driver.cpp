@@ -10,6 +10,7 @@
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/Keyboard.h"
+#include "UI/KeyInput.h"
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/PopupView.h"
@@ -170,14 +171,28 @@ bool Driver::tap(Point p) {
     return true;
 }
 
-bool Driver::longPress(Point p, double seconds) {
-    error_.clear();
+bool Driver::press(Point p, double seconds) {
     Finger f;
     if (!f.down(p)) return fail("no window takes a touch at " + toString(p));
-    fnd::Clock::advance(seconds);
+    if (seconds > 0) fnd::Clock::advance(seconds);
     f.up();
+    return true;
+}
+
+bool Driver::longPress(Point p, double seconds) {
+    error_.clear();
+    if (!press(p, seconds)) return false;
     settle();
     return true;
+}
+
+bool Driver::longPress(const std::string& text, double seconds) {
+    error_.clear();
+    View* v = findView(text);
+    if (!v) return fail("no visible view shows \"" + text + "\"");
+    Point p;
+    if (!hittable(*v, p)) return fail("\"" + text + "\" is covered or takes no touches");
+    return longPress(p, seconds);
 }
 
 View* Driver::findView(const std::string& text) const {
@@ -274,11 +289,34 @@ bool Driver::swipe(const std::string& direction, const std::string& onText) {
 
 bool Driver::type(const std::string& text) {
     error_.clear();
+    auto shown = [](const std::string& ch) { return ch == "\b" ? std::string("the delete key") : "\"" + ch + "\""; };
     for (const std::string& ch : utf8Characters(text)) {
-        auto* input = dynamic_cast<TextInput*>(Responder::firstResponder());
+        Responder* responder = Responder::firstResponder();
+        auto* input = dynamic_cast<TextInput*>(responder);
         if (!input) return fail("nothing takes typing: no text input is first responder");
-        if (ch == "\b") input->deleteBackward();
-        else input->insertText(ch);
+        auto inputView = responder->inputView();
+        auto* keys = dynamic_cast<KeyInput*>(inputView.get());
+        if (!keys) {
+            if (ch == "\b") input->deleteBackward();
+            else input->insertText(ch);
+            continue;
+        }
+        // The app's own keyboard: press its keys until one types the character (a layout or shift
+        // key on the way never takes more than a few presses).
+        for (int presses = 0;; ++presses) {
+            if (presses == 4) return fail("the keyboard does not reach a key for " + shown(ch));
+            KeyInput::Press next = keys->nextKeyFor(ch);
+            if (!next.key) return fail("the keyboard has no key for " + shown(ch));
+            Point p;
+            if (Window* w = next.key->window()) w->layoutIfNeeded();
+            if (!hittable(*next.key, p)) return fail("the key for " + shown(ch) + " is hidden or covered");
+            if (!press(p, 0)) return false;
+            fnd::RunLoop::main().runUntilIdle();
+            if (next.types) break;
+            // A key press may end the typing (the keyboard went away with its input).
+            if (Responder::firstResponder() != responder || responder->inputView() != inputView)
+                return fail("the keyboard went away while typing " + shown(ch));
+        }
     }
     settle();
     return true;

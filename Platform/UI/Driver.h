@@ -32,12 +32,16 @@ public:
     // Taps the centre of the visible part of `view`.
     bool tap(View& view);
     bool longPress(Point p, double seconds = 1.0);
+    // Long-presses the centre of the frontmost visible view that shows `text`.
+    bool longPress(const std::string& text, double seconds = 1.0);
     bool swipe(Point from, Point to, double seconds = 0.3);
     // "left", "right", "up" or "down": a 200-point swipe across the middle of the screen, or across
     // the view showing `onText` when given.
     bool swipe(const std::string& direction, const std::string& onText = {});
 
-    // Typing goes to the first responder; "\n" is the return key, "\b" the delete key.
+    // Typing goes to the first responder; "\n" is the return key, "\b" the delete key. When the
+    // responder's input view is a keyboard of the app's own (a KeyInput), its keys are pressed by
+    // touch, with layout and shift keys as needed; a character it has no key for fails.
     bool type(const std::string& text);
 
     // Presses the button titled `title` of the newest alert or action sheet that has one.
@@ -69,6 +73,7 @@ private:
     bool fail(const std::string& why);
     void settle();
     bool hittable(View& v, Point& screenPoint) const;
+    bool press(Point screenPoint, double seconds);
     std::string error_;
 };
 

@@ -7,6 +7,7 @@
 #include "Foundation/Sandbox.h"
 #include "Foundation/Text.h"
 #include "UI/Painter.h"
+#include "UI/Pasteboard.h"
 #include "UI/Responder.h"
 #include "UI/Screen.h"
 #include "UI/Window.h"
@@ -66,6 +67,56 @@ TextRange deletionRange(const std::string& text, TextRange selection) {
     char16_t unit = fnd::text::unitAt(text, selection.location - 1);
     std::size_t n = (unit >= 0xDC00 && unit <= 0xDFFF && selection.location >= 2) ? 2 : 1;
     return {selection.location - n, n};
+}
+
+namespace {
+struct EditOutcome {
+    bool known = false;                // an action this helper knows
+    std::optional<TextRange> replace;  // replace this range ...
+    std::string with;                  // ... by this text
+    std::optional<TextRange> select;   // then select this range
+};
+
+EditOutcome editMenuAction(const std::string& action, const std::string& text, TextRange selection) {
+    EditOutcome out;
+    const std::u16string units = fnd::text::toUtf16(text);
+    const TextRange all{0, units.size()};
+    const TextRange taken = selection.length > 0 ? selection : all;
+    auto pieceOf = [&](TextRange r) {
+        if (r.location > units.size()) return std::string();
+        return fnd::text::fromUtf16(units.substr(r.location, std::min(r.length, units.size() - r.location)));
+    };
+    if (action == "copy:" || action == "cut:") {
+        out.known = true;
+        Pasteboard::generalPasteboard().setString(pieceOf(taken));
+        if (action == "cut:") out.replace = taken;
+    } else if (action == "paste:") {
+        out.known = true;
+        out.replace = selection;
+        out.with = Pasteboard::generalPasteboard().string();
+    } else if (action == "select:") {
+        out.known = true;
+        auto isSpace = [](char16_t u) { return u == u' ' || u == u'\t' || u == u'\n'; };
+        std::size_t begin = std::min(selection.location, units.size()), end = begin;
+        while (begin > 0 && !isSpace(units[begin - 1])) --begin;
+        while (end < units.size() && !isSpace(units[end])) ++end;
+        out.select = TextRange{begin, end - begin};
+    } else if (action == "selectAll:") {
+        out.known = true;
+        out.select = all;
+    }
+    return out;
+}
+}  // namespace
+
+bool performEditMenuAction(const std::string& action, const std::string& text, TextRange selection,
+                           const std::function<bool(TextRange, const std::string&)>& replace,
+                           const std::function<void(TextRange)>& select) {
+    EditOutcome edit = editMenuAction(action, text, selection);
+    if (!edit.known) return false;
+    if (edit.replace && !replace(*edit.replace, edit.with)) return false;
+    if (edit.select) select(*edit.select);
+    return true;
 }
 
 std::string stringFromRect(const Rect& r) {

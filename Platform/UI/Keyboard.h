@@ -4,7 +4,9 @@
 // for the Chinese keyboard with its candidate bar, or the height of the input's own input view.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "UI/Geometry.h"
@@ -57,6 +59,16 @@ bool replaceUtf16(std::string& text, TextRange range, const std::string& replace
 // What the delete key removes: the selection, else the character before the caret (both units of
 // a surrogate pair); an empty range at 0 when there is nothing before the caret.
 TextRange deletionRange(const std::string& text, TextRange selection);
+
+// What an edit-menu action ("cut:", "copy:", "paste:", "select:", "selectAll:") does to a text and
+// its selection: copy and cut take the selection, or the whole text when nothing is selected, to
+// the pasteboard; paste puts the pasteboard's text in place of the selection; select takes the word
+// at the caret, select-all everything.
+// Runs the action through the input's own replace (with its checks) and select; false when the
+// action is unknown or the replacement was refused.
+bool performEditMenuAction(const std::string& action, const std::string& text, TextRange selection,
+                           const std::function<bool(TextRange, const std::string&)>& replace,
+                           const std::function<void(TextRange)>& select);
 
 // "{{x, y}, {w, h}}" and back; rectFromString gives an empty rectangle for other text.
 std::string stringFromRect(const Rect& r);

@@ -199,7 +199,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
     if (hidden == barHidden_) return;
     barHidden_ = hidden;
     if (!isViewLoaded()) return;
-    if (animated) View::animate(0.2, [this] { layoutBars(); });
+    if (animated) View::animate(kNavigationControllerHideShowBarDuration, [this] { layoutBars(); });
     else layoutBars();
 }
 
@@ -207,7 +207,7 @@ void NavigationController::setToolbarHidden(bool hidden, bool animated) {
     if (hidden == toolbarHidden_) return;
     toolbarHidden_ = hidden;
     if (!isViewLoaded()) return;
-    if (animated) View::animate(0.2, [this] { layoutBars(); });
+    if (animated) View::animate(kNavigationControllerHideShowBarDuration, [this] { layoutBars(); });
     else layoutBars();
 }
 

@@ -10,6 +10,10 @@
 
 namespace ui {
 
+// How long the navigation controller takes to hide or show its bars.
+inline constexpr double kNavigationControllerHideShowBarDuration = 0.2;
+
+
 class NavigationBar;
 class NavigationController;
 class Toolbar;

@@ -169,14 +169,16 @@ void PickerView::touchesEnded(const TouchSet& touches, const Event&) {
     double h = rowHeight(c);
     double dy = end.y - touchStart_.y;
     int selected = components_[std::size_t(c)].selected;
-    int target;
     if (std::fabs(dy) > 10) {
-        target = selected - int(std::lround(dy / h));  // dragging up brings later rows to the band
-    } else {
-        double middle = bounds().height() / 2;
-        target = selected + int(std::floor((end.y - (middle - h / 2)) / h));
+        int target = selected - int(std::lround(dy / h));  // dragging up brings later rows to the band
+        if (target != selected) userSelectRow(target, c);
+        return;
     }
-    if (target != selected || std::fabs(dy) <= 10) userSelectRow(target, c);
+    // A tap turns the wheel to the row tapped; the row already in the band, or a place where the
+    // wheel has no row, changes nothing and tells the delegate nothing, as on the phone.
+    double middle = bounds().height() / 2;
+    int target = selected + int(std::floor((end.y - (middle - h / 2)) / h));
+    if (target != selected && target >= 0 && target < components_[std::size_t(c)].rows) userSelectRow(target, c);
 }
 
 }  // namespace ui

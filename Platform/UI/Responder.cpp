@@ -1,5 +1,7 @@
 #include "UI/Responder.h"
 
+#include "UI/MenuController.h"
+
 namespace ui {
 namespace {
 Responder* current = nullptr;  // main thread only
@@ -7,6 +9,7 @@ Responder* current = nullptr;  // main thread only
 
 Responder::~Responder() {
     if (current == this) current = nullptr;
+    MenuController::responderResigned(this);
 }
 
 Responder* Responder::firstResponder() { return current; }
@@ -25,6 +28,7 @@ bool Responder::resignFirstResponder() {
     if (current != this) return true;
     if (!canResignFirstResponder()) return false;
     current = nullptr;
+    MenuController::responderResigned(this);
     didResignFirstResponder();
     return true;
 }

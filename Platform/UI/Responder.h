@@ -37,6 +37,11 @@ public:
 
     // Edit-menu actions by selector name ("paste:", "copy:", "select:" ...). Protected fields refuse.
     virtual bool canPerformAction(const std::string& action) const;
+    // Runs an edit-menu action (the menu has asked canPerformAction first); false when not done.
+    virtual bool performEditAction(const std::string& action) {
+        (void)action;
+        return false;
+    }
 
     // The keyboard replacement and accessory shown while this responder is first.
     virtual std::shared_ptr<View> inputView() const { return nullptr; }

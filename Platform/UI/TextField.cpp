@@ -3,6 +3,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/Text.h"
 #include "UI/Button.h"
+#include "UI/MenuController.h"
 #include "UI/Painter.h"
 
 namespace ui {
@@ -179,8 +180,18 @@ bool TextField::canPerformAction(const std::string& action) const {
 
 bool TextField::paste(const std::string& text) {
     if (!canPerformAction("paste:")) return false;
-    std::size_t len = fnd::text::utf16Length(text_);
-    return replace(selectionSet_ ? selection_ : TextRange{len, 0}, text);
+    return replace(typingRange(), text);
+}
+
+TextRange TextField::typingRange() const {
+    return selectionSet_ ? selection_ : TextRange{fnd::text::utf16Length(text_), 0};
+}
+
+bool TextField::performEditAction(const std::string& action) {
+    return canPerformAction(action) &&
+           performEditMenuAction(
+               action, text_, typingRange(), [this](TextRange r, const std::string& with) { return replace(r, with); },
+               [this](TextRange r) { setSelectedRange(r); });
 }
 
 void TextField::clear() {
@@ -280,16 +291,36 @@ void TextField::drawRect(Painter& p, const Rect& rect) {
                                                                        : tr.y() + (tr.height() - h) / 2;
     p.save();
     p.clipToRect(tr);
-    p.setFillColor(empty ? Color::white(0.7) : textColor);
-    p.drawText(shown, Rect(tr.x(), y, tr.width(), 0), f, LineBreakMode::Clip, textAlignment, 1);
+    if (empty) {
+        drawPlaceholderInRect(p, Rect(tr.x(), y, tr.width(), h));
+    } else {
+        p.setFillColor(textColor);
+        p.drawText(shown, Rect(tr.x(), y, tr.width(), 0), f, LineBreakMode::Clip, textAlignment, 1);
+    }
     p.restore();
+}
+
+void TextField::drawPlaceholderInRect(Painter& p, const Rect& rect) {
+    if (placeholder_.empty()) return;
+    p.setFillColor(Color::white(0.7));
+    p.drawText(placeholder_, Rect(rect.x(), rect.y(), rect.width(), 0), font_, LineBreakMode::Clip, textAlignment, 1);
+}
+
+void TextField::touchesBegan(const TouchSet& touches, const Event& event) {
+    if (!touches.empty()) pressBegan_ = touches.front()->timestamp;
+    Control::touchesBegan(touches, event);
 }
 
 void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
     auto keep = shared_from_this();
     Control::touchesEnded(touches, event);
-    if (isEnabled() && !touches.empty() && bounds().contains(touches.front()->locationInView(this)))
-        becomeFirstResponder();
+    if (!isEnabled() || touches.empty() || !bounds().contains(touches.front()->locationInView(this))) return;
+    if (!becomeFirstResponder()) return;
+    if (touches.front()->timestamp - pressBegan_ >= kEditMenuPressDuration) {
+        auto& menu = MenuController::sharedMenuController();
+        menu.setTargetRect(bounds(), this);
+        menu.setMenuVisible(true);
+    }
 }
 
 }  // namespace ui

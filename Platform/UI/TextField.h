@@ -105,6 +105,7 @@ public:
     // Edit menu: paste goes through the same checks as typing; refused when canPerformAction says no.
     bool paste(const std::string& text);
     bool canPerformAction(const std::string& action) const override;
+    bool performEditAction(const std::string& action) override;
     // The clear button's tap.
     void clear();
 
@@ -120,6 +121,10 @@ public:
 
     void layoutSubviews() override;
     void drawRect(Painter& painter, const Rect& rect) override;
+    // Draws the placeholder of an empty field on the line `rect` (a subclass may colour it).
+    virtual void drawPlaceholderInRect(Painter& painter, const Rect& rect);
+    void touchesBegan(const TouchSet& touches, const Event& event) override;
+    // A tap starts editing; a long press also shows the edit menu.
     void touchesEnded(const TouchSet& touches, const Event& event) override;
 
 protected:
@@ -130,6 +135,7 @@ private:
     bool shows(TextFieldViewMode mode) const;
     bool replace(TextRange range, const std::string& replacement);
     void changed();
+    TextRange typingRange() const;
 
     std::string text_, placeholder_;
     Font font_ = Font::systemFontOfSize(12);
@@ -143,6 +149,7 @@ private:
     bool editing_ = false;
     TextRange selection_;
     bool selectionSet_ = false;
+    double pressBegan_ = 0;
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/Text.h"
+#include "UI/MenuController.h"
 #include "UI/Painter.h"
 
 namespace ui {
@@ -131,10 +132,26 @@ void TextView::drawRect(Painter& p, const Rect& rect) {
     p.drawText(text_, Rect(r.x(), r.y(), r.width(), 0), font_, LineBreakMode::WordWrap, textAlignment);
 }
 
+bool TextView::performEditAction(const std::string& action) {
+    return canPerformAction(action) &&
+           performEditMenuAction(
+               action, text_, selectedRange(), [this](TextRange r, const std::string& with) { return replace(r, with); },
+               [this](TextRange r) { setSelectedRange(r); });
+}
+
+void TextView::touchesBegan(const TouchSet& touches, const Event& event) {
+    if (!touches.empty()) pressBegan_ = touches.front()->timestamp;
+    View::touchesBegan(touches, event);
+}
+
 void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
     auto keep = shared_from_this();
     if (editable_ && !touches.empty() && bounds().contains(touches.front()->locationInView(this))) {
-        becomeFirstResponder();
+        if (becomeFirstResponder() && touches.front()->timestamp - pressBegan_ >= kEditMenuPressDuration) {
+            auto& menu = MenuController::sharedMenuController();
+            menu.setTargetRect(bounds(), this);
+            menu.setMenuVisible(true);
+        }
         return;
     }
     View::touchesEnded(touches, event);

@@ -71,6 +71,10 @@ public:
     bool hasText() const override { return !text_.empty(); }
     bool paste(const std::string& text);
     bool canPerformAction(const std::string& action) const override;
+    bool performEditAction(const std::string& action) override;
+    // A text-input trait only: the view draws its text as it is (a protected field masks it itself).
+    bool isSecureTextEntry() const { return secure_; }
+    void setSecureTextEntry(bool s) { secure_ = s; }
 
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;
@@ -78,6 +82,8 @@ public:
 
     Size contentSize() const;
     void drawRect(Painter& painter, const Rect& rect) override;
+    void touchesBegan(const TouchSet& touches, const Event& event) override;
+    // A tap starts editing; a long press also shows the edit menu.
     void touchesEnded(const TouchSet& touches, const Event& event) override;
 
 protected:
@@ -96,6 +102,8 @@ private:
     std::shared_ptr<View> inputView_, accessoryView_;
     TextRange selection_;
     bool selectionSet_ = false;
+    bool secure_ = false;
+    double pressBegan_ = 0;
 };
 
 }  // namespace ui

@@ -27,6 +27,7 @@
 #include "Foundation/Sandbox.h"
 #include "NetworkTraffic/IFUtil.h"
 #include "support/RawHttp.h"
+#include "UI/Image.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const std::string kSim = std::string(HALVERN_BINARY_DIR) + "/Simulator/halvern-sim";
+// The simulator with the screens only tests reach.
+const std::string kSimWithTestScreens = std::string(HALVERN_BINARY_DIR) + "/tests/halvern-sim-test";
 
 // The per-run token the served page sends with its commands, read from the page as a browser has it.
 std::string pageToken(const std::string& page) {
@@ -51,10 +54,11 @@ struct SimRun {
 };
 
 // Runs the simulator on a script and collects what it prints.
-SimRun runScript(const std::string& home, const std::string& script, const std::string& options = {}) {
+SimRun runScript(const std::string& home, const std::string& script, const std::string& options = {},
+                 const std::string& sim = kSim) {
     std::string dir = fnd::Sandbox::tmp();
     std::ofstream(dir + "/script.sim") << script;
-    std::string cmd = kSim + " --home '" + home + "' --services none " + options + " --script " + dir +
+    std::string cmd = sim + " --home '" + home + "' --services none " + options + " --script " + dir +
                       "/script.sim >" + dir + "/out.txt 2>" + dir + "/err.txt";
     SimRun r;
     int raw = std::system(cmd.c_str());
@@ -107,6 +111,44 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
     EXPECT_NE(second.err.find(":3: expect \"Agree\": no visible view shows \"Agree\""), std::string::npos) << second.err;
 }
 
+// The secure input kit walked as a person would, on the screen only tests reach: the password is
+// typed on the app's own keyboard (layout and shift keys pressed on the way) and shows only as
+// circles; its field offers no menu, so nothing can be pasted into it, while the other field
+// takes the text another app copied.
+TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    std::string shot = fnd::Sandbox::tmp() + "/secure-input.png";
+    SimRun r = runScript(home,
+                         "type \"Ab1@\"\n"
+                         "wait 0.2\n"
+                         "expect \"●●●●\"\n"
+                         "expectnot \"Ab1@\"\n"
+                         "pasteboard \"secret\"\n"
+                         "longpress \"●●●●\"\n"
+                         "expectnot \"Paste\"\n"
+                         "longpress \"Answer\"\n"
+                         "tap \"Paste\"\n"
+                         "expect \"secret\"\n"
+                         "expect \"●●●●\"\n"
+                         "shot " + shot + "\n",
+                         "--test-screen secure-input", kSimWithTestScreens);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+    auto picture = ui::Image::imageWithContentsOfFile(shot);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), (ui::Size{640, 960}));
+
+    // A space has no key on that keyboard: typing it fails and says so.
+    SimRun space = runScript(home, "type \"a b\"\n", "--test-screen secure-input", kSimWithTestScreens);
+    EXPECT_EQ(space.status, 1);
+    EXPECT_NE(space.err.find("the keyboard has no key for \" \""), std::string::npos) << space.err;
+
+    // The simulator users run has no test screens.
+    SimRun product = runScript(home, "quit\n", "--test-screen secure-input");
+    EXPECT_EQ(product.status, 2);
+    EXPECT_NE(product.err.find("no test screen \"secure-input\" in this build"), std::string::npos) << product.err;
+}
+
 TEST(HalvernSim, TallScreenGivesTheFourInchLayout) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
     SimRun r = runScript(home, std::string(kFirstRunWalk) + "tree\n", "--screen 568");
@@ -134,6 +176,10 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         {"signal weak\n", "signal takes on, off or airplane"},
         {"carrier ok\n", "no dialled code waits for the carrier's answer"},
         {"opened \"tel://10086\"\n", "has not opened \"tel://10086\" since the last check (opened: nothing)"},
+        {"longpress 1 2 3\n", "longpress takes X Y or \"text\""},
+        {"longpress \"no such text\"\n", "no visible view shows \"no such text\""},
+        {"pasteboard\n", "pasteboard takes \"text\""},
+        {"expectnot \"Agree\"\n", ":1: expectnot \"Agree\": a visible view shows \"Agree\""},
     };
     std::string home = fnd::Sandbox::tmp() + "/phone";
     for (auto& c : cases) {
@@ -142,7 +188,7 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " gave: " << r.err;
     }
     SimRun ok = runScript(home, "location 31.23 121.47\nbattery 20 unplugged\ngrant contacts\ncontact \"Li Lei\" 13912345678\n"
-                                "sim telecom\nsignal airplane\nsignal on\nsim none\nquit\nbogus\n");
+                                "sim telecom\nsignal airplane\nsignal on\nsim none\npasteboard \"copied\"\nexpectnot \"copied\"\nquit\nbogus\n");
     EXPECT_EQ(ok.status, 0) << ok.err;
 }
 
@@ -740,6 +786,12 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     ASSERT_TRUE(texts);
     EXPECT_EQ(texts->body.find("Agree"), std::string::npos);
     EXPECT_NE(texts->body.find("骚扰拦截"), std::string::npos) << texts->body;  // the home panel's first tile
+
+    // The typing controls send their text as one quoted word, with quotes and backslashes escaped.
+    ASSERT_TRUE(dt.call("Runtime.evaluate", {{"expression", R"(document.getElementById('copied').value = 'say "hi" \\ now';
+        document.querySelector('[data-cmd=pasteboard]').click(); 0)"}}));
+    ASSERT_TRUE(waitFor([&] { return lastCommand() == "\u2713 pasteboard \"say \\\"hi\\\" \\\\ now\""; }, 10))
+        << lastCommand();
 }
 
 // The served page's commands come only from the page: a per-run token that the page carries, this

@@ -36,6 +36,7 @@
 #include "UI/PopupView.h"
 #include "UI/Screen.h"
 #include "UI/Window.h"
+#include "ZadiviDav/Controllers/BasicViewController.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Data/String+SafeBox.h"
 
@@ -45,6 +46,27 @@ constexpr const char* kPopToRoot = "popToRootViewController";
 
 // What the vault's data layer answers the shell: whether and when the open vault locks itself, and
 // its bookkeeping when it does.
+// What the vault's and the keeper's screens ask of this delegate.
+void connectVaultScreens(const std::weak_ptr<HalvernAppDelegate>& weak) {
+    auto& hooks = BasicViewController::appHooks();
+    hooks.performAutoLockApp = [weak](double seconds) {
+        if (auto self = weak.lock()) self->performAutoLockApp(seconds);
+    };
+    hooks.cancelPerformAutoLockApp = [weak] {
+        if (auto self = weak.lock()) self->cancelAutoLockApp();
+    };
+    hooks.performPopToRootViewController = [weak](double seconds) {
+        if (auto self = weak.lock()) self->performPopToRootViewController(seconds);
+    };
+    hooks.cancelPerformPopToRootViewController = [weak] {
+        if (auto self = weak.lock()) self->cancelPerformPopToRootViewController();
+    };
+    hooks.showStatusBarIndicator = [weak](const std::string& text, double delay, std::function<void()> completion) {
+        if (auto self = weak.lock(); self && self->systemSettingsGuide())
+            self->systemSettingsGuide()->showIndicator(text, delay, std::move(completion));
+    };
+}
+
 void connectVault(HalvernAppDelegate::VaultHooks& vault) {
     vault.canAutoLock = [] { return SafeBoxDataProvider::sharedSafeBoxDataProvider().canAutoLock(); };
     vault.autoLockTime = [] { return double(SafeBoxDataProvider::sharedSafeBoxDataProvider().getAutoLockTime()); };
@@ -98,6 +120,7 @@ bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
     });
     fillPanelModules();
     connectVault(vault);
+    connectVaultScreens(weak);
     wireKeeper(keeper);
 
     app.registerForRemoteNotificationTypes(ui::RemoteNotificationBadge | ui::RemoteNotificationSound |
@@ -208,8 +231,7 @@ void HalvernAppDelegate::autoLockApp() {
     std::vector<std::shared_ptr<ui::View>> windows(shown.begin(), shown.end());
     closeAllAlertAndActionSheetWithSubviews(windows);
     if (updateStatus_ == 1) {
-        double t = vault.autoLockTime ? vault.autoLockTime() : 0;
-        fnd::RunLoop::main().performAfter(this, kAutoLockApp, t, [this] { autoLockApp(); });
+        performAutoLockApp(vault.autoLockTime ? vault.autoLockTime() : 0);
         return;
     }
     if (vault.willLock) vault.willLock();
@@ -221,6 +243,14 @@ void HalvernAppDelegate::autoLockApp() {
 }
 
 void HalvernAppDelegate::cancelAutoLockApp() { fnd::RunLoop::main().cancelPerforms(this, kAutoLockApp); }
+
+void HalvernAppDelegate::performAutoLockApp(double seconds) {
+    fnd::RunLoop::main().performAfter(this, kAutoLockApp, seconds, [this] { autoLockApp(); });
+}
+
+void HalvernAppDelegate::performPopToRootViewController(double seconds) {
+    fnd::RunLoop::main().performAfter(this, kPopToRoot, seconds, [this] { popToRootViewController(); });
+}
 
 void HalvernAppDelegate::popToRootViewController() {
     if (keeper.clearInputPwd) keeper.clearInputPwd();

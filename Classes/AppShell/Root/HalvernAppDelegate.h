@@ -68,7 +68,10 @@ public:
     void agreePrivacyinitAppData();
     bool isRunning() const { return started_; }
 
-    // Idle timers and the keeper's return.
+    // Idle timers and the keeper's return. The perform calls schedule the one pending call after
+    // the delay; the cancel calls take it back.
+    void performAutoLockApp(double seconds);
+    void performPopToRootViewController(double seconds);
     void autoLockApp();
     void popToRootViewController();
     void cancelPerformPopToRootViewController() override;

@@ -1,7 +1,6 @@
 #include "AppShell/Root/HalvernEventCatcher.h"
 
 #include "AppShell/Root/HalvernAppDelegate.h"
-#include "Foundation/RunLoop.h"
 #include "UI/NavigationController.h"
 
 void HalvernEventCatcher::sendEvent(ui::Event& event) {
@@ -14,7 +13,7 @@ void HalvernEventCatcher::sendEvent(ui::Event& event) {
             double t = d->vault.autoLockTime();
             if (t > 0) {
                 if (*phase == ui::TouchPhase::Ended)
-                    fnd::RunLoop::main().performAfter(d, "autoLockApp", t, [d] { d->autoLockApp(); });
+                    d->performAutoLockApp(t);
                 else if (*phase == ui::TouchPhase::Began)
                     d->cancelAutoLockApp();
             }
@@ -28,8 +27,7 @@ void HalvernEventCatcher::sendEvent(ui::Event& event) {
             ui::TouchPhase p = phase ? *phase : ui::TouchPhase::Began;
             if (t2 > 0) {
                 if (p == ui::TouchPhase::Ended)
-                    fnd::RunLoop::main().performAfter(d, "popToRootViewController", t2,
-                                                      [d] { d->popToRootViewController(); });
+                    d->performPopToRootViewController(t2);
                 else if (p == ui::TouchPhase::Began)
                     d->cancelPerformPopToRootViewController();
             }

@@ -143,3 +143,20 @@ TEST(AudioPlayer, PlaysRecordsAndIsInterrupted) {
     SystemSound::play(kSystemSoundID_Vibrate);
     EXPECT_EQ(SystemSound::played(), std::vector<std::uint32_t>{kSystemSoundID_Vibrate});
 }
+
+TEST(SystemSound, SoundsMadeFromFilesPlayUntilDisposedOf) {
+    SystemSound::clearLog();
+    EXPECT_EQ(SystemSound::createWithFile(fnd::Sandbox::tmp() + "/missing.wav"), 0u);
+    EXPECT_EQ(SystemSound::createWithFile(fnd::Bundle::main().pathForResource("spam", "dat")), 0u);
+    const std::string path = fnd::Bundle::main().pathForResource("button_click", "wav");
+    std::uint32_t click = SystemSound::createWithFile(path);
+    ASSERT_NE(click, 0u);
+    EXPECT_NE(click, 1104u);
+    EXPECT_EQ(SystemSound::pathOf(click), path);
+    SystemSound::play(click);
+    SystemSound::play(1104);
+    SystemSound::dispose(click);
+    SystemSound::play(click);
+    EXPECT_EQ(SystemSound::played(), (std::vector<std::uint32_t>{click, 1104}));
+    EXPECT_EQ(SystemSound::pathOf(click), "");
+}

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "UITest.h"
 #include "UI/Driver.h"
 #include "UI/ImagePickerController.h"
 #include "UI/MailComposeViewController.h"
@@ -13,6 +12,7 @@
 #include "UI/Pasteboard.h"
 #include "UI/PeoplePickerNavigationController.h"
 #include "UI/PickerView.h"
+#include "UITest.h"
 
 using namespace ui;
 
@@ -49,6 +49,11 @@ TEST_F(PickersTest, PickerWheelsSelectByCodeTapAndDrag) {
     EXPECT_EQ(days.picked, (std::vector<std::pair<int, int>>{{11, 0}}));
     EXPECT_TRUE(d.tap("PM"));
     EXPECT_EQ(picker->selectedRowInComponent(1), 1);
+    // A tap on the row already in the band, or where the wheel has no row, tells nothing.
+    EXPECT_TRUE(d.tap("PM"));
+    d.tap(picker->convertPointToView({240, 200}, nullptr));
+    EXPECT_EQ(picker->selectedRowInComponent(1), 1);
+    EXPECT_EQ(days.picked.size(), 2u);
     // Dragging up by two rows brings two later rows to the band.
     Point band = picker->convertPointToView({80, 108}, nullptr);
     d.swipe(band, Point{band.x, band.y - 88}, 0.3);

@@ -1,0 +1,21 @@
+#include "ZadiviDav/Views/Base/BaseListView.h"
+
+#include "Foundation/Bundle.h"
+#include "UI/Button.h"
+#include "UI/TableView.h"
+#include "ZadiviDav/Views/Base/VaultButton.h"
+
+BaseListView::BaseListView(const ui::Rect& frame) : ZadiviDavTopBarBaseView(frame) {
+    const ui::Rect b = bounds();
+    tableView_ = std::make_shared<ui::TableView>(
+        ui::Rect(0, kTopBarHeight, 320, b.height() - kTopBarHeight - kBottomBarHeight));
+    addSubview(tableView_);
+    setAutoresizingMask(ui::FlexibleHeight);
+}
+
+void BaseListView::setUpEditBtnWithTarget(const void* owner, std::function<void()> action, unsigned events) {
+    btnEdit_ = vaultButton(ui::Rect(255, 7, 57, 30), "btn_right_green.png", "btn_right_green_click.png",
+                           fnd::localizedString("Edit"), ui::Font::boldSystemFontOfSize(13));
+    btnEdit_->addTarget(owner, std::move(action), events);
+    imgvTopbar().addSubview(btnEdit_);
+}
