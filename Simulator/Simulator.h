@@ -73,6 +73,12 @@ private:
     bool prepareBundle();
     void startServices();
     bool setPermission(const std::string& what, bool granted);
+    // The location service as the simulated device keeps it: services switch, permission and
+    // place from the home folder, and the system's question when the app first wants a place.
+    void startLocationService();
+    bool setLocationServices(const std::string& onOrOff);
+    void askForLocationPermission();
+    void answerLocationPermission(bool allow);
     bool addContact(const std::string& name, const std::vector<std::string>& numbers);
     bool addMedia(const std::string& file);
     void saveDeviceState();
@@ -97,4 +103,6 @@ private:
     std::string simulatedNet_;                         // <sys>/class/net of the simulated counters
     // How long the simulated device had been up when this run began (0 after a reboot).
     std::shared_ptr<std::atomic<double>> upBefore_;
+    struct LocationPrompt;
+    std::shared_ptr<LocationPrompt> locationPrompt_;
 };
