@@ -72,7 +72,7 @@ const std::vector<Simulator::ServerName>& Simulator::serverNames() {
         {"push", "PushTokenRegistryHost", "PushTokenRegistryTestHost", "push-token registry"},
         {"version", "VersionFileHost", "VersionFileTestHost", "version file of the update offer"},
         {"blocklist", "BlockListServiceHost", "BlockListServiceTestHost", "nuisance-number block list"},
-        {"carrier", "CarrierQueryServiceHost", "CarrierQueryServiceHost", "carrier query codes for the text-message query"},
+        {"carrier", "CarrierQueryServiceHost", "CarrierQueryServiceTestHost", "carrier query codes for the text-message query"},
     };
     return names;
 }

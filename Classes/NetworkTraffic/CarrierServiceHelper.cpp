@@ -1,6 +1,6 @@
 #include "NetworkTraffic/CarrierServiceHelper.h"
 
-#include "Foundation/Bundle.h"
+#include "AppShell/ServiceHosts.h"
 #include "Foundation/Text.h"
 #include "Net/URLConnection.h"
 #include "Net/URLEscape.h"
@@ -43,9 +43,7 @@ CarrierServiceHelper& CarrierServiceHelper::sharedInstance() {
 }
 
 std::string CarrierServiceHelper::queryURL(const std::string& carrier, const std::string& province, const std::string& brand) {
-    std::string base = fnd::Bundle::main().settingString("CarrierQueryServiceHost");
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + kPath + "?operator=" + net::percentEscapeComponent(carrier) + "&brand=" + net::percentEscapeComponent(brand) +
+    return ServiceHosts::baseURL(ServiceHosts::Service::CarrierQuery) + kPath + "?operator=" + net::percentEscapeComponent(carrier) + "&brand=" + net::percentEscapeComponent(brand) +
            "&province=" + net::percentEscapeComponent(province) + "&city=" + net::percentEscapeComponent(province);
 }
 

@@ -40,8 +40,8 @@ public:
     // The running query's connection, or null; cancelling it abandons the query silently.
     std::shared_ptr<net::URLConnection> conn() const { return conn_; }
 
-    // The query's address: the server's base address (the bundle setting "CarrierQueryServiceHost")
-    // with the path and the four parameters, each escaped as UTF-8 (the city repeats the province).
+    // The query's address: the server's base address (ServiceHosts: the bundle settings
+    // "CarrierQueryServiceHost" and "CarrierQueryServiceTestHost") with the path and the four parameters, each escaped as UTF-8 (the city repeats the province).
     static std::string queryURL(const std::string& carrier, const std::string& province, const std::string& brand);
     // A reply body's object: UTF-8 text read by MTJSON whose last top-level value is an object.
     static std::optional<fnd::Dictionary> decodeReply(std::string_view body);
