@@ -239,8 +239,10 @@ void DataMgr::migrateToIFData() {
     IFDataMgr& recorder = IFDataMgr::sharedObject();
     if (const auto path = _usageDetaliPath()) {
         const auto bytes = fnd::FileManager::readFile(*path, 64u << 20);
+        std::vector<IFDataMgr::DayTotals> days;
         if (bytes)
-            for (const LegacyDay& day : legacyDayUsage(*bytes)) recorder.setWWANUsage(day.bytes, 0, day.date);
+            for (const LegacyDay& day : legacyDayUsage(*bytes)) days.push_back({day.date, day.bytes, 0});
+        recorder.setWWANUsage(days);
     }
     recorder.save();
 }

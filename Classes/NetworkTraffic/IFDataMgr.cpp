@@ -135,6 +135,12 @@ void IFDataMgr::setWWANUsage(std::int64_t wwan, std::int64_t wifi, fnd::Date dat
     write([&](IFDataCalc& w) { w.setWWANUsage(wwan, wifi, date); });
 }
 
+void IFDataMgr::setWWANUsage(const std::vector<DayTotals>& days) {
+    write([&](IFDataCalc& w) {
+        for (const DayTotals& d : days) w.setWWANUsage(d.wwan, d.wifi, d.date);
+    });
+}
+
 bool IFDataMgr::save() {
     bool saved = false;
     write([&](IFDataCalc& w) { saved = w.save(); });

@@ -64,6 +64,12 @@ public:
     void setLocationFlag(bool flag, fnd::Date date, int unit, int type) override;
     // Imports a day's totals without saving.
     void setWWANUsage(std::int64_t wwan, std::int64_t wifi, fnd::Date date) override;
+    // The same for many days in one turn of the writer (the earlier monitor's takeover).
+    struct DayTotals {
+        fnd::Date date;
+        std::int64_t wwan = 0, wifi = 0;
+    };
+    void setWWANUsage(const std::vector<DayTotals>& days);
     bool save() override;
 
     // ---- reads (main thread) ----

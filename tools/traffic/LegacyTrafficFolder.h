@@ -42,9 +42,7 @@ inline fnd::Value legacyDayUsageFile(const LegacyTrafficFolderOptions& o) {
         back.day = -i;
         const fnd::Date day = calendar.dateByAddingComponents(back, last);
         fnd::Array log;
-        for (int r = 0; r < o.recordsPerDay; ++r)
-            log.push_back(fnd::Value(fnd::Dictionary{{"time", fnd::Value(day.adding(60.0 * r))},
-                                                     {"usage", fnd::Value(o.bytesPerRecord)}}));
+        for (int r = 0; r < o.recordsPerDay; ++r) log.push_back(fnd::Value(fnd::Dictionary{{"usage", fnd::Value(o.bytesPerRecord)}}));
         days.push_back(fnd::Value(fnd::Dictionary{{"date", fnd::Value(day)}, {"daylog", fnd::Value(std::move(log))}}));
     }
     return fnd::Value(std::move(days));
