@@ -1,7 +1,6 @@
 #include "NetworkTraffic/IFDataMgr.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "Foundation/Clock.h"
 #include "Foundation/DispatchQueue.h"
@@ -14,26 +13,6 @@
 
 namespace {
 
-struct Shared {
-    std::mutex mutex;
-    std::shared_ptr<IFDataMgr> recorder;
-};
-
-Shared& shared() {
-    static Shared* s = [] {
-        auto* made = new Shared;
-        // A new sandbox has a store of its own: the next use makes a new recorder over it. Work
-        // still queued for the old one finishes on the old store.
-        fnd::Sandbox::addResetHook([made] {
-            std::shared_ptr<IFDataMgr> old;
-            std::lock_guard lock(made->mutex);
-            old.swap(made->recorder);
-        });
-        return made;
-    }();
-    return *s;
-}
-
 constexpr double kDay = 86400;
 
 std::int64_t saturatingSub(std::int64_t a, std::int64_t b) {
@@ -44,14 +23,15 @@ std::int64_t saturatingSub(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
+// A new sandbox has a store of its own: the next use makes a new recorder over it. Work still
+// queued for the old one finishes on the old store.
 IFDataMgr& IFDataMgr::sharedObject() {
-    Shared& s = shared();
-    std::lock_guard lock(s.mutex);
-    if (!s.recorder) {
-        s.recorder = std::shared_ptr<IFDataMgr>(new IFDataMgr);
-        s.recorder->init();
-    }
-    return *s.recorder;
+    static auto* shared = new fnd::PerSandbox<IFDataMgr>;
+    return shared->get([] {
+        std::shared_ptr<IFDataMgr> made(new IFDataMgr);
+        made->init();
+        return made;
+    });
 }
 
 IFDataMgr::IFDataMgr() = default;

@@ -38,19 +38,12 @@ fnd::Value toValue(const Item& item) {
     return toValue(*std::get<std::unique_ptr<Node>>(item));
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The UTF-16 unit of "\uXXXX" starting at `at` (the backslash), or -1.
 long unitAt(std::string_view text, std::size_t at) {
     if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
     long unit = 0;
     for (std::size_t k = at + 2; k < at + 6; ++k) {
-        const int d = hexDigit(text[k]);
+        const int d = fnd::text::hexDigitValue(text[k]);
         if (d < 0) return -1;
         unit = unit * 16 + d;
     }

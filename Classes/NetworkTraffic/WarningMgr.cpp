@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "Foundation/Clock.h"
 #include "Foundation/Sandbox.h"
@@ -12,24 +11,6 @@
 namespace {
 
 fnd::UserDefaults& defaults() { return fnd::UserDefaults::standard(); }
-
-struct Shared {
-    std::mutex mutex;
-    std::shared_ptr<WarningMgr> gate;
-};
-
-Shared& shared() {
-    static Shared* s = [] {
-        auto* made = new Shared;
-        fnd::Sandbox::addResetHook([made] {
-            std::shared_ptr<WarningMgr> old;
-            std::lock_guard lock(made->mutex);
-            old.swap(made->gate);
-        });
-        return made;
-    }();
-    return *s;
-}
 
 std::optional<fnd::Date> dateFor(const char* key) {
     fnd::Value v = defaults().objectForKey(key);
@@ -45,15 +26,14 @@ void setDateFor(const char* key, std::optional<fnd::Date> date) {
 }  // namespace
 
 WarningMgr& WarningMgr::sharedObject() {
-    Shared& s = shared();
-    std::lock_guard lock(s.mutex);
-    if (!s.gate) {
-        s.gate = std::shared_ptr<WarningMgr>(new WarningMgr);
+    static auto* shared = new fnd::PerSandbox<WarningMgr>;
+    return shared->get([] {
+        std::shared_ptr<WarningMgr> made(new WarningMgr);
         IFDataMgr& recorder = IFDataMgr::sharedObject();
-        s.gate->ifDataMgr_ = recorder.shared_from_this();
-        recorder.setWarningDelegate(s.gate);
-    }
-    return *s.gate;
+        made->ifDataMgr_ = recorder.shared_from_this();
+        recorder.setWarningDelegate(made);
+        return made;
+    });
 }
 
 bool WarningMgr::noNeedNotified() const { return defaults().objectForKey(ifdata::kSendNotificationKey).truth(); }

@@ -4,6 +4,7 @@
 
 #include "Foundation/PropertyList.h"
 #include "Foundation/Text.h"
+#include "Net/URLEscape.h"
 
 namespace svc {
 
@@ -26,38 +27,13 @@ const std::vector<Carrier>& carriers() {
     return all;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool unreserved(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
 }  // namespace
 
 std::optional<std::string> CarrierQueryService::decodeComponent(std::string_view raw) {
-    std::string out;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (unreserved(raw[i])) {
-            out += raw[i];
-            continue;
-        }
-        if (raw[i] != '%' || i + 2 >= raw.size()) return std::nullopt;
-        const int hi = hexValue(raw[i + 1]), lo = hexValue(raw[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        const char byte = char(hi * 16 + lo);
-        // A character that needs no escape was escaped: not the client's form.
-        if (unreserved(byte)) return std::nullopt;
-        out += byte;
-        i += 2;
-    }
-    if (!fnd::text::isValidUtf8(out)) return std::nullopt;
-    return out;
+    // Exactly the client's form: escaping the decoded UTF-8 text again gives the same characters.
+    auto text = net::removingPercentEscapes(raw);
+    if (!text || !fnd::text::isValidUtf8(*text) || net::percentEscapeComponent(*text) != raw) return std::nullopt;
+    return text;
 }
 
 std::optional<CarrierQuery> CarrierQueryService::decode(std::string_view rawQuery) {

@@ -2,7 +2,7 @@
 // Loopback stand-in of the carrier query server: GET /querysms.php?operator=&brand=&province=&city=
 // answers {"traffic_code":...,"traffic_number":...} from a table of carriers, brands and provinces,
 // "NULL" in both for a region it knows no code for. Each parameter must be escaped exactly as
-// UTF-8 (%XX for every byte that is not a letter, digit, "-", ".", "_" or "~"), the carrier and
+// UTF-8 (%XX in upper case for every byte that is not a letter, digit, "-", ".", "_" or "~"), the carrier and
 // brand must be known and the city must repeat the province; anything else is refused with 400.
 #include <map>
 #include <mutex>
@@ -40,7 +40,7 @@ public:
     // The parameters of a raw query, each decoded strictly; none when one is missing, repeated,
     // wrongly escaped or not UTF-8.
     static std::optional<CarrierQuery> decode(std::string_view rawQuery);
-    // One parameter value: only unreserved characters and %XX escapes, decoding to UTF-8.
+    // One parameter value: UTF-8 text in exactly the escaped form above.
     static std::optional<std::string> decodeComponent(std::string_view raw);
 
 private:

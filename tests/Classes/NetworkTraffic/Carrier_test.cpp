@@ -82,7 +82,9 @@ TEST(MTJSON, ScalarsBecomeTextInsideOneOuterArray) {
     for (const Case& c : cases) {
         auto root = MTJSON::MTJSONStringToObject(c.json);
         ASSERT_EQ(root.has_value(), c.root.has_value()) << c.json;
-        if (root) EXPECT_EQ(*root, *c.root) << c.json << " gave " << root->description();
+        if (root) {
+            EXPECT_EQ(*root, *c.root) << c.json << " gave " << root->description();
+        }
     }
 }
 
@@ -209,7 +211,8 @@ TEST(CarrierQueryService, AcceptsOnlyParametersEscapedExactlyAsUtf8) {
         bool accepted;
     } cases[] = {
         {"escaped UTF-8", good, true},
-        {"lower-case hex", "operator=%e4%b8%ad&brand=2G&province=a&city=a", true},
+        {"letters and digits as they are", "operator=%E4%B8%AD&brand=2G&province=a&city=a", true},
+        {"lower-case hex", "operator=%e4%b8%ad&brand=2G&province=a&city=a", false},
         {"raw UTF-8", "operator=中国移动&brand=全球通&province=北京&city=北京", false},
         {"GBK escaped", "operator=%D6%D0%B9%FA%D2%C6%B6%AF&brand=a&province=b&city=b", false},
         {"an escaped letter", "operator=%41&brand=a&province=b&city=b", false},
