@@ -65,8 +65,8 @@ input { width: 110px; }
  <fieldset><legend>Location</legend>
   <div><input id="lat" value="31.2304" style="width:70px"> <input id="lon" value="121.4737" style="width:70px">
        <button data-cmd="location">Move here</button></div>
-  <div>Services <button data-line="locationservices on">On</button> <button data-line="locationservices off">Off</button>
-       Permission <button data-line="grant location">Grant</button> <button data-line="revoke location">Revoke</button></div></fieldset>
+  <div>Location services <button data-line="locationservices on">On</button> <button data-line="locationservices off">Off</button></div>
+  <div>App's permission <button data-line="grant location">Grant</button> <button data-line="revoke location">Revoke</button></div></fieldset>
  <fieldset><legend>Notifications</legend>
   <div><select id="key"><option>BackupAddressBook</option><option>local_over_yujingzhi</option>
        <option>DiskScanRemainLess</option></select> <button data-cmd="notify">Tap</button></div></fieldset>
