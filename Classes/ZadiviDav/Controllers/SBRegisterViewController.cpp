@@ -75,8 +75,9 @@ void SBRegisterViewController::viewDidAppear(bool animated) {
         text(step_ == 1 || registerType_ == kChangePassword ? "Back" : "Remove"));
     addKeyboardObserver();
     btnRegisterClick_ = false;
+    // The push has ended by now: the keyboard comes up at once rather than after a pause of its own.
     fnd::RunLoop::main().cancelPerforms(this, kTakeFocus);
-    fnd::RunLoop::main().performAfter(this, kTakeFocus, 0.35, [this] { registerv_->becomeInputFirstResponder(); });
+    fnd::RunLoop::main().performAfter(this, kTakeFocus, 0, [this] { registerv_->becomeInputFirstResponder(); });
 }
 
 void SBRegisterViewController::viewWillDisappear(bool animated) {

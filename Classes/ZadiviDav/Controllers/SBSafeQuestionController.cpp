@@ -72,8 +72,8 @@ void SBSafeQuestionController::viewDidLoad() {
     if (!arrayProblems_.empty()) v.txtfQuestion().setText(arrayProblems_.front());
 }
 
-void SBSafeQuestionController::viewDidAppear(bool animated) {
-    BasicViewController::viewDidAppear(animated);
+void SBSafeQuestionController::viewWillAppear(bool animated) {
+    BasicViewController::viewWillAppear(animated);
     sfquestionV_->btnSafeQuestion().setEnabled(true);
     fnd::NotificationCenter::defaultCenter().addObserverFor(
         &keyboardObserver_, ui::KeyboardWillShowNotification, nullptr,

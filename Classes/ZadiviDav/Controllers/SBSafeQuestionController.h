@@ -40,7 +40,7 @@ public:
     SBPickerViewController* picker() const { return pickerVc_.get(); }
 
     void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
+    void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
     void btnSetSafeQuestionClick();

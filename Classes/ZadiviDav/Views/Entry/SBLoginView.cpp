@@ -17,7 +17,7 @@ SBLoginView::SBLoginView(const ui::Rect& frame) : SBPasswordInputView(frame) {
     btnForget_->setTitleColor(ui::Color::whiteColor());
     btnForget_->titleLabel().setFont(ui::Font::boldSystemFontOfSize(13));
     btnForget_->titleLabel().setAdjustsFontSizeToFitWidth(true);
-    btnForget_->titleLabel().setMinimumFontSize(9);
+    btnForget_->titleLabel().setMinimumFontSize(7);
     imgvTopbar().addSubview(btnForget_);
 }
 

@@ -1,5 +1,7 @@
 #include "ZadiviDav/Views/Entry/SBRegisterDoneView.h"
 
+#include <cmath>
+
 #include "Foundation/Bundle.h"
 #include "TrelvaneWorks/KitSupport.h"
 #include "UI/Button.h"
@@ -32,16 +34,15 @@ SBRegisterDoneView::SBRegisterDoneView(const ui::Rect& frame) : SBPasswordInputV
     setUpTitle(fnd::localizedString("Velto password protection"), ui::Font::boldSystemFontOfSize(21), ui::Color::whiteColor());
 
     ui::ImageView& btm = imgvBtm();
-    lblCongrat_ = paragraph(ui::Rect(31, 158, 257, 21), 16, ui::Color::rgb255(61, 169, 23), 1, ui::TextAlignment::Center,
+    // Two lines down to the warning below for a congratulation longer than one.
+    lblCongrat_ = paragraph(ui::Rect(31, 158, 257, 36), 16, ui::Color::rgb255(61, 169, 23), 2, ui::TextAlignment::Center,
                             "Congratulation, You have set your password successfully!");
-    // A long congratulation shrinks to its line rather than losing its end.
-    lblCongrat_->setAdjustsFontSizeToFitWidth(true);
-    lblCongrat_->setMinimumFontSize(10);
     btm.addSubview(lblCongrat_);
     lblStatement_ = paragraph(ui::Rect(31, 194, 257, 60), 13, ui::Color::red(), 4, ui::TextAlignment::Left,
                               "Please remember your password! if you lost it, you can not access your data with deruvoze again.");
     btm.addSubview(lblStatement_);
-    lblThird_ = paragraph(ui::Rect(31, 254, 257, 45), 13, ui::Color::black(), 3, ui::TextAlignment::Left,
+    // Four lines where the text needs them: the button below keeps its place.
+    lblThird_ = paragraph(ui::Rect(31, 254, 257, 58), 13, ui::Color::black(), 4, ui::TextAlignment::Left,
                           "Do not use any the third part tool to change the data in the app on zadividav. It may cause the data file corrupt.");
     btm.addSubview(lblThird_);
 
@@ -53,6 +54,9 @@ SBRegisterDoneView::SBRegisterDoneView(const ui::Rect& frame) : SBPasswordInputV
     btnComfirm_->setTitleShadowColor(ui::Color::rgb255(62, 62, 62));
     btnComfirm_->titleLabel().setShadowOffset({0, 1});
     btnComfirm_->setAutoresizingMask(kKeepsItsPlace);
+    // Wide enough for its title, centred where it was.
+    const double want = std::ceil(btnComfirm_->titleLabel().sizeThatFits({320, 29}).width) + 16;
+    if (want > 95) btnComfirm_->setFrame(ui::Rect(std::floor(159.5 - want / 2), 314, want, 29));
     btm.addSubview(btnComfirm_);
 }
 

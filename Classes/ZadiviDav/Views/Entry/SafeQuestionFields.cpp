@@ -16,6 +16,9 @@ std::shared_ptr<ui::Label> caption(const std::string& text) {
     l->setFont(ui::Font::boldSystemFontOfSize(15));
     l->setTextAlignment(ui::TextAlignment::Right);
     l->setText(text);
+    // A caption longer than its 55 points shrinks to fit rather than losing its end.
+    l->setAdjustsFontSizeToFitWidth(true);
+    l->setMinimumFontSize(9);
     return l;
 }
 
