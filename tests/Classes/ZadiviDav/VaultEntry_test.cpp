@@ -351,6 +351,22 @@ TEST_F(QuestionScreen, ARegistrationStoresPasswordAndQuestionThenConfirms) {
     EXPECT_TRUE(vault().checkAudioFormatWithFile("blue", kUser));
 }
 
+TEST_F(QuestionScreen, AQuestionTheStoreRefusesIsNotReportedAsSet) {
+    makeVault(false);  // closed: without the file key no question can be stored
+    auto q = open(SBSafeQuestionController::kSetMissing);
+    q->questionView().txtfAnswer().setText("rex");
+    q->btnSetSafeQuestionClick();
+    advance(0.5);
+    EXPECT_EQ(nav->topViewController(), q.get());
+    EXPECT_EQ(q->indicatorView().lblIndicator()->text(), "Save change Error");
+
+    ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    q->btnSetSafeQuestionClick();
+    advance(0.5);
+    EXPECT_NE(nav->topViewController(), q.get());
+    EXPECT_TRUE(vault().checkAudioFormatWithFile("rex", kUser));
+}
+
 // ---- Reset ----
 
 TEST_F(VaultEntry, WrongAnswersCountTowardsTheLockWhenTheLockoutIsOn) {
