@@ -511,7 +511,7 @@ TEST_F(VaultEntry, TheHomeListFillsOnAnOpenVaultAndAsksForAMissingQuestion) {
     ui::TableView& table = home->listView().tableView();
     table.layoutIfNeeded();
     ASSERT_EQ(home->items().size(), 5u);
-    auto* cell = dynamic_cast<HomeListCell*>(home->cellForRowAtIndexPath(table, {0, 2}).get());
+    auto cell = std::dynamic_pointer_cast<HomeListCell>(home->cellForRowAtIndexPath(table, {0, 2}));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->lblTitle().text(), "Audio");
     EXPECT_EQ(cell->lblStatisticsInfo().text(), "Save Audio");
