@@ -445,6 +445,24 @@ TEST_F(VaultEntry, TheContainerOffersRegistrationOnlyWithoutAnyCredentialFile) {
     }
 }
 
+TEST_F(VaultEntry, AStoreThatDoesNotOpenStillAsksForThePasswordItHolds) {
+    makeVault();
+    // The store's file is taken by a folder: the store cannot open, the credential file still reads.
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());  // the app starts again on these files
+    fnd::FileManager::removeItem(fnd::path::join(coreDataFolderPath(), "SafeBox.sqlite"));
+    fnd::FileManager::createDirectory(fnd::path::join(coreDataFolderPath(), "SafeBox.sqlite"));
+    ASSERT_EQ(vault().persistentStoreCoordinator(), nullptr);
+    auto start = push(std::make_shared<SBStartViewController>());
+    EXPECT_EQ(start->navRegister(), nullptr);
+    EXPECT_NE(start->navLogin(), nullptr);
+    ASSERT_NE(start->alertDataError(), nullptr);
+    EXPECT_TRUE(start->alertDataError()->isVisible());
+    // Its button moves the store aside and starts a fresh one; the password still opens.
+    ASSERT_TRUE(ui::PopupView::pressButtonTitled("OK"));
+    EXPECT_NE(vault().persistentStoreCoordinator(), nullptr);
+    EXPECT_TRUE(vault().canPlayAudio(kPassword, kUser));
+}
+
 struct SavingScreen : BasicViewController {
     bool saving = false;
     bool savesAndForgetsFileKey() const override { return saving; }
