@@ -61,7 +61,9 @@ protected:
     // A vault with a password and a question, closed again.
     static void makeVault(bool withQuestion = true) {
         ASSERT_TRUE(vault().createAudio(kPassword, kUser));
-        if (withQuestion) ASSERT_TRUE(vault().setAudioFileName("colour?", "blue", kUser));
+        if (withQuestion) {
+            ASSERT_TRUE(vault().setAudioFileName("colour?", "blue", kUser));
+        }
         vault().setDefaultAudioName(std::nullopt);
     }
     static std::vector<ui::AlertView*> alerts() {
@@ -206,7 +208,9 @@ TEST_F(VaultEntry, ThePasswordStepsWarnInTheirOrder) {
         advance(1);
         const bool wentOn = nav->topViewController() != reg.get();
         EXPECT_EQ(wentOn, std::string(c.warning).empty()) << c.step << "/" << c.type << " " << c.typed;
-        if (!wentOn) EXPECT_EQ(fieldWarning(reg->registerView()), c.warning) << c.typed;
+        if (!wentOn) {
+            EXPECT_EQ(fieldWarning(reg->registerView()), c.warning) << c.typed;
+        }
         nav->popToRootViewControllerAnimated(false);
     }
 }
@@ -291,7 +295,9 @@ TEST_F(QuestionScreen, OverlongTextsAreCutWithTheirMessage) {
         edit(*q, *c.field, c.typed);
         EXPECT_EQ(c.field->text(), c.kept);
         EXPECT_EQ(!q->indicatorView().isHidden(), !c.message.empty()) << c.typed;
-        if (!c.message.empty()) EXPECT_EQ(q->indicatorView().lblIndicator()->text(), c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(q->indicatorView().lblIndicator()->text(), c.message);
+        }
     }
     advance(2.1);
     EXPECT_TRUE(q->indicatorView().isHidden());
