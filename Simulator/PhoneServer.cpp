@@ -60,8 +60,6 @@ input { width: 110px; }
   <div>Battery <input id="level" value="50" style="width:40px">
        <select id="charge"><option>charging</option><option>unplugged</option><option>full</option></select>
        <button data-cmd="battery">Set</button></div>
-  <div>Location <input id="lat" value="31.2304" style="width:70px"> <input id="lon" value="121.4737" style="width:70px">
-       <button data-cmd="location">Set</button></div>
   <div>Traffic <select id="net"><option>wifi</option><option>mobile</option></select>
        in <input id="rx" value="1048576" style="width:70px"> out <input id="tx" value="65536" style="width:60px">
        <button data-cmd="traffic">Add</button> <button data-line="reboot">Reboot</button></div></fieldset>
@@ -72,6 +70,11 @@ input { width: 110px; }
        <button data-line="signal airplane">Airplane</button></div>
   <div>Carrier answers <button data-line="carrier ok">OK</button> <button data-line="carrier error">Error</button></div>
   <div>Opened <span id="opened"></span></div></fieldset>
+ <fieldset><legend>Location</legend>
+  <div><input id="lat" value="31.2304" style="width:70px"> <input id="lon" value="121.4737" style="width:70px">
+       <button data-cmd="location">Move here</button></div>
+  <div>Location services <button data-line="locationservices on">On</button> <button data-line="locationservices off">Off</button></div>
+  <div>App's permission <button data-line="grant location">Grant</button> <button data-line="revoke location">Revoke</button></div></fieldset>
  <fieldset><legend>Notifications</legend>
   <div><select id="key"><option>BackupAddressBook</option><option>local_over_yujingzhi</option>
        <option>DiskScanRemainLess</option></select> <button data-cmd="notify">Tap</button></div></fieldset>

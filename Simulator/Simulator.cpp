@@ -10,12 +10,15 @@
 #include "AppShell/Root/HalvernAppDelegate.h"
 #include "AppShell/Root/main.h"
 #include "AppShell/SysUtils.h"
+#include "Carrier/CarrierQueryService.h"
 #include "Device/AddressBook.h"
+#include "Device/LocationManager.h"
 #include "Device/MotionManager.h"
 #include "Device/StatusBar.h"
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
+#include "Foundation/DispatchQueue.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/ISO8601.h"
 #include "Foundation/LocalNotification.h"
@@ -28,6 +31,7 @@
 #include "NetworkTraffic/IFUtil.h"
 #include "PushToken/PushTokenService.h"
 #include "Statistics/StatisticsService.h"
+#include "UI/AlertView.h"
 #include "UI/Application.h"
 #include "UI/Event.h"
 #include "UI/Image.h"
@@ -55,6 +59,17 @@ bool parseNumber(const std::string& s, double& out) {
 
 }  // namespace
 
+// The system's question, shown over the app the first time it asks for a place.
+struct Simulator::LocationPrompt : ui::AlertViewDelegate {
+    Simulator* sim = nullptr;
+    std::shared_ptr<ui::AlertView> alert;
+    void alertViewClickedButtonAtIndex(ui::AlertView& a, int index) override {
+        if (&a != alert.get()) return;
+        alert.reset();
+        sim->answerLocationPermission(index == 1);
+    }
+};
+
 const std::vector<Simulator::ServerName>& Simulator::serverNames() {
     static const std::vector<ServerName> names = {
         {"update", "UpdateServiceHost", "UpdateServiceTestHost", "registration and update check"},
@@ -62,6 +77,7 @@ const std::vector<Simulator::ServerName>& Simulator::serverNames() {
         {"push", "PushTokenRegistryHost", "PushTokenRegistryTestHost", "push-token registry"},
         {"version", "VersionFileHost", "VersionFileTestHost", "version file of the update offer"},
         {"blocklist", "BlockListServiceHost", "BlockListServiceTestHost", "nuisance-number block list"},
+        {"carrier", "CarrierQueryServiceHost", "CarrierQueryServiceTestHost", "carrier query codes for the text-message query"},
     };
     return names;
 }
@@ -84,6 +100,7 @@ std::vector<std::string> Simulator::testScreenNames() {
 Simulator::Simulator(SimulatorOptions options) : options_(std::move(options)) {}
 
 Simulator::~Simulator() {
+    dev::LocationManager::setAuthorizationRequestHandler(nullptr);
     for (auto& s : services_) s->stop();
     if (upBefore_) IFUtil::setBootSecondsSource(nullptr);
 }
@@ -191,6 +208,11 @@ void Simulator::startServices() {
         point("version", versions->baseURL());
         services_.push_back(std::move(versions));
     }
+    auto carrier = std::make_unique<svc::CarrierQueryService>();
+    if (carrier->start()) {
+        point("carrier", carrier->baseURL());
+        services_.push_back(std::move(carrier));
+    }
 }
 
 // The device's zone, then the clock; both checked before anything else starts.
@@ -250,6 +272,7 @@ bool Simulator::boot(bool virtualClockByDefault) {
     if (counters == "sim" && !startSimulatedCounters()) return false;
     applyRadio();
     syncPickerPeople();
+    startLocationService();
 
     // A finished app draws no placeholder; name each missing picture once so it gets its artwork.
     ui::Image::setMissingImageHandler([](const std::string& name) {
@@ -299,7 +322,11 @@ bool Simulator::execute(const std::string& line, Source source) {
     std::string why;
     if (!splitWords(line, words, why)) return fail(why);
     if (words.empty() || words[0][0] == '#') return true;
-    return run(words);
+    const bool ok = run(words);
+    // What the command set going on the app's own queues (a traffic sample, a store write) is
+    // done before the next command, so a script reads the same every run.
+    fnd::DispatchQueue::settleSerialQueues();
+    return ok;
 }
 
 void Simulator::saveDeviceState() {
@@ -403,8 +430,59 @@ bool Simulator::setPermission(const std::string& what, bool granted) {
     if (what == "contacts")
         dev::AddressBook::setAuthorizationStatus(granted ? dev::AuthorizationStatus::Authorized
                                                          : dev::AuthorizationStatus::Denied);
+    if (what == "location") {
+        // Decided in the phone's settings: a question still on screen has its answer.
+        if (locationPrompt_ && locationPrompt_->alert) {
+            auto shown = std::move(locationPrompt_->alert);
+            shown->setDelegate(nullptr);
+            shown->dismissWithClickedButtonIndex(granted ? 1 : 0, false);
+        }
+        dev::LocationManager::setAuthorizationStatus(granted ? dev::LocationAuthorizationStatus::Authorized
+                                                             : dev::LocationAuthorizationStatus::Denied);
+    }
     deviceState_["permission." + what] = granted ? "granted" : "denied";
     saveDeviceState();
+    return true;
+}
+
+void Simulator::startLocationService() {
+    auto stored = [&](const char* key) {
+        auto it = deviceState_.find(key);
+        return it == deviceState_.end() ? std::string() : it->second;
+    };
+    dev::LocationManager::setLocationServicesEnabled(stored("locationservices") != "off");
+    const std::string permission = stored("permission.location");
+    if (permission == "granted") dev::LocationManager::setAuthorizationStatus(dev::LocationAuthorizationStatus::Authorized);
+    if (permission == "denied") dev::LocationManager::setAuthorizationStatus(dev::LocationAuthorizationStatus::Denied);
+    double lat = 0, lon = 0;
+    if (std::sscanf(stored("location").c_str(), "%lf %lf", &lat, &lon) == 2)
+        dev::LocationManager::setCurrentLocation(dev::Location(lat, lon));
+    locationPrompt_ = std::make_shared<LocationPrompt>();
+    locationPrompt_->sim = this;
+    dev::LocationManager::setAuthorizationRequestHandler([this] { askForLocationPermission(); });
+}
+
+void Simulator::askForLocationPermission() {
+    if (!locationPrompt_ || locationPrompt_->alert) return;
+    std::string app = fnd::Bundle::main().objectForInfoDictionaryKey("CFBundleDisplayName").asString("");
+    locationPrompt_->alert = std::make_shared<ui::AlertView>(
+        "\u201c" + app + "\u201d Would Like to Use Your Current Location", "", locationPrompt_.get(), "Don't Allow",
+        std::vector<std::string>{"Allow"});
+    locationPrompt_->alert->show();
+}
+
+void Simulator::answerLocationPermission(bool allow) {
+    deviceState_["permission.location"] = allow ? "granted" : "denied";
+    saveDeviceState();
+    dev::LocationManager::answerAuthorizationRequest(allow);
+}
+
+bool Simulator::setLocationServices(const std::string& onOrOff) {
+    if (onOrOff != "on" && onOrOff != "off") return fail("locationservices takes on or off");
+    deviceState_["locationservices"] = onOrOff;
+    saveDeviceState();
+    dev::LocationManager::setLocationServicesEnabled(onOrOff == "on");
+    driver_.wait(0);
     return true;
 }
 
@@ -645,9 +723,11 @@ bool Simulator::run(const std::vector<std::string>& w) {
             return fail("location takes LAT (-90 to 90) and LON (-180 to 180)");
         deviceState_["location"] = w[1] + " " + w[2];
         saveDeviceState();
+        dev::LocationManager::setCurrentLocation(dev::Location(lat, lon));
         driver_.wait(0);
         return true;
     }
+    if (cmd == "locationservices") return args(1) ? setLocationServices(w[1]) : fail("locationservices takes on or off");
     if (cmd == "notify") return args(1) ? notify(w[1]) : fail("notify takes KEY");
     if (cmd == "clock") {
         if (args(2) && w[1] == "set") return setClock(w[2]);
@@ -668,7 +748,9 @@ bool Simulator::run(const std::vector<std::string>& w) {
     }
     if (cmd == "grant" || cmd == "revoke") {
         if (!args(1)) return fail(cmd + " takes contacts, calendar, photos, location or camera");
-        return setPermission(w[1], cmd == "grant");
+        const bool ok = setPermission(w[1], cmd == "grant");
+        driver_.wait(0);
+        return ok;
     }
     if (cmd == "contact") {
         if (w.size() < 3) return fail("contact takes \"NAME\" and one or more NUMBERs");

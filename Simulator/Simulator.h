@@ -86,6 +86,12 @@ private:
     bool prepareBundle();
     void startServices();
     bool setPermission(const std::string& what, bool granted);
+    // The location service as the simulated device keeps it: services switch, permission and
+    // place from the home folder, and the system's question when the app first wants a place.
+    void startLocationService();
+    bool setLocationServices(const std::string& onOrOff);
+    void askForLocationPermission();
+    void answerLocationPermission(bool allow);
     bool addContact(const std::string& name, const std::vector<std::string>& numbers);
     bool addMedia(const std::string& file);
     void saveDeviceState();
@@ -119,4 +125,6 @@ private:
     std::size_t answeredCodes_ = 0;                    // dialled codes the carrier has answered
     std::size_t checkedURLs_ = 0;                      // opened URLs an `opened` check has looked at
     std::shared_ptr<ui::Window> testWindow_;
+    struct LocationPrompt;
+    std::shared_ptr<LocationPrompt> locationPrompt_;
 };

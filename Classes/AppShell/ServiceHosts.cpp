@@ -31,6 +31,7 @@ const char* settingKey(ServiceHosts::Service service, bool test) {
     case ServiceHosts::Service::Statistics: return test ? "StatisticsServiceTestHost" : "StatisticsServiceHost";
     case ServiceHosts::Service::PushTokenRegistry:
         return test ? "PushTokenRegistryTestHost" : "PushTokenRegistryHost";
+    case ServiceHosts::Service::CarrierQuery: return test ? "CarrierQueryServiceTestHost" : "CarrierQueryServiceHost";
     }
     return "";
 }

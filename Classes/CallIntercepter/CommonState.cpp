@@ -1,5 +1,6 @@
 #include "CallIntercepter/CommonState.h"
 
+#include "Device/LocationManager.h"
 #include "Device/StatusBar.h"
 #include "Device/SystemVersion.h"
 
@@ -40,7 +41,7 @@ void CommonState::updateState() {
         r_.btConnected = *items.bluetoothConnected;
     }
     r_.airplaneOn = items.airplaneMode;
-    r_.gpsOn = bar.locationServicesEnabled();
+    r_.gpsOn = dev::LocationManager::locationServicesEnabled();
     if (version >= 5) r_.brightness = int(bar.brightness() * 100);
 }
 

@@ -38,6 +38,15 @@ MetroButton::MetroButton(const ui::Rect& frame) : ui::Button(frame), alive_(std:
     setBackgroundColor(ui::Color(0, 0, 0, 0.5));
 }
 
+std::string MetroButton::displayText() const {
+    std::string text = titleText_;
+    if (style_ == 3 && !descText1_.empty()) text += " " + descText1_;
+    if ((style_ == 1 || style_ == 2) && !descText1_.empty())
+        text += " " + descText1_ + descText2_ + (descText3_.empty() ? "" : " " + descText3_);
+    if (!briefText_.empty()) text += " " + briefText_;
+    return text;
+}
+
 MetroButton::~MetroButton() {
     *alive_ = false;
     stopBulletinTimer();

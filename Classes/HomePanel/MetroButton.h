@@ -19,9 +19,9 @@ public:
     explicit MetroButton(const ui::Rect& frame);
     ~MetroButton() override;
     std::string className() const override { return "MetroButton"; }
-    // The title and, when the tile shows one, the brief text in its corner ("未开启"), as a reader
-    // of the tile would take them in.
-    std::string displayText() const override { return briefText_.empty() ? titleText_ : titleText_ + " " + briefText_; }
+    // The title, the figure with its unit and caption when the tile shows one ("70% 剩余"), and the
+    // brief text in its corner ("未开启"), as a reader of the tile would take them in.
+    std::string displayText() const override;
 
     // 0 icon and title; 1 large figure; 2 very large figure with the unit beside it; 3 short text.
     int style() const { return style_; }

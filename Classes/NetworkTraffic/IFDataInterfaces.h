@@ -1,6 +1,6 @@
 #pragma once
 // How the traffic engine's pieces talk: the settings the store workers read, the notices they
-// send, and the operations every traffic engine offers. Traffic type 0 is mobile data and every
+// send, the operations every traffic engine offers, and what the recorder tells its clients. Traffic type 0 is mobile data and every
 // other type Wi-Fi; a calibration's unit 1 is one day and any other the month; a location mark's
 // unit 1 is a day and 0 an hour.
 #include <cstdint>
@@ -34,6 +34,14 @@ public:
     virtual void setWarningRate(int percent) = 0;
 };
 
+// What the settings tell their owner, each before or after the change as noted where it is sent.
+class IFDataSettingsDelegate {
+public:
+    virtual ~IFDataSettingsDelegate() = default;
+    virtual void onContractDayChanged() = 0;
+    virtual void onLocationAccuracyChanged() = 0;
+};
+
 class IFDataCalcDelegate {
 public:
     virtual ~IFDataCalcDelegate() = default;
@@ -63,4 +71,28 @@ public:
     virtual std::int64_t trafficUsageOfWifiSinceBoot() = 0;
     virtual std::int64_t trafficUsageThisMonth(int type) = 0;
     virtual std::int64_t trafficUsageToday(int type) = 0;
+};
+
+// The recorder's notices, all on the main thread.
+class IFDataMgrDelegate {
+public:
+    virtual ~IFDataMgrDelegate() = default;
+    virtual void trafficUsageChanged() = 0;
+    // 0: no sample for a long time; 1: traffic may have been lost at a reboot.
+    virtual void recommendAdjustingTrafficUsageManually(int reason) = 0;
+};
+
+class IFDataMgrLocationServiceDelegate {
+public:
+    virtual ~IFDataMgrLocationServiceDelegate() = default;
+    // 0 a location came in, 1 location services are off, 2 the app is denied location access,
+    // 3 real-time monitoring is off in the settings.
+    virtual void appLocationServiceStatus(int status) = 0;
+};
+
+class IFDataMgrWarningDelegate {
+public:
+    virtual ~IFDataMgrWarningDelegate() = default;
+    // 1 the warning rate is reached, 2 the quota is used up.
+    virtual void trafficUsageWarning(int level) = 0;
 };

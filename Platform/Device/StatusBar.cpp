@@ -11,7 +11,6 @@ namespace dev {
 struct StatusBar::State {
     mutable std::mutex lock;
     Items items;
-    bool location = true;
     double brightness = 0.5;
 };
 
@@ -39,16 +38,6 @@ void StatusBar::setItems(const Items& items) {
     state().items = items;
 }
 
-bool StatusBar::locationServicesEnabled() const {
-    std::lock_guard g(state().lock);
-    return state().location;
-}
-
-void StatusBar::setLocationServicesEnabled(bool enabled) {
-    std::lock_guard g(state().lock);
-    state().location = enabled;
-}
-
 double StatusBar::brightness() const {
     std::lock_guard g(state().lock);
     return state().brightness;
@@ -62,7 +51,6 @@ void StatusBar::setBrightness(double brightness) {
 void StatusBar::resetSimulation() {
     std::lock_guard g(state().lock);
     state().items = Items{};
-    state().location = true;
     state().brightness = 0.5;
 }
 

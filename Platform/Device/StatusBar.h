@@ -3,8 +3,8 @@
 // time, Bluetooth, airplane mode), which the app reads to judge the radio and battery state. The
 // simulator and tests set them. Each item that is absent is not shown.
 //
-// Two readings that are not status-bar items live here too until the device has a home for
-// them: whether location services are enabled, and the main screen's brightness.
+// One reading that is not a status-bar item lives here too until the device has a home for it:
+// the main screen's brightness. (Location services are dev::LocationManager's.)
 #include <optional>
 #include <string>
 
@@ -34,13 +34,11 @@ public:
     Items items() const;
     void setItems(const Items& items);
 
-    bool locationServicesEnabled() const;
-    void setLocationServicesEnabled(bool enabled);
     // 0 to 1.
     double brightness() const;
     void setBrightness(double brightness);  // clamped to 0..1
 
-    // Back to the defaults above, location services on and brightness 0.5 (also at every new sandbox).
+    // Back to the defaults above and brightness 0.5 (also at every new sandbox).
     void resetSimulation();
 
 private:

@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Foundation/Clock.h"
 #include "Foundation/OperationQueue.h"
@@ -162,8 +163,27 @@ DispatchQueueRef DispatchQueue::global(Priority priority) {
     return qs[static_cast<int>(priority)];
 }
 
+namespace {
+// Every serial queue made with create(), for settleSerialQueues.
+struct SerialQueues {
+    std::mutex mu;
+    std::vector<std::weak_ptr<DispatchQueue>> queues;
+};
+SerialQueues& serialQueues() {
+    static SerialQueues* q = new SerialQueues;
+    return *q;
+}
+}  // namespace
+
 DispatchQueueRef DispatchQueue::create(std::string label, bool concurrent) {
-    return std::make_shared<DispatchQueue>(std::move(label), concurrent ? Kind::Concurrent : Kind::Serial);
+    auto q = std::make_shared<DispatchQueue>(std::move(label), concurrent ? Kind::Concurrent : Kind::Serial);
+    if (!concurrent) {
+        SerialQueues& all = serialQueues();
+        std::lock_guard g(all.mu);
+        std::erase_if(all.queues, [](const std::weak_ptr<DispatchQueue>& w) { return w.expired(); });
+        all.queues.push_back(q);
+    }
+    return q;
 }
 
 DispatchQueueRef DispatchQueue::current() {
@@ -265,6 +285,31 @@ bool DispatchQueue::drain(double timeoutSeconds) {
         }
         if (std::chrono::steady_clock::now() >= limit) return false;
         detail::waitForNoActivity(0.001);
+    }
+}
+
+bool DispatchQueue::settleSerialQueues(double timeoutSeconds) {
+    auto busy = [] {
+        SerialQueues& all = serialQueues();
+        std::lock_guard g(all.mu);
+        for (const auto& w : all.queues) {
+            auto q = w.lock();
+            if (!q) continue;
+            std::lock_guard qg(q->s_->mu);
+            if (q->s_->scheduled) return true;
+        }
+        return false;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        RunLoop::main().runUntilIdle();
+        if (!busy()) {
+            RunLoop::main().runUntilIdle();
+            if (!busy()) return true;
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= limit) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 

@@ -38,6 +38,11 @@ public:
     // waiting until no queued or running block, operation or detached thread is left anywhere.
     // Work that is only scheduled for later (after, timers) is not waited for. False on timeout.
     static bool drain(double timeoutSeconds = 30);
+    // The same for the serial queues made with create() alone: runs the main run loop's due tasks
+    // until none of them has a block queued or running (and what they posted to the main queue
+    // has run). Global queues, operations and detached threads (network transfers among them) are
+    // not waited for. False on timeout.
+    static bool settleSerialQueues(double timeoutSeconds = 5);
 
     enum class Kind { Main, Concurrent, Serial };
     DispatchQueue(std::string label, Kind kind);

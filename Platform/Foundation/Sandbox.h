@@ -2,6 +2,8 @@
 // The application's sandbox: one root folder holding Library/, Documents/ and tmp/, and the bundle
 // folder the app reads its resources from. Tests and the simulator choose both.
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace fnd {
@@ -26,6 +28,35 @@ public:
 
     // Process-wide objects that hold state derived from the sandbox register how to drop it.
     static void addResetHook(std::function<void()> hook);
+};
+
+// A process-wide object of one sandbox: made on first use, let go when another sandbox begins
+// (work still holding the old one finishes with it), made anew on the next use. Keep it in
+// storage that lives for the process (a static pointer).
+template <typename T>
+class PerSandbox {
+public:
+    PerSandbox() {
+        Sandbox::addResetHook([this] {
+            std::shared_ptr<T> old;
+            std::lock_guard lock(mutex_);
+            old.swap(object_);
+        });
+    }
+    PerSandbox(const PerSandbox&) = delete;
+    PerSandbox& operator=(const PerSandbox&) = delete;
+
+    // The object, made by `make` (under the lock, so once) when there is none.
+    template <typename Make>
+    T& get(Make&& make) {
+        std::lock_guard lock(mutex_);
+        if (!object_) object_ = make();
+        return *object_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<T> object_;
 };
 
 }  // namespace fnd

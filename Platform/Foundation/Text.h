@@ -41,6 +41,8 @@ std::vector<std::string> split(std::string_view s, std::string_view separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
 std::string hex(const std::uint8_t* bytes, std::size_t n, bool upper = false);
+// The value of one hexadecimal digit (either case), or -1.
+int hexDigitValue(char c);
 
 // The phone's numeric reading of a text: leading blanks, a sign, then the longest number there;
 // 0 when none. Integers saturate instead of overflowing.

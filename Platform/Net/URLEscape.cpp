@@ -34,13 +34,6 @@ std::string escape(std::string_view text, Keep keep) {
     }
     return out;
 }
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 }  // namespace
 
 std::string addingPercentEscapes(std::string_view text) {
@@ -58,7 +51,7 @@ std::optional<std::string> removingPercentEscapes(std::string_view text) {
             continue;
         }
         if (i + 2 >= text.size()) return std::nullopt;
-        int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
+        int hi = fnd::text::hexDigitValue(text[i + 1]), lo = fnd::text::hexDigitValue(text[i + 2]);
         if (hi < 0 || lo < 0) return std::nullopt;
         out.push_back(static_cast<char>(hi * 16 + lo));
         i += 2;

@@ -1,6 +1,7 @@
 #include "Store/Context.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 #include "Store/ValueCompare.h"
@@ -301,20 +302,42 @@ std::optional<std::vector<ObjectPtr>> Context::executeFetchRequest(const FetchRe
         if (o->state_ == ManagedObject::State::Updated && !seen.count(o.get()) && matches(*o) && seen.insert(o.get()).second) merged.push_back(o);
     for (const auto& o : inserted_)
         if (o->state_ == ManagedObject::State::Inserted && matches(*o)) merged.push_back(o);
-    if (!r.sortDescriptors.empty()) {
-        std::stable_sort(merged.begin(), merged.end(), [&](const ObjectPtr& a, const ObjectPtr& b) {
-            for (const auto& d : r.sortDescriptors) {
-                int sa = a->entity_->attributeSlot(d.key), sb = b->entity_->attributeSlot(d.key);
-                const fnd::Value& va = sa < 0 ? fnd::Value::null() : a->values_[std::size_t(sa)];
-                const fnd::Value& vb = sb < 0 ? fnd::Value::null() : b->values_[std::size_t(sb)];
-                int c = compareStoredValues(va, vb);
-                if (c != 0) return d.ascending ? c < 0 : c > 0;
-            }
-            return false;
-        });
-    }
     std::size_t from = std::min(r.fetchOffset, merged.size());
     std::size_t to = r.fetchLimit ? std::min(merged.size(), from + r.fetchLimit) : merged.size();
+    if (!r.sortDescriptors.empty() && merged.size() > 1) {
+        // The sort keys' slots, looked up once per entity; ties keep the merged order, and a
+        // limited fetch orders only as far as its window reaches.
+        std::map<const EntityDescription*, std::vector<int>> slots;
+        struct Keyed {
+            const ManagedObject* object;
+            const std::vector<int>* slots;
+            std::size_t position;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(merged.size());
+        for (std::size_t i = 0; i < merged.size(); ++i) {
+            auto [it, made] = slots.try_emplace(merged[i]->entity_);
+            if (made)
+                for (const auto& d : r.sortDescriptors) it->second.push_back(merged[i]->entity_->attributeSlot(d.key));
+            keyed.push_back({merged[i].get(), &it->second, i});
+        }
+        auto before = [&](const Keyed& a, const Keyed& b) {
+            for (std::size_t k = 0; k < r.sortDescriptors.size(); ++k) {
+                const int sa = (*a.slots)[k], sb = (*b.slots)[k];
+                const fnd::Value& va = sa < 0 ? fnd::Value::null() : a.object->values_[std::size_t(sa)];
+                const fnd::Value& vb = sb < 0 ? fnd::Value::null() : b.object->values_[std::size_t(sb)];
+                const int c = compareStoredValues(va, vb);
+                if (c != 0) return r.sortDescriptors[k].ascending ? c < 0 : c > 0;
+            }
+            return a.position < b.position;
+        };
+        if (to < keyed.size()) std::partial_sort(keyed.begin(), keyed.begin() + std::ptrdiff_t(to), keyed.end(), before);
+        else std::sort(keyed.begin(), keyed.end(), before);
+        std::vector<ObjectPtr> window;
+        window.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i) window.push_back(merged[keyed[i].position]);
+        return window;
+    }
     return std::vector<ObjectPtr>(merged.begin() + std::ptrdiff_t(from), merged.begin() + std::ptrdiff_t(to));
 }
 

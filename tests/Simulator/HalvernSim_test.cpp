@@ -180,6 +180,7 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         {"longpress \"no such text\"\n", "no visible view shows \"no such text\""},
         {"pasteboard\n", "pasteboard takes \"text\""},
         {"expectnot \"Agree\"\n", ":1: expectnot \"Agree\": a visible view shows \"Agree\""},
+        {"locationservices maybe\n", "locationservices takes on or off"},
     };
     std::string home = fnd::Sandbox::tmp() + "/phone";
     for (auto& c : cases) {
@@ -225,6 +226,72 @@ TEST(HalvernSim, SimulatedCountersWrapAndRebootAndTheEngineReadsThem) {
     r = runScript(home, "reboot\n", "--counters real");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("needs the simulated counters"), std::string::npos) << r.err;
+}
+
+// What sqlite3 answers of a store file.
+std::string sqlite(const std::string& file, const std::string& query) {
+    std::string out;
+    FILE* p = ::popen(("sqlite3 '" + file + "' \"" + query + "\"").c_str(), "r");
+    if (!p) return out;
+    char buf[1024];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+// A new sandbox that holds the earlier traffic monitor's folder (plan 100 MB, 30 MB used, billing
+// day 1, days of this month in its day file): the first run takes it over, the traffic tile shows
+// 70 % left; 10 MB of mobile data later, samples on the way to the background and back bring it
+// to 60 %.
+TEST(HalvernSim, TheEarlierTrafficMonitorIsTakenOverAndTheTileFollowsTheMonth) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    const std::string gen = std::string(HALVERN_BINARY_DIR) + "/tools/traffic-legacygen --home '" + home +
+                            "' --plan 100 --used 30 --billing-day 1 --days 8 --last-day 2014-03-08T00:00:00"
+                            " --tz Asia/Shanghai";
+    ASSERT_EQ(std::system(gen.c_str()), 0);
+    SimRun r = runScript(home, std::string(kFirstRunWalk) + R"(expect "70"
+traffic mobile 10485760 0
+background
+foreground
+wait 2
+background
+foreground
+expect "60"
+)", "--start 2014-03-09T08:00:00 --tz Asia/Shanghai");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sqlite(home + "/Library/NetworkTraffic/NetworkTraffic.sqlite", "SELECT COUNT(*) FROM ZGLOBAL"), "0\n");
+
+    // The next start of the same build takes nothing over again.
+    ASSERT_EQ(std::system((gen + " >/dev/null 2>&1").c_str()), 256);  // the store is there already
+    r = runScript(home, "expect \"60\"\n", "--start 2014-03-09T09:00:00 --tz Asia/Shanghai");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The app asks once for its location permission; the answer, the services switch and the place
+// stay with the device from run to run, and drive the recorder's samples.
+TEST(HalvernSim, LocationServicesPermissionAndPlaceDriveTheRecorder) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    const std::string store = home + "/Library/IFData.sqlite";
+    const std::string located = "SELECT COUNT(*) FROM ZIF_DATA WHERE ZLATITUDE IS NOT NULL";
+    SimRun r = runScript(home, std::string(kFirstRunWalk) + R"(expect "Would Like to Use Your Current Location"
+alert "Allow"
+wait 20
+location 31.2304 121.4737
+)");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sqlite(store, located), "1\n");
+    auto state = fnd::plist::readFile(home + "/Device/State.plist").value_or(fnd::Value());
+    EXPECT_EQ(state["permission.location"].asString(""), "granted");
+
+    // The next run keeps the permission and the place: the samples of the activation and of
+    // monitoring in the background are located without a question.
+    r = runScript(home, "wait 20\nbackground\nforeground\nlocationservices off\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(std::stoi(sqlite(store, located)), 1);
+    EXPECT_EQ(fnd::plist::readFile(home + "/Device/State.plist").value_or(fnd::Value())["locationservices"].asString(""), "off");
+
+    r = runScript(home, "revoke location\nlocationservices on\nbackground\nforeground\nexpect \"Would Like\"\n");
+    EXPECT_EQ(r.status, 1);  // decided: no question
 }
 
 TEST(HalvernSim, ABlockedCallIsHungUpAndRecorded) {
@@ -370,10 +437,11 @@ TEST(HalvernSim, TheVaultTileSaysItIsNotSetUpAndTheDefaultAlbumIsMadeOnce) {
 
 namespace {
 
-// Call interception as a user walks it: a number typed onto the black list is blocked, its
+// Call interception as a user walks it (after answering the location question the first run asks): a number typed onto the black list is blocked, its
 // history row places a call, a hang-up mode is set once the carrier agrees, and directory
 // enquiries place the number.
 const char* kCallInterceptionWalk = R"(
+alert "Allow"
 tap "骚扰拦截"
 alert "添加"
 alert "Manual input"
@@ -405,17 +473,6 @@ expect "广东"
 expect "深圳"
 shot walk.png
 )";
-
-std::string sqlite(const std::string& database, const std::string& query) {
-    std::string out;
-    std::string cmd = "sqlite3 '" + database + "' \"" + query + "\"";
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 }  // namespace
 

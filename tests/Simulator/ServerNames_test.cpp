@@ -17,6 +17,7 @@
 #include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
 #include "Net/URLConnection.h"
+#include "NetworkTraffic/CarrierServiceHelper.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ TEST(HalvernSim, EveryServerNameReachesTheServiceItNames) {
         {"push", [] { return ServiceHosts::baseURL(ServiceHosts::Service::PushTokenRegistry) + "/probe"; }},
         {"version", [] { return RZUserExperience::versionFileURL(); }},
         {"blocklist", [] { return DownloadBlockList::serviceURL(); }},
+        {"carrier", [] { return CarrierServiceHelper::queryURL("中国移动", "北京", "全球通"); }},
     };
     const std::vector<std::string> names = serverNamesFromHelp();
     ASSERT_EQ(names.size(), clients.size()) << "a server name without a client here, or the help changed";

@@ -1,5 +1,6 @@
 #include "AppShell/Root/HalvernAppDelegate.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "AppShell/Configuration.h"
@@ -28,6 +29,11 @@
 #include "Foundation/Thread.h"
 #include "HomePanel/MainPanelViewController.h"
 #include "Net/HTTPCookieStorage.h"
+#include "NetworkTraffic/CoreData/CoreDataManager.h"
+#include "NetworkTraffic/DataMgr.h"
+#include "NetworkTraffic/IFDataMgr.h"
+#include "Store/Context.h"
+#include "Store/ManagedObject.h"
 #include "TrelvaneWorks/InterfaceKit.h"
 #include "TrelvaneWorks/NavigationController.h"
 #include "UI/ActionSheet.h"
@@ -43,6 +49,11 @@
 namespace {
 constexpr const char* kAutoLockApp = "autoLockApp";
 constexpr const char* kPopToRoot = "popToRootViewController";
+constexpr const char* kMigratedKey = "KeyHadMigratedToIFData";
+
+// Megabytes of the earlier monitor as bytes, truncated; a figure beyond 64 bits stops at the
+// largest count and one that is no number counts as none.
+std::int64_t bytesOfMegabytes(double megabytes) { return fnd::Value(megabytes * 1024 * 1024).asInt(); }
 
 // What the vault's data layer answers the shell: whether and when the open vault locks itself, and
 // its bookkeeping when it does.
@@ -160,6 +171,12 @@ void HalvernAppDelegate::agreePrivacyinitAppData() {
     if (started_) return;
     started_ = true;
     CIEngine::sharedEngine().start();
+    IFDataMgr& recorder = IFDataMgr::sharedObject();
+    recorder.setLocationDelegate(std::static_pointer_cast<IFDataMgrLocationServiceDelegate>(shared_from_this()));
+    if (!DataMgr::checkVersionNumIsTheSameWithKey(kMigratedKey)) {
+        initData();
+        Configuration::setObject(fnd::Bundle::main().bundleVersion(), kMigratedKey);
+    }
     if (Configuration::objectForKey("KeyAutoLogin").asString("") == "0") {
         Configuration::removeObjectForKey("KeyLoginPassWord");
         Configuration::removeObjectForKey("KeyLoginRetCode");
@@ -171,6 +188,48 @@ void HalvernAppDelegate::agreePrivacyinitAppData() {
     systemSettingsGuide_ = std::make_shared<SystemSettingsGuide>();
     systemSettingsGuide_->createLogoWindow();
     userExperience_ = std::make_shared<RZUserExperience>();
+    if (recorder.locationAccuracyLevel() != 2) recorder.setLocationAccuracyLevel(2);
+}
+
+// ---- The earlier traffic monitor's store ----
+
+std::shared_ptr<store::Context> HalvernAppDelegate::managedObjectContext() {
+    if (!legacyTrafficContext_) legacyTrafficContext_ = CoreDataManager::openContext();
+    return legacyTrafficContext_;
+}
+
+void HalvernAppDelegate::saveContext() {
+    if (legacyTrafficContext_ && legacyTrafficContext_->hasChanges()) legacyTrafficContext_->save();
+}
+
+// Moves the earlier monitor's settings and day usage into the traffic recorder. A store that
+// cannot be opened counts as one without settings.
+void HalvernAppDelegate::initData() {
+    CoreDataManager& legacyStore = CoreDataManager::sharedCoreDataManager();
+    legacyStore.setManageObjectContext(managedObjectContext());
+    IFDataMgr& recorder = IFDataMgr::sharedObject();
+    const auto global = legacyStore.getGlobal();
+    if (!global) {
+        // The settings were taken over by an earlier build (or never existed): keep the
+        // month-start reminder on the recorder's billing day.
+        LocalNotificationSchedule::refreshLocalnotificationAtYueJieRi(recorder.contractDay(), true);
+        return;
+    }
+    const int billingDay = int(global->valueForKey("yueJieRi").asInt());
+    const bool monitor = global->valueForKey("shouldBgMonitor").truth();
+    LocalNotificationSchedule::refreshLocalnotificationAtYueJieRi(billingDay, true);
+    recorder.recordTrafficAtCurrentLocation(nullptr, monitor);
+    DataMgr::migrateToIFData();
+    recorder.setContractDay(billingDay);
+    if (global->valueForKey("isSetBaoYueLiuLiang").truth())
+        recorder.setContractBytes(bytesOfMegabytes(double(global->valueForKey("baoYueLiuLiang").asInt())));
+    recorder.setRealTimeMonitor(monitor);
+    // The import above waited for its save, so these figures include it.
+    const std::int64_t mobile = recorder.trafficUsageThisMonth(0), wifi = recorder.trafficUsageThisMonth(1);
+    const std::int64_t used = std::max<std::int64_t>(0, bytesOfMegabytes(global->valueForKey("yiYongLiuLiang").asDouble()));
+    recorder.adjustIFData(0, mobile, used, 2);
+    recorder.adjustIFData(1, wifi, 0, 2);
+    legacyStore.cleanCoreDataObjects(global);
 }
 
 // ---- Lifecycle ----
@@ -182,6 +241,7 @@ void HalvernAppDelegate::applicationDidBecomeActive(ui::Application&) {
     if (_firstInstalledOrUpdated()) {
         CISettings::sharedSettings().replaceFileWithPredefinedSpamPhonesFile();
     } else {
+        IFDataMgr::sharedObject().recordTrafficAtCurrentLocation(nullptr, true);
         CIEngine::sharedEngine().start();
     }
     clearCache();
@@ -208,11 +268,15 @@ void HalvernAppDelegate::applicationDidEnterBackground(ui::Application& app) {
     autoLockApp();
     cancelAutoLockApp();
     showDefaultScreen();
+    if (_firstInstalledOrUpdated()) return;
+    IFDataMgr& recorder = IFDataMgr::sharedObject();
+    if (recorder.realTimeMonitor()) recorder.startRealtimeMonitoring();
+    else recorder.recordTrafficAtCurrentLocation(nullptr, true);
 }
 
 void HalvernAppDelegate::applicationWillEnterForeground(ui::Application&) {}
 
-void HalvernAppDelegate::applicationWillTerminate(ui::Application&) {}
+void HalvernAppDelegate::applicationWillTerminate(ui::Application&) { saveContext(); }
 
 // ---- Idle timers ----
 
@@ -325,6 +389,7 @@ bool HalvernAppDelegate::settingsGuideIsShowing() {
 void HalvernAppDelegate::appLocationServiceStatus(int) { _service(); }
 
 void HalvernAppDelegate::_service() {
+    if (DataMgr::checkPushLocalNotification()) setBadgeNetworkTraffic(1);
     contactsReminder(Helper::hasChangedContacts());
     std::uint64_t freeBytes = 0, totalBytes = 0;
     SysUtils::getfreeSpace(&freeBytes, &totalBytes);

@@ -10,8 +10,12 @@
 
 #include "Foundation/LocalNotification.h"
 #include "HomePanel/MainPanelModules.h"
+#include "NetworkTraffic/IFDataInterfaces.h"
 #include "UI/Application.h"
 
+namespace store {
+class Context;
+}
 namespace ui {
 class ImageView;
 class NavigationController;
@@ -24,6 +28,7 @@ class SystemSettingsGuide;
 
 class HalvernAppDelegate : public ui::ApplicationDelegate,
                            public MainPanelHost,
+                           public IFDataMgrLocationServiceDelegate,
                            public std::enable_shared_from_this<HalvernAppDelegate> {
 public:
     // What the vault data layer answers the shell. Empty while the vault is not part of the app:
@@ -104,12 +109,18 @@ public:
     bool bHadShowGuideImgV = false;
     bool isShowAlertWhenFirstMonitorTrafficInThisMoth = false;
 
-    // The reminder pass, run after location updates of the traffic recorder.
-    void appLocationServiceStatus(int status);
+    // The reminder pass, run whenever the traffic recorder reports the location service's state.
+    void appLocationServiceStatus(int status) override;
     void _service();
     // Its contacts and disk steps, on given figures.
     void contactsReminder(long changedContacts);
     void diskReminder(std::uint64_t freeBytes, std::uint64_t totalBytes);
+
+    // The earlier traffic monitor's store, opened on first use (null when it cannot be), and its
+    // one-time migration into the traffic recorder.
+    std::shared_ptr<store::Context> managedObjectContext();
+    void saveContext();
+    void initData();
 
     SystemSettingsGuide* systemSettingsGuide() const { return systemSettingsGuide_.get(); }
     RZUserExperience* userExperience() const { return userExperience_.get(); }
@@ -129,6 +140,7 @@ private:
     std::shared_ptr<ui::ImageView> defaultScreen_;
     std::shared_ptr<SystemSettingsGuide> systemSettingsGuide_;
     std::shared_ptr<RZUserExperience> userExperience_;
+    std::shared_ptr<store::Context> legacyTrafficContext_;
     int badgeBlockService_ = 0, badgeNetworkTraffic_ = 0, badgeContactsBackup_ = 0, badgeDiskScan_ = 0;
     bool hasEnterPictureSafe_ = false;
     int updateStatus_ = 0;

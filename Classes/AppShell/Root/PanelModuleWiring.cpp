@@ -8,6 +8,7 @@
 #include "CallIntercepter/DownloadBlockList.h"
 #include "Foundation/Bundle.h"
 #include "HomePanel/MainPanelModules.h"
+#include "NetworkTraffic/IFDataMgr.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace {
@@ -25,6 +26,17 @@ public:
     void showNoneAddressbookAuthorityAlert(bool show) override { s().showNoneAddressbookAuthorityAlert(show); }
 };
 
+// The traffic tile's figures, from the recorder of the sandbox in use when asked.
+class TrafficFigures : public MainPanelTrafficSource {
+    IFDataMgr& r() { return IFDataMgr::sharedObject(); }
+
+public:
+    std::int64_t contractBytes() override { return r().contractBytes(); }
+    std::int64_t trafficUsageThisMonth(int kind) override { return r().trafficUsageThisMonth(kind); }
+    std::int64_t trafficUsageToday(int kind) override { return r().trafficUsageToday(kind); }
+    int warningRate() override { return r().warningRate(); }
+};
+
 fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDictionaryKey("CallIntercepterVersion"); }
 
 }  // namespace
@@ -39,6 +51,7 @@ void wirePanelModules(MainPanelModules& m) {
 
     m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
     m.callSettings = std::make_shared<CallSettings>();
+    m.traffic = std::make_shared<TrafficFigures>();
     // One block-list client, created at the first daily check and kept.
     m.downloadBlockList = [client = std::shared_ptr<DownloadBlockList>()](int type) mutable {
         if (!client) client = std::make_shared<DownloadBlockList>();

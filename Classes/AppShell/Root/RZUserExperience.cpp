@@ -19,6 +19,7 @@
 #include "Foundation/Thread.h"
 #include "Net/URLConnection.h"
 #include "Net/URLEscape.h"
+#include "NetworkTraffic/IFDataMgr.h"
 #include "PasswordKeeper/DataManager.h"
 #include "UI/AlertView.h"
 #include "UI/Application.h"
@@ -214,8 +215,13 @@ void RZUserExperience::_mupdate() {
 }
 
 void RZUserExperience::_mstat() {
-    // The snapshot of the modules this build carries; the traffic monitor and the vault add
-    // theirs when they join the app.
+    // The snapshot of the modules this build carries; the vault adds its figures when it joins.
+    IFDataMgr& traffic = IFDataMgr::sharedObject();
+    if (dev::LocationManager::authorizationStatus() != dev::LocationAuthorizationStatus::NotDetermined &&
+        traffic.isRealtimeMonitoring())
+        countEvent(14500);
+    if (traffic.contractBytes() > 0) countEvent(7001);
+    if (traffic.trafficUsageWarning() == 2) countEvent(7002);
     DataManager& keeper = DataManager::sharedDataManager();
     if (DataManager::existAppPassword()) countEvent(11008);
     std::int32_t accounts = 0;

@@ -3,6 +3,7 @@
 #include "CallIntercepter/CommonState.h"
 #include "CallIntercepter/UIDevice+Lock.h"
 #include "CallIntercepter/UIDevice+Trelvane.h"
+#include "Device/LocationManager.h"
 #include "Device/ScreenLock.h"
 #include "Device/StatusBar.h"
 #include "Device/SystemVersion.h"
@@ -65,7 +66,7 @@ TEST(CommonState, ReadsTheOtherItems) {
         i.bluetoothConnected = true;
         i.airplaneMode = true;
     });
-    bar.setLocationServicesEnabled(false);
+    dev::LocationManager::setLocationServicesEnabled(false);
     bar.setBrightness(0.759);
     CommonState s;
     const CommonState::Readings& r = s.readings();
@@ -88,7 +89,7 @@ TEST(CommonState, ReadsTheOtherItems) {
         i.airplaneMode = false;
     });
     bar.setBrightness(0.1);
-    bar.setLocationServicesEnabled(true);
+    dev::LocationManager::setLocationServicesEnabled(true);
     s.updateState();
     EXPECT_EQ(r.batteryCapacity, 37);
     EXPECT_EQ(r.brightness, 75);

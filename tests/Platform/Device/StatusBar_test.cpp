@@ -22,10 +22,8 @@ TEST(StatusBar, NewSandboxStartsFromTheDefaults) {
     items.service = "No SIM";
     items.airplaneMode = true;
     bar.setItems(items);
-    bar.setLocationServicesEnabled(false);
     fnd::Sandbox::setRoot(fnd::Sandbox::root());
     EXPECT_EQ(bar.items().service, "Carrier");
     EXPECT_FALSE(bar.items().airplaneMode);
-    EXPECT_TRUE(bar.locationServicesEnabled());
     EXPECT_EQ(bar.brightness(), 0.5);
 }

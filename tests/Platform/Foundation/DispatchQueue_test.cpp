@@ -138,3 +138,24 @@ TEST_F(DispatchTest, MainOperationQueueRunsOnTheMainLoop) {
     ASSERT_TRUE(DispatchQueue::drain(10));
     EXPECT_TRUE(onMain);
 }
+
+// A serial queue's block reports to the main queue, whose task queues more on the serial queue:
+// settling waits for the whole chain, while a detached thread that runs on is not waited for.
+TEST_F(DispatchTest, SettlingWaitsForSerialQueuesAndWhatTheyPostButNotForDetachedThreads) {
+    auto q = DispatchQueue::create("settle.writer");
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    Thread::detachNewThread([release] {
+        while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    std::vector<int> steps;
+    q->async([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        DispatchQueue::main()->async([&] {
+            steps.push_back(1);
+            q->async([&] { DispatchQueue::main()->async([&] { steps.push_back(2); }); });
+        });
+    });
+    EXPECT_TRUE(DispatchQueue::settleSerialQueues(5));
+    EXPECT_EQ(steps, (std::vector<int>{1, 2}));
+    *release = true;
+}

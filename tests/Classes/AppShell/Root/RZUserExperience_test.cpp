@@ -9,6 +9,7 @@
 #include "AppShell/FeatureCount.h"
 #include "AppShell/Root/RZUserExperience.h"
 #include "AppShell/ServiceHosts.h"
+#include "Device/LocationManager.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DispatchQueue.h"
@@ -16,6 +17,7 @@
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
+#include "NetworkTraffic/IFDataMgr.h"
 #include "PasswordKeeper/DataManager.h"
 #include "Statistics/StatisticsService.h"
 #include "UI/AlertView.h"
@@ -213,4 +215,40 @@ TEST_F(UserExperienceTest, StatisticsCountTheKeepersPasswordAndAccountsByCategor
     EXPECT_EQ(counted[12002], 0);  // category 0
     EXPECT_EQ(counted[12006], 1);  // category 5
     EXPECT_EQ(counted[12007], 3);  // all six
+}
+
+TEST_F(UserExperienceTest, StatisticsCountTheTrafficMonitorsMonitoringPlanAndUsedUpQuota) {
+    using Status = dev::LocationAuthorizationStatus;
+    Configuration::setObject(false, "KeyAllowAutoCheckUpdate");
+    Configuration::setObject(true, "KeyJoinUserExperience");
+    IFDataMgr& traffic = IFDataMgr::sharedObject();
+    struct Case {
+        Status permission;
+        bool realTime;
+        std::int64_t quota, used;
+        std::int64_t monitoring, plan, usedUp;  // 14500, 7001, 7002
+    } cases[] = {
+        {Status::NotDetermined, true, 0, 0, 0, 0, 0},          // the permission is not decided yet
+        {Status::Authorized, true, 100 << 20, 50 << 20, 1, 1, 0},
+        {Status::Denied, true, 100 << 20, 100 << 20, 0, 1, 1},
+        {Status::Authorized, false, 100 << 20, 120 << 20, 0, 1, 1},
+    };
+    auto ux = make();
+    std::size_t uploads = 0;
+    for (const Case& c : cases) {
+        dev::LocationManager::setAuthorizationStatus(c.permission);
+        traffic.setRealTimeMonitor(c.realTime);
+        traffic.setContractBytes(c.quota);
+        traffic.adjustIFData(0, traffic.trafficUsageThisMonth(0), c.used, 2);
+        ux->send();
+        ASSERT_TRUE(stats.waitForRequests(++uploads));
+        fnd::DispatchQueue::drain(10);
+        std::map<std::int32_t, std::int64_t> counted;
+        const auto all = stats.uploads();
+        for (auto& [id, n] : all.back().entries) counted[id] = n;
+        EXPECT_EQ(counted[14500], c.monitoring) << uploads;
+        EXPECT_EQ(counted[7001], c.plan) << uploads;
+        EXPECT_EQ(counted[7002], c.usedUp) << uploads;
+        fnd::Clock::advance(86400);
+    }
 }

@@ -1,0 +1,103 @@
+// The earlier traffic monitor's store and day usage file, as the generator writes them and the
+// migration reads them, checked with sqlite3, plistutil and Python's plistlib.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Foundation/FileManager.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/Sandbox.h"
+#include "NetworkTraffic/CoreData/CoreDataManager.h"
+#include "NetworkTraffic/DataMgr.h"
+#include "Store/Context.h"
+#include "Store/ManagedObject.h"
+#include "tools/traffic/LegacyTrafficFolder.h"
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+class LegacyStore : public testing::Test {
+protected:
+    void SetUp() override {
+        o.library = fnd::Sandbox::library();
+        o.settingsRows = 2;
+        o.billingDay = 17;
+        o.planMB = 300;
+        o.usedMB = 42.5;
+        o.backgroundMonitor = true;
+        o.days = 5;
+        o.recordsPerDay = 3;
+        o.bytesPerRecord = 1000.5;
+        o.lastDay = fnd::Date::fromUnix(1700000000);
+        o.zone = *fnd::TimeZone::named("Asia/Shanghai");
+        std::string error;
+        ASSERT_TRUE(writeLegacyTrafficFolder(o, &error)) << error;
+    }
+    LegacyTrafficFolderOptions o;
+    std::string folder = fnd::path::join(fnd::Sandbox::library(), "NetworkTraffic");
+};
+
+}  // namespace
+
+TEST_F(LegacyStore, TheLastSettingsRowIsTheOneTakenAndSqliteReadsTheSame) {
+    auto& manager = CoreDataManager::sharedCoreDataManager();
+    manager.setManageObjectContext(CoreDataManager::openContext());
+    auto global = manager.getGlobal();
+    ASSERT_TRUE(global);
+    EXPECT_EQ(global->valueForKey("yueJieRi").asInt(), 17);
+    EXPECT_EQ(global->valueForKey("baoYueLiuLiang").asInt(), 300);
+    EXPECT_EQ(global->valueForKey("yiYongLiuLiang").asDouble(), 42.5);
+    EXPECT_TRUE(global->valueForKey("shouldBgMonitor").truth());
+
+    const std::string store = CoreDataManager::storePath();
+    const std::string query = "sqlite3 -separator ' ' '" + store +
+                              "' 'SELECT ZYUEJIERI, ZBAOYUELIULIANG, ZYIYONGLIULIANG, ZSHOULDBGMONITOR FROM ZGLOBAL ORDER BY Z_PK'";
+    EXPECT_EQ(run(query), "28 1 0.5 1\n17 300 42.5 1\n");
+
+    manager.cleanCoreDataObjects(global);
+    EXPECT_EQ(run(query), "28 1 0.5 1\n");
+    EXPECT_TRUE(manager.getGlobal());  // the earlier row is the last one now
+}
+
+TEST_F(LegacyStore, TheDayUsageFileReadsAlikeInPlistutilPythonAndTheMigration) {
+    const std::string file = fnd::path::join(folder, "DataUsageDetail.plist");
+    const std::string binary = fnd::path::join(fnd::Sandbox::tmp(), "usage.bin");
+    ASSERT_EQ(std::system(("plistutil -i '" + file + "' -f bin -o '" + binary + "' 2>/dev/null").c_str()), 0);
+    auto mine = fnd::plist::readFile(file), theirs = fnd::plist::readFile(binary);
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_EQ(*mine, *theirs);
+
+    const std::string python = "python3 -c \"import plistlib; d = plistlib.load(open('" + file +
+                               "', 'rb')); print(len(d), sum(r['usage'] for day in d for r in day['daylog']))\"";
+    EXPECT_EQ(run(python), "5 15007.5\n");
+
+    auto bytes = fnd::FileManager::readFile(file, 1 << 20);
+    ASSERT_TRUE(bytes);
+    auto days = DataMgr::legacyDayUsage(*bytes);
+    ASSERT_EQ(days.size(), 5u);
+    EXPECT_EQ(days[0].bytes, 3001);  // 3 x 1000.5, truncated
+    EXPECT_EQ(days[4].date, fnd::Calendar(o.zone).startOfDay(o.lastDay));
+}
+
+TEST_F(LegacyStore, AFileThatIsNoStoreOrAFolderThatCannotBeMadeGivesNoContext) {
+    const std::string garbage = fnd::path::join(fnd::Sandbox::tmp(), "NetworkTraffic.sqlite");
+    ASSERT_TRUE(fnd::FileManager::writeFile(garbage, std::string_view("not a store at all, just text")));
+    EXPECT_FALSE(CoreDataManager::openContext(garbage));
+    EXPECT_EQ(*fnd::FileManager::readText(garbage, 100), "not a store at all, just text");  // left as it was
+    EXPECT_FALSE(CoreDataManager::openContext(fnd::path::join(fnd::Sandbox::tmp(), "no/such/NetworkTraffic.sqlite")));
+
+    auto& manager = CoreDataManager::sharedCoreDataManager();
+    manager.setManageObjectContext(nullptr);
+    EXPECT_FALSE(manager.getGlobal());
+    EXPECT_FALSE(manager.saveChangesToCoreData());
+}
