@@ -56,9 +56,10 @@ std::optional<PcmLayout> readCaf(const Reader& r) {
         }
         const std::int64_t size = std::int64_t(c.declared);
         if (c.id == "data") {
-            if (size != -1 && size < 4) return std::nullopt;
-            if (size == -1 && c.size < 4) return std::nullopt;
-            data = {{c.offset + 4, c.size < 4 ? 0 : c.size - 4}};
+            // Whatever the size claims, the edit count must be there: a file cut off inside it
+            // has no first sample to point at.
+            if ((size != -1 && size < 4) || c.size < 4) return std::nullopt;
+            data = {{c.offset + 4, c.size - 4}};
         } else if (size < 0) {
             return std::nullopt;
         }
