@@ -181,7 +181,9 @@ TEST_F(Rendering, EveryOrientationDrawsItsPictureUpright) {
             for (int x = 0; x < int(size.width); ++x) {
                 const bool red = ((drawn->pixelAt(x, y) >> 24) & 0xff) > 200;
                 reds += red;
-                if (x == c.x && y == c.y) EXPECT_TRUE(red) << int(c.o) << " at " << x << "," << y;
+                if (x == c.x && y == c.y) {
+                    EXPECT_TRUE(red) << int(c.o) << " at " << x << "," << y;
+                }
             }
         EXPECT_EQ(reds, 1) << int(c.o);
     }
