@@ -109,15 +109,7 @@ void NTSettingViewController::viewWillAppear(bool animated) {
     if (nav) {
         nav->setNavigationBarHidden(false, false);
         nav->setTitle(L("Setting"));
-        auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
-        back->setFrame(ui::Rect(5, 7, 50, 29));
-        back->setBackgroundImage(ui::Image::imageNamed("nav_button_back_normal.png"));
-        back->setBackgroundImage(ui::Image::imageNamed("nav_button_back_click.png"), ui::ControlStateHighlighted);
-        back->setTitle(L("  Back"));
-        back->titleLabel().setFont(ui::Font::fontWithName("STHeitiSC-Medium", 13));
-        back->setTitleColor(ui::Color::whiteColor());
-        back->addTarget(this, [this] { _popMe(); }, ui::ControlEventTouchUpInside);
-        nav->setLeftButton(back, false);
+        nav->setLeftButton(trafficBackButton(this, [this] { _popMe(); }), false);
     }
     if (onlyShowTrafficAdjust_) return;
     auto& center = fnd::NotificationCenter::defaultCenter();
@@ -215,13 +207,7 @@ void NTSettingViewController::userDidSelect(ui::IndexPath ip) {
     selectedIndexPath_ = ip;
     gTodayMB = double(IFDataMgr::sharedObject().trafficUsageToday(0)) / 1024 / 1024;
     auto cell = std::dynamic_pointer_cast<NumSettingCell>(settingsTableView_->cellForRowAtIndexPath(ip));
-    auto entry = std::make_shared<AlertTextViewController>();
-    entry->myTextField().setText(numberEntryStartText(cell ? cell->valueLabel().text() : ""));
-    entry->isInteger = ip.section == 1 && ip.row == 1;
-    entry->minValue = 0;
-    entry->maxValue = 100;
-    entry->lblTitle().setText(cell ? cell->nameLabel().text() : "");
-    entry->alert(this);
+    showNumberEntry(cell.get(), ip.section == 1 && ip.row == 1, this);
 }
 
 void NTSettingViewController::setTextFieldValue(const std::string& text) {

@@ -6,6 +6,7 @@
 
 #include "Foundation/Bundle.h"
 #include "NetworkTraffic/IFDataMgr.h"
+#include "NetworkTraffic/Screens/AlertTextViewController.h"
 #include "NetworkTraffic/Screens/ThemeManager.h"
 #include "NetworkTraffic/WarningMgr.h"
 #include "UI/ImageView.h"
@@ -122,3 +123,13 @@ std::string numberEntryShownValue(const std::string& text) {
     return std::string(buf) == "0.00" ? "0" : buf;
 }
 
+
+void showNumberEntry(const NumSettingCell* cell, bool wholeNumbers, AlertTexttDelegate* delegate) {
+    auto entry = std::make_shared<AlertTextViewController>();
+    entry->myTextField().setText(numberEntryStartText(cell ? cell->valueLabel().text() : ""));
+    entry->isInteger = wholeNumbers;
+    entry->minValue = 0;
+    entry->maxValue = 100;
+    entry->lblTitle().setText(cell ? cell->nameLabel().text() : "");
+    entry->alert(delegate);
+}

@@ -40,3 +40,8 @@ private:
 std::string numberEntryStartText(const std::string& shown);
 // An entered text as a value row shows it: rounded to hundredths, "%.2f", and "0" for zero.
 std::string numberEntryShownValue(const std::string& text);
+
+class AlertTexttDelegate;
+// Opens a number entry on a row (none: an empty one): its shown value as the start, its name as
+// the title, bounds 0 to 100 for whole numbers.
+void showNumberEntry(const NumSettingCell* cell, bool wholeNumbers, AlertTexttDelegate* delegate);

@@ -118,15 +118,7 @@ void RemainMessageQueryController::viewWillAppear(bool animated) {
     if (auto* nav = dynamic_cast<NavigationController*>(navigationController())) {
         nav->setTitle(strNavCtrlTitle_.empty() ? L("短信查询流量") : strNavCtrlTitle_);
         nav->setRightButton(nullptr, false);
-        auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
-        back->setFrame(ui::Rect(5, 7, 50, 29));
-        back->setBackgroundImage(ui::Image::imageNamed("nav_button_back_normal.png"));
-        back->setBackgroundImage(ui::Image::imageNamed("nav_button_back_click.png"), ui::ControlStateHighlighted);
-        back->setTitle(L("  Back"));
-        back->titleLabel().setFont(ui::Font::fontWithName("STHeitiSC-Medium", 13));
-        back->setTitleColor(ui::Color::whiteColor());
-        back->addTarget(this, [this] { _popMe(); }, ui::ControlEventTouchUpInside);
-        nav->setLeftButton(back, false);
+        nav->setLeftButton(trafficBackButton(this, [this] { _popMe(); }), false);
     }
     if (auto& hook = logoWindowHook()) hook(false);
 }
@@ -387,13 +379,7 @@ void RemainMessageQueryController::messageComposeViewControllerDidFinish(ui::Mes
 void RemainMessageQueryController::userDidSelect() {
     todayMB_ = double(IFDataMgr::sharedObject().trafficUsageToday(0)) / 1024 / 1024;
     auto cell = std::dynamic_pointer_cast<NumSettingCell>(myTableView_->cellForRowAtIndexPath({1, 0}));
-    auto entry = std::make_shared<AlertTextViewController>();
-    entry->myTextField().setText(numberEntryStartText(cell ? cell->valueLabel().text() : ""));
-    entry->isInteger = false;
-    entry->minValue = 0;
-    entry->maxValue = 100;
-    entry->lblTitle().setText(cell ? cell->nameLabel().text() : "");
-    entry->alert(this);
+    showNumberEntry(cell.get(), false, this);
 }
 
 void RemainMessageQueryController::setTextFieldValue(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Foundation/Bundle.h"
 #include "NetworkTraffic/IFUtil.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
@@ -149,6 +150,18 @@ std::shared_ptr<ui::BarButtonItem> ThemeManager::createDoneButtonItemForTarget(c
 std::shared_ptr<ui::BarButtonItem> ThemeManager::createBackButtonItemForTarget(const void* target,
                                                                                std::function<void()> action) const {
     return backButtonItem(target, std::move(action));
+}
+
+std::shared_ptr<ui::Button> trafficBackButton(const void* target, std::function<void()> action) {
+    auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    back->setFrame(ui::Rect(5, 7, 50, 29));
+    back->setBackgroundImage(ui::Image::imageNamed("nav_button_back_normal.png"));
+    back->setBackgroundImage(ui::Image::imageNamed("nav_button_back_click.png"), ui::ControlStateHighlighted);
+    back->setTitle(fnd::localizedString("  Back"));
+    back->titleLabel().setFont(ui::Font::fontWithName("STHeitiSC-Medium", 13));
+    back->setTitleColor(ui::Color::whiteColor());
+    back->addTarget(target, std::move(action), ui::ControlEventTouchUpInside);
+    return back;
 }
 
 void TimeoutChecker::setSecondsTimeout(std::uint32_t seconds) {

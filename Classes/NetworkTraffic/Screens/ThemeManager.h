@@ -10,6 +10,7 @@
 
 namespace ui {
 class BarButtonItem;
+class Button;
 class ImageView;
 class TableView;
 class TableViewCell;
@@ -49,6 +50,10 @@ public:
 private:
     ThemeManager() = default;
 };
+
+// The back button the traffic screens put in the app bar's left slot: 50 x 29 at (5, 7), the
+// looked-up title "  Back" in white.
+std::shared_ptr<ui::Button> trafficBackButton(const void* target, std::function<void()> action);
 
 // An interval gate on the seconds since the device started: it opens at once after
 // setSecondsTimeout, then at most once per interval. A count that goes backwards keeps it shut

@@ -67,6 +67,13 @@ std::shared_ptr<ui::Label> makeLabel(ui::View& parent, const ui::Rect& r, const 
 // 13 points a digit, so the part after a whole number starts right after its last digit.
 const ui::Font kNumberFont = ui::Font::fontWithName("Helvetica-Bold", 22);
 
+// The quota reminders count their week again from now.
+void restampReminderDates() {
+    const fnd::Date now = DateUtil::getDateForCurrentTimeZone();
+    for (const char* key : {"KeyDateShowWarningWithLowTraffic", "kDateShowWarningWithNoTraffic"})
+        if (!Configuration::objectForKey(key).isNull()) Configuration::setObject(fnd::Value(now), key);
+}
+
 }  // namespace
 
 std::function<void(WWANDataTrackViewController&)>& WWANDataTrackViewController::historyOpener() {
@@ -338,15 +345,7 @@ void WWANDataTrackViewController::viewWillAppear(bool animated) {
     validateWWANData(true, true);
 
     if (auto* nav = dynamic_cast<NavigationController*>(navigationController())) {
-        auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
-        back->setFrame(ui::Rect(5, 7, 50, 29));
-        back->setBackgroundImage(ui::Image::imageNamed("nav_button_back_normal.png"));
-        back->setBackgroundImage(ui::Image::imageNamed("nav_button_back_click.png"), ui::ControlStateHighlighted);
-        back->setTitle(L("  Back"));
-        back->titleLabel().setFont(ui::Font::fontWithName("STHeitiSC-Medium", 13));
-        back->setTitleColor(ui::Color::whiteColor());
-        back->addTarget(this, [this] { _popToRootViewController(); }, ui::ControlEventTouchUpInside);
-        nav->setLeftButton(back, false);
+        nav->setLeftButton(trafficBackButton(this, [this] { _popToRootViewController(); }), false);
         nav->setRightButton(nullptr, true);
         nav->setRightButtonTitle(L("Setting"), this, [this] { adjustClick(); });
     }
@@ -760,9 +759,7 @@ void WWANDataTrackViewController::clickGuideImage() {
 }
 
 void WWANDataTrackViewController::_popToRootViewController() {
-    const fnd::Date now = DateUtil::getDateForCurrentTimeZone();
-    for (const char* key : {"KeyDateShowWarningWithLowTraffic", "kDateShowWarningWithNoTraffic"})
-        if (!Configuration::objectForKey(key).isNull()) Configuration::setObject(fnd::Value(now), key);
+    restampReminderDates();
     _bHasNetworkTrafficView_ = false;
     if (auto* nav = navigationController()) nav->popToRootViewControllerAnimated(false);
 }
@@ -773,9 +770,7 @@ void WWANDataTrackViewController::_applicationBecomeActive() {
 
 void WWANDataTrackViewController::_cancelOverYuJingzhiAndBaoYueliuliangRepeatNotification() {
     LocalNotificationSchedule::showLocalnotificationWhenOverWarningStep(false, "");
-    const fnd::Date now = DateUtil::getDateForCurrentTimeZone();
-    for (const char* key : {"KeyDateShowWarningWithLowTraffic", "kDateShowWarningWithNoTraffic"})
-        if (!Configuration::objectForKey(key).isNull()) Configuration::setObject(fnd::Value(now), key);
+    restampReminderDates();
 }
 
 void WWANDataTrackViewController::_hiddenGuideImgeview() {
