@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppShell/Configuration.h"
+#include "NetworkTraffic/DateUtil.h"
 #include "NetworkTraffic/Screens/DigitBoard.h"
 #include "NetworkTraffic/Screens/ThemeManager.h"
 #include "NetworkTraffic/Screens/WWANDataTrackViewController.h"
@@ -222,4 +223,42 @@ TEST_F(Home, WarningBannersByKindAndMonitoring) {
     EXPECT_TRUE(s->handleWarningNotification(2));
     EXPECT_FALSE(s->handleWarningNotification(7));
     EXPECT_EQ(s->notificationID(), 7);
+}
+
+TEST_F(Home, FirstOpeningCoversTheScreenUntilTapped) {
+    Configuration::removeObjectForKey("KeyShowWWANBefore");
+    auto s = std::make_shared<WWANDataTrackViewController>();
+    push(s);
+    EXPECT_EQ(s->guideView().window(), window.get());
+    EXPECT_TRUE(s->VGuide().isHidden());
+    EXPECT_EQ(newestAlert(), nullptr);
+    EXPECT_EQ(bannerIDs(*s), std::vector<int>{});
+
+    s->clickGuideImage();
+    EXPECT_TRUE(Configuration::objectForKey("KeyShowWWANBefore").truth());
+    EXPECT_EQ(s->guideView().superview(), nullptr);
+    EXPECT_EQ(bannerIDs(*s), std::vector<int>{3001});
+    EXPECT_FALSE(s->VGuide().isHidden());
+}
+
+TEST_F(Home, LocationReminderAtMostOnceIn3DaysWhileMonitoringIsOff) {
+    recorder().setRealTimeMonitor(false);
+    struct Case {
+        std::optional<double> lastDaysAgo;
+        bool alert;
+        bool restamped;
+    } cases[] = {{std::nullopt, true, true}, {1, false, false}, {3, true, true}, {-2, false, true}};
+    for (auto& c : cases) {
+        const fnd::Date now = DateUtil::getDateForCurrentTimeZone();
+        const fnd::Date last = c.lastDaysAgo ? now.adding(-*c.lastDaysAgo * 86400) : fnd::Date{};
+        if (c.lastDaysAgo) Configuration::setObject(fnd::Value(last), "KeyLastTimeAppUsed");
+        else Configuration::removeObjectForKey("KeyLastTimeAppUsed");
+        auto s = std::make_shared<WWANDataTrackViewController>();
+        s->view();
+        auto alert = newestAlert();
+        EXPECT_EQ(alert && alert->message() == "You need use location", c.alert) << c.lastDaysAgo.value_or(99);
+        const fnd::Date stored = Configuration::objectForKey("KeyLastTimeAppUsed").asDate();
+        EXPECT_EQ(stored == now, c.restamped) << c.lastDaysAgo.value_or(99);
+        ui::PopupView::dismissAllSilently();
+    }
 }
