@@ -162,11 +162,12 @@ std::shared_ptr<ui::TableViewCell> NTSettingViewController::cellForRowAtIndexPat
         return cell;
     }
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "CellStyleDefault");
+    cell->textLabel()->setFont(ui::Font::boldSystemFontOfSize(16));
     if (ip.section == 1) {
         cell->textLabel()->setText(L("Real-Time detection"));
         if (thresholdSwich_) cell->setAccessoryView(thresholdSwich_);
-        cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
         ThemeManager::themeGroupedTableViewCell(*cell, thresholdSwich_ && thresholdSwich_->on() ? 0 : 3);
+        // Theming gives every row the grey highlight; this one has none.
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
     } else {
         cell->textLabel()->setText(L("Clear location"));

@@ -9,6 +9,7 @@
 #include "Classes/NetworkTraffic/RecorderFixture.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/RunLoop.h"
+#include "NetworkTraffic/Screens/AlertTextViewController.h"
 #include "NetworkTraffic/WarningMgr.h"
 #include "Platform/UI/Touches.h"
 #include "TrelvaneWorks/NavigationController.h"
@@ -51,6 +52,14 @@ protected:
     void push(std::shared_ptr<ui::ViewController> vc) {
         nav->pushViewController(std::move(vc), false);
         driver.wait(0);
+    }
+    // Confirms `text` on the number box now shown, as the user's Confirm does.
+    static void confirmOnNumberBox(const std::string& text) {
+        auto alert = newestAlert();
+        auto* box = alert ? dynamic_cast<AlertTextViewController*>(alert->delegate()) : nullptr;
+        ASSERT_NE(box, nullptr);
+        box->myTextField().setText(text);
+        box->confirmBtnDidTapped();
     }
     // The newest shown alert.
     static std::shared_ptr<ui::AlertView> newestAlert() {

@@ -31,7 +31,8 @@ protected:
     // Enters a value on a row through its number entry, as its delegate receives it.
     void enter(NTSettingViewController& s, int r, const std::string& text) {
         s.userDidSelect({0, r});
-        s.setTextFieldValue(text);
+        driver.wait(0.5);
+        confirmOnNumberBox(text);
         driver.wait(0.5);
     }
     void today(double mb) { recordDay(DateUtil::getDateForCurrentTimeZone(), std::int64_t(mb * MB)); }
@@ -214,7 +215,8 @@ TEST_F(Query, StoredChoicesOutsideTheListsCountAsNone) {
 TEST_F(Query, EnteredMonthIsRoundedAndNeverBelowToday) {
     auto q = openQuery();
     q->userDidSelect();
-    q->setTextFieldValue("0.001");
+    driver.wait(0.5);
+    confirmOnNumberBox("0.001");
     driver.wait(0.5);
     auto cell = dynamic_cast<NumSettingCell*>(q->myTableView().cellForRowAtIndexPath({1, 0}).get());
     ASSERT_NE(cell, nullptr);
@@ -222,7 +224,8 @@ TEST_F(Query, EnteredMonthIsRoundedAndNeverBelowToday) {
 
     today(3);
     q->userDidSelect();
-    q->setTextFieldValue("0.001");
+    driver.wait(0.5);
+    confirmOnNumberBox("0.001");
     driver.wait(0.5);
     EXPECT_EQ(newestAlert()->message(), "Used in month may not be litter than in today");
     EXPECT_EQ(recorder().trafficUsageThisMonth(0), std::int64_t(3 * MB));
