@@ -92,7 +92,6 @@ void NumSettingCell::setCellType(int t) {
         nameLabel_->setText(fnd::localizedString("Traffic Limit"));
         valueLabel_->setText(std::to_string(r.warningRate()));
         unitLabel_->setText("%");
-        valueLabel_->setHidden(false);
         unitLabel_->setHidden(false);
     } else if (t == 2) {
         nameLabel_->setText(fnd::localizedString("Traffic Frequency"));
@@ -104,6 +103,7 @@ void NumSettingCell::setCellType(int t) {
             valueLabel_->setText(std::to_string(f));
             unitLabel_->setText("天");
         }
+        unitLabel_->setHidden(false);
     }
 }
 

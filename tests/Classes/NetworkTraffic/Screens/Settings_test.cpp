@@ -230,3 +230,33 @@ TEST_F(Query, EnteredMonthIsRoundedAndNeverBelowToday) {
     EXPECT_EQ(newestAlert()->message(), "Used in month may not be litter than in today");
     EXPECT_EQ(recorder().trafficUsageThisMonth(0), std::int64_t(3 * MB));
 }
+
+TEST_F(Settings, ValueRowsShowTheRecordersFigures) {
+    recorder().setContractBytes(std::int64_t(1.5 * MB));
+    recorder().setContractDay(9);
+    recorder().setWarningRate(85);
+    struct Case {
+        int section, type, frequency;
+        std::string name, value, unit;
+    } cases[] = {
+        {0, 0, 1, "Month Traffic", "1.50", "Unit Mega-Bytes"},
+        {0, 2, 1, "Yuejieri", "9", "Unit Jiesuanri"},
+        {0, 3, 1, "Query with SMS", "", ""},
+        {1, 1, 1, "Traffic Limit", "85", "%"},
+        {1, 2, 100, "Traffic Frequency", "No alarm", ""},
+        {1, 2, 3, "Traffic Frequency", "3", "天"},
+        // a kind no row has changes nothing but the arrow
+        {1, 0, 1, "", "0", ""},
+    };
+    for (auto& c : cases) {
+        WarningMgr::sharedObject().setNotificationFrequency(c.frequency);
+        auto cell = NumSettingCell::loadFromInterface(c.section == 1 && c.type == 1 ? "NumSettingPercentCell" : "NumSettingCell");
+        cell->setSectionType(c.section);
+        cell->setCellType(c.type);
+        EXPECT_EQ(cell->nameLabel().text(), c.name) << c.section << "/" << c.type;
+        EXPECT_EQ(cell->valueLabel().text(), c.value) << c.section << "/" << c.type;
+        EXPECT_EQ(cell->unitLabel().text(), c.unit) << c.section << "/" << c.type;
+        EXPECT_NE(cell->accessoryView(), nullptr);
+    }
+    EXPECT_EQ(NumSettingCell::loadFromInterface("Other"), nullptr);
+}
