@@ -262,3 +262,18 @@ TEST_F(Home, LocationReminderAtMostOnceIn3DaysWhileMonitoringIsOff) {
         ui::PopupView::dismissAllSilently();
     }
 }
+
+TEST_F(Home, TheTallLayoutPutsTheChartLower) {
+    for (double height : {480.0, 568.0}) {
+        SysUtils::setScreenProbe([height] {
+            SysUtils::Screen s;
+            s.height = height;
+            return s;
+        });
+        auto s = std::make_shared<WWANDataTrackViewController>();
+        s->view();
+        EXPECT_EQ(s->tallLayout(), height == 568);
+        EXPECT_EQ(s->plotView().frame(), ui::Rect(0, height == 568 ? 255 : 220, 320, 150));
+    }
+    SysUtils::setScreenProbe(nullptr);
+}
