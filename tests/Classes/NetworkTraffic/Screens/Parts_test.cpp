@@ -115,7 +115,7 @@ TEST_F(Parts, CounterRetriesARequestMadeWhileItRolls) {
 
 namespace {
 
-class Chart : public Parts {
+class MonthChart : public Parts {
 protected:
     ScatterPlotMaker& chart = ScatterPlotMaker::sharedScatterPlotMaker();
     void SetUp() override {
@@ -152,7 +152,7 @@ struct Titles : ScatterPlotMakerDelegate {
 
 }  // namespace
 
-TEST_F(Chart, ScaleFitsTheMonthAndTheCurrentMonthsWarningLine) {
+TEST_F(MonthChart, ScaleFitsTheMonthAndTheCurrentMonthsWarningLine) {
     struct Case {
         std::vector<double> days;
         std::optional<double> warning;
@@ -181,7 +181,7 @@ TEST_F(Chart, ScaleFitsTheMonthAndTheCurrentMonthsWarningLine) {
 
 // On a raised bottom, a value within one grid step of 0 stood above its place: every value is
 // drawn between the scale's bottom (y 3) and top (y 53), as its labels say.
-TEST_F(Chart, ValuesSitWhereTheLabelsPutThemAlsoOnARaisedBottom) {
+TEST_F(MonthChart, ValuesSitWhereTheLabelsPutThemAlsoOnARaisedBottom) {
     show({0, 5, 30});  // bottom 2, step 8: labels 2, 10, 18, 26, 34, 42
     ASSERT_EQ(yLabels().front(), "2MB");
     ASSERT_EQ(chart.yAxisCell(), 8);
@@ -200,7 +200,7 @@ TEST_F(Chart, ValuesSitWhereTheLabelsPutThemAlsoOnARaisedBottom) {
     EXPECT_NEAR(chart.graph().plotWithIdentifier(ScatterPlotMaker::kWarningLine)->points()[0].y, 50.0 / 12 * 10 + 3, 1e-9);
 }
 
-TEST_F(Chart, CursorFollowsTheFingerAndComesBackToTodayPastTheLastDay) {
+TEST_F(MonthChart, CursorFollowsTheFingerAndComesBackToTodayPastTheLastDay) {
     auto titles = std::make_shared<Titles>();
     chart.setDelegate(titles);
     show({0, 1, 2, 3, 4, 5, 6, 7, 8, 9.5});  // days 0..9, today the 9th
@@ -227,7 +227,7 @@ TEST_F(Chart, CursorFollowsTheFingerAndComesBackToTodayPastTheLastDay) {
     chart.view()->removeFromSuperview();
 }
 
-TEST_F(Chart, WiFiNeverGetsAWarningLine) {
+TEST_F(MonthChart, WiFiNeverGetsAWarningLine) {
     chart.setDataType(1);
     chart.removeWarningLine();
     chart.setWarningLineY(50.0);
