@@ -11,6 +11,7 @@
 #include "Foundation/Bundle.h"
 #include "HomePanel/MainPanelModules.h"
 #include "NetworkTraffic/IFDataMgr.h"
+#include "NetworkTraffic/Screens/WWANDataTrackViewController.h"
 #include "PasswordKeeper/DataManager.h"
 #include "ZadiviDav/Controllers/SBStartViewController.h"
 #include "ZadiviDav/Controllers/VaultModules.h"
@@ -67,6 +68,7 @@ void wirePanelModules(MainPanelModules& m) {
     m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
     m.callSettings = std::make_shared<CallSettings>();
     m.traffic = std::make_shared<TrafficFigures>();
+    m.trafficScreen = [] { return std::make_shared<WWANDataTrackViewController>(); };
     // One block-list client, created at the first daily check and kept.
     m.downloadBlockList = [client = std::shared_ptr<DownloadBlockList>()](int type) mutable {
         if (!client) client = std::make_shared<DownloadBlockList>();
