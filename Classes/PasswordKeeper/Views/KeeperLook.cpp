@@ -10,6 +10,8 @@
 
 namespace keeper {
 
+DataManager& store() { return DataManager::sharedDataManager(); }
+
 std::string text(const char* key) { return fnd::localizedString(key); }
 
 ui::Font heiti(double size) { return kit::heitiMedium(size); }

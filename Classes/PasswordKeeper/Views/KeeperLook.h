@@ -9,6 +9,7 @@
 #include "UI/Font.h"
 #include "UI/Geometry.h"
 
+class DataManager;
 namespace fnd {
 class Value;
 }
@@ -18,6 +19,9 @@ class Image;
 }  // namespace ui
 
 namespace keeper {
+
+// The keeper's store (the shared one).
+DataManager& store();
 
 std::string text(const char* key);
 // "STHeitiSC-Medium", the keeper's face.
