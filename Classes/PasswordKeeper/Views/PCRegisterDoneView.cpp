@@ -45,6 +45,8 @@ PCRegisterDoneView::PCRegisterDoneView(const ui::Rect& frame) : PCPasswordInputV
     btnComfirm_->setTitleShadowColor(ui::Color::rgb255(62, 62, 62));
     btnComfirm_->titleLabel().setFont(ui::Font::systemFontOfSize(16));
     btnComfirm_->titleLabel().setShadowOffset({0, 1});
+    btnComfirm_->titleLabel().setAdjustsFontSizeToFitWidth(true);
+    btnComfirm_->titleLabel().setMinimumFontSize(10);
     addSubview(btnComfirm_);
 }
 

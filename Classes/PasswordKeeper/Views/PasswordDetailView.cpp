@@ -125,6 +125,8 @@ PasswordDetailView::PasswordDetailView(const ui::Rect& frame, bool stored, bool 
         f->lblLeftIndicator().setFrame(ui::Rect(0, 0, 70, labelHeight));
         f->lblLeftIndicator().setFont(keeper::heiti(16));
         f->lblLeftIndicator().setText(keeper::text(label));
+        f->lblLeftIndicator().setAdjustsFontSizeToFitWidth(true);
+        f->lblLeftIndicator().setMinimumFontSize(10);
         f->setDelegate(this);
         content.addSubview(f);
         return f;
@@ -138,7 +140,10 @@ PasswordDetailView::PasswordDetailView(const ui::Rect& frame, bool stored, bool 
         f->addTarget(this, [this] { informDelegate(); }, ui::ControlEventEditingChanged);
     lblTextPwd_->addTarget(this, [this] { passwordEdited(); }, ui::ControlEventEditingChanged);
 
-    content.addSubview(plainLabel(ui::Rect(10, 230, 80, 16), keeper::text("Password strength: "), keeper::heiti(15)));
+    auto caption = plainLabel(ui::Rect(10, 230, 80, 16), keeper::text("Password strength: "), keeper::heiti(15));
+    caption->setAdjustsFontSizeToFitWidth(true);
+    caption->setMinimumFontSize(8);
+    content.addSubview(caption);
     auto track = picture(ui::Rect(78, 230, 233, 18), keeper::stretchedFile("qiangdu_bg.png", 10, 0));
     content.addSubview(track);
     imageViewStrength_ = std::make_shared<ui::ImageView>(ui::Rect(65, 227, 230, 21));
@@ -146,6 +151,8 @@ PasswordDetailView::PasswordDetailView(const ui::Rect& frame, bool stored, bool 
     lblPwdStrength_ = plainLabel(ui::Rect(15, 3, 36, 16), "", keeper::heiti(11));
     lblPwdStrength_->setTextAlignment(ui::TextAlignment::Center);
     lblPwdStrength_->setTextColor(ui::Color::whiteColor());
+    lblPwdStrength_->setAdjustsFontSizeToFitWidth(true);
+    lblPwdStrength_->setMinimumFontSize(7);
     imageViewStrength_->addSubview(lblPwdStrength_);
     content.addSubview(imageViewStrength_);
 

@@ -1,5 +1,7 @@
 #include "PasswordKeeper/Views/TopbarBaseView.h"
 
+#include <algorithm>
+
 #include "PasswordKeeper/Views/KeeperLook.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
@@ -13,10 +15,8 @@ TopbarBaseView::TopbarBaseView(const ui::Rect& frame) : BaseView(frame) {
     imgvTopbar_->setImage(keeper::stretchedFile("passwordvovarotopbar.png", 2, 0));
     imgvTopbar_->setUserInteractionEnabled(true);
     imgvTopbar_->setClipsToBounds(true);
-    imgvLogo_ = std::make_shared<ui::ImageView>(ui::Image::imageNamed("imagelogo.png"));
-    const ui::Rect bar = imgvTopbar_->bounds(), logo = imgvLogo_->frame();
-    imgvLogo_->setFrame(ui::Rect((bar.width() - logo.width()) / 2, (bar.height() - logo.height()) / 2, logo.width(),
-                                 logo.height()));
+    imgvLogo_ = std::make_shared<ui::ImageView>(ui::Rect());
+    setLogo(ui::Image::imageNamed("imagelogo.png"));
     imgvTopbar_->addSubview(imgvLogo_);
     btnRet_ = keeper::barBackButton();
     imgvTopbar_->addSubview(btnRet_);
@@ -25,7 +25,14 @@ TopbarBaseView::TopbarBaseView(const ui::Rect& frame) : BaseView(frame) {
 
 void TopbarBaseView::useGreenBar() {
     imgvTopbar_->setImage(keeper::stretchedNamed("navbar_bg.png", 10, 5));
-    imgvLogo_->setImage(keeper::fileImage("Veltologo_21x22.png"));
+    setLogo(keeper::fileImage("Veltologo_21x22.png"));
+}
+
+void TopbarBaseView::setLogo(std::shared_ptr<const ui::Image> logo) {
+    const ui::Size size = logo ? logo->size() : ui::Size{};
+    imgvLogo_->setImage(std::move(logo));
+    const ui::Rect bar = imgvTopbar_->bounds();
+    imgvLogo_->setFrame(ui::Rect((bar.width() - size.width) / 2, (bar.height() - size.height) / 2, size.width, size.height));
 }
 
 void TopbarBaseView::showTopbarWithAnimation(bool animated) {
@@ -51,11 +58,15 @@ void TopbarBaseView::setUpTitle(const std::string& title, const ui::Font& font, 
         lblTitle_->setTextAlignment(ui::TextAlignment::Center);
         lblTitle_->setShadowColor(ui::Color(0.24, 0.40, 0.14));
         lblTitle_->setShadowOffset({0, -1});
+        lblTitle_->setAdjustsFontSizeToFitWidth(true);
+        lblTitle_->setMinimumFontSize(12);
         imgvTopbar_->insertSubview(lblTitle_, 0);
     }
     lblTitle_->setText(title);
     const ui::Rect bar = imgvTopbar_->bounds(), logo = imgvLogo_->frame(), t = lblTitle_->frame();
-    const double w = lblTitle_->sizeThatFits(bar.size).width;
+    // A long title keeps clear of the bar's buttons (60 points on either side) and shrinks instead.
+    const double room = bar.width() - 2 * kButtonRoom - logo.width() - 2;
+    const double w = std::min(lblTitle_->sizeThatFits(bar.size).width, room);
     const double logoX = (bar.width() - (logo.width() + w + 2)) / 2;
     imgvLogo_->setFrame(ui::Rect(logoX, logo.y(), logo.width(), logo.height()));
     lblTitle_->setFrame(ui::Rect(logoX + logo.width() + 2, t.y(), w, t.height()));

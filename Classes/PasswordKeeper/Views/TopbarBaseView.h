@@ -19,6 +19,8 @@ class Label;
 class TopbarBaseView : public BaseView {
 public:
     static constexpr double kTopbarHeight = 44;
+    // What the bar's buttons take on either side of the title.
+    static constexpr double kButtonRoom = 60;
 
     explicit TopbarBaseView(const ui::Rect& frame);
     std::string className() const override { return "TopbarBaseView"; }
@@ -40,6 +42,8 @@ public:
 protected:
     // The green bar and the small logo that most keeper screens put in place of the keeper's own.
     void useGreenBar();
+    // The logo at its own size, centred on the bar.
+    void setLogo(std::shared_ptr<const ui::Image> logo);
 
 private:
     std::shared_ptr<ui::ImageView> imgvTopbar_, imgvLogo_;
