@@ -33,7 +33,10 @@ PCStartViewController::~PCStartViewController() {
 
 std::vector<ui::ViewController*> PCStartViewController::appearanceChildren() const {
     std::vector<ui::ViewController*> children;
-    for (ui::ViewController* c : std::initializer_list<ui::ViewController*>{loginVc_.get(), navList_.get(), navRegister_.get()})
+    // The list under the door takes part only once the user is in: before that nothing of it may
+    // run (its reminders would show over the door).
+    ui::ViewController* list = bHasEnteredList_ ? navList_.get() : nullptr;
+    for (ui::ViewController* c : std::initializer_list<ui::ViewController*>{loginVc_.get(), list, navRegister_.get()})
         if (c) children.push_back(c);
     return children;
 }
@@ -87,7 +90,8 @@ void PCStartViewController::loginSuccessfully() {
     bHasEnteredList_ = true;
     navList_->view()->setHidden(false);
     if (!bIsLogin_) pwdListVc_->setHasShowPrompt(true);
-    pwdListVc_->viewWillAppear(false);
+    navList_->beginAppearanceTransition(true, false);
+    navList_->endAppearanceTransition();
     if (Configuration::objectForKey("KeyJoinUserExperience").truth()) FeatureCount::sharedFetureCount().count(kListEnteredEvent);
     if (bIsLogin_) return unpackPwdNotes();
     if (!navRegister_) return;
