@@ -149,6 +149,56 @@ TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed)
     EXPECT_NE(product.err.find("no test screen \"secure-input\" in this build"), std::string::npos) << product.err;
 }
 
+// The password keeper walked from the vault's "Password Notes" row (a stand-in home list on the
+// screen only tests reach): a first visit sets the master password on the app's own keyboard, an
+// account is added, and after the background the keeper asks for the password again. Both screen
+// heights, with every picture drawn from the bundle.
+TEST(HalvernSim, KeeperWalkSetsThePasswordAddsAnAccountAndLocksInTheBackground) {
+    for (int height : {480, 568}) {
+        std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        std::string shot = fnd::Sandbox::tmp() + "/keeper" + std::to_string(height) + ".png";
+        SimRun r = runScript(home,
+                             "tap \"Password Notes\"\n"
+                             "wait 1\n"
+                             "type \"abc123\"\n"
+                             "tap \"Next step\"\n"
+                             "wait 1\n"
+                             "type \"abc123\"\n"
+                             "tap \"Confirm\"\n"
+                             "wait 1\n"
+                             "tap \"I remember it\"\n"
+                             "wait 1\n"
+                             "tap 160 300\n"  // the list's guide
+                             "tap \"Add account\"\n"
+                             "tap 160 300\n"  // the form's guide
+                             "tap \"Please select category,(required)\"\n"
+                             "tap \"Email\"\n"
+                             "tap \"Name\"\n"
+                             "type \"Mail\"\n"
+                             "tap \"Account\"\n"
+                             "type \"me@example.com\"\n"
+                             "tap \"Password\"\n"
+                             "type \"Secret#42x\"\n"
+                             "tap \"Save\"\n"
+                             "alert \"OK\"\n"
+                             "wait 1\n"
+                             "expect \"Account: me@example.com\"\n"
+                             "shot " + shot + "\n"
+                             "background\n"
+                             "foreground\n"
+                             "tap \"Password Notes\"\n"
+                             "wait 1\n"
+                             "expect \"Login\"\n"
+                             "expectnot \"Account: me@example.com\"\n",
+                             "--test-screen keeper --screen " + std::to_string(height), kSimWithTestScreens);
+        ASSERT_EQ(r.status, 0) << height << "\n" << r.err;
+        EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+        auto picture = ui::Image::imageWithContentsOfFile(shot);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->size(), (ui::Size{640, 2.0 * height}));
+    }
+}
+
 TEST(HalvernSim, TallScreenGivesTheFourInchLayout) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
     SimRun r = runScript(home, std::string(kFirstRunWalk) + "tree\n", "--screen 568");

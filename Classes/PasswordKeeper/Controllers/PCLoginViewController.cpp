@@ -66,7 +66,7 @@ PCLoginViewController::~PCLoginViewController() {
 }
 
 void PCLoginViewController::loadView() {
-    loginv_ = std::make_shared<PCLoginView>(ui::Rect({0, 0}, ui::Screen::mainScreen().bounds().size));
+    loginv_ = std::make_shared<PCLoginView>(ui::Rect({0, 0}, ui::Screen::mainScreen().applicationFrame().size));
     setView(loginv_);
 }
 

@@ -278,7 +278,7 @@ void PCRegisterViewController::applicationDidBecomeActive() {
 // ---- the confirmation door ----
 
 void PCRegisterDoneViewController::loadView() {
-    doneView_ = std::make_shared<PCRegisterDoneView>(ui::Rect({0, 0}, ui::Screen::mainScreen().bounds().size));
+    doneView_ = std::make_shared<PCRegisterDoneView>(ui::Rect({0, 0}, ui::Screen::mainScreen().applicationFrame().size));
     setView(doneView_);
 }
 

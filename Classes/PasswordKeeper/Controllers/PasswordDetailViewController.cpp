@@ -43,7 +43,7 @@ PasswordDetailViewController::~PasswordDetailViewController() {
 }
 
 void PasswordDetailViewController::loadView() {
-    pwdDetailView_ = std::make_shared<PasswordDetailView>(ui::Rect({0, 0}, ui::Screen::mainScreen().bounds().size), stored(),
+    pwdDetailView_ = std::make_shared<PasswordDetailView>(ui::Rect({0, 0}, ui::Screen::mainScreen().applicationFrame().size), stored(),
                                                           keeper::store().getPressDetailButtonStatus(), selectedRow_);
     pwdDetailView_->setAutoresizingMask(ui::FlexibleHeight);
     setView(pwdDetailView_);

@@ -55,7 +55,7 @@ PasswordListViewController::~PasswordListViewController() {
 }
 
 void PasswordListViewController::loadView() {
-    pwdListv_ = std::make_shared<PasswordListView>(ui::Rect({0, 0}, ui::Screen::mainScreen().bounds().size));
+    pwdListv_ = std::make_shared<PasswordListView>(ui::Rect({0, 0}, ui::Screen::mainScreen().applicationFrame().size));
     pwdListv_->setAutoresizingMask(ui::FlexibleHeight);
     setView(pwdListv_);
 }

@@ -21,7 +21,7 @@ SettingViewController::~SettingViewController() {
 }
 
 void SettingViewController::loadView() {
-    settingv_ = std::make_shared<SettingView>(ui::Rect({0, 0}, ui::Screen::mainScreen().bounds().size));
+    settingv_ = std::make_shared<SettingView>(ui::Rect({0, 0}, ui::Screen::mainScreen().applicationFrame().size));
     setView(settingv_);
 }
 

@@ -123,7 +123,7 @@ PasswordDetailView::PasswordDetailView(const ui::Rect& frame, bool stored, bool 
         f->autocorrectionType = ui::TextAutocorrectionType::No;
         f->setReturnKeyType(ui::ReturnKeyType::Done);
         f->lblLeftIndicator().setFrame(ui::Rect(0, 0, 70, labelHeight));
-        f->lblLeftIndicator().setFont(keeper::heiti(16));
+        f->lblLeftIndicator().setFont(keeper::heiti(15));
         f->lblLeftIndicator().setText(keeper::text(label));
         f->lblLeftIndicator().setAdjustsFontSizeToFitWidth(true);
         f->lblLeftIndicator().setMinimumFontSize(10);
