@@ -424,6 +424,47 @@ TEST_F(KeeperScreensIn, TheStrengthBarFollowsThePasswordAndPastesAreCutTo48) {
     EXPECT_TRUE(v.lengthMessage()->isHidden());
 }
 
+// The form shows the stored password and takes a pasted one, but never hands it to the pasteboard.
+TEST_F(KeeperScreensIn, TheFormsPasswordCanBePastedInButNeverCopiedOut) {
+    setMaster("master1");
+    ASSERT_TRUE(keeper().isRightInputPassword("master1"));
+    ASSERT_TRUE(keeper().saveUserInformation(account("Mail", "me", "s3cret!")));
+    PasswordDetailViewController& f = openForm((*keeper().getAllUserInformation()).front()->objectID(), 0);
+    LabelTextField& pwd = f.pwdDetailView().lblTextPwd();
+    EXPECT_EQ(pwd.text(), "s3cret!");
+    ASSERT_TRUE(driver.tap("Password"));
+    pwd.setSelectedRange({0, 7});
+    for (const char* action : {"copy:", "cut:"}) EXPECT_FALSE(pwd.canPerformAction(action)) << action;
+    EXPECT_TRUE(pwd.canPerformAction("paste:"));
+}
+
+// Erasing from the settings asks for the master password, then for a confirmation.
+TEST_F(KeeperScreensIn, EraseAllAccountsAsksForThePasswordAndAConfirmation) {
+    setMaster("master1");
+    ASSERT_TRUE(keeper().isRightInputPassword("master1"));
+    for (const char* t : {"Mail", "Bank"}) ASSERT_TRUE(keeper().saveUserInformation(account(t, "name", "pw")));
+    keeper().clearInputPwd();
+    PasswordListViewController& list = enterList();
+    ASSERT_TRUE(driver.tap("Setting"));
+    ASSERT_TRUE(driver.tap("Erase all account"));
+    driver.wait(1);
+    ASSERT_TRUE(driver.expect("Please input login password"));
+    ASSERT_TRUE(driver.type("wrong1"));
+    ASSERT_TRUE(driver.tap("Confirm"));
+    EXPECT_TRUE(driver.expect("Wrong Password"));
+    EXPECT_EQ(keeper().getWrongLoginPasswordTimes(), 0);
+    ASSERT_TRUE(driver.type("master1"));
+    ASSERT_TRUE(driver.tap("Confirm"));
+    ASSERT_NE(alertMessage("Erase all account"), "");
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    driver.wait(2);
+    EXPECT_EQ(keeper().getTotalUserInfos(), 0);
+    EXPECT_TRUE(driver.expect("Data self destruct"));  // back in the settings
+    ASSERT_TRUE(driver.tap("  Back"));
+    driver.wait(1);
+    EXPECT_EQ(list.accountsInSection(0).size(), 0u);
+}
+
 TEST_F(KeeperScreensIn, ASaveIsConfirmedByTheCongratulationOrTheTick) {
     setMaster("master1");
     struct Case {
