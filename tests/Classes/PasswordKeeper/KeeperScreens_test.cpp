@@ -20,6 +20,7 @@
 #include "PasswordKeeper/Views/SectionHeaderCell.h"
 #include "PasswordKeeper/Views/SettingView.h"
 #include "TrelvaneWorks/IndicatorView.h"
+#include "UI/Application.h"
 #include "UI/Switch.h"
 #include "UI/TableView.h"
 #include "ZadiviDav/Controllers/BasicViewController.h"
@@ -260,6 +261,49 @@ TEST_F(KeeperScreensIn, AChangeCutShortByTheBackgroundResumesAtTheNextAccountAft
     auto accounts = keeper().getAllUserInformation();
     ASSERT_TRUE(accounts);
     EXPECT_EQ(accounts->size(), 3u);
+    for (const auto& o : *accounts) EXPECT_EQ(field(o, "password", "master2"), "pw");
+}
+
+// A change's pass stops while the app is inactive (a call, the notification centre) and goes on,
+// under its overlay again, when the app is back; then the confirmation leads back to the list.
+TEST_F(KeeperScreensIn, AChangesPassPausesWhileTheAppIsInactive) {
+    setMaster("master1");
+    ASSERT_TRUE(keeper().isRightInputPassword("master1"));
+    for (const char* t : {"Mail", "Bank", "Forum"}) ASSERT_TRUE(keeper().saveUserInformation(account(t, "name", "pw")));
+    keeper().clearInputPwd();
+    enterList("master1");
+    ASSERT_TRUE(driver.tap("Setting"));
+    ASSERT_TRUE(driver.tap("Change password"));
+    ASSERT_TRUE(driver.type("master1"));
+    ASSERT_TRUE(driver.tap("Confirm"));
+    driver.wait(1);
+    ASSERT_TRUE(driver.type("master2"));
+    ASSERT_TRUE(driver.tap("Next step"));
+    driver.wait(1);
+    ASSERT_TRUE(driver.type("master2"));
+    keeper().setUpdateStepObserver([](int done) {
+        if (done == 1) keeper().stopUpdateData();  // the app resigns as the first account is done
+    });
+    ASSERT_TRUE(driver.tap("Confirm"));
+    until([] { return keeper().getAppPwdModifiedNumber() == 1; });
+    ASSERT_TRUE(fnd::DispatchQueue::drain());
+    auto* step1 = top<PCRegisterViewController>(start->navList());
+    ASSERT_NE(step1, nullptr);
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    center.post(ui::ApplicationWillResignActiveNotification);
+    EXPECT_FALSE(loadingShown(*step1));
+    keeper().setUpdateStepObserver(nullptr);
+    keeper().canStartUpdate();  // what the app's delegate does on activation
+    center.post(ui::ApplicationDidBecomeActiveNotification);
+    EXPECT_TRUE(loadingShown(*step1));
+    until([] { return DataManager::getAppPasswordUpdateStatus() == 2; });
+    driver.wait(1);
+    EXPECT_TRUE(driver.expect("I remember it"));
+    ASSERT_TRUE(driver.tap("I remember it"));
+    driver.wait(1);
+    EXPECT_EQ(start->navList().topViewController(), &start->pwdListVc());
+    auto accounts = keeper().getAllUserInformation();
+    ASSERT_TRUE(accounts);
     for (const auto& o : *accounts) EXPECT_EQ(field(o, "password", "master2"), "pw");
 }
 
