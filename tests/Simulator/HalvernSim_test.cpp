@@ -149,48 +149,71 @@ TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed)
     EXPECT_NE(product.err.find("no test screen \"secure-input\" in this build"), std::string::npos) << product.err;
 }
 
-// The password keeper walked from the vault's "Password Notes" row (a stand-in home list on the
-// screen only tests reach): a first visit sets the master password on the app's own keyboard, an
-// account is added, and after the background the keeper asks for the password again. Both screen
-// heights, with every picture drawn from the bundle.
-TEST(HalvernSim, KeeperWalkSetsThePasswordAddsAnAccountAndLocksInTheBackground) {
+// The password keeper walked from the vault's home list: the vault set up, "Password Notes", a
+// first visit that sets the master password on the app's own keyboard, an account added; after the
+// background the vault and then the keeper ask for their passwords again, and the account is there.
+// Both screen heights, with every picture drawn from the bundle.
+TEST(HalvernSim, KeeperWalkFromTheVaultSetsThePasswordAddsAnAccountAndLocksInTheBackground) {
     for (int height : {480, 568}) {
         std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
         std::string shot = fnd::Sandbox::tmp() + "/keeper" + std::to_string(height) + ".png";
-        SimRun r = runScript(home,
-                             "tap \"Password Notes\"\n"
-                             "wait 1\n"
-                             "type \"abc123\"\n"
-                             "tap \"Next step\"\n"
-                             "wait 1\n"
-                             "type \"abc123\"\n"
-                             "tap \"Confirm\"\n"
-                             "wait 1\n"
-                             "tap \"I remember it\"\n"
-                             "wait 1\n"
-                             "tap 160 300\n"  // the list's guide
-                             "tap \"Add account\"\n"
-                             "tap 160 300\n"  // the form's guide
-                             "tap \"Please select category,(required)\"\n"
-                             "tap \"Email\"\n"
-                             "tap \"Name\"\n"
-                             "type \"Mail\"\n"
-                             "tap \"Account\"\n"
-                             "type \"me@example.com\"\n"
-                             "tap \"Password\"\n"
-                             "type \"Secret#42x\"\n"
-                             "tap \"Save\"\n"
-                             "alert \"OK\"\n"
-                             "wait 1\n"
-                             "expect \"Account: me@example.com\"\n"
-                             "shot " + shot + "\n"
-                             "background\n"
-                             "foreground\n"
-                             "tap \"Password Notes\"\n"
-                             "wait 1\n"
-                             "expect \"Login\"\n"
-                             "expectnot \"Account: me@example.com\"\n",
-                             "--test-screen keeper --screen " + std::to_string(height), kSimWithTestScreens);
+        std::string walk = std::string(kFirstRunWalk) + R"walk(alert "Allow"
+tap "隐私空间"
+wait 1
+type "123456"
+tap "Next step"
+type "123456"
+tap "Please confirm"
+type "\n"
+type "blue\n"
+tap "I remember it"
+wait 3
+tap "Password Notes"
+wait 1
+type "abc123"
+tap "Next step"
+wait 1
+type "abc123"
+tap "Confirm"
+wait 1
+tap "I remember it"
+wait 1
+# the list's guide, then the form's
+tap 160 300
+tap "Add account"
+tap 160 300
+tap "Please select category,(required)"
+tap "Email"
+tap "Name"
+type "Mail"
+tap "Account"
+type "me@example.com"
+tap "Password"
+type "Secret#42x"
+tap "Save"
+alert "OK"
+wait 1
+expect "Account: me@example.com"
+shot keeper.png
+background
+foreground
+tap "隐私空间"
+type "123456"
+tap "Enter"
+wait 3
+tap "Password Notes"
+wait 1
+expect "Login"
+expectnot "Account: me@example.com"
+type "abc123"
+tap "Login"
+wait 2
+alert "I know it"
+tap "Email"
+expect "Account: me@example.com"
+)walk";
+        walk.replace(walk.find("shot keeper.png"), 15, "shot " + shot);
+        SimRun r = runScript(home, walk, "--screen " + std::to_string(height));
         ASSERT_EQ(r.status, 0) << height << "\n" << r.err;
         EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
         auto picture = ui::Image::imageWithContentsOfFile(shot);
