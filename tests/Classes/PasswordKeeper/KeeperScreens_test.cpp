@@ -180,8 +180,9 @@ TEST_F(KeeperScreensIn, ALockedKeeperCountsTheDayDownAndOpensWhenItEnds) {
             EXPECT_EQ(keeper().getWrongLoginPasswordTimes(), 0);
             EXPECT_FALSE(keeper().getLockKeyboardTime());
         }
-        if (c.sinceLock < 0)  // counted from now on, never beyond a day
+        if (c.sinceLock < 0) {  // counted from now on, never beyond a day
             EXPECT_NEAR(keeper().getLockKeyboardTime()->secondsSinceReference, fnd::Clock::now().secondsSinceReference, 2);
+        }
         if (c.sinceLock == kDay - 20) {
             // Left open, the keeper lets the user in by itself when the day is over.
             driver.wait(21);
@@ -412,9 +413,6 @@ TEST_F(KeeperScreensIn, ASwipeDeleteTheStoreRefusesKeepsTheRow) {
     ASSERT_TRUE(driver.tap("Website"));
     ui::TableView& table = list.pwdListv().tableViewPwdList();
     ASSERT_EQ(table.numberOfRowsInSection(0), 1);
-    {
-        WriteFault refuse("ZUSERINFO", 0);  // warms the injection up
-    }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(storePath().c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER no_delete BEFORE DELETE ON ZUSERINFO BEGIN SELECT RAISE(ABORT, 'refused'); END;",
