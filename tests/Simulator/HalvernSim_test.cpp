@@ -149,6 +149,79 @@ TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed)
     EXPECT_NE(product.err.find("no test screen \"secure-input\" in this build"), std::string::npos) << product.err;
 }
 
+// The password keeper walked from the vault's home list: the vault set up, "Password Notes", a
+// first visit that sets the master password on the app's own keyboard, an account added; after the
+// background the vault and then the keeper ask for their passwords again, and the account is there.
+// Both screen heights, with every picture drawn from the bundle.
+TEST(HalvernSim, KeeperWalkFromTheVaultSetsThePasswordAddsAnAccountAndLocksInTheBackground) {
+    for (int height : {480, 568}) {
+        std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        std::string shot = fnd::Sandbox::tmp() + "/keeper" + std::to_string(height) + ".png";
+        std::string walk = std::string(kFirstRunWalk) + R"walk(alert "Allow"
+tap "隐私空间"
+wait 1
+type "123456"
+tap "Next step"
+type "123456"
+tap "Please confirm"
+type "\n"
+type "blue\n"
+tap "I remember it"
+wait 3
+tap "Password Notes"
+wait 1
+type "abc123"
+tap "Next step"
+wait 1
+type "abc123"
+tap "Confirm"
+wait 1
+tap "I remember it"
+wait 1
+# the list's guide, then the form's
+tap 160 300
+tap "Add account"
+tap 160 300
+tap "Please select category,(required)"
+tap "Email"
+tap "Name"
+type "Mail"
+tap "Account"
+type "me@example.com"
+tap "Password"
+type "Secret#42x"
+tap "Save"
+alert "OK"
+wait 1
+expect "Account: me@example.com"
+shot keeper.png
+background
+foreground
+tap "隐私空间"
+type "123456"
+tap "Enter"
+wait 3
+tap "Password Notes"
+wait 1
+expect "Login"
+expectnot "Account: me@example.com"
+type "abc123"
+tap "Login"
+wait 2
+alert "I know it"
+tap "Email"
+expect "Account: me@example.com"
+)walk";
+        walk.replace(walk.find("shot keeper.png"), 15, "shot " + shot);
+        SimRun r = runScript(home, walk, "--screen " + std::to_string(height));
+        ASSERT_EQ(r.status, 0) << height << "\n" << r.err;
+        EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+        auto picture = ui::Image::imageWithContentsOfFile(shot);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->size(), (ui::Size{640, 2.0 * height}));
+    }
+}
+
 TEST(HalvernSim, TallScreenGivesTheFourInchLayout) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
     SimRun r = runScript(home, std::string(kFirstRunWalk) + "tree\n", "--screen 568");

@@ -1,10 +1,10 @@
 #include "AppShell/Root/KeeperWiring.h"
 
+#include "PasswordKeeper/Controllers/PCStartViewController.h"
 #include "PasswordKeeper/DataManager.h"
 
 void wireKeeper(HalvernAppDelegate::KeeperHooks& hooks) {
-    // `isStartScreen` stays empty until the keeper's screens are part of the app: nothing can
-    // then be popped, while the password in memory is still forgotten.
+    hooks.isStartScreen = [](const ui::ViewController& vc) { return dynamic_cast<const PCStartViewController*>(&vc) != nullptr; };
     hooks.canReturn = [] {
         return DataManager::getAppPasswordUpdateStatus() != 1 && !DataManager::sharedDataManager().isUpgrading();
     };

@@ -12,6 +12,7 @@
 #include "HomePanel/MainPanelModules.h"
 #include "NetworkTraffic/IFDataMgr.h"
 #include "NetworkTraffic/Screens/WWANDataTrackViewController.h"
+#include "PasswordKeeper/Controllers/PCStartViewController.h"
 #include "PasswordKeeper/DataManager.h"
 #include "ZadiviDav/Controllers/SBStartViewController.h"
 #include "ZadiviDav/Controllers/VaultModules.h"
@@ -48,8 +49,9 @@ fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDi
 }  // namespace
 
 void wireVaultModules(VaultModules& v) {
-    // The keeper's figures for its row; its screens, and the recordings, notes and settings, join
-    // here as their modules land.
+    // The keeper's screens and figures for its row; the recordings, notes and settings join here as
+    // their modules land.
+    v.passwordKeeper = [] { return std::make_shared<PCStartViewController>(); };
     v.passwordCount = [] { return std::uint32_t(std::max(0, DataManager::sharedDataManager().getTotalUserInfos())); };
     v.passwordFileSize = [] { return DataManager::fileSize(); };
 }

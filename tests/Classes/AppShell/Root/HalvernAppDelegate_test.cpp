@@ -20,6 +20,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "PasswordKeeper/Controllers/PCStartViewController.h"
 #include "PasswordKeeper/DataManager.h"
 #include "support/KillAt.h"
 #include "UI/Driver.h"
@@ -233,8 +234,15 @@ TEST_F(AppShellTest, TheKeepersStoreAnswersItsHooks) {
     ASSERT_TRUE(keeper.updateAppPwdUpdateStatus(1));  // a change is being finished
     EXPECT_FALSE(d.keeper.canReturn());
     ASSERT_TRUE(DataManager::addAppPassword("master1"));
+    // The keeper's start screen, second on the app's stack, leaves with the background.
+    auto start = std::make_shared<PCStartViewController>();
+    EXPECT_TRUE(d.keeper.isStartScreen(*start));
+    EXPECT_FALSE(d.keeper.isStartScreen(ui::ViewController()));
+    auto nav = d.rootNavigationController();
+    nav->pushViewController(start, false);
     ui::Application::sharedApplication().enterBackground();
     EXPECT_FALSE(DataManager::getAppPassword());
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
 TEST_F(AppShellTest, DiskAndContactsReminders) {
