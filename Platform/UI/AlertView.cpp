@@ -92,6 +92,14 @@ int AlertView::firstOtherButtonIndex() const {
 
 void AlertView::show() { present(true); }
 
+void AlertView::dismissUnheard() {
+    if (!isVisible()) return;
+    AlertViewDelegate* d = delegate_;
+    delegate_ = nullptr;
+    dismissWithClickedButtonIndex(0, false);
+    delegate_ = d;
+}
+
 double AlertView::layoutContent(double width) {
     titleLabel_->setText(title_);
     messageLabel_->setText(message_);

@@ -51,6 +51,9 @@ public:
     TextField* textFieldAtIndex(int index) const;
 
     void show();
+    // Closes the alert, if it shows, without telling its delegate: for an owner that closes it on
+    // its own account or is going away. The delegate stays set for a later show.
+    void dismissUnheard();
     void layoutSubviews() override;
 
 protected:

@@ -78,26 +78,6 @@ void PCRegisterViewController::viewWillDisappear(bool animated) {
     if (intStep_ == 1 && bIsModified_) observeActivation(false);
 }
 
-void PCRegisterViewController::observePass(bool on) {
-    auto& center = fnd::NotificationCenter::defaultCenter();
-    center.removeObserversFor(&passObservers_);
-    if (!on) return;
-    center.addObserverFor(&passObservers_, DataManager::kUpdateAllUserInfosDone, nullptr,
-                          [this](const fnd::Notification&) { updateAllUserInfosDone(); });
-    center.addObserverFor(&passObservers_, DataManager::kUpdateAllUserInfosFailed, nullptr,
-                          [this](const fnd::Notification&) { updateAllUserInfosFailed(); });
-}
-
-void PCRegisterViewController::observeActivation(bool on) {
-    auto& center = fnd::NotificationCenter::defaultCenter();
-    center.removeObserversFor(&activationObservers_);
-    if (!on) return;
-    center.addObserverFor(&activationObservers_, ui::ApplicationWillResignActiveNotification, nullptr,
-                          [this](const fnd::Notification&) { applicationWillResignActive(); });
-    center.addObserverFor(&activationObservers_, ui::ApplicationDidBecomeActiveNotification, nullptr,
-                          [this](const fnd::Notification&) { applicationDidBecomeActive(); });
-}
-
 // ---- typing ----
 
 void PCRegisterViewController::clickedKey(signed char key, CustomKeyboard&) {

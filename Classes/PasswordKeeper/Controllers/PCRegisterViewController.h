@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "PasswordKeeper/Controllers/KeeperPassFollower.h"
 #include "UI/AlertView.h"
 #include "ZadiviDav/Controllers/BasicViewController.h"
 
 class PCRegisterView;
 class PCRegisterDoneView;
 
-class PCRegisterViewController : public BasicViewController {
+class PCRegisterViewController : public BasicViewController, private KeeperPassFollower {
 public:
     // What follows once the keyboard has gone.
     enum KeyboardHideType { kHideNothing = 0, kHideGoBack = 1, kHideGoOn = 3 };
@@ -46,10 +47,10 @@ public:
     void hideKeyBoard();
 
     void updateAllUserInfos();
-    void updateAllUserInfosDone();
-    void updateAllUserInfosFailed();
+    void updateAllUserInfosDone() override;
+    void updateAllUserInfosFailed() override;
     void applicationWillResignActive() override;
-    void applicationDidBecomeActive();
+    void applicationDidBecomeActive() override;
 
     void keyboardWillShow(const fnd::Notification& notification) override;
     void keyboardWillHide(const fnd::Notification& notification) override;
@@ -60,8 +61,6 @@ public:
 
 private:
     void showWarningMessage(const std::string& message);
-    void observePass(bool on);
-    void observeActivation(bool on);
 
     std::shared_ptr<PCRegisterView> registerv_;
     std::shared_ptr<ui::AlertView> alertUpdateFailed_;
@@ -71,7 +70,6 @@ private:
     int keyboardHideType_ = kHideNothing;
     bool bShouldUpdate_ = false, isCorrectReg_ = false, bBtnRetClick_ = false, bBtnRegisterClick_ = false;
     ui::ViewController* parentController_ = nullptr;
-    char passObservers_ = 0, activationObservers_ = 0;
 };
 
 // The door that confirms a new master password; "I remember it" acts once: it opens the door onto

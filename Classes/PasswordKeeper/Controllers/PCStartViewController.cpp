@@ -14,12 +14,6 @@ namespace {
 constexpr int kListEnteredEvent = 10006;
 constexpr const char* kExitVault = "NoitficationExitPhotoSafe";
 constexpr const char* kSaveChangesError = "SaveChangesError";
-
-void dismissSilently(const std::shared_ptr<ui::AlertView>& a) {
-    if (!a) return;
-    a->setDelegate(nullptr);
-    if (a->isVisible()) a->dismissWithClickedButtonIndex(0, false);
-}
 }  // namespace
 
 PCStartViewController::PCStartViewController() : bIsLogin_(DataManager::existAppPassword()) {}
@@ -28,7 +22,11 @@ PCStartViewController::~PCStartViewController() {
     fnd::NotificationCenter::defaultCenter().removeObserversFor(&observers_);
     if (navRegister_ && navRegister_->delegate() == this) navRegister_->setDelegate(nullptr);
     if (loginVc_) loginVc_->setDelegate(nullptr);
-    for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertSaveError_}) dismissSilently(*a);
+    for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertSaveError_})
+        if (*a) {
+            (*a)->setDelegate(nullptr);
+            (*a)->dismissUnheard();
+        }
 }
 
 std::vector<ui::ViewController*> PCStartViewController::appearanceChildren() const {
@@ -145,8 +143,9 @@ void PCStartViewController::handleSaveChangeErr() {
 
 void PCStartViewController::didEnterBackground() {
     for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertSaveError_}) {
-        dismissSilently(*a);
-        if (*a && *a != alertSaveError_) (*a)->setDelegate(this);
+        if (!*a) continue;
+        (*a)->dismissUnheard();
+        if (*a == alertSaveError_) (*a)->setDelegate(nullptr);
     }
 }
 

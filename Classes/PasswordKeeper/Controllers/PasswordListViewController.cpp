@@ -349,26 +349,6 @@ void PasswordListViewController::pressBtnList() {
 
 // ---- resuming a change ----
 
-void PasswordListViewController::observePass(bool on) {
-    auto& center = fnd::NotificationCenter::defaultCenter();
-    center.removeObserversFor(&passObservers_);
-    if (!on) return;
-    center.addObserverFor(&passObservers_, DataManager::kUpdateAllUserInfosDone, nullptr,
-                          [this](const fnd::Notification&) { updateAllUserInfosDone(); });
-    center.addObserverFor(&passObservers_, DataManager::kUpdateAllUserInfosFailed, nullptr,
-                          [this](const fnd::Notification&) { updateAllUserInfosFailed(); });
-}
-
-void PasswordListViewController::observeActivation(bool on) {
-    auto& center = fnd::NotificationCenter::defaultCenter();
-    center.removeObserversFor(&activationObservers_);
-    if (!on) return;
-    center.addObserverFor(&activationObservers_, ui::ApplicationWillResignActiveNotification, nullptr,
-                          [this](const fnd::Notification&) { applicationWillResignActive(); });
-    center.addObserverFor(&activationObservers_, ui::ApplicationDidBecomeActiveNotification, nullptr,
-                          [this](const fnd::Notification&) { applicationDidBecomeActive(); });
-}
-
 void PasswordListViewController::updateAllUserInfos() {
     auto key = DataManager::getAppPassword();
     if (!key) return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PasswordKeeper/Controllers/KeeperPassFollower.h"
 #include "Store/ManagedObject.h"
 #include "Store/MigrationManager.h"
 #include "UI/AlertView.h"
@@ -25,7 +26,8 @@ class PasswordListViewController : public BasicViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate,
                                    public ui::AlertViewDelegate,
-                                   public store::MigrationProgressObserver {
+                                   public store::MigrationProgressObserver,
+                                   private KeeperPassFollower {
 public:
     static constexpr int kHeaderTagBase = 1000;
     static constexpr double kHeaderHeight = 59;
@@ -67,14 +69,14 @@ public:
 
     // Resuming an interrupted re-encryption, and the store upgrade.
     void updateAllUserInfos();
-    void updateAllUserInfosDone();
-    void updateAllUserInfosFailed();
+    void updateAllUserInfosDone() override;
+    void updateAllUserInfosFailed() override;
     void upgradeDatabase();
     void didFinishedDatabaseUpgrade();
     void setMigrationProgress(float progress);
     void migrationProgressDidChange(store::MigrationManager&, float progress) override;
     void applicationWillResignActive() override;
-    void applicationDidBecomeActive();
+    void applicationDidBecomeActive() override;
 
     // Table.
     int numberOfSectionsInTableView(ui::TableView&) override;
@@ -98,8 +100,6 @@ private:
     void goToDetailPage(const store::ObjectID& objectID, const store::ObjectPtr& category);
     void scrollToOpenSection();
     bool sectionHasAccounts(int section) const;
-    void observePass(bool on);
-    void observeActivation(bool on);
     void reportFailure(const std::string& message);
 
     std::shared_ptr<PasswordListView> pwdListv_;
@@ -113,5 +113,5 @@ private:
     store::ObjectPtr userInfoToDelete_;
     std::shared_ptr<ui::Button> btnShowGuide_;
     ui::ViewController* parentController_ = nullptr;
-    char passObservers_ = 0, activationObservers_ = 0, upgradeObservers_ = 0;
+    char upgradeObservers_ = 0;
 };

@@ -26,13 +26,6 @@ const ui::Color kWarningColor = ui::Color::rgb255(227, 134, 43);
 SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 std::string text(const char* key) { return fnd::localizedString(key); }
 
-void dismissSilently(ui::AlertView* alert, ui::AlertViewDelegate* owner) {
-    if (!alert || !alert->isVisible()) return;
-    alert->setDelegate(nullptr);
-    alert->dismissWithClickedButtonIndex(0, false);
-    alert->setDelegate(owner);
-}
-
 }  // namespace
 
 SBLoginViewController::SBLoginViewController() = default;
@@ -40,7 +33,11 @@ SBLoginViewController::SBLoginViewController() = default;
 SBLoginViewController::~SBLoginViewController() {
     fnd::RunLoop::main().cancelPerforms(this);
     if (loginv_) loginv_->clearAllTargets();
-    for (auto* alert : {alertViewWarning_.get(), alertViewLock_.get(), alertViewMaxWrongInput_.get()}) dismissSilently(alert, nullptr);
+    for (auto* alert : {alertViewWarning_.get(), alertViewLock_.get(), alertViewMaxWrongInput_.get()})
+        if (alert) {
+            alert->setDelegate(nullptr);
+            alert->dismissUnheard();
+        }
 }
 
 SBLoginView& SBLoginViewController::loginView() {
@@ -224,8 +221,8 @@ void SBLoginViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& al
 }
 
 void SBLoginViewController::dismissLockAlerts() {
-    dismissSilently(alertViewMaxWrongInput_.get(), this);
-    dismissSilently(alertViewLock_.get(), this);
+    if (alertViewMaxWrongInput_) alertViewMaxWrongInput_->dismissUnheard();
+    if (alertViewLock_) alertViewLock_->dismissUnheard();
 }
 
 // ---- The lock ----

@@ -20,13 +20,6 @@ constexpr const char* kEnableLogin = "enableLogin";
 SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 std::string text(const char* key) { return fnd::localizedString(key); }
 
-void dismissSilently(ui::AlertView* alert, ui::AlertViewDelegate* owner) {
-    if (!alert || !alert->isVisible()) return;
-    alert->setDelegate(nullptr);
-    alert->dismissWithClickedButtonIndex(0, false);
-    alert->setDelegate(owner);
-}
-
 }  // namespace
 
 SBResetPasswordController::SBResetPasswordController() = default;
@@ -34,7 +27,11 @@ SBResetPasswordController::SBResetPasswordController() = default;
 SBResetPasswordController::~SBResetPasswordController() {
     fnd::RunLoop::main().cancelPerforms(this);
     if (resetPwdView_) resetPwdView_->txtfAnswer().setDelegate(nullptr);
-    for (auto* alert : {alertViewLock_.get(), alertViewMaxWrongInput_.get()}) dismissSilently(alert, nullptr);
+    for (auto* alert : {alertViewLock_.get(), alertViewMaxWrongInput_.get()})
+        if (alert) {
+            alert->setDelegate(nullptr);
+            alert->dismissUnheard();
+        }
 }
 
 SBResetPasswordView& SBResetPasswordController::resetView() {
@@ -108,8 +105,8 @@ void SBResetPasswordController::checkLockKeyboardWithAlertFlag(bool showAlert) {
 
 void SBResetPasswordController::enableLogin() {
     fnd::RunLoop::main().cancelPerforms(this, kEnableLogin);
-    dismissSilently(alertViewLock_.get(), this);
-    dismissSilently(alertViewMaxWrongInput_.get(), this);
+    if (alertViewLock_) alertViewLock_->dismissUnheard();
+    if (alertViewMaxWrongInput_) alertViewMaxWrongInput_->dismissUnheard();
     VaultLockout::clearReachedCounts(vault(), false);
     startAutoLock();
     view()->setUserInteractionEnabled(true);

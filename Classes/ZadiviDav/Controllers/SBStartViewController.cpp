@@ -20,12 +20,6 @@ constexpr std::uint16_t kVaultUser = 2;
 SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 std::string text(const char* key) { return fnd::localizedString(key); }
 
-void dismissSilently(const std::shared_ptr<ui::AlertView>& alert) {
-    if (!alert) return;
-    alert->setDelegate(nullptr);
-    if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
-}
-
 }  // namespace
 
 SBStartViewController::SBStartViewController() = default;
@@ -39,7 +33,11 @@ SBStartViewController::~SBStartViewController() {
     if (loginVc_) loginVc_->setDelegate(nullptr);
     for (auto* nav : {navLogin_.get(), navRegister_.get()})
         if (nav) nav->setDelegate(nullptr);
-    for (auto& alert : {alertSaveError_, alertDataError_, alertFileError_, alertCredentialError_}) dismissSilently(alert);
+    for (auto& alert : {alertSaveError_, alertDataError_, alertFileError_, alertCredentialError_})
+        if (alert) {
+            alert->setDelegate(nullptr);
+            alert->dismissUnheard();
+        }
     if (ignoringInteraction_) ui::Application::sharedApplication().endIgnoringInteractionEvents();
 }
 
