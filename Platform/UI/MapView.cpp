@@ -230,7 +230,9 @@ void MapView::placeCallout() {
     const Size text = callout_->sizeThatFits(Size(bounds().width() - 20, 30));
     const double w = std::min(text.width + 24, bounds().width() - 10), h = 34;
     const Rect pin = v->frame();
-    double x = std::clamp(pin.midX() - w / 2, bounds().x() + 5, bounds().maxX() - w - 5);
+    // Centred over the coordinate's point, kept inside the map.
+    const double anchor = v->center().x - v->centerOffset.x;
+    double x = std::clamp(anchor - w / 2, bounds().x() + 5, bounds().maxX() - w - 5);
     callout_->setFrame(Rect(x, pin.y() - h - 2, w, h));
 }
 

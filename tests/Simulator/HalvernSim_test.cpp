@@ -181,6 +181,7 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         {"pasteboard\n", "pasteboard takes \"text\""},
         {"expectnot \"Agree\"\n", ":1: expectnot \"Agree\": a visible view shows \"Agree\""},
         {"locationservices maybe\n", "locationservices takes on or off"},
+        {"network cable\n", "network takes none, wifi, mobile or auto"},
     };
     std::string home = fnd::Sandbox::tmp() + "/phone";
     for (auto& c : cases) {
@@ -292,6 +293,47 @@ location 31.2304 121.4737
 
     r = runScript(home, "revoke location\nlocationservices on\nbackground\nforeground\nexpect \"Would Like\"\n");
     EXPECT_EQ(r.status, 1);  // decided: no question
+}
+
+// Traffic recorded where the phone was, seen in the month history, its day opened on the usage
+// map, and the no-network alert once the network goes.
+TEST(HalvernSim, TrafficHistoryWalkOpensTheDaysMapAndSaysWhenThereIsNoNetwork) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    const std::string start = "--start 2014-03-09T09:00:00 --tz Asia/Shanghai";
+    SimRun first = runScript(home, std::string(kFirstRunWalk) + "grant location\nlocation 39.9042 116.4074\n"
+                                   "traffic mobile 1000 0\nwait 11\n", start);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string shots = fnd::Sandbox::tmp();
+    SimRun r = runScript(home, R"walk(traffic mobile 5242880 0
+wait 11
+location 39.9050 116.4080
+# an activation takes a sample where the phone is
+background
+foreground
+wait 11
+tap "Month history"
+expect "9"
+expect "5.00"
+# today's row, the newest
+tap 160 272
+expect "Map title"
+wait 1
+# the pin's callout
+tap 168 250
+expect "2G/3G: 5.00 MB"
+shot )walk" + shots + R"walk(/map.png
+back
+expectnot "Map title"
+network none
+tap 160 272
+expect "Would you please check your network?(manual)"
+alert "OK"
+expectnot "Map title"
+network auto
+)walk", start + " --test-screen traffic-history", kSimWithTestScreens);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(shots + "/map.png"));
 }
 
 TEST(HalvernSim, ABlockedCallIsHungUpAndRecorded) {
@@ -932,7 +974,8 @@ TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
     auto page = http.Get("/");
     ASSERT_TRUE(page);
     for (const char* control : {"data-line=\"sim telecom\"", "data-line=\"sim none\"", "data-line=\"signal airplane\"",
-                                "data-line=\"carrier ok\"", "data-line=\"carrier error\"", "id=\"opened\""})
+                                "data-line=\"carrier ok\"", "data-line=\"carrier error\"", "id=\"opened\"",
+                                "data-line=\"network none\"", "data-line=\"network auto\""})
         EXPECT_NE(page->body.find(control), std::string::npos) << control;
     const httplib::Headers withToken = {{"X-Halvern-Token", pageToken(page->body)}};
     auto run = [&](const std::string& line) {
@@ -940,6 +983,7 @@ TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
         return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
     };
     EXPECT_EQ(run("sim telecom")["ok"], true);
+    EXPECT_EQ(run("network none")["ok"], true);
     EXPECT_EQ(run("carrier ok")["ok"], false);
     auto opened = http.Get("/opened");
     ASSERT_TRUE(opened);
