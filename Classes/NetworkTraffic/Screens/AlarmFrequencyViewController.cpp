@@ -4,6 +4,7 @@
 #include "Foundation/Format.h"
 #include "NetworkTraffic/Screens/TrafficLook.h"
 #include "NetworkTraffic/WarningMgr.h"
+#include "TrelvaneWorks/CustomNavigationBar.h"
 #include "TrelvaneWorks/NavigationController.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
@@ -38,7 +39,9 @@ void AlarmFrequencyViewController::viewWillAppear(bool animated) {
     if (!nav) return;
     nav->setTitle(fnd::localizedString("Traffic Frequency"));
     nav->setHideBackButtonItemAnimated(false);
-    nav->setLeftButton(trafficlook::backButton([this] { popMe(); }), false);
+    auto back = CustomNavigationBar::makeBackButton(fnd::localizedString("  Back"));
+    back->addTarget(this, [this] { popMe(); }, ui::ControlEventTouchUpInside);
+    nav->setLeftButton(back, false);
 }
 
 void AlarmFrequencyViewController::viewWillDisappear(bool animated) {

@@ -1,8 +1,5 @@
 #include "NetworkTraffic/Screens/TrafficLook.h"
 
-#include "Foundation/Bundle.h"
-#include "UI/Button.h"
-#include "UI/Font.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
@@ -42,17 +39,6 @@ void themeGroupedTableViewCell(ui::TableViewCell& cell) {
     clearContent(cell);
     cell.selectionStyle = ui::TableViewCellSelectionStyle::Gray;
     if (auto* l = cell.detailTextLabel()) l->setBackgroundColor(ui::Color::clear()), l->setTextColor(ui::Color::lightGray());
-}
-
-std::shared_ptr<ui::Button> backButton(std::function<void()> action) {
-    auto button = std::make_shared<ui::Button>(ui::Rect(5, 7, 50, 29));
-    button->setBackgroundImage(ui::Image::imageNamed("nav_button_back_normal.png"));
-    button->setBackgroundImage(ui::Image::imageNamed("nav_button_back_click.png"), ui::ControlStateHighlighted);
-    button->setTitle(fnd::localizedString("  Back"));
-    button->titleLabel().setFont(ui::Font::fontWithName("STHeitiSC-Medium", 13));
-    button->setTitleColor(ui::Color::whiteColor());
-    button->addTarget(nullptr, std::move(action), ui::ControlEventTouchUpInside);
-    return button;
 }
 
 }  // namespace trafficlook

@@ -1,11 +1,7 @@
 #pragma once
-// The look the traffic screens share: the figures' two status colours, the styling of their
-// tables and cells, and their bar's back button.
-#include <functional>
-#include <memory>
-
+// The look the traffic screens share: the figures' two status colours and the styling of their
+// tables and cells.
 namespace ui {
-class Button;
 class Color;
 class TableView;
 class TableViewCell;
@@ -23,8 +19,5 @@ void themeTableView(ui::TableView& table);
 void themePlainTableViewCell(ui::TableViewCell& cell);
 // Clear content, grey selection, black text and light grey detail.
 void themeGroupedTableViewCell(ui::TableViewCell& cell);
-
-// The green "  Back" button of the bar's left slot (50 x 29 at 5, 7).
-std::shared_ptr<ui::Button> backButton(std::function<void()> action);
 
 }  // namespace trafficlook

@@ -21,6 +21,7 @@
 #include "UI/PopupView.h"
 #include "UI/Screen.h"
 #include "UI/Window.h"
+#include "support/Popups.h"
 
 class TrafficScreenTest : public RecorderTest {
 protected:
@@ -70,18 +71,8 @@ protected:
         s->setValue(wifi, "wifi_in_increment");
         ASSERT_TRUE(w->save());
     }
-    // The newest shown alert.
-    static std::shared_ptr<ui::AlertView> shownAlert() {
-        auto shown = ui::PopupView::shownPopups();
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-            if (auto a = std::dynamic_pointer_cast<ui::AlertView>(*it)) return a;
-        return nullptr;
-    }
-    static std::vector<std::string> buttonsOf(const ui::PopupView& p) {
-        std::vector<std::string> titles;
-        for (int i = 0; i < p.numberOfButtons(); ++i) titles.push_back(p.buttonTitleAtIndex(i));
-        return titles;
-    }
+    static std::shared_ptr<ui::AlertView> shownAlert() { return popups::alert(); }
+    static std::vector<std::string> buttonsOf(const ui::PopupView& p) { return popups::buttonsOf(p); }
     // Renders the screen, so that every picture it shows is drawn (and a missing one counted).
     void render() { ASSERT_TRUE(driver.shot(fnd::Sandbox::tmp() + "/screen.png")); }
     std::string topClass() const { return nav->topViewController() ? nav->topViewController()->className() : ""; }
