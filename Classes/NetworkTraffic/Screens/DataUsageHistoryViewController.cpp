@@ -4,6 +4,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/Calendar.h"
 #include "Foundation/Format.h"
+#include "Foundation/NotificationCenter.h"
 #include "Foundation/TimeZone.h"
 #include "NetworkTraffic/DateUtil.h"
 #include "NetworkTraffic/IFDataMgr.h"
@@ -45,6 +46,7 @@ std::shared_ptr<ui::Button> arrow(ui::Rect frame, const char* image) {
 }  // namespace
 
 DataUsageHistoryViewController::~DataUsageHistoryViewController() {
+    fnd::NotificationCenter::defaultCenter().removeObserversFor(this);
     if (auto a = alert_.lock()) a->setDelegate(nullptr);
     if (dataUsageHistoryTableView_) {
         dataUsageHistoryTableView_->setDataSource(nullptr);
@@ -117,6 +119,15 @@ void DataUsageHistoryViewController::viewDidLoad() {
     noDataRecordLabel_->setBackgroundColor(ui::Color::clear());
     shuiYinImage_->setHidden(true);
     noDataRecordLabel_->setHidden(true);
+
+    // The chart holds the strip still while a finger moves its cursor.
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    center.addObserverFor(this, "KeyPlotScrollEnableNO", nullptr, [this](const fnd::Notification&) {
+        if (plotScrollView_ && plotScrollView_->isScrollEnabled()) plotScrollView_->setScrollEnabled(false);
+    });
+    center.addObserverFor(this, "KeyPlotScrollEnableYES", nullptr, [this](const fnd::Notification&) {
+        if (plotScrollView_ && !plotScrollView_->isScrollEnabled()) plotScrollView_->setScrollEnabled(true);
+    });
     view()->addSubview(shuiYinImage_);
     view()->addSubview(noDataRecordLabel_);
 }

@@ -7,6 +7,7 @@
 #include "NetworkTraffic/Screens/TrafficAmount.h"
 #include "NetworkTraffic/Screens/TrafficLook.h"
 #include "NetworkTraffic/Screens/ZDMapViewController.h"
+#include "Foundation/NotificationCenter.h"
 #include "TrafficScreen.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
@@ -105,6 +106,18 @@ TEST_F(History, DataFiveMonthsBackGivesSixPagesAndTheArrowsStopAtBothEnds) {
     EXPECT_EQ(h->scrollPage(), 5);
     EXPECT_EQ(h->monthScroll(), 6);
     EXPECT_TRUE(off(h->rightBtn()));
+}
+
+TEST_F(History, TheChartHoldsTheStripStillWhileItsCursorMoves) {
+    auto h = open();
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    center.post("KeyPlotScrollEnableNO");
+    EXPECT_FALSE(h->plotScrollView().isScrollEnabled());
+    center.post("KeyPlotScrollEnableYES");
+    EXPECT_TRUE(h->plotScrollView().isScrollEnabled());
+    driver.back();
+    h.reset();
+    center.post("KeyPlotScrollEnableNO");  // no screen left to hear it
 }
 
 TEST_F(History, JanuaryPagesBackToDecemberOfThePreviousYearAlsoBySwiping) {
