@@ -86,7 +86,13 @@ TEST_F(History, DataFiveMonthsBackGivesSixPagesAndTheArrowsStopAtBothEnds) {
     EXPECT_EQ(h->plotScrollView().contentOffset().x, 5 * 320);
     EXPECT_TRUE(enabled(h->leftBtn()));
     EXPECT_TRUE(off(h->rightBtn()));
-    for (int i = 0; i < 7; ++i) h->plotLeftClick();  // two more than there are pages
+    // A finger drawn to the right across the strip pages back one month.
+    ASSERT_TRUE(driver.swipe(ui::Point(60, 160), ui::Point(260, 160)));
+    driver.wait(2);
+    EXPECT_EQ(h->scrollPage(), 4);
+    EXPECT_EQ(h->monthScroll(), 5);
+    EXPECT_TRUE(enabled(h->rightBtn()));
+    for (int i = 0; i < 7; ++i) h->plotLeftClick();  // more than there are pages
     EXPECT_EQ(h->scrollPage(), 0);
     EXPECT_EQ(h->monthScroll(), 1);
     EXPECT_TRUE(off(h->leftBtn()));
