@@ -118,6 +118,8 @@ void drawViewTree(View& view, Painter& painter) {
     drawLayerTree(view.layer(), &view, painter, currentMediaTime());
 }
 
+void drawLayer(Layer& layer, Painter& painter) { drawLayerTree(layer, nullptr, painter, currentMediaTime()); }
+
 std::shared_ptr<Image> renderImage(View& view, double scale) {
     view.layoutIfNeeded();
     Rect b = view.bounds();

@@ -16,6 +16,9 @@ void drawViewTree(View& view, Painter& painter);
 // The view's bounds rendered at `scale` (0: the screen's scale), with a clear background.
 std::shared_ptr<Image> renderImage(View& view, double scale = 0);
 bool renderToPNG(View& view, const std::string& path, double scale = 0);
+// Draws a free layer and its sublayers (as drawn now) with the painter's user space being the
+// coordinates its position is given in.
+void drawLayer(Layer& layer, Painter& painter);
 // Every shown window, back to front, on the screen's size, over black.
 std::shared_ptr<Image> renderScreen(double scale = 0);
 

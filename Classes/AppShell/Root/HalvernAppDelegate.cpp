@@ -32,6 +32,7 @@
 #include "NetworkTraffic/CoreData/CoreDataManager.h"
 #include "NetworkTraffic/DataMgr.h"
 #include "NetworkTraffic/IFDataMgr.h"
+#include "NetworkTraffic/Screens/RemainMessageQueryController.h"
 #include "Store/Context.h"
 #include "Store/ManagedObject.h"
 #include "TrelvaneWorks/InterfaceKit.h"
@@ -454,6 +455,15 @@ void HalvernAppDelegate::fillPanelModules() {
     m.host = std::shared_ptr<MainPanelHost>(shared_from_this(), static_cast<MainPanelHost*>(this));
     wirePanelModules(m);
     fillCallIntercepterScreens();
+    // The remaining-traffic query hides the logo window under the message composer and shows it
+    // again when it comes back.
+    std::weak_ptr<HalvernAppDelegate> weak = weak_from_this();
+    RemainMessageQueryController::logoWindowHook() = [weak](bool hidden) {
+        auto self = weak.lock();
+        if (!self || !self->systemSettingsGuide_) return;
+        if (hidden) self->systemSettingsGuide_->changeLogoWindowLevelWithHidden(true);
+        else self->systemSettingsGuide_->createLogoWindow();
+    };
 }
 
 void HalvernAppDelegate::fillCallIntercepterScreens() {
