@@ -2,9 +2,8 @@
 
 #include "Foundation/Bundle.h"
 #include "Foundation/Format.h"
-#include "NetworkTraffic/Screens/TrafficLook.h"
+#include "NetworkTraffic/Screens/ThemeManager.h"
 #include "NetworkTraffic/WarningMgr.h"
-#include "TrelvaneWorks/CustomNavigationBar.h"
 #include "TrelvaneWorks/NavigationController.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
@@ -24,12 +23,12 @@ AlarmFrequencyViewController::~AlarmFrequencyViewController() {
 
 void AlarmFrequencyViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    view()->setBackgroundColor(trafficlook::screenBackground());
+    view()->setBackgroundColor(ThemeManager::backgroundColor());
     myTableView_ = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
     myTableView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     myTableView_->setDataSource(this);
     myTableView_->setDelegate(this);
-    trafficlook::themeTableView(*myTableView_);
+    ThemeManager::themeTableView(*myTableView_);
     view()->addSubview(myTableView_);
 }
 
@@ -39,9 +38,7 @@ void AlarmFrequencyViewController::viewWillAppear(bool animated) {
     if (!nav) return;
     nav->setTitle(fnd::localizedString("Traffic Frequency"));
     nav->setHideBackButtonItemAnimated(false);
-    auto back = CustomNavigationBar::makeBackButton(fnd::localizedString("  Back"));
-    back->addTarget(this, [this] { popMe(); }, ui::ControlEventTouchUpInside);
-    nav->setLeftButton(back, false);
+    nav->setLeftButton(trafficBackButton(this, [this] { popMe(); }), false);
 }
 
 void AlarmFrequencyViewController::viewWillDisappear(bool animated) {
@@ -55,8 +52,8 @@ void AlarmFrequencyViewController::popMe() {
 
 std::shared_ptr<ui::TableViewCell> AlarmFrequencyViewController::cellForRowAtIndexPath(ui::TableView&, ui::IndexPath ip) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1);
-    trafficlook::themeGroupedTableViewCell(*cell);
     const int row = ip.row;
+    ThemeManager::themeGroupedTableViewCell(*cell, row == 0 ? 0 : row == 7 ? 2 : 1);
     cell->textLabel()->setText(row < 7 ? fnd::format("%d天", {row + 1}) : fnd::localizedString("No alarm"));
     const bool ticked = WarningMgr::sharedObject().notificationFrequency() == valueOfRow(row);
     cell->setAccessoryType(ticked ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);

@@ -9,7 +9,7 @@
 #include "Foundation/TimeZone.h"
 #include "NetworkTraffic/Screens/DailyDetailCell.h"
 #include "NetworkTraffic/Screens/TrafficAmount.h"
-#include "NetworkTraffic/Screens/TrafficLook.h"
+#include "NetworkTraffic/Screens/ThemeManager.h"
 #include "NetworkTraffic/Screens/UsageMapOpener.h"
 #include "TrelvaneWorks/NavigationController.h"
 #include "UI/Button.h"
@@ -35,13 +35,13 @@ std::string DailyDetailViewController::hourAndMinuteFromDate(fnd::Date date) {
 
 void DailyDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    view()->setBackgroundColor(trafficlook::screenBackground());
+    view()->setBackgroundColor(ui::Color::rgb255(243, 247, 248));
     const ui::Rect b = view()->bounds();
     auto header = std::make_shared<ui::View>(ui::Rect(0, 0, b.width(), 70));
     header->setBackgroundColor(ui::Color::whiteColor());
     dayUsageLabel_ = std::make_shared<ui::Label>(ui::Rect(20, 12, 200, 46));
     dayUsageLabel_->setFont(ui::Font::boldSystemFontOfSize(36));
-    dayUsageLabel_->setTextColor(trafficlook::normalColor());
+    dayUsageLabel_->setTextColor(ThemeManager::normalColor());
     dayUsageLabel_->setTextAlignment(ui::TextAlignment::Right);
     dayUsageUnitLabel_ = std::make_shared<ui::Label>(ui::Rect(226, 26, 60, 26));
     dayUsageUnitLabel_->setFont(ui::Font::systemFontOfSize(17));
@@ -54,7 +54,7 @@ void DailyDetailViewController::viewDidLoad() {
     hourlyUsageTableView_->setAutoresizingMask(ui::FlexibleHeight);
     hourlyUsageTableView_->setDataSource(this);
     hourlyUsageTableView_->setDelegate(this);
-    trafficlook::themeTableView(*hourlyUsageTableView_);
+    ThemeManager::themeTableView(*hourlyUsageTableView_);
     view()->addSubview(hourlyUsageTableView_);
 }
 
@@ -95,7 +95,7 @@ std::shared_ptr<ui::TableViewCell> DailyDetailViewController::cellForRowAtIndexP
     auto cell = std::dynamic_pointer_cast<DailyDetailCell>(
         table.dequeueReusableCellWithIdentifier(DailyDetailCell::kReuseIdentifier));
     if (!cell) cell = std::make_shared<DailyDetailCell>();
-    trafficlook::themePlainTableViewCell(*cell);
+    ThemeManager::themePlainTableViewCell(*cell);
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
 
     const int row = ip.row;

@@ -11,7 +11,7 @@
 #include "NetworkTraffic/IFUtil.h"
 #include "NetworkTraffic/Screens/DataUsageHistoryCell.h"
 #include "NetworkTraffic/Screens/TrafficAmount.h"
-#include "NetworkTraffic/Screens/TrafficLook.h"
+#include "NetworkTraffic/Screens/ThemeManager.h"
 #include "NetworkTraffic/Screens/UsageMapOpener.h"
 #include "TrelvaneWorks/NavigationController.h"
 #include "UI/Application.h"
@@ -58,7 +58,7 @@ DataUsageHistoryViewController::~DataUsageHistoryViewController() {
 void DataUsageHistoryViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     const ui::Rect b = view()->bounds();
-    view()->setBackgroundColor(trafficlook::screenBackground());
+    view()->setBackgroundColor(ui::Color::rgb255(243, 247, 248));
     monthsHaveData_ = 1;
     isbackFromMap_ = false;
     warningUsage_ = 0;
@@ -68,7 +68,7 @@ void DataUsageHistoryViewController::viewDidLoad() {
 
     // The background band of the strip, 528 points tall on the 4-inch screen.
     auto background = std::make_shared<ui::View>(ui::Rect(0, 0, b.width(), SysUtils::screenSize() == 1 ? 528 : 440));
-    background->setBackgroundColor(trafficlook::screenBackground());
+    background->setBackgroundColor(ui::Color::rgb255(243, 247, 248));
     view()->addSubview(background);
 
     monthTitleLab_ = std::make_shared<ui::Label>(ui::Rect(0, 0, b.width(), kStripY));
@@ -106,7 +106,7 @@ void DataUsageHistoryViewController::viewDidLoad() {
     dataUsageHistoryTableView_->setAutoresizingMask(ui::FlexibleHeight);
     dataUsageHistoryTableView_->setDataSource(this);
     dataUsageHistoryTableView_->setDelegate(this);
-    trafficlook::themeTableView(*dataUsageHistoryTableView_);
+    ThemeManager::themeTableView(*dataUsageHistoryTableView_);
     view()->addSubview(dataUsageHistoryTableView_);
 
     shuiYinImage_ = std::make_shared<ui::ImageView>(ui::Rect(115, tableY + 30, 90, 90));
@@ -258,11 +258,11 @@ std::shared_ptr<ui::TableViewCell> DataUsageHistoryViewController::cellForRowAtI
     cell->usageLabel->setText(t.value);
     cell->unitLabel->setText(t.unit);
     if (dataType_ == 0)
-        cell->usageLabel->setTextColor(row.usage > warningUsage_ && warningUsage_ > 0 ? trafficlook::warningColor()
-                                                                                      : trafficlook::detailTextNormalColor());
+        cell->usageLabel->setTextColor(row.usage > warningUsage_ && warningUsage_ > 0 ? ThemeManager::warningColor()
+                                                                                      : ThemeManager::detailTextNormalColor());
     cell->locationBtn->setTag(ip.row);
     cell->locationImage->setImage(ui::Image::imageNamed(row.hasLocation ? "ico_gps_click.png" : "ico_gps_normal.png"));
-    trafficlook::themePlainTableViewCell(*cell);
+    ThemeManager::themePlainTableViewCell(*cell);
     return cell;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Foundation/UserDefaults.h"
 #include "NetworkTraffic/Screens/AlarmFrequencyViewController.h"
+#include "NetworkTraffic/Screens/NumSettingCell.h"
 #include "NetworkTraffic/WarningMgr.h"
 #include "TrafficScreen.h"
 #include "UI/Label.h"
@@ -54,6 +55,11 @@ TEST_F(Frequency, TappingARowStoresItsValueAndCloses) {
     ASSERT_TRUE(driver.tap("No alarm"));
     EXPECT_EQ(WarningMgr::sharedObject().notificationFrequency(), 100);
     EXPECT_EQ(topClass(), "ViewController");
+    // The frequency's value row says so.
+    auto valueRow = NumSettingCell::loadFromInterface("NumSettingCell");
+    valueRow->setSectionType(1);
+    valueRow->setCellType(2);
+    EXPECT_EQ(valueRow->valueLabel().text(), "No alarm");
     // The bar's back button closes it too, storing nothing.
     open();
     ASSERT_TRUE(driver.tap("  Back"));

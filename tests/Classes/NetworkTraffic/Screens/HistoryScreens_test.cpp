@@ -5,7 +5,7 @@
 #include "NetworkTraffic/Screens/DataUsageHistoryCell.h"
 #include "NetworkTraffic/Screens/DataUsageHistoryViewController.h"
 #include "NetworkTraffic/Screens/TrafficAmount.h"
-#include "NetworkTraffic/Screens/TrafficLook.h"
+#include "NetworkTraffic/Screens/ThemeManager.h"
 #include "NetworkTraffic/Screens/ZDMapViewController.h"
 #include "Foundation/NotificationCenter.h"
 #include "TrafficScreen.h"
@@ -154,8 +154,8 @@ TEST_F(History, AMobileDayAboveTheAverageOfDaysWithUseIsInTheWarningColour) {
     recordDay(at(2023, 6, 6), 3 * MB, 1 * MB);  // 9 MB over 3 days with use: 3 MB a day
     auto mobile = open(0);
     EXPECT_EQ(mobile->warningUsage(), 3 * MB);
-    EXPECT_EQ(cell(*mobile, 2)->usageLabel->textColor(), trafficlook::warningColor());  // the 4th
-    EXPECT_EQ(cell(*mobile, 0)->usageLabel->textColor(), trafficlook::detailTextNormalColor());  // the 6th: 3 MB
+    EXPECT_EQ(cell(*mobile, 2)->usageLabel->textColor(), ThemeManager::warningColor());  // the 4th
+    EXPECT_EQ(cell(*mobile, 0)->usageLabel->textColor(), ThemeManager::detailTextNormalColor());  // the 6th: 3 MB
     driver.back();
     // Wi-Fi keeps the cell's own colour whatever the use.
     auto wifi = open(1);
