@@ -10,6 +10,7 @@
 #include "NetworkTraffic/IFDataMgr.h"
 #include "NetworkTraffic/IFUtil.h"
 #include "NetworkTraffic/Screens/DataUsageHistoryCell.h"
+#include "NetworkTraffic/Screens/ScatterPlotMaker.h"
 #include "NetworkTraffic/Screens/TrafficAmount.h"
 #include "NetworkTraffic/Screens/ThemeManager.h"
 #include "NetworkTraffic/Screens/UsageMapOpener.h"
@@ -24,6 +25,14 @@
 
 namespace {
 constexpr double kPageWidth = 320, kStripY = 17, kStripHeight = 165;
+constexpr int kChartTag = 1001;
+
+// The month chart is the home screen's, borrowed while this screen shows.
+ScatterPlotMaker& chart() { return ScatterPlotMaker::sharedScatterPlotMaker(); }
+
+std::vector<std::string> xLabels(int month, int year) {
+    return {"1", "5", "10", "15", "20", "25", std::to_string(DataMgr::getDaysNumCurMonth(month, year))};
+}
 
 // The 15th of the month at midnight in the system time zone: a moment safely inside it.
 fnd::Date probeDate(int year, int month) {
@@ -94,6 +103,23 @@ void DataUsageHistoryViewController::viewDidLoad() {
     plotScrollView_->setBackgroundColor(ui::Color::whiteColor());
     view()->addSubview(plotScrollView_);
 
+    ScatterPlotMaker& c = chart();
+    c.hiddenWarningLine();
+    c.hideWarningLab();
+    c.removeMoveLine();
+    c.view()->setFrame(ui::Rect(0, 0, kPageWidth, kStripHeight));
+    c.setViewFrame(ui::Rect(0, 0, kPageWidth, kStripHeight));
+    c.setIsAnimation(false);
+    c.setIsDetail(true);
+    c.plotTitleLab().setHidden(true);
+    c.removeMajorLines();
+    c.setDataSource({});
+    c.setPlotArea();
+    c.setXAxisNum(7);
+    c.setYAxisNum(6);
+    c.plotBackgroundMake();
+    c.reloadPlot();
+
     leftBtn_ = arrow(ui::Rect(0, kStripY + kStripHeight / 2 - 20, 24, 40), "datausage_arrow_left.png");
     leftBtn_->addTarget(this, [this] { plotLeftClick(); }, ui::ControlEventTouchUpInside);
     rightBtn_ = arrow(ui::Rect(b.width() - 24, kStripY + kStripHeight / 2 - 20, 24, 40), "datausage_arrow_right.png");
@@ -144,12 +170,20 @@ void DataUsageHistoryViewController::viewWillAppear(bool animated) {
         if (std::atoi(monthTitleLab_->text().c_str()) == m && !dataUsageHistoryArray_.empty()) {
             // Today's use may have grown while the map was open; the newest row is today's only
             // when today already has a row.
+            ScatterPlotMaker& c = chart();
+            c.setDataSource(DataMgr::changeToPlotDataSource(dataType_, m, y));
+            c.setXAxisLab(xLabels(monthScroll_, yearScroll_));
+            c.plotDataMake();
+            c.reloadPlot();
             DataMgr::DayRow& newest = dataUsageHistoryArray_.back();
             if (sameDay(newest.date, now)) newest.usage = IFDataMgr::sharedObject().trafficUsageToday(dataType_);
             if (dataType_ == 0) computeWarningUsage();
         }
         dataUsageHistoryTableView_->reloadData();
     } else {
+        ScatterPlotMaker& c = chart();
+        c.setIsDetail(true);
+        c.plotBackgroundMake();
         monthsHaveData_ = DataMgr::dataExist(m, y, dataType_);
         scrollPage_ = monthsHaveData_;
         const int n = monthsHaveData_;
@@ -161,14 +195,37 @@ void DataUsageHistoryViewController::viewWillAppear(bool animated) {
         // One picture view per page, standing in for the other months while the strip moves.
         for (auto& page : pages_) page->removeFromSuperview();
         pages_.clear();
+        const auto picture = ScatterPlotMaker::captureView(*c.view(), false);
         for (int i = 0; i <= n; ++i) {
             auto page = std::make_shared<ui::ImageView>(ui::Rect(kPageWidth * i, 0, kPageWidth, kStripHeight));
+            page->setImage(picture);
             page->setTag(i);
             page->setHidden(i == n);
             plotScrollView_->addSubview(page);
             pages_.push_back(page);
         }
         monthScroll_ = m, yearScroll_ = y;
+        c.hiddenWarningLine();
+        c.hideWarningLab();
+        c.view()->setFrame(ui::Rect(kPageWidth * n, 0, kPageWidth, kStripHeight));
+        c.setViewFrame(ui::Rect(kPageWidth * n, 0, kPageWidth, kStripHeight));
+        c.setCurMonthWWAN(m);
+        c.setIsAnimation(false);
+        c.setIsDetail(true);
+        c.setDataType(dataType_);
+        c.removeMajorLines();
+        c.removeMoveLine();
+        c.setXAxisLab(xLabels(m, y));
+        c.setDataSource(DataMgr::changeToPlotDataSource(dataType_, m, y));
+        c.plotDataMake();
+        c.setXAxisNum(7);
+        c.setYAxisNum(6);
+        c.plotBackgroundMake();
+        c.reloadPlot();
+        c.setNaviController(navigationController());
+        c.view()->setTag(kChartTag);
+        plotScrollView_->addSubview(c.view());
+        plotScrollView_->setContentOffset(ui::Point(kPageWidth * n, 0));
         loadRows(now);
         monthTitleLab_->setText(fnd::format("%d", {m}) + fnd::localizedString("Detail month title"));
     }
@@ -210,6 +267,17 @@ void DataUsageHistoryViewController::plotRightClick() {
     changeMonth(scrollPage_ + 1);
 }
 
+void DataUsageHistoryViewController::scrollViewDidScroll(ui::ScrollView&) { chart().stopTimer(); }
+
+void DataUsageHistoryViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    if (isbackFromMap_) return;
+    // Popped: the chart goes back to the home screen, so a picture of it keeps the strip's look.
+    stillImage_->setImage(ScatterPlotMaker::captureView(*chart().view(), true));
+    stillImage_->setHidden(false);
+    view()->bringSubviewToFront(stillImage_.get());
+}
+
 void DataUsageHistoryViewController::scrollViewDidEndDecelerating(ui::ScrollView& s) {
     if (s.tag() != kStripTag) return;
     changeMonth(int(s.contentOffset().x / kPageWidth));
@@ -223,6 +291,16 @@ void DataUsageHistoryViewController::changeMonth(int p) {
     int year = DateUtil::getYearByDate(now);
     if (month < 1) month += 12, year -= 1;
     monthScroll_ = month, yearScroll_ = year;
+    ScatterPlotMaker& c = chart();
+    c.hiddenWarningLine();  // this screen never shows the warning line
+    if (dataType_ == 1) c.setCurMonthWiFi(month);
+    else c.setCurMonthWWAN(month);
+    c.setDataSource(DataMgr::changeToPlotDataSource(dataType_, month, year));
+    c.setXAxisLab(xLabels(month, year));
+    c.plotDataMake();
+    c.reloadPlot();
+    const ui::Rect chartFrame = c.view()->frame();
+    c.view()->setFrame(ui::Rect(kPageWidth * p, 0, chartFrame.width(), chartFrame.height()));
     for (const auto& page : pages_) page->setHidden(page->tag() == p);
     monthTitleLab_->setText(fnd::format("%d", {monthScroll_}) + fnd::localizedString("Detail month title"));
     loadRows(probeDate(year, month));
