@@ -9,6 +9,7 @@
 #include "Foundation/RunLoop.h"
 #include "NetworkTraffic/IFDataMgr.h"
 #include "NetworkTraffic/LocationMonitor.h"
+#include "NetworkTraffic/Screens/MonitoringPrompts.h"
 #include "NetworkTraffic/Screens/NTSettingViewController.h"
 #include "NetworkTraffic/Screens/NumSettingCell.h"
 #include "NetworkTraffic/Screens/RemainMessageQueryController.h"
@@ -30,7 +31,6 @@ namespace {
 std::string L(const char* key) { return fnd::localizedString(key); }
 constexpr int kMonitoringRows = 6, kPlainRows = 4;
 constexpr std::int64_t kMB = 1024 * 1024;
-bool isVersion50() { return ui::Device::currentDevice().systemVersion() == "5.0"; }
 ui::IndexPath row(int r) { return ui::IndexPath::indexPathForRow(r, 0); }
 }  // namespace
 
@@ -288,17 +288,8 @@ void NetworkTrafficSettingGuideViewController::changeSwitch() {
         r.stopRealtimeMonitoring();
         return;
     }
-    const bool v5 = isVersion50();
-    std::string message;
-    if (r.locationMonitor().shouldOpenLocationService())
-        message = v5 ? "Would you please start location service?" : "Would you please start location service?(manual)";
-    else if (r.locationMonitor().shouldAuthorizeLocationService())
-        message = v5 ? "Would you please authorize our app?" : "Would you please authorize our app?(manual)";
-    if (!message.empty()) {
-        auto alert = std::make_shared<ui::AlertView>(L("BackgroundMonitorWarningTitle"), L(message.c_str()), this, L("OK"),
-                                                     v5 ? std::vector<std::string>{L("Cancel")} : std::vector<std::string>{});
-        alert->setTag(kLocationAlertTag);
-        showAlert(alert);
+    if (auto alert = showMonitoringLocationAlert(this)) {
+        alerts_.push_back(alert);
         return;
     }
     reverseMonitoringSectionSetting();
@@ -306,19 +297,12 @@ void NetworkTrafficSettingGuideViewController::changeSwitch() {
 }
 
 void NetworkTrafficSettingGuideViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) {
-    if (alert.tag() == kClearLocationTag) {
+    if (alert.tag() == kClearLocationAlertTag) {
         if (buttonIndex != alert.cancelButtonIndex()) clearLocationConfirmed();
-    } else if (alert.tag() == kLocationAlertTag) {
-        if (isVersion50() && buttonIndex == 0) {
-            ui::Application::sharedApplication().openURL("prefs:root=LOCATION_SERVICES");
-            std::weak_ptr<ui::ViewController> weak = weak_from_this();
-            fnd::RunLoop::main().postAfter(0.5, [weak] {
-                if (auto s = std::static_pointer_cast<NetworkTrafficSettingGuideViewController>(weak.lock()))
-                    s->adjustLocationSerivceSwitch();
-            });
-        } else {
-            adjustLocationSerivceSwitch();
-        }
+    } else if (alert.tag() == kMonitoringLocationAlertTag) {
+        std::weak_ptr<ui::ViewController> weak = weak_from_this();
+        monitoringLocationAlertDismissed(
+            buttonIndex, [this] { adjustLocationSerivceSwitch(); }, [weak] { return !weak.expired(); });
     }
 }
 
@@ -344,17 +328,9 @@ void NetworkTrafficSettingGuideViewController::reverseMonitoringSectionSetting()
     tableView_->endUpdates();
 }
 
-void NetworkTrafficSettingGuideViewController::clearLocation() {
-    auto alert = std::make_shared<ui::AlertView>(L("Clear location confirm message"), "", this, L("Cancel"),
-                                                 std::vector<std::string>{L("OK")});
-    alert->setTag(kClearLocationTag);
-    showAlert(alert);
-}
+void NetworkTrafficSettingGuideViewController::clearLocation() { alerts_.push_back(showClearLocationConfirm(this)); }
 
-void NetworkTrafficSettingGuideViewController::clearLocationConfirmed() {
-    IFDataMgr::sharedObject().clearLocationPrivacy();
-    showAlert(std::make_shared<ui::AlertView>(L("Clear location done"), "", nullptr, L("OK")));
-}
+void NetworkTrafficSettingGuideViewController::clearLocationConfirmed() { alerts_.push_back(clearLocationNow()); }
 
 void NetworkTrafficSettingGuideViewController::_sendMessage() {
     if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<RemainMessageQueryController>(), true);

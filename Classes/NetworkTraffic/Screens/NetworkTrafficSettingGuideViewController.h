@@ -33,7 +33,7 @@ class NetworkTrafficSettingGuideViewController : public ui::ViewController,
                                                  public dev::LocationManagerDelegate,
                                                  public AlertTexttDelegate {
 public:
-    enum { kClearLocationTag = 604, kLocationAlertTag = 900, kInfoButtonTag = 10000 };
+    enum { kInfoButtonTag = 10000 };
 
     NetworkTrafficSettingGuideViewController();
     ~NetworkTrafficSettingGuideViewController() override;
