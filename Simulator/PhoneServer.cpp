@@ -69,6 +69,8 @@ input { width: 110px; }
   <div>Signal <button data-line="signal on">On</button> <button data-line="signal off">Off</button>
        <button data-line="signal airplane">Airplane</button></div>
   <div>Carrier answers <button data-line="carrier ok">OK</button> <button data-line="carrier error">Error</button></div>
+  <div>Network <button data-line="network none">None</button> <button data-line="network wifi">Wi-Fi</button>
+       <button data-line="network mobile">Mobile</button> <button data-line="network auto">Machine's</button></div>
   <div>Opened <span id="opened"></span></div></fieldset>
  <fieldset><legend>Location</legend>
   <div><input id="lat" value="31.2304" style="width:70px"> <input id="lon" value="121.4737" style="width:70px">

@@ -274,6 +274,7 @@ bool Simulator::boot(bool virtualClockByDefault) {
     if (counters != "sim" && counters != "real") return fail("--counters takes real or sim");
     if (counters == "sim" && !startSimulatedCounters()) return false;
     applyRadio();
+    applyNetwork();
     syncPickerPeople();
     startLocationService();
 
@@ -527,6 +528,15 @@ void Simulator::applyRadio() {
     bar.setItems(items);
 }
 
+// The network the app's reachability checks see: a state of the device, or the machine's own.
+void Simulator::applyNetwork() {
+    const std::string n = deviceState_.count("network") ? deviceState_["network"] : "auto";
+    if (n == "none") net::Reachability::setTestStatus(net::Reachability::NotReachable);
+    else if (n == "wifi") net::Reachability::setTestStatus(net::Reachability::ReachableViaWiFi);
+    else if (n == "mobile") net::Reachability::setTestStatus(net::Reachability::ReachableViaWWAN);
+    else net::Reachability::setTestStatus(std::nullopt);
+}
+
 void Simulator::syncPickerPeople() {
     auto status = dev::AddressBook::authorizationStatus();
     dev::AddressBook::setAuthorizationStatus(dev::AuthorizationStatus::Authorized);
@@ -769,6 +779,16 @@ bool Simulator::run(const std::vector<std::string>& w) {
         deviceState_[cmd] = w[1];
         saveDeviceState();
         applyRadio();
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "network") {
+        static const std::vector<std::string> kinds = {"none", "wifi", "mobile", "auto"};
+        if (!args(1) || std::find(kinds.begin(), kinds.end(), w[1]) == kinds.end())
+            return fail("network takes none, wifi, mobile or auto");
+        deviceState_["network"] = w[1];
+        saveDeviceState();
+        applyNetwork();
         driver_.wait(0);
         return true;
     }

@@ -2,7 +2,8 @@
 // by tools/traffic into $HALVERN_TRAFFIC_BENCH_DATA, default /tmp/halvern-traffic-bench, and
 // copied afresh for each run): one sample's store work, the first sample after a reboot whose
 // last mobile sample lies 1,000,000 rows back, and the month totals of both kinds. Each runs
-// beside the same statements in raw sqlite3 on the same file.
+// beside the same statements in raw sqlite3 on the same file. Also what the month history reads:
+// a month page's day rows, and a tapped day's places.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -14,6 +15,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
+#include "NetworkTraffic/DataMgr.h"
 #include "NetworkTraffic/IFDataCalc.h"
 #include "NetworkTraffic/IFDataStorage.h"
 #include "NetworkTraffic/IFUtil.h"
@@ -386,5 +388,26 @@ void BM_TrafficUsageThisMonthRawSqlite(benchmark::State& state) {
     sqlite3_close(db);
 }
 BENCHMARK(BM_TrafficUsageThisMonthRawSqlite)->Args({30000, 0})->Args({30000, 1})->Args({3000000, 0})->Args({3000000, 1})->Unit(benchmark::kMicrosecond);
+
+// A page of the month history: the calendar month's daily sums and the day rows made of them.
+void BM_HistoryMonthRows(benchmark::State& state) {
+    History& h = history(std::size_t(state.range(0)));
+    IFDataCalc reader;
+    std::size_t rows = 0;
+    for (auto _ : state) rows += DataMgr::addZeroToDaysHaveNoData(reader.summariesForMonth(h.end), h.end, 0).size();
+    benchmark::DoNotOptimize(rows);
+}
+BENCHMARK(BM_HistoryMonthRows)->Arg(30000)->Arg(3000000)->Unit(benchmark::kMicrosecond);
+
+// A tapped day of the month history: the places where the day's mobile data was used.
+void BM_HistoryDayPlaces(benchmark::State& state) {
+    History& h = history(std::size_t(state.range(0)));
+    IFDataCalc reader;
+    std::size_t places = 0;
+    for (auto _ : state) places += reader.locationSummariesForDay(h.end, int(state.range(1))).size();
+    benchmark::DoNotOptimize(places);
+    state.counters["places"] = double(reader.locationSummariesForDay(h.end, int(state.range(1))).size());
+}
+BENCHMARK(BM_HistoryDayPlaces)->Args({30000, 0})->Args({30000, 1})->Args({3000000, 0})->Args({3000000, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -177,6 +177,17 @@ void Button::drawRect(Painter& p, const Rect& rect) {
         p.strokePath();
     }
     if (auto bg = currentBackgroundImage()) p.drawImage(*bg, rect, isEnabled() || !adjustsImageWhenDisabled ? 1.0 : 0.5);
+    if ((type_ == ButtonType::InfoDark || type_ == ButtonType::InfoLight) && !currentImage()) {
+        // The system's information mark: an "i" in a ring, dark grey or white.
+        const Color ink = type_ == ButtonType::InfoDark ? Color(0.3, 0.33, 0.36) : Color::whiteColor();
+        const Point c(rect.midX(), rect.midY());
+        p.setStrokeColor(ink);
+        p.setLineWidth(1.8);
+        p.strokeEllipse(Rect(c.x - 9, c.y - 9, 18, 18));
+        p.setFillColor(ink);
+        p.fillEllipse(Rect(c.x - 1.4, c.y - 6, 2.8, 2.8));
+        p.fillRect(Rect(c.x - 1.1, c.y - 1.5, 2.2, 7));
+    }
     if (isHighlighted() && showsTouchWhenHighlighted) {
         p.setFillColor(Color(1, 1, 1, 0.5));
         p.fillEllipse(Rect(rect.midX() - 20, rect.midY() - 20, 40, 40));

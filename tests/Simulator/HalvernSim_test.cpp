@@ -254,6 +254,7 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         {"pasteboard\n", "pasteboard takes \"text\""},
         {"expectnot \"Agree\"\n", ":1: expectnot \"Agree\": a visible view shows \"Agree\""},
         {"locationservices maybe\n", "locationservices takes on or off"},
+        {"network cable\n", "network takes none, wifi, mobile or auto"},
     };
     std::string home = fnd::Sandbox::tmp() + "/phone";
     for (auto& c : cases) {
@@ -365,6 +366,94 @@ location 31.2304 121.4737
 
     r = runScript(home, "revoke location\nlocationservices on\nbackground\nforeground\nexpect \"Would Like\"\n");
     EXPECT_EQ(r.status, 1);  // decided: no question
+}
+
+// The first-run guide sets a plan of 500 MB; on the next launch traffic is recorded where the
+// phone is, seen in the month history from the home screen, its day opened on the usage map, and
+// the no-network alert once the network goes. (Samples of the launch that granted the permission
+// carry no place, so the located use comes on the next one.)
+TEST(HalvernSim, TrafficGuideAndHistoryWalkOpensTheDaysMapAndSaysWhenThereIsNoNetwork) {
+    for (const char* screen : {"480", "568"}) {
+        SCOPED_TRACE(screen);
+        const std::string home = fnd::Sandbox::tmp() + "/phone-" + screen;
+        const std::string options = std::string("--start 2014-03-09T09:00:00 --tz Asia/Shanghai --screen ") + screen;
+        const std::string shots = fnd::Sandbox::tmp() + "/" + screen;
+        SimRun first = runScript(home, std::string(kFirstRunWalk) + R"walk(grant location
+location 39.9042 116.4074
+traffic mobile 1000 0
+tap "流量监控"
+expect "完成设置"
+tap "Month Traffic"
+type "500"
+# the number box's confirm
+tap 223 188
+expect "500.00"
+shot )walk" + shots + R"walk(-guide.png
+tap "完成设置"
+wait 4
+expect "Contract traffic"
+# the home screen's first-opening cover
+tap 160 300
+)walk", options);
+        ASSERT_EQ(first.status, 0) << first.err;
+        SimRun r = runScript(home, R"walk(traffic mobile 5242880 0
+wait 11
+location 39.9050 116.4080
+# an activation takes a sample where the phone is
+background
+foreground
+tap "流量监控"
+wait 4
+tap "History usage"
+expect "5.00"
+# today's row, the newest
+tap 160 272
+expect "Map title"
+wait 1
+# the pin's callout, a little above the map's middle
+tap 168 )walk" + std::string(screen == std::string("480") ? "250" : "294") + R"walk(
+expect "2G/3G: 5.00 MB"
+shot )walk" + shots + R"walk(-map.png
+back
+expectnot "Map title"
+network none
+tap 160 272
+expect "Would you please check your network?(manual)"
+alert "OK"
+expectnot "Map title"
+network auto
+back
+expect "History usage"
+)walk", options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(first.err.find("missing image"), std::string::npos) << first.err;
+        EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::exists(shots + "-map.png"));
+    }
+    // The plan stayed: the guide is not shown again.
+    SimRun again = runScript(fnd::Sandbox::tmp() + "/phone-480", "tap \"流量监控\"\nexpectnot \"完成设置\"\n");
+    EXPECT_EQ(again.status, 0) << again.err;
+}
+
+// The screens nothing in the app opens, through the test screen: today's day detail and the
+// warning frequency.
+TEST(HalvernSim, TrafficTestScreenOpensTheDayDetailAndTheWarningFrequency) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    ASSERT_EQ(runScript(home, kFirstRunWalk).status, 0);
+    SimRun r = runScript(home, R"walk(grant location
+traffic mobile 3145728 0
+background
+foreground
+tap "Day detail"
+expect "3.00"
+expect "Location"
+back
+tap "Warning frequency"
+tap "No alarm"
+expect "Warning frequency"
+)walk", "--start 2014-03-09T09:00:00 --tz Asia/Shanghai --test-screen traffic-history", kSimWithTestScreens);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
 }
 
 TEST(HalvernSim, ABlockedCallIsHungUpAndRecorded) {
@@ -625,6 +714,9 @@ const char* kTrafficWalk = R"(
 alert "Allow"
 traffic mobile 1000 0
 tap "流量监控"
+# the first-run guide comes first; skipped
+expect "完成设置"
+tap "跳 过"
 wait 4
 tap 160 300
 tap "Setting"
@@ -1103,7 +1195,8 @@ TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
     auto page = http.Get("/");
     ASSERT_TRUE(page);
     for (const char* control : {"data-line=\"sim telecom\"", "data-line=\"sim none\"", "data-line=\"signal airplane\"",
-                                "data-line=\"carrier ok\"", "data-line=\"carrier error\"", "id=\"opened\""})
+                                "data-line=\"carrier ok\"", "data-line=\"carrier error\"", "id=\"opened\"",
+                                "data-line=\"network none\"", "data-line=\"network auto\""})
         EXPECT_NE(page->body.find(control), std::string::npos) << control;
     const httplib::Headers withToken = {{"X-Halvern-Token", pageToken(page->body)}};
     auto run = [&](const std::string& line) {
@@ -1111,6 +1204,7 @@ TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
         return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
     };
     EXPECT_EQ(run("sim telecom")["ok"], true);
+    EXPECT_EQ(run("network none")["ok"], true);
     EXPECT_EQ(run("carrier ok")["ok"], false);
     auto opened = http.Get("/opened");
     ASSERT_TRUE(opened);

@@ -4,6 +4,7 @@
 
 #include "AppShell/FeatureCount.h"
 #include "AppShell/Helper.h"
+#include "AppShell/Root/HalvernAppDelegate.h"
 #include "AppShell/SysUtils.h"
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "CallIntercepter/CISettings.h"
@@ -11,9 +12,13 @@
 #include "Foundation/Bundle.h"
 #include "HomePanel/MainPanelModules.h"
 #include "NetworkTraffic/IFDataMgr.h"
+#include "NetworkTraffic/Screens/DataUsageHistoryViewController.h"
+#include "NetworkTraffic/Screens/NetworkTrafficSettingGuideViewController.h"
+#include "NetworkTraffic/Screens/ScatterPlotMaker.h"
 #include "NetworkTraffic/Screens/WWANDataTrackViewController.h"
 #include "PasswordKeeper/Controllers/PCStartViewController.h"
 #include "PasswordKeeper/DataManager.h"
+#include "UI/NavigationController.h"
 #include "ZadiviDav/Controllers/SBStartViewController.h"
 #include "ZadiviDav/Controllers/VaultModules.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
@@ -71,6 +76,32 @@ void wirePanelModules(MainPanelModules& m) {
     m.callSettings = std::make_shared<CallSettings>();
     m.traffic = std::make_shared<TrafficFigures>();
     m.trafficScreen = [] { return std::make_shared<WWANDataTrackViewController>(); };
+    m.trafficGuide = [](MainPanelModules::Screen home) -> MainPanelModules::Screen {
+        auto guide = std::make_shared<NetworkTrafficSettingGuideViewController>();
+        guide->setNetworkTrafficCtrl(std::move(home));
+        guide->clearLowTrafficAlertFlags = [] {
+            if (auto* d = HalvernAppDelegate::shared()) {
+                d->bIsShowAlertWithLowNetWorkTrffic = false;
+                d->bIsClosedAlertOnLowNetWorkTrffic = false;
+            }
+        };
+        return guide;
+    };
+    // The month history, from the home screen's history control (mobile data) and from the
+    // month chart's (its own kind).
+    auto openHistory = [](ui::NavigationController* nav, int kind, int month) {
+        if (!nav) return;
+        auto history = std::make_shared<DataUsageHistoryViewController>();
+        history->setDataType(kind);
+        history->setShowMonth(month);
+        nav->pushViewController(history, true);
+    };
+    WWANDataTrackViewController::historyOpener() = [openHistory](WWANDataTrackViewController& home) {
+        openHistory(home.navigationController(), 0, 0);
+    };
+    ScatterPlotMaker::monthHistoryOpener() = [openHistory](int month, int kind, ui::NavigationController* nav) {
+        openHistory(nav, kind, month);
+    };
     // One block-list client, created at the first daily check and kept.
     m.downloadBlockList = [client = std::shared_ptr<DownloadBlockList>()](int type) mutable {
         if (!client) client = std::make_shared<DownloadBlockList>();

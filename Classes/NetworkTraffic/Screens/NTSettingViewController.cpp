@@ -11,6 +11,7 @@
 #include "NetworkTraffic/DateUtil.h"
 #include "NetworkTraffic/IFDataMgr.h"
 #include "NetworkTraffic/LocationMonitor.h"
+#include "NetworkTraffic/Screens/MonitoringPrompts.h"
 #include "NetworkTraffic/Screens/NumSettingCell.h"
 #include "NetworkTraffic/Screens/RemainMessageQueryController.h"
 #include "NetworkTraffic/Screens/ThemeManager.h"
@@ -345,17 +346,7 @@ void NTSettingViewController::changeSwitch() {
         r.stopRealtimeMonitoring();
         return;
     }
-    const bool v5 = ui::Device::currentDevice().systemVersion() == "5.0";
-    std::string message;
-    if (r.locationMonitor().shouldOpenLocationService())
-        message = v5 ? "Would you please start location service?" : "Would you please start location service?(manual)";
-    else if (r.locationMonitor().shouldAuthorizeLocationService())
-        message = v5 ? "Would you please authorize our app?" : "Would you please authorize our app?(manual)";
-    if (!message.empty()) {
-        auto alert = std::make_shared<ui::AlertView>(L("BackgroundMonitorWarningTitle"), L(message.c_str()), this, L("OK"),
-                                                     v5 ? std::vector<std::string>{L("Cancel")} : std::vector<std::string>{});
-        alert->setTag(kLocationAlertTag);
-        alert->show();
+    if (auto alert = showMonitoringLocationAlert(this)) {
         alerts_.push_back(alert);
         return;
     }
@@ -367,15 +358,9 @@ void NTSettingViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& 
     if (alert.tag() == kClearLocationTag) {
         if (buttonIndex != alert.cancelButtonIndex()) clearLocationConfirmed();
     } else if (alert.tag() == kLocationAlertTag) {
-        if (ui::Device::currentDevice().systemVersion() == "5.0" && buttonIndex == 0) {
-            ui::Application::sharedApplication().openURL("prefs:root=LOCATION_SERVICES");
-            std::weak_ptr<ui::ViewController> weak = weak_from_this();
-            fnd::RunLoop::main().postAfter(0.5, [weak] {
-                if (auto s = std::static_pointer_cast<NTSettingViewController>(weak.lock())) s->adjustLocationSerivceSwitch();
-            });
-        } else {
-            adjustLocationSerivceSwitch();
-        }
+        std::weak_ptr<ui::ViewController> weak = weak_from_this();
+        monitoringLocationAlertDismissed(
+            buttonIndex, [this] { adjustLocationSerivceSwitch(); }, [weak] { return !weak.expired(); });
     }
 }
 
@@ -402,19 +387,10 @@ void NTSettingViewController::smsQuery() {
 }
 
 void NTSettingViewController::clearLocation() {
-    auto alert = std::make_shared<ui::AlertView>(L("Clear location confirm message"), "", this, L("Cancel"),
-                                                 std::vector<std::string>{L("OK")});
-    alert->setTag(kClearLocationTag);
-    alert->show();
-    alerts_.push_back(alert);
+    alerts_.push_back(showClearLocationConfirm(this));
 }
 
-void NTSettingViewController::clearLocationConfirmed() {
-    IFDataMgr::sharedObject().clearLocationPrivacy();
-    auto alert = std::make_shared<ui::AlertView>(L("Clear location done"), "", nullptr, L("OK"));
-    alert->show();
-    alerts_.push_back(alert);
-}
+void NTSettingViewController::clearLocationConfirmed() { alerts_.push_back(clearLocationNow()); }
 
 bool NTSettingViewController::currentDayIsYuejieri() const {
     return DateUtil::getDayByDate(DateUtil::getDateForCurrentTimeZone()) == IFDataMgr::sharedObject().contractDay();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NetworkTraffic/Screens/AlertTextViewController.h"
+#include "NetworkTraffic/Screens/MonitoringPrompts.h"
 #include "UI/ActionSheet.h"
 #include "UI/AlertView.h"
 #include "UI/IndexPath.h"
@@ -32,7 +33,8 @@ class NTSettingViewController : public ui::ViewController,
                                 public AlertTexttDelegate {
 public:
     enum { kContractDayPicker = 10, kWarningRatePicker = 11 };
-    enum { kContractSheetTag = 605, kWarningSheetTag = 608, kClearLocationTag = 604, kAdjustAlertTag = 800, kLocationAlertTag = 900 };
+    enum { kContractSheetTag = 605, kWarningSheetTag = 608, kClearLocationTag = kClearLocationAlertTag, kAdjustAlertTag = 800,
+           kLocationAlertTag = kMonitoringLocationAlertTag };
 
     NTSettingViewController();
     ~NTSettingViewController() override;

@@ -19,6 +19,7 @@
 #include "UI/Driver.h"
 #include "UI/Image.h"
 #include "UI/PopupView.h"
+#include "support/Popups.h"
 
 class CIScreenTest : public UITest {
 protected:
@@ -60,25 +61,9 @@ protected:
                             kCIListTypeHistory);
     }
 
-    // The newest shown alert whose message is `message` (any message when empty).
-    static std::shared_ptr<ui::AlertView> alert(const std::string& message = {}) {
-        auto shown = ui::PopupView::shownPopups();
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-            if (auto a = std::dynamic_pointer_cast<ui::AlertView>(*it); a && (message.empty() || a->message() == message))
-                return a;
-        return nullptr;
-    }
-    static std::shared_ptr<ui::ActionSheet> sheet() {
-        auto shown = ui::PopupView::shownPopups();
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-            if (auto s = std::dynamic_pointer_cast<ui::ActionSheet>(*it)) return s;
-        return nullptr;
-    }
-    static std::vector<std::string> buttonsOf(const ui::PopupView& p) {
-        std::vector<std::string> titles;
-        for (int i = 0; i < p.numberOfButtons(); ++i) titles.push_back(p.buttonTitleAtIndex(i));
-        return titles;
-    }
+    static std::shared_ptr<ui::AlertView> alert(const std::string& message = {}) { return popups::alert(message); }
+    static std::shared_ptr<ui::ActionSheet> sheet() { return popups::sheet(); }
+    static std::vector<std::string> buttonsOf(const ui::PopupView& p) { return popups::buttonsOf(p); }
     bool press(const std::string& button) {
         bool ok = driver.pressAlertButton(button);
         EXPECT_TRUE(ok) << driver.lastError();
