@@ -408,19 +408,19 @@ tap "History usage"
 expect "5.00"
 # today's row, the newest
 tap 160 272
-expect "Map title"
+expect "Traffic map"
 wait 1
 # the pin's callout, a little above the map's middle
 tap 168 )walk" + std::string(screen == std::string("480") ? "250" : "294") + R"walk(
 expect "2G/3G: 5.00 MB"
 shot )walk" + shots + R"walk(-map.png
 back
-expectnot "Map title"
+expectnot "Traffic map"
 network none
 tap 160 272
 expect "Would you please check your network?(manual)"
 alert "OK"
-expectnot "Map title"
+expectnot "Traffic map"
 network auto
 back
 expect "History usage"

@@ -67,7 +67,7 @@ TEST_F(History, NoEarlierMonthGivesOnePageWithBothArrowsOff) {
     EXPECT_EQ(h->plotScrollView().contentSize().width, 320);
     EXPECT_TRUE(off(h->leftBtn()));
     EXPECT_TRUE(off(h->rightBtn()));
-    EXPECT_EQ(h->monthTitleLab().text(), "6Detail month title");
+    EXPECT_EQ(h->monthTitleLab().text(), "6月");
     // Days 1 to 3, newest first; the empty-month picture stays hidden.
     ASSERT_EQ(h->dataUsageHistoryTableView().numberOfRowsInSection(0), 3);
     EXPECT_EQ(cell(*h, 0)->dateDayLabel->text(), "3");
@@ -104,7 +104,7 @@ TEST_F(History, DataFiveMonthsBackGivesSixPagesAndTheArrowsStopAtBothEnds) {
     EXPECT_EQ(cell(*h, 11)->dateLabel->text(), "1");
     h->plotRightClick();
     EXPECT_EQ(h->monthScroll(), 2);
-    EXPECT_EQ(h->monthTitleLab().text(), "2Detail month title");
+    EXPECT_EQ(h->monthTitleLab().text(), "2月");
     // February holds nothing: no rows, and the empty-month picture shows.
     EXPECT_EQ(h->dataUsageHistoryTableView().numberOfRowsInSection(0), 0);
     EXPECT_FALSE(h->noDataRecordLabel().isHidden());
@@ -138,7 +138,7 @@ TEST_F(History, JanuaryPagesBackToDecemberOfThePreviousYearAlsoBySwiping) {
     EXPECT_EQ(h->monthScroll(), 12);
     ASSERT_EQ(h->dataUsageHistoryArray().size(), 31u);
     EXPECT_EQ(h->dataUsageHistoryArray()[23].usage, 2 * MB);
-    EXPECT_EQ(h->monthTitleLab().text(), "12Detail month title");
+    EXPECT_EQ(h->monthTitleLab().text(), "12月");
 }
 
 TEST_F(History, AMonthWithoutDataShowsTheEmptyMonthPicture) {
@@ -183,7 +183,7 @@ TEST_F(History, ADayWithPlacesOpensItsMapAndIsMarkedAsLocated) {
     EXPECT_FALSE(h->dataUsageHistoryArray().back().hasLocation);
     ASSERT_TRUE(driver.tap(*cell(*h, 0)->locationBtn));
     ASSERT_EQ(topClass(), "ZDMapViewController");
-    EXPECT_TRUE(driver.expect("Map title"));
+    EXPECT_TRUE(driver.expect("Traffic map"));
     auto* map = static_cast<ZDMapViewController*>(nav->topViewController());
     ASSERT_EQ(map->annotationArray().size(), 1u);
     EXPECT_EQ(map->annotationArray()[0]->title(), "2G/3G: 3.00 MB");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppShell/Configuration.h"
+#include "Foundation/Bundle.h"
 #include "NetworkTraffic/DateUtil.h"
 #include "NetworkTraffic/Screens/DigitBoard.h"
 #include "NetworkTraffic/Screens/ThemeManager.h"
@@ -256,7 +257,7 @@ TEST_F(Home, LocationReminderAtMostOnceIn3DaysWhileMonitoringIsOff) {
         auto s = std::make_shared<WWANDataTrackViewController>();
         s->view();
         auto alert = newestAlert();
-        EXPECT_EQ(alert && alert->message() == "You need use location", c.alert) << c.lastDaysAgo.value_or(99);
+        EXPECT_EQ(alert && alert->message() == fnd::localizedString("You need use location"), c.alert) << c.lastDaysAgo.value_or(99);
         const fnd::Date stored = Configuration::objectForKey("KeyLastTimeAppUsed").asDate();
         EXPECT_EQ(stored == now, c.restamped) << c.lastDaysAgo.value_or(99);
         ui::PopupView::dismissAllSilently();

@@ -239,8 +239,8 @@ TEST_F(Settings, ValueRowsShowTheRecordersFigures) {
         int section, type, frequency;
         std::string name, value, unit;
     } cases[] = {
-        {0, 0, 1, "Month Traffic", "1.50", "Unit Mega-Bytes"},
-        {0, 2, 1, "Yuejieri", "9", "Unit Jiesuanri"},
+        {0, 0, 1, "Month Traffic", "1.50", "MB"},
+        {0, 2, 1, "Billing day", "9", "日"},
         {0, 3, 1, "Query with SMS", "", ""},
         {1, 1, 1, "Traffic Limit", "85", "%"},
         {1, 2, 100, "Traffic Frequency", "No alarm", ""},
