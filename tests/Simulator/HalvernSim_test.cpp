@@ -181,6 +181,10 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         {"pasteboard\n", "pasteboard takes \"text\""},
         {"expectnot \"Agree\"\n", ":1: expectnot \"Agree\": a visible view shows \"Agree\""},
         {"locationservices maybe\n", "locationservices takes on or off"},
+        {"mic tone\n", "mic takes FILE.wav, tone HZ, silence or off"},
+        {"mic tone 0\n", "mic tone takes HZ"},
+        {"mic /no/such/voice.wav\n", "cannot hear /no/such/voice.wav"},
+        {"interrupt now\n", "interrupt takes begin or end"},
     };
     std::string home = fnd::Sandbox::tmp() + "/phone";
     for (auto& c : cases) {
@@ -189,7 +193,8 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " gave: " << r.err;
     }
     SimRun ok = runScript(home, "location 31.23 121.47\nbattery 20 unplugged\ngrant contacts\ncontact \"Li Lei\" 13912345678\n"
-                                "sim telecom\nsignal airplane\nsignal on\nsim none\npasteboard \"copied\"\nexpectnot \"copied\"\nquit\nbogus\n");
+                                "sim telecom\nsignal airplane\nsignal on\nsim none\npasteboard \"copied\"\nexpectnot \"copied\"\n"
+                                "mic tone 440\nmic off\nmic silence\ninterrupt begin\ninterrupt end\nquit\nbogus\n");
     EXPECT_EQ(ok.status, 0) << ok.err;
 }
 
@@ -932,7 +937,8 @@ TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
     auto page = http.Get("/");
     ASSERT_TRUE(page);
     for (const char* control : {"data-line=\"sim telecom\"", "data-line=\"sim none\"", "data-line=\"signal airplane\"",
-                                "data-line=\"carrier ok\"", "data-line=\"carrier error\"", "id=\"opened\""})
+                                "data-line=\"carrier ok\"", "data-line=\"carrier error\"", "id=\"opened\"",
+                                "data-cmd=\"tone\"", "data-line=\"mic off\"", "data-line=\"interrupt begin\""})
         EXPECT_NE(page->body.find(control), std::string::npos) << control;
     const httplib::Headers withToken = {{"X-Halvern-Token", pageToken(page->body)}};
     auto run = [&](const std::string& line) {
@@ -941,6 +947,8 @@ TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
     };
     EXPECT_EQ(run("sim telecom")["ok"], true);
     EXPECT_EQ(run("carrier ok")["ok"], false);
+    EXPECT_EQ(run("mic tone 440")["ok"], true);
+    EXPECT_EQ(run("interrupt begin")["ok"], true);
     auto opened = http.Get("/opened");
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->body, "[]");
