@@ -8,7 +8,6 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/Format.h"
 #include "Foundation/RunLoop.h"
-#include "Foundation/Thread.h"
 #include "Foundation/Timer.h"
 #include "TrelvaneWorks/KitSupport.h"
 #include "UI/AlertView.h"
@@ -25,6 +24,11 @@
 namespace {
 std::string text(const char* key) { return fnd::localizedString(key); }
 SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+// Stops and saves run here, one after the other, off the main thread.
+const fnd::DispatchQueueRef& saveQueue() {
+    static const fnd::DispatchQueueRef q = fnd::DispatchQueue::create("vault.recorder.save");
+    return q;
+}
 
 constexpr const char* kEncrypting = "data is encrypting,please wait ...";
 constexpr double kMeterInterval = 0.1;
@@ -227,12 +231,10 @@ void AudioRecorderController::stopRecording() {
     stopTimerMeter();
     if (audioRecorder_) audioRecorder_->pauseRecord();
     auto self = std::static_pointer_cast<AudioRecorderController>(shared_from_this());
-    bgTask_ = beginBackgroundTaskWithHandler(
-        [self] {
-            if (self->audioRecorder_) self->audioRecorder_->stopRecording();
-            fnd::performOnMainThread([self] { self->resetConfigAfterStopRecord(); }, false);
-        },
-        false);
+    bgTask_ = beginBackgroundTaskOnQueue(saveQueue(), [self] {
+        if (self->audioRecorder_) self->audioRecorder_->stopRecording();
+        fnd::performOnMainThread([self] { self->resetConfigAfterStopRecord(); }, false);
+    });
 }
 
 void AudioRecorderController::audioRecorderDidFinishRecording(SafeBoxAudioRecorder& recorder, bool) {
@@ -247,20 +249,19 @@ void AudioRecorderController::audioRecorderDidFinishRecording(SafeBoxAudioRecord
     const std::int64_t dirId = dirId_;
     auto state = save_;
     auto onDataChange = onDataChange_;
-    fnd::Thread::detachNewThread([self, path, dirId, state, onDataChange] {
-        const int code = saveAudioFile(path, dirId);
-        {
-            // The vault exited while the store worked: the key goes now that the store is done.
-            std::lock_guard g(state->mu);
-            state->running = false;
-            if (state->clearKeyWhenDone) {
-                state->clearKeyWhenDone = false;
-                vaultData().setDefaultAudioName(std::nullopt);
-            }
+    // The stop came on the saving queue: the store's work follows it there.
+    const int code = saveAudioFile(path, dirId);
+    {
+        // The vault exited while the store worked: the key goes now that the store is done.
+        std::lock_guard g(state->mu);
+        state->running = false;
+        if (state->clearKeyWhenDone) {
+            state->clearKeyWhenDone = false;
+            vaultData().setDefaultAudioName(std::nullopt);
         }
-        if (code == 0 && onDataChange) onDataChange();
-        fnd::performOnMainThread([self, code] { self->saveAudioDoneWithSafeBoxError(code); }, false);
-    });
+    }
+    if (code == 0 && onDataChange) onDataChange();
+    fnd::performOnMainThread([self, code] { self->saveAudioDoneWithSafeBoxError(code); }, false);
 }
 
 int AudioRecorderController::saveAudioFile(const std::string& path, std::int64_t dirId) {

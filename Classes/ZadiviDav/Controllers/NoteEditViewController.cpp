@@ -19,6 +19,11 @@ namespace {
 std::string text(const char* key) { return fnd::localizedString(key); }
 SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 constexpr const char* kEncrypting = "data is encrypting,please wait ...";
+// Saves run here, off the main thread.
+const fnd::DispatchQueueRef& saveQueue() {
+    static const fnd::DispatchQueueRef q = fnd::DispatchQueue::create("vault.notes.save");
+    return q;
+}
 constexpr double kHintSeconds = 2.0;
 constexpr double kHintY = 139;
 
@@ -31,6 +36,7 @@ NoteEditViewController::NoteEditViewController() : sharing_(std::make_unique<Not
 
 NoteEditViewController::~NoteEditViewController() {
     fnd::NotificationCenter::defaultCenter().removeObserversFor(this);
+    fnd::NotificationCenter::defaultCenter().removeObserversFor(&keyboardHeight_);
     fnd::RunLoop::main().cancelPerforms(this);
     for (auto* sheet : {asDelete_.get(), asExport_.get()})
         if (sheet) sheet->setDelegate(nullptr);
@@ -178,22 +184,20 @@ void NoteEditViewController::btnSaveClick() {
     const std::string content = editView_->txtvContent().text();
     auto self = std::static_pointer_cast<NoteEditViewController>(shared_from_this());
     auto state = save_;
-    bgTask_ = beginBackgroundTaskWithHandler(
-        [self, state, title, content, note = noteInfos_, dirId = dirId_] {
-            const int code = storeNote(note, dirId, title, content);
-            {
-                // The vault exited meanwhile: the key goes now that the store is done with it.
-                std::lock_guard g(state->mu);
-                state->running = false;
-                if (state->clearKeyWhenDone) {
-                    state->clearKeyWhenDone = false;
-                    vaultData().setDefaultAudioName(std::nullopt);
-                }
+    bgTask_ = beginBackgroundTaskOnQueue(saveQueue(), [self, state, title, content, note = noteInfos_, dirId = dirId_] {
+        const int code = storeNote(note, dirId, title, content);
+        {
+            // The vault exited meanwhile: the key goes now that the store is done with it.
+            std::lock_guard g(state->mu);
+            state->running = false;
+            if (state->clearKeyWhenDone) {
+                state->clearKeyWhenDone = false;
+                vaultData().setDefaultAudioName(std::nullopt);
             }
-            if (code == 0) self->dataDidChange();
-            fnd::performOnMainThread([self, code] { self->showEncryptionDoneIndicator(code); }, true);
-        },
-        false);
+        }
+        if (code == 0) self->dataDidChange();
+        fnd::performOnMainThread([self, code] { self->showEncryptionDoneIndicator(code); }, true);
+    });
 }
 
 void NoteEditViewController::showEncryptionDoneIndicator(int code) {
