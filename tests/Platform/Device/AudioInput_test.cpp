@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -359,6 +360,27 @@ TEST_F(AudioInput, PlayerPlaysARecordingWithItsPositionAndTellsTheEnd) {
     player->stop();
     fnd::Clock::advance(5);
     EXPECT_EQ(ends.finished, 1);
+}
+
+// An hour and more of recording is larger than any sound the player decodes whole; its header
+// alone says how long it plays.
+TEST_F(AudioInput, PlayerTakesALongRecordingFromItsHeader) {
+    const std::string path = fnd::Sandbox::root() + "/long.caf";
+    {
+        std::unique_ptr<AudioFile> file;
+        ASSERT_EQ(AudioFile::createWithPath(path, kAudioFileCAFType, pcm16(), file), 0);
+    }
+    // 4000 s of samples (128,000,000 bytes), as a sparse file: the data size set, the length grown.
+    const std::uint64_t bytes = 128000000;
+    {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(56);
+        for (int i = 7; i >= 0; --i) f.put(char(std::uint8_t((bytes + 4) >> (8 * i))));
+    }
+    std::filesystem::resize_file(path, 68 + bytes);
+    auto player = AudioPlayer::create(path);
+    ASSERT_TRUE(player);
+    EXPECT_DOUBLE_EQ(player->duration(), 4000.0);
 }
 
 }  // namespace
