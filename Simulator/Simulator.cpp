@@ -127,7 +127,10 @@ bool Simulator::splitWords(const std::string& line, std::vector<std::string>& wo
             while (i < line.size()) {
                 char c = line[i++];
                 if (c == '\\' && i < line.size()) {
-                    word += line[i++];
+                    // "\n" is the return key and "\b" the delete key; any other escaped
+                    // character stands for itself.
+                    const char e = line[i++];
+                    word += e == 'n' ? '\n' : e == 'b' ? '\b' : e;
                 } else if (c == '"') {
                     closed = true;
                     break;

@@ -346,6 +346,10 @@ std::optional<std::string> SysUtils::localMacAddress() {
     return std::string(out);
 }
 
+namespace {
+constexpr long long kLatestBootTime = 253402300799;  // 9999-12-31 23:59:59 UTC
+}  // namespace
+
 std::optional<std::string> SysUtils::getBootTime() {
     std::istringstream in(sysutils_detail::readFile(paths().proc + "/stat"));
     std::string key;
@@ -358,6 +362,9 @@ std::optional<std::string> SysUtils::getBootTime() {
         } catch (const std::exception&) {
             return std::nullopt;
         }
+        // A boot before 1970 or after the year 9999 is a damaged file, and such a moment is out of
+        // the calendar's reach.
+        if (secs < 0 || secs > kLatestBootTime) return std::nullopt;
         fnd::Calendar cal(fnd::TimeZone::systemTimeZone());
         fnd::DateComponents c = cal.components(fnd::Date::fromUnix(double(secs)));
         char buf[64];

@@ -1,6 +1,7 @@
 #include "Device/AddressBook.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "Foundation/FileManager.h"
@@ -9,6 +10,12 @@
 #include "Foundation/Value.h"
 
 namespace dev {
+
+namespace {
+// The identifier after one read from the file; the last one has none after it, so it stays (and
+// is then found in use).
+std::int32_t followingIdentifier(std::int32_t id) { return id < std::numeric_limits<std::int32_t>::max() ? id + 1 : id; }
+}  // namespace
 
 // ---- MultiValue -------------------------------------------------------------------------------
 
@@ -25,8 +32,13 @@ int MultiValue::indexForIdentifier(MultiValueIdentifier id) const {
 }
 
 MultiValueIdentifier MultiValue::addValue(const std::string& value, const std::string& label) {
-    entries_.push_back(Entry{nextIdentifier_, label, value});
-    return nextIdentifier_++;
+    // Identifiers are never reused: once the last one is given (or a damaged file holds it
+    // already), no value is added.
+    if (nextIdentifier_ < 0 || indexForIdentifier(nextIdentifier_) >= 0) return kMultiValueInvalidIdentifier;
+    const MultiValueIdentifier id = nextIdentifier_;
+    entries_.push_back(Entry{id, label, value});
+    nextIdentifier_ = id < std::numeric_limits<MultiValueIdentifier>::max() ? id + 1 : kMultiValueInvalidIdentifier;
+    return id;
 }
 
 bool MultiValue::replaceLabel(const std::string& label, std::size_t index) {
@@ -85,7 +97,7 @@ struct AddressBookCodec {
         for (const auto& e : v["phones"].asArray()) {
             auto id = MultiValueIdentifier(e["id"].asInt());
             p.phones.entries_.push_back({id, e["label"].asString(std::string()), e["value"].asString(std::string())});
-            p.phones.nextIdentifier_ = std::max(p.phones.nextIdentifier_, id + 1);
+            p.phones.nextIdentifier_ = std::max(p.phones.nextIdentifier_, followingIdentifier(id));
         }
         p.phones.nextIdentifier_ = std::max(p.phones.nextIdentifier_, MultiValueIdentifier(v["nextPhoneId"].asInt()));
         return p;
@@ -142,7 +154,7 @@ struct AddressBookStore {
         if (!v || !v->isDictionary()) return;
         for (const auto& pv : (*v)["people"].asArray())
             if (auto p = AddressBookCodec::decode(pv); p && p->recordId > 0) {
-                nextRecordId = std::max(nextRecordId, p->recordId + 1);
+                nextRecordId = std::max(nextRecordId, followingIdentifier(p->recordId));
                 people[p->recordId] = std::move(*p);
             }
         for (const auto& l : (*v)["labels"].asArray())
@@ -241,8 +253,12 @@ RecordID AddressBook::addPerson(Person person) {
     auto& st = AddressBookStore::shared();
     std::lock_guard g(st.lock);
     st.load();
-    person.recordId = st.nextRecordId++;
-    RecordID id = person.recordId;
+    // As with phone identifiers: the last record id is given once, and none held by a stored or
+    // pending person is given again.
+    const RecordID id = st.nextRecordId;
+    if (id <= 0 || st.people.count(id) || pending_->changes.count(id)) return kRecordInvalidID;
+    person.recordId = id;
+    st.nextRecordId = id < std::numeric_limits<RecordID>::max() ? id + 1 : kRecordInvalidID;
     pending_->changes[id] = std::move(person);
     return id;
 }

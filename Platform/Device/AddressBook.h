@@ -42,6 +42,7 @@ public:
     MultiValueIdentifier identifierAtIndex(std::size_t i) const;
     // -1 when no entry has the identifier.
     int indexForIdentifier(MultiValueIdentifier id) const;
+    // The new value's identifier; kMultiValueInvalidIdentifier when none is left.
     MultiValueIdentifier addValue(const std::string& value, const std::string& label);
     bool replaceLabel(const std::string& label, std::size_t index);
     bool replaceValue(const std::string& value, std::size_t index);

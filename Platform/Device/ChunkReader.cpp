@@ -38,29 +38,41 @@ double readExtended80(const std::uint8_t* p) {
     return (p[0] & 0x80) ? -v : v;
 }
 
+bool ChunkReader::readHead(std::uint64_t offset, std::uint8_t* out, std::size_t n) const {
+    if (data_) {
+        std::memcpy(out, data_ + (offset - base_), n);
+        return true;
+    }
+    return source_ && source_(offset, out, n);
+}
+
 bool ChunkReader::next(Chunk& out) {
-    std::size_t head = 4 + std::size_t(layout_.sizeBytes);
-    if (pos_ >= size_) return false;
-    if (size_ - pos_ < head) {
+    const std::size_t head = 4 + std::size_t(layout_.sizeBytes);
+    if (pos_ >= end_) return false;
+    std::uint8_t p[12];
+    if (end_ - pos_ < head || !readHead(pos_, p, head)) {
         error_ = "a chunk header is cut short";
         return false;
     }
-    const std::uint8_t* p = data_ + pos_;
     std::uint64_t declared = layout_.sizeBytes == 8 ? readU64(p + 4, layout_.endian) : readU32(p + 4, layout_.endian);
-    std::size_t room = size_ - pos_ - head;
-    bool open = layout_.openEndedLast && declared == std::numeric_limits<std::uint64_t>::max();
-    if (open) declared = room;
+    const std::uint64_t room = end_ - pos_ - head;
+    out.declared = declared;
+    if (layout_.openEndedLast && declared == std::numeric_limits<std::uint64_t>::max()) declared = room;
     if (declared > room) {
-        error_ = "chunk \"" + std::string(reinterpret_cast<const char*>(p), 4) + "\" claims " +
-                 std::to_string(declared) + " bytes but " + std::to_string(room) + " remain";
-        return false;
+        if (!layout_.cutShortLast) {
+            error_ = "chunk \"" + std::string(reinterpret_cast<const char*>(p), 4) + "\" claims " +
+                     std::to_string(declared) + " bytes but " + std::to_string(room) + " remain";
+            return false;
+        }
+        declared = room;
     }
     out.id.assign(reinterpret_cast<const char*>(p), 4);
-    out.data = p + head;
-    out.size = std::size_t(declared);
-    out.offset = base_ + pos_ + head;
-    pos_ += head + out.size;
-    if (layout_.padToEven && (out.size & 1) && pos_ < size_) ++pos_;
+    out.offset = pos_ + head;
+    out.size = declared;
+    out.data = data_ ? data_ + (out.offset - base_) : nullptr;
+    pos_ = out.offset + out.size;
+    if (out.size < out.declared) pos_ = end_;  // cut short: nothing can follow
+    if (layout_.padToEven && (out.size & 1) && pos_ < end_) ++pos_;
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "Device/MediaAsset.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -15,17 +14,7 @@ namespace {
 constexpr int kMaxChunks = 4096;
 constexpr double kMaxSampleRate = 1e7;
 
-std::uint64_t be(const std::uint8_t* p, int n) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
-    return v;
-}
-
-std::uint64_t le(const std::uint8_t* p, int n) {
-    std::uint64_t v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
-    return v;
-}
+using audio::Endian;
 
 struct Reader {
     const ByteSource& source;
@@ -42,9 +31,12 @@ bool plausible(const PcmLayout& l) {
            std::uint64_t(l.bitsPerChannel) * l.channels <= std::uint64_t(l.bytesPerFrame) * 8;
 }
 
-// The sample bytes a data chunk claims, cut to what the file holds after its start.
-std::uint64_t available(std::uint64_t claimed, std::uint64_t start, std::uint64_t fileSize) {
-    return start >= fileSize ? 0 : std::min(claimed, fileSize - start);
+// The chunks of a file whose last chunk may be cut short: a recording's data chunk often claims
+// more than was written.
+audio::ChunkReader chunksOf(const Reader& r, std::uint64_t begin, audio::ChunkLayout layout) {
+    layout.cutShortLast = true;
+    return audio::ChunkReader([&r](std::uint64_t offset, void* out, std::size_t n) { return r.read(offset, out, n); },
+                              begin, r.size, layout);
 }
 
 // CAF: "caff", version 1, flags; then chunks of a four-character type and a signed 64-bit
@@ -52,45 +44,42 @@ std::uint64_t available(std::uint64_t claimed, std::uint64_t start, std::uint64_
 // of -1 means the samples run to the end of the file.
 std::optional<PcmLayout> readCaf(const Reader& r) {
     std::uint8_t head[8];
-    if (!r.read(0, head, 8) || be(head + 4, 2) != 1) return std::nullopt;
+    if (!r.read(0, head, 8) || audio::readU16(head + 4, Endian::Big) != 1) return std::nullopt;
     std::optional<PcmLayout> format;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> data;  // offset, length
-    std::uint64_t at = 8;
-    for (int n = 0; n < kMaxChunks && at < r.size && !(format && data); ++n) {
-        std::uint8_t chunk[12];
-        if (!r.read(at, chunk, 12)) return std::nullopt;
-        const std::int64_t size = std::int64_t(be(chunk + 4, 8));
-        const std::uint64_t body = at + 12;
-        if (std::memcmp(chunk, "data", 4) == 0) {
-            if (size == -1) {
-                if (body + 4 > r.size) return std::nullopt;
-                data = {{body + 4, r.size - body - 4}};
-                break;  // runs to the end: nothing can follow
-            }
-            if (size < 4) return std::nullopt;
-            data = {{body + 4, available(std::uint64_t(size) - 4, body + 4, r.size)}};
+    audio::ChunkReader chunks = chunksOf(r, 8, {Endian::Big, 8, false, true});
+    audio::Chunk c;
+    for (int n = 0; n < kMaxChunks && !(format && data); ++n) {
+        if (!chunks.next(c)) {
+            if (!chunks.error().empty()) return std::nullopt;
+            break;
+        }
+        const std::int64_t size = std::int64_t(c.declared);
+        if (c.id == "data") {
+            // Whatever the size claims, the edit count must be there: a file cut off inside it
+            // has no first sample to point at.
+            if ((size != -1 && size < 4) || c.size < 4) return std::nullopt;
+            data = {{c.offset + 4, c.size - 4}};
         } else if (size < 0) {
             return std::nullopt;
         }
-        if (std::memcmp(chunk, "desc", 4) == 0) {
+        if (c.id == "desc") {
             std::uint8_t d[32];
-            if (size < 32 || !r.read(body, d, 32)) return std::nullopt;
+            if (c.size < 32 || !r.read(c.offset, d, 32)) return std::nullopt;
             if (std::memcmp(d + 8, "lpcm", 4) != 0) return std::nullopt;
-            const std::uint32_t flags = std::uint32_t(be(d + 12, 4));
-            const std::uint32_t bytesPerPacket = std::uint32_t(be(d + 16, 4));
-            const std::uint32_t framesPerPacket = std::uint32_t(be(d + 20, 4));
+            const std::uint32_t flags = audio::readU32(d + 12, Endian::Big);
+            const std::uint32_t bytesPerPacket = audio::readU32(d + 16, Endian::Big);
+            const std::uint32_t framesPerPacket = audio::readU32(d + 20, Endian::Big);
             if (framesPerPacket != 1) return std::nullopt;  // linear PCM packs one frame a packet
             PcmLayout l;
-            l.sampleRate = std::bit_cast<double>(be(d, 8));
-            l.channels = std::uint32_t(be(d + 24, 4));
-            l.bitsPerChannel = std::uint32_t(be(d + 28, 4));
+            l.sampleRate = audio::readF64BE(d);
+            l.channels = audio::readU32(d + 24, Endian::Big);
+            l.bitsPerChannel = audio::readU32(d + 28, Endian::Big);
             l.bytesPerFrame = bytesPerPacket;
             l.floatingPoint = flags & 1;
             l.bigEndian = !(flags & 2);
             format = l;
         }
-        if (std::uint64_t(size) > r.size - body) break;  // the last chunk, cut short
-        at = body + std::uint64_t(size);
     }
     if (!format || !data) return std::nullopt;
     format->dataOffset = data->first;
@@ -103,34 +92,33 @@ std::optional<PcmLayout> readCaf(const Reader& r) {
 std::optional<PcmLayout> readWave(const Reader& r) {
     std::optional<PcmLayout> format;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> data;
-    std::uint64_t at = 12;
-    for (int n = 0; n < kMaxChunks && at < r.size && !(format && data); ++n) {
-        std::uint8_t chunk[8];
-        if (!r.read(at, chunk, 8)) return std::nullopt;
-        const std::uint64_t size = le(chunk + 4, 4);
-        const std::uint64_t body = at + 8;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+    audio::ChunkReader chunks = chunksOf(r, 12, {Endian::Little, 4, true, false});
+    audio::Chunk c;
+    for (int n = 0; n < kMaxChunks && !(format && data); ++n) {
+        if (!chunks.next(c)) {
+            if (!chunks.error().empty()) return std::nullopt;
+            break;
+        }
+        if (c.id == "fmt ") {
             std::uint8_t f[40] = {};
-            if (size < 16 || !r.read(body, f, std::size_t(std::min<std::uint64_t>(size, 40)))) return std::nullopt;
-            std::uint32_t tag = std::uint32_t(le(f, 2));
+            if (c.declared < 16 || !r.read(c.offset, f, std::size_t(std::min<std::uint64_t>(c.declared, 40))))
+                return std::nullopt;
+            std::uint32_t tag = audio::readU16(f, Endian::Little);
             if (tag == 0xFFFE) {  // extensible: the sub-format's first two bytes are the real tag
-                if (size < 40) return std::nullopt;
-                tag = std::uint32_t(le(f + 24, 2));
+                if (c.declared < 40) return std::nullopt;
+                tag = audio::readU16(f + 24, Endian::Little);
             }
             if (tag != 1 && tag != 3) return std::nullopt;
             PcmLayout l;
-            l.channels = std::uint32_t(le(f + 2, 2));
-            l.sampleRate = double(le(f + 4, 4));
-            l.bytesPerFrame = std::uint32_t(le(f + 12, 2));
-            l.bitsPerChannel = std::uint32_t(le(f + 14, 2));
+            l.channels = audio::readU16(f + 2, Endian::Little);
+            l.sampleRate = double(audio::readU32(f + 4, Endian::Little));
+            l.bytesPerFrame = audio::readU16(f + 12, Endian::Little);
+            l.bitsPerChannel = audio::readU16(f + 14, Endian::Little);
             l.floatingPoint = tag == 3;
             format = l;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            data = {{body, available(size, body, r.size)}};
+        } else if (c.id == "data") {
+            data = {{c.offset, c.size}};
         }
-        const std::uint64_t padded = size + (size & 1);
-        if (padded > r.size - std::min(body, r.size)) break;  // the last chunk, cut short
-        at = body + padded;
     }
     if (!format || !data) return std::nullopt;
     format->dataOffset = data->first;

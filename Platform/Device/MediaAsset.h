@@ -4,9 +4,10 @@
 // hold together, has a duration of 0.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
+
+#include "Device/ChunkReader.h"
 
 namespace dev {
 
@@ -23,8 +24,7 @@ struct PcmLayout {
     double duration() const { return bytesPerFrame && sampleRate > 0 ? double(dataLength / bytesPerFrame) / sampleRate : 0; }
 };
 
-// Reads `length` bytes at `offset` into `out`; false when the source cannot give them all.
-using ByteSource = std::function<bool(std::uint64_t offset, void* out, std::size_t length)>;
+using ByteSource = audio::ByteSource;
 
 // Walks the chunks of a CAF or WAVE file of `fileSize` bytes. Every size and offset is checked
 // against the file, so a short, long or garbled header gives nothing rather than a wrong layout.

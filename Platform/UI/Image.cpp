@@ -27,8 +27,17 @@
 namespace ui {
 namespace {
 
-// Refuse bitmaps larger than this many pixels a side: a garbled header must not allocate gigabytes.
-constexpr int kMaxSide = 16384;
+// Pictures are refused before decoding when their header claims more than this: a header is a few
+// bytes, and a 200-byte JPEG that claims 15000 x 15000 pixels would otherwise cost 900 MB of bitmap
+// and seconds of decoding grey. Phone cameras of this app's time take stills of 5 to 8 megapixels
+// and panoramas of up to about 28; 40 megapixels (160 MB as 32-bit pixels) keeps every one of them
+// readable. The side limit keeps a long panorama and refuses a strip of absurd length.
+constexpr std::int64_t kMaxSide = 16384;
+constexpr std::int64_t kMaxPixels = 40'000'000;
+
+bool acceptableSize(std::int64_t w, std::int64_t h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
 
 std::mutex cacheLock;
 std::map<std::string, std::shared_ptr<Image>>& cache() {
@@ -70,7 +79,7 @@ cairo_surface_t* decodePNG(const Image::Bytes& d) {
     if (d.size() < 24) return nullptr;
     auto be32 = [&](size_t o) { return (std::uint32_t(d[o]) << 24) | (d[o + 1] << 16) | (d[o + 2] << 8) | d[o + 3]; };
     std::uint32_t w = be32(16), h = be32(20);
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+    if (!acceptableSize(w, h)) return nullptr;
     PngReader r{&d};
     cairo_surface_t* s = cairo_image_surface_create_from_png_stream(pngRead, &r);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
@@ -112,7 +121,7 @@ cairo_surface_t* decodeJPEG(const Image::Bytes& d) {
     int w = 0, h = 0, subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(tj.handle, d.data(), static_cast<unsigned long>(d.size()), &w, &h, &subsampling,
                             &colorspace) != 0 ||
-        w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        !acceptableSize(w, h))
         return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

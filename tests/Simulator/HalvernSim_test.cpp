@@ -563,6 +563,63 @@ expect "AlertEmptyPhoneNum"
     EXPECT_EQ(next.status, 0) << next.err;
 }
 
+namespace {
+
+// The vault's first entry: a password typed twice, the suggested question answered, the door; then
+// a later entry with a wrong and a right password.
+const char* kVaultEntryWalk = R"(
+alert "Allow"
+tap "隐私空间"
+wait 1
+type "123456"
+tap "Next step"
+type "123456"
+tap "Please confirm"
+type "\n"
+type "blue\n"
+tap "I remember it"
+wait 3
+expect "Encrypt Privacy Pic"
+shot vault.png
+background
+foreground
+tap "隐私空间"
+type "654321"
+tap "Enter"
+expect "Wrong Password"
+type "\b\b\b\b\b\b123456"
+tap "Enter"
+wait 3
+expect "Save Audio"
+)";
+
+}  // namespace
+
+TEST(HalvernSim, VaultEntryWalkRegistersThenLogsIn) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    std::string shot = fnd::Sandbox::tmp() + "/vault.png";
+    std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
+    walk.replace(walk.find("shot vault.png"), 14, "shot " + shot);
+    SimRun r = runScript(home, walk);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+    std::ifstream png(shot, std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+    // The password and the question hold across launches: the next entry asks for the password.
+    SimRun next = runScript(home, R"(
+tap "隐私空间"
+expect "Forget password"
+type "123456"
+tap "Enter"
+wait 3
+expect "Record Notes"
+)");
+    EXPECT_EQ(next.status, 0) << next.err;
+}
+
 // ---- The served page in headless Chromium, driven over its DevTools protocol ----
 
 namespace {

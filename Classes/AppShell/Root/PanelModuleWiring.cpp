@@ -1,5 +1,7 @@
 #include "AppShell/Root/PanelModuleWiring.h"
 
+#include <algorithm>
+
 #include "AppShell/FeatureCount.h"
 #include "AppShell/Helper.h"
 #include "AppShell/SysUtils.h"
@@ -9,6 +11,9 @@
 #include "Foundation/Bundle.h"
 #include "HomePanel/MainPanelModules.h"
 #include "NetworkTraffic/IFDataMgr.h"
+#include "PasswordKeeper/DataManager.h"
+#include "ZadiviDav/Controllers/SBStartViewController.h"
+#include "ZadiviDav/Controllers/VaultModules.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace {
@@ -41,6 +46,13 @@ fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDi
 
 }  // namespace
 
+void wireVaultModules(VaultModules& v) {
+    // The keeper's figures for its row; its screens, and the recordings, notes and settings, join
+    // here as their modules land.
+    v.passwordCount = [] { return std::uint32_t(std::max(0, DataManager::sharedDataManager().getTotalUserInfos())); };
+    v.passwordFileSize = [] { return DataManager::fileSize(); };
+}
+
 void wirePanelModules(MainPanelModules& m) {
     m.countEvent = [](int event) { FeatureCount::sharedFetureCount().count(event); };
     m.freeSpace = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeSpace(f, t); };
@@ -48,6 +60,9 @@ void wirePanelModules(MainPanelModules& m) {
     m.changedContacts = [] { return Helper::hasChangedContacts(); };
     m.vaultPasswordSet = [] { return SafeBoxDataProvider::sharedSafeBoxDataProvider().isAudioFormat(2); };
     m.setVaultSoundOpen = [](bool open) { SafeBoxDataProvider::sharedSafeBoxDataProvider().setOpenSoundStatus(open); };
+    m.vaultStart = [] { return std::make_shared<SBStartViewController>(); };
+    m.isVaultStartScreen = [](const ui::ViewController& vc) { return dynamic_cast<const SBStartViewController*>(&vc) != nullptr; };
+    wireVaultModules(VaultModules::shared());
 
     m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
     m.callSettings = std::make_shared<CallSettings>();

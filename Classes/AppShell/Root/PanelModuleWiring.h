@@ -4,3 +4,7 @@
 struct MainPanelModules;
 
 void wirePanelModules(MainPanelModules& modules);
+
+// The vault home list's entries (what its rows open and count).
+struct VaultModules;
+void wireVaultModules(VaultModules& modules);

@@ -52,6 +52,10 @@ public:
     void viewWillDisappear(bool animated) override;
     void btnRetClick();
 
+    // A screen that is still saving with the vault's file key answers true while that save runs:
+    // it forgets the key itself when done, so the vault's entry must not take it away beneath it.
+    virtual bool savesAndForgetsFileKey() const { return false; }
+
     // ---- Sounds ----
     void playBtnClickSound();
     void shakeWarning();

@@ -10,7 +10,9 @@
 namespace {
 const char* const kCellIdentifier = "ListMenuIdentifier";
 
-std::vector<std::string> suggestedQuestions() {
+}  // namespace
+
+std::vector<std::string> DropMenuController::suggestedQuestions() {
     std::vector<std::string> out;
     auto list = fnd::plist::readFile(fnd::Bundle::main().pathForResource("SafeQuestion", "plist"));
     if (!list || !list->isDictionary() || !(*list)["SafeQuestion"].isArray()) return out;
@@ -18,6 +20,8 @@ std::vector<std::string> suggestedQuestions() {
         if (q.isString()) out.push_back(q.asString());
     return out;
 }
+
+namespace {
 
 std::string textOf(ui::View& v) {
     if (auto* f = dynamic_cast<ui::TextField*>(&v)) return f->text();

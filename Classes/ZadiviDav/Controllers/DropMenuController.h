@@ -33,6 +33,8 @@ public:
     std::string className() const override { return "DropMenuController"; }
 
     ui::TableView& tableMenu();
+    // The bundle's "SafeQuestion" list, empty when it is missing or unreadable.
+    static std::vector<std::string> suggestedQuestions();
     // The questions of the bundle's "SafeQuestion" list (read as the view loads).
     const std::vector<std::string>& arrayItems();
     // Shows the list at `frame` (x, y, width, height) in the host's view, the field just above it.

@@ -127,6 +127,18 @@ TEST_F(FakeProc, BootTimeInTheDeviceZone) {
     writeText(paths.proc + "/stat", "cpu 1 2 3 4\nbtime 1391185815\n");  // 2014-01-31 16:30:15 UTC
     fnd::TimeZone::setSystemTimeZone(*fnd::TimeZone::named("Asia/Shanghai"));
     EXPECT_EQ(SysUtils::getBootTime().value_or("none"), "2014-2-1 00:30:15");
+    // Times no boot can have (they once overflowed the calendar) read as none.
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "1970-1-1 08:00:00"},
+        {"253402271999", "9999-12-31 23:59:59"},
+        {"253402300800", "none"},
+        {"9223372036854775807", "none"},
+        {"-1", "none"},
+    };
+    for (const auto& [btime, shown] : cases) {
+        writeText(paths.proc + "/stat", std::string("btime ") + btime + "\n");
+        EXPECT_EQ(SysUtils::getBootTime().value_or("none"), shown) << btime;
+    }
     fnd::TimeZone::resetToMachineZone();
     std::filesystem::remove(paths.proc + "/stat");
     EXPECT_FALSE(SysUtils::getBootTime().has_value());

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Device/AddressBook.h"
 #include "Device/AudioPlayer.h"
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
 
 using namespace dev;
@@ -64,6 +68,40 @@ TEST(AddressBook, HandlesSaveRecordByRecordAndHearEachOther) {
     EXPECT_FALSE(d->removePerson(9999));
     d->revert();
     EXPECT_EQ(d->personCount(), 2u);
+}
+
+// A contacts file whose identifiers reach the top of their range (damaged or edited by hand): a
+// new person or phone never takes an identifier in use, and none is handed out past the last.
+TEST(AddressBook, IdentifiersAtTheEndOfTheirRangeAreNeverHandedOutTwice) {
+    constexpr std::int64_t top = std::numeric_limits<RecordID>::max();
+    auto phone = [](std::int64_t id) {
+        return fnd::Value(fnd::Dictionary{{"id", fnd::Value(id)}, {"label", fnd::Value(kWorkLabel)}, {"value", fnd::Value("0755")}});
+    };
+    auto store = [&](std::int64_t personId, std::int64_t nextRecordId) {
+        fnd::Dictionary wang{{"id", fnd::Value(personId)}, {"last", fnd::Value("王")},
+                             {"phones", fnd::Value(fnd::Array{phone(top)})}, {"nextPhoneId", fnd::Value(top)}};
+        ASSERT_TRUE(fnd::plist::writeXmlFile(AddressBook::storePath(),
+                                             fnd::Value(fnd::Dictionary{{"people", fnd::Value(fnd::Array{fnd::Value(wang)})},
+                                                                        {"nextRecordId", fnd::Value(nextRecordId)}})));
+        fnd::Sandbox::setRoot(fnd::Sandbox::root());  // read the file again
+    };
+    fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(AddressBook::storePath()));
+
+    store(top, top);
+    auto book = AddressBook::create();
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->addPerson(person("李", {})), kRecordInvalidID);
+    Person wang = *book->personWithRecordId(RecordID(top));
+    EXPECT_EQ(wang.phones.addValue("13912345678", kPersonPhoneMobileLabel), kMultiValueInvalidIdentifier);
+    EXPECT_EQ(wang.phones.count(), 1u);
+    ASSERT_TRUE(book->save());
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());
+    EXPECT_EQ(AddressBook::create()->personWithRecordId(RecordID(top))->lastName, "王");
+
+    store(5, top);  // the last identifier is still free: it is given once
+    book = AddressBook::create();
+    EXPECT_EQ(book->addPerson(person("李", {})), RecordID(top));
+    EXPECT_EQ(book->addPerson(person("张", {})), kRecordInvalidID);
 }
 
 TEST(AddressBook, AuthorisationDecidesWhetherHandlesOpen) {

@@ -180,6 +180,27 @@ TEST(MediaAsset, ReadsTheFileAtItsPath) {
 
 // Every cut of a good header and random damage give a duration no longer than the samples present
 // (and mostly 0), never a crash or a read outside the bytes (run under ASan by `make asan`).
+// A recording cut off inside the data chunk's edit count holds no samples; its layout once put the
+// first sample past the end of the file.
+TEST(MediaAsset, CafCutWithinTheEditCountHasNoLayout) {
+    for (std::int64_t declared : {std::int64_t(32004), std::int64_t(-1)}) {
+        const Bytes whole = Caf{.dataSize = declared}.bytes();
+        const std::size_t editCount = whole.size() - 32000 - 4;
+        for (std::size_t kept = 0; kept <= 4; ++kept) {
+            SCOPED_TRACE(testing::Message() << "declared " << declared << ", " << kept << " bytes of the edit count");
+            const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(editCount + kept));
+            const auto layout = dev::readPcmLayout(cut.data(), cut.size());
+            if (kept < 4) {
+                EXPECT_FALSE(layout);
+            } else {
+                ASSERT_TRUE(layout);
+                EXPECT_EQ(layout->dataOffset, cut.size());
+                EXPECT_EQ(layout->dataLength, 0u);
+            }
+        }
+    }
+}
+
 TEST(MediaAsset, TruncatedAndDamagedHeaders) {
     std::mt19937 rng(18);
     for (const Bytes& good : {Caf{}.bytes(), Wave{}.bytes(), Caf{.dataSize = -1}.bytes()}) {

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -180,7 +181,9 @@ TEST_F(Rendering, EveryOrientationDrawsItsPictureUpright) {
             for (int x = 0; x < int(size.width); ++x) {
                 const bool red = ((drawn->pixelAt(x, y) >> 24) & 0xff) > 200;
                 reds += red;
-                if (x == c.x && y == c.y) EXPECT_TRUE(red) << int(c.o) << " at " << x << "," << y;
+                if (x == c.x && y == c.y) {
+                    EXPECT_TRUE(red) << int(c.o) << " at " << x << "," << y;
+                }
             }
         EXPECT_EQ(reds, 1) << int(c.o);
     }
@@ -288,6 +291,74 @@ TEST_F(Rendering, BrokenJpegIsAnErrorAndACutOneStillShows) {
     auto fixture = Image::imageWithContentsOfFile(fixturePath("vault/exif-long-header.jpg"));
     ASSERT_TRUE(fixture);
     EXPECT_GT(fixture->pixelWidth(), 0);
+}
+
+// A 1-bit grey PNG of w x h pixels, every row zero: a few kilobytes for any size.
+Image::Bytes zeroPng(std::uint32_t w, std::uint32_t h) {
+    Image::Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&](const char* type, const Image::Bytes& body) {
+        for (int i = 3; i >= 0; --i) out.push_back(std::uint8_t(body.size() >> (8 * i)));
+        const std::size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), body.begin(), body.end());
+        const uLong crc = crc32(0, out.data() + start, uInt(out.size() - start));
+        for (int i = 3; i >= 0; --i) out.push_back(std::uint8_t(crc >> (8 * i)));
+    };
+    Image::Bytes ihdr;
+    for (std::uint32_t v : {w, h})
+        for (int i = 3; i >= 0; --i) ihdr.push_back(std::uint8_t(v >> (8 * i)));
+    ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});  // 1 bit, grey, deflate, no filter, no interlace
+    chunk("IHDR", ihdr);
+    const Image::Bytes rows(std::size_t(h) * (1 + (w + 7) / 8), 0);
+    Image::Bytes idat(compressBound(uLong(rows.size())));
+    uLongf length = uLongf(idat.size());
+    EXPECT_EQ(compress2(idat.data(), &length, rows.data(), uLong(rows.size()), 1), Z_OK);
+    idat.resize(length);
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return out;
+}
+
+// A real baseline JPEG whose frame header is told w x h, cut after its scan header: TurboJPEG
+// decodes it with a warning and fills the whole claimed size with grey.
+Image::Bytes claimedJpeg(int w, int h) {
+    ImageContext ctx({16, 16}, true, 1);
+    Image::Bytes jpeg = ctx.image()->jpegData(0.5);
+    std::size_t frame = 0, scan = 0;
+    for (std::size_t i = 0; i + 4 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF) continue;
+        if (jpeg[i + 1] == 0xC0 && !frame) frame = i;
+        if (jpeg[i + 1] == 0xDA && !scan) scan = i;
+    }
+    EXPECT_TRUE(frame && scan);
+    jpeg[frame + 5] = std::uint8_t(h >> 8), jpeg[frame + 6] = std::uint8_t(h);
+    jpeg[frame + 7] = std::uint8_t(w >> 8), jpeg[frame + 8] = std::uint8_t(w);
+    jpeg.resize(scan + 2 + std::size_t(jpeg[scan + 2] << 8 | jpeg[scan + 3]));
+    return jpeg;
+}
+
+// A picture's header is a few bytes; one that claims more pixels than any phone photo is refused
+// before a bitmap is made for it, and a camera's own still size still decodes.
+TEST_F(Rendering, PicturesAboveThePixelCapAreRefusedBeforeDecoding) {
+    struct Case {
+        const char* what;
+        Image::Bytes bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"an 8-megapixel still, JPEG", claimedJpeg(3264, 2448), true},
+        {"an 8-megapixel still, PNG", zeroPng(3264, 2448), true},
+        {"229 megapixels in a JPEG of a few hundred bytes", claimedJpeg(15108, 15163), false},
+        {"229 megapixels of PNG", zeroPng(15108, 15163), false},
+        {"a strip within the side limit but 65 megapixels", zeroPng(16384, 4000), false},
+        {"wider than the side limit", zeroPng(16385, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto image = Image::imageWithData(c.bytes);
+        EXPECT_EQ(bool(image), c.decodes);
+    }
+    EXPECT_LT(claimedJpeg(15108, 15163).size(), 700u);
 }
 
 TEST(TextMeasurement, StableForLatinAndChinese) {

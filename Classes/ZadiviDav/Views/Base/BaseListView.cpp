@@ -2,6 +2,7 @@
 
 #include "Foundation/Bundle.h"
 #include "UI/Button.h"
+#include "UI/ImageView.h"
 #include "UI/TableView.h"
 #include "ZadiviDav/Views/Base/VaultButton.h"
 
@@ -9,6 +10,9 @@ BaseListView::BaseListView(const ui::Rect& frame) : ZadiviDavTopBarBaseView(fram
     const ui::Rect b = bounds();
     tableView_ = std::make_shared<ui::TableView>(
         ui::Rect(0, kTopBarHeight, 320, b.height() - kTopBarHeight - kBottomBarHeight));
+    imgvBg_ = std::make_shared<ui::ImageView>(tableView_->frame());
+    imgvBg_->setHidden(true);
+    addSubview(imgvBg_);
     addSubview(tableView_);
     setAutoresizingMask(ui::FlexibleHeight);
 }

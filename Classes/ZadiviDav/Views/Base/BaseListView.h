@@ -15,6 +15,8 @@ public:
     std::string className() const override { return "BaseListView"; }
 
     ui::TableView& tableView() const { return *tableView_; }
+    // The guide picture shown in the table's place while a list is empty; hidden at first.
+    ui::ImageView& imgvBg() const { return *imgvBg_; }
     // The newest edit button (null before the first).
     ui::Button* btnEdit() const { return btnEdit_.get(); }
     // Makes a new edit button on every call.
@@ -22,5 +24,6 @@ public:
 
 private:
     std::shared_ptr<ui::TableView> tableView_;
+    std::shared_ptr<ui::ImageView> imgvBg_;
     std::shared_ptr<ui::Button> btnEdit_;
 };

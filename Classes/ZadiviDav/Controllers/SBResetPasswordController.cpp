@@ -1,0 +1,149 @@
+#include "ZadiviDav/Controllers/SBResetPasswordController.h"
+
+#include "Foundation/Bundle.h"
+#include "Foundation/Clock.h"
+#include "Foundation/RunLoop.h"
+#include "UI/Button.h"
+#include "UI/NavigationController.h"
+#include "UI/Screen.h"
+#include "ZadiviDav/Controllers/SBLoginViewController.h"
+#include "ZadiviDav/Controllers/SBRegisterViewController.h"
+#include "ZadiviDav/Controllers/VaultLockout.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
+#include "ZadiviDav/Views/Base/TextFieldWarning.h"
+#include "ZadiviDav/Views/Entry/SBResetPasswordView.h"
+
+namespace {
+
+constexpr std::uint16_t kVaultUser = 2;
+constexpr const char* kEnableLogin = "enableLogin";
+SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+std::string text(const char* key) { return fnd::localizedString(key); }
+
+void dismissSilently(ui::AlertView* alert, ui::AlertViewDelegate* owner) {
+    if (!alert || !alert->isVisible()) return;
+    alert->setDelegate(nullptr);
+    alert->dismissWithClickedButtonIndex(0, false);
+    alert->setDelegate(owner);
+}
+
+}  // namespace
+
+SBResetPasswordController::SBResetPasswordController() = default;
+
+SBResetPasswordController::~SBResetPasswordController() {
+    fnd::RunLoop::main().cancelPerforms(this);
+    if (resetPwdView_) resetPwdView_->txtfAnswer().setDelegate(nullptr);
+    for (auto* alert : {alertViewLock_.get(), alertViewMaxWrongInput_.get()}) dismissSilently(alert, nullptr);
+}
+
+SBResetPasswordView& SBResetPasswordController::resetView() {
+    view();
+    return *resetPwdView_;
+}
+
+void SBResetPasswordController::viewDidLoad() {
+    BasicViewController::viewDidLoad();
+    resetPwdView_ = std::make_shared<SBResetPasswordView>(ui::Rect({0, 0}, ui::Screen::mainScreen().applicationFrame().size));
+    setView(resetPwdView_);
+    SBResetPasswordView& v = *resetPwdView_;
+    v.setUpTitle(text("Reset Password"), ui::Font::boldSystemFontOfSize(19), ui::Color::whiteColor());
+    v.setUpReturnButtonWithTarget(this, [this] { btnRetClick(); }, ui::ControlEventTouchUpInside);
+    v.btnResetPwd().addTarget(this, [this] { btnResetPwdClick(); }, ui::ControlEventTouchUpInside);
+    v.txtfAnswer().setPlaceholder(text("Please input your answer"));
+    v.txtfAnswer().setDelegate(this);
+    v.txtfQuestion().setText(vault().getAudioFormatWithFile(kVaultUser).value_or(""));
+}
+
+void SBResetPasswordController::viewDidAppear(bool animated) {
+    BasicViewController::viewDidAppear(animated);
+    resetPwdView_->txtfAnswer().becomeFirstResponder();
+    checkLockKeyboardWithAlertFlag(true);
+}
+
+std::optional<bool> SBResetPasswordController::textFieldShouldReturn(ui::TextField&) {
+    btnResetPwdClick();
+    return true;
+}
+
+void SBResetPasswordController::btnResetPwdClick() {
+    TextFieldWarning& answer = resetPwdView_->txtfAnswer();
+    if (answer.text().empty()) {
+        answer.setWarning(text("Answer is empty"));
+        if (vault().getOpenSoundStatus()) shakeWarning();
+        return;
+    }
+    if (vault().checkAudioFormatWithFile(answer.text(), kVaultUser)) {
+        vault().setPasswordErrTimes(0);
+        auto next = std::make_shared<SBRegisterViewController>();
+        next->setRegisterType(SBRegisterViewController::kResetPassword);
+        if (auto* nav = navigationController()) nav->pushViewController(next, true);
+        return;
+    }
+    answer.setWarning(text("Your answer is wrong"));
+    shakeWarning();
+    // The answer opens the vault as the password does: with the lockout on it is counted, and the
+    // maximum locks both screens for the same 24 hours.
+    const int m = vault().getMaxWrongLoginPasswordTimes();
+    if (m < 1) return;
+    const int c = vault().getPasswordErrTimes() + 1;
+    vault().setPasswordErrTimes(c);
+    if (c < m) return;
+    vault().setLockKeyboardTimeWithDate(fnd::Clock::now());
+    disableLogin();
+    showLockKeyboardAlertView();
+}
+
+// ---- The lock ----
+
+void SBResetPasswordController::checkLockKeyboardWithAlertFlag(bool showAlert) {
+    const VaultLockout lock = VaultLockout::current(vault());
+    if (!lock.answersLocked()) {
+        enableLogin();
+        return;
+    }
+    disableLogin();
+    if (showAlert) showMaxWrongInputAlertViewWithMessage(VaultLockout::remainingText(lock.remaining()));
+}
+
+void SBResetPasswordController::enableLogin() {
+    fnd::RunLoop::main().cancelPerforms(this, kEnableLogin);
+    dismissSilently(alertViewLock_.get(), this);
+    dismissSilently(alertViewMaxWrongInput_.get(), this);
+    VaultLockout::clearReachedCounts(vault(), false);
+    startAutoLock();
+    view()->setUserInteractionEnabled(true);
+    resetPwdView_->txtfAnswer().becomeFirstResponder();
+}
+
+void SBResetPasswordController::disableLogin() {
+    resetPwdView_->txtfAnswer().resignFirstResponder();
+    view()->setUserInteractionEnabled(false);
+    stopAutoLock();
+    fnd::RunLoop::main().cancelPerforms(this, kEnableLogin);
+    const double remaining = VaultLockout::current(vault()).remaining();
+    if (remaining > 0) fnd::RunLoop::main().performAfter(this, kEnableLogin, remaining, [this] { enableLogin(); });
+    else enableLogin();
+}
+
+bool SBResetPasswordController::needUnlockKeyboard() { return !VaultLockout::current(vault()).answersLocked(); }
+
+void SBResetPasswordController::showLockKeyboardAlertView() {
+    if (!alertViewLock_)
+        alertViewLock_ = std::make_shared<ui::AlertView>(
+            text("App locked"),
+            text("Sorry, You have tried to answer the safe question more than 10 times. The app will be unusable in 24 hours."),
+            this, text("OK"));
+    if (!alertViewLock_->isVisible()) alertViewLock_->show();
+}
+
+void SBResetPasswordController::showMaxWrongInputAlertViewWithMessage(const std::string& message) {
+    if (!alertViewMaxWrongInput_) alertViewMaxWrongInput_ = std::make_shared<ui::AlertView>(text("App locked"), message, this, text("OK"));
+    alertViewMaxWrongInput_->setMessage(message);
+    if (!alertViewMaxWrongInput_->isVisible()) alertViewMaxWrongInput_->show();
+}
+
+void SBResetPasswordController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int) {
+    if (&alert != alertViewLock_.get() && &alert != alertViewMaxWrongInput_.get()) return;
+    if (auto* owner = dynamic_cast<SBLoginViewControllerDelegate*>(parentController_)) owner->popToRootViewController();
+}

@@ -1,0 +1,8 @@
+#include "ZadiviDav/Controllers/VaultModules.h"
+
+VaultModules& VaultModules::shared() {
+    static VaultModules modules;
+    return modules;
+}
+
+void VaultModules::reset() { shared() = VaultModules(); }

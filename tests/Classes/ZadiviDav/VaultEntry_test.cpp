@@ -1,0 +1,572 @@
+// The vault's way in: the login and its 24-hour lockout, registration and the re-enciphering of a
+// changed password, the security question and the reset, the entry container's choice of layer and
+// its leaving, and the home list's figures and question prompt.
+#include <fstream>
+
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/RunLoop.h"
+#include "TrelvaneWorks/IndicatorView.h"
+#include "UI/AlertView.h"
+#include "UI/Label.h"
+#include "UI/NavigationController.h"
+#include "UI/PopupView.h"
+#include "UI/TableView.h"
+#include "VaultUITest.h"
+#include "ZadiviDav/Controllers/HomeViewController.h"
+#include "ZadiviDav/Controllers/SBLoginViewController.h"
+#include "ZadiviDav/Controllers/SBRegisterViewController.h"
+#include "ZadiviDav/Controllers/SBResetPasswordController.h"
+#include "ZadiviDav/Controllers/SBSafeQuestionController.h"
+#include "ZadiviDav/Controllers/SBStartViewController.h"
+#include "ZadiviDav/Controllers/VaultLockout.h"
+#include "ZadiviDav/Controllers/VaultModules.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
+#include "ZadiviDav/Data/String+SafeBox.h"
+#include "ZadiviDav/Views/Base/BaseListView.h"
+#include "ZadiviDav/Views/Base/HomeListCell.h"
+#include "ZadiviDav/Views/Base/PwdTextField.h"
+#include "ZadiviDav/Views/Base/TextFieldWarning.h"
+#include "ZadiviDav/Views/Entry/SBLoginView.h"
+#include "ZadiviDav/Views/Entry/SBRegisterView.h"
+#include "ZadiviDav/Views/Entry/SBResetPasswordView.h"
+#include "ZadiviDav/Views/Entry/SBSafeQuestionView.h"
+
+namespace {
+
+constexpr std::uint16_t kUser = 2;
+const char* const kPassword = "123456";
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    while (n-- > 0) out += s;
+    return out;
+}
+
+class VaultEntry : public VaultUITest {
+protected:
+    void SetUp() override {
+        VaultUITest::SetUp();
+        nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+        ui::setRootViewController(*window, nav);
+    }
+    void TearDown() override {
+        ui::PopupView::dismissAllSilently();
+        VaultModules::reset();
+        nav.reset();
+        VaultUITest::TearDown();
+    }
+    static SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+    // A vault with a password and a question, closed again.
+    static void makeVault(bool withQuestion = true) {
+        ASSERT_TRUE(vault().createAudio(kPassword, kUser));
+        if (withQuestion) {
+            ASSERT_TRUE(vault().setAudioFileName("colour?", "blue", kUser));
+        }
+        vault().setDefaultAudioName(std::nullopt);
+    }
+    static std::vector<ui::AlertView*> alerts() {
+        std::vector<ui::AlertView*> out;
+        for (auto& p : ui::PopupView::shownPopups())
+            if (auto* a = dynamic_cast<ui::AlertView*>(p.get())) out.push_back(a);
+        return out;
+    }
+    static std::string newestMessage() {
+        auto shown = alerts();
+        return shown.empty() ? std::string() : shown.back()->message();
+    }
+    template <class VC>
+    std::shared_ptr<VC> push(std::shared_ptr<VC> vc) {
+        nav->pushViewController(vc, false);
+        advance(0.5);
+        return vc;
+    }
+    static std::string fieldWarning(SBPasswordInputView& door) { return door.txtfPwd()->lblPlaceHolder().text(); }
+
+    std::shared_ptr<ui::NavigationController> nav;
+};
+
+// ---- Login and lockout ----
+
+TEST_F(VaultEntry, TheLastThreeTriesAreAnnouncedAndTheTenthLocksForADay) {
+    makeVault();
+    vault().updateMaxWrongLoginPasswordTimes(10);
+    auto login = push(std::make_shared<SBLoginViewController>());
+    struct Try {
+        int number;
+        const char* alertHas;  // nullptr: no new alert
+    } tries[] = {
+        {6, nullptr},
+        {7, "You only have 3 chances"},
+        {8, "You only have 2 chances"},
+        {9, "Your last chance"},
+        {10, "You enter the wrong password over 10 times"},
+    };
+    int done = 0;
+    for (const Try& t : tries) {
+        while (done < t.number) {
+            ui::PopupView::dismissAllSilently();
+            login->loginView().setTxtFValue("wrong!");
+            EXPECT_FALSE(login->audioFormatCheck());
+            ++done;
+        }
+        if (t.alertHas) EXPECT_NE(newestMessage().find(t.alertHas), std::string::npos) << t.number << ": " << newestMessage();
+        else EXPECT_TRUE(alerts().empty()) << t.number;
+    }
+    EXPECT_EQ(vault().getWrongLoginPasswordTimes(), 10);
+    EXPECT_FALSE(login->view()->isUserInteractionEnabled());
+    EXPECT_FALSE(login->needUnlockKeyboard());
+
+    // Coming back within the day: still locked, with the time left.
+    ui::PopupView::dismissAllSilently();
+    advance(3600);
+    login->checkLockKeyboardWithAlertFlag(true);
+    EXPECT_NE(newestMessage().find("after 23 hours 0 minutes"), std::string::npos) << newestMessage();
+
+    // A day and a second after the lock: open again, the count back to 0.
+    ui::PopupView::dismissAllSilently();
+    advance(86401 - 3600);
+    EXPECT_TRUE(login->view()->isUserInteractionEnabled());
+    EXPECT_EQ(vault().getWrongLoginPasswordTimes(), 0);
+    EXPECT_TRUE(login->needUnlockKeyboard());
+}
+
+TEST_F(VaultEntry, WithTheLockoutOffAWrongPasswordOnlySaysSo) {
+    makeVault();
+    auto login = push(std::make_shared<SBLoginViewController>());
+    for (int i = 0; i < 12; ++i) {
+        login->loginView().setTxtFValue("wrong!");
+        login->audioFormatCheck();
+    }
+    EXPECT_EQ(fieldWarning(login->loginView()), "Wrong Password");
+    EXPECT_EQ(vault().getWrongLoginPasswordTimes(), 0);
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_TRUE(login->view()->isUserInteractionEnabled());
+
+    login->loginView().setTxtFValue(kPassword);
+    EXPECT_TRUE(login->audioFormatCheck());
+    EXPECT_TRUE(vault().defaultAudioName().has_value());
+}
+
+TEST_F(VaultEntry, TheLockAlertTellsTheTimeLeft) {
+    const std::string lead = "You can not access the protected data in 24 hours\uFF0C you can use it after ";
+    struct Case {
+        double remaining;
+        std::string text;
+    } cases[] = {
+        {59, lead + "1 minutes"},
+        {90, lead + "1 minutes"},
+        {3599, lead + "59 minutes"},
+        {3600, lead + "1 hours 0 minutes"},
+        {3 * 3600 + 20 * 60 + 30, lead + "3 hours 20 minutes"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VaultLockout::remainingText(c.remaining), c.text) << c.remaining;
+}
+
+TEST_F(VaultEntry, ALockMomentAheadOfTheClockCountsFromNow) {
+    makeVault();
+    vault().updateMaxWrongLoginPasswordTimes(10);
+    vault().updateWrongLoginPasswordTimes(10);
+    // Locked, then the clock was set back five days.
+    vault().setLockKeyboardTimeWithDate(fnd::Date{fnd::Clock::now().secondsSinceReference + 5 * 86400});
+    VaultLockout lock = VaultLockout::current(vault());
+    EXPECT_TRUE(lock.isLocked());
+    EXPECT_DOUBLE_EQ(lock.remaining(), 86400);
+    advance(86401);
+    EXPECT_FALSE(VaultLockout::current(vault()).isLocked());
+}
+
+// ---- Registration ----
+
+TEST_F(VaultEntry, ThePasswordStepsWarnInTheirOrder) {
+    makeVault();
+    ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));  // the key is held, as after the old-password check
+    struct Case {
+        int step, type;
+        const char* first;  // strPwd at step 1
+        const char* typed;
+        const char* warning;  // "" when the step goes on
+    } cases[] = {
+        {0, 0, "", "12345", "Your password is not invalidated, please input again."},
+        {0, 0, "", "abcdef", ""},
+        {0, 0, "", "abcdefghijkl", ""},
+        {0, 0, "", "", "Your password is empty"},
+        {1, 0, "abcdef", "abcde", "Your password is not same as the first input"},
+        {1, 0, "abcde", "abcde", "Your password is not invalidated, please input again."},
+        {0, 2, "", kPassword, "Your password is same as old one."},
+        {0, 1, "", kPassword, ""},
+    };
+    for (const Case& c : cases) {
+        auto reg = std::make_shared<SBRegisterViewController>();
+        reg->setStep(c.step);
+        reg->setRegisterType(c.type);
+        reg->setStrPwd(c.first);
+        push(reg);
+        reg->registerView().setTxtFValue(c.typed);
+        reg->audioDonePlay();
+        advance(1);
+        const bool wentOn = nav->topViewController() != reg.get();
+        EXPECT_EQ(wentOn, std::string(c.warning).empty()) << c.step << "/" << c.type << " " << c.typed;
+        if (!wentOn) {
+            EXPECT_EQ(fieldWarning(reg->registerView()), c.warning) << c.typed;
+        }
+        nav->popToRootViewControllerAnimated(false);
+    }
+}
+
+TEST_F(VaultEntry, TheFieldStopsAtTwelveAndADoublePressActsOnce) {
+    auto reg = push(std::make_shared<SBRegisterViewController>());
+    for (char c : std::string("abcdefghijklmn")) reg->clickedKey(c, *CommonData::sharedCommonData().getASCIINumericSignKeyboard());
+    EXPECT_EQ(reg->registerView().getPassword(), "abcdefghijkl");
+    reg->audioDonePlay();
+    reg->audioDonePlay();
+    advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), 3u);  // the root, step 0, one step 1
+}
+
+TEST_F(VaultEntry, AChangedPasswordIsReEncipheredAndAFailedOneKeepsTheOld) {
+    makeVault();
+    // The count is stored under the key held at the time: it is set and read in one key state.
+    auto confirm = [&](bool keyHeld) {
+        if (keyHeld) EXPECT_TRUE(vault().canPlayAudio(kPassword, kUser));
+        else vault().setDefaultAudioName(std::nullopt);
+        vault().updateWrongLoginPasswordTimes(4);
+        auto reg = std::make_shared<SBRegisterViewController>();
+        reg->setStep(1);
+        reg->setRegisterType(SBRegisterViewController::kChangePassword);
+        reg->setStrPwd("654321");
+        push(reg);
+        reg->registerView().setTxtFValue("654321");
+        reg->audioDonePlay();
+        advance(1);
+        return reg;
+    };
+    // Without the file key nothing can be re-enciphered: the screen stays and says so.
+    auto failed = confirm(false);
+    EXPECT_EQ(nav->topViewController(), failed.get());
+    EXPECT_EQ(fieldWarning(failed->registerView()), "Save change Error");
+    EXPECT_EQ(vault().getWrongLoginPasswordTimes(), 4);
+    EXPECT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    EXPECT_FALSE(vault().canPlayAudio("654321", kUser));
+
+    nav->popToRootViewControllerAnimated(false);
+    auto changed = confirm(true);
+    EXPECT_NE(nav->topViewController(), changed.get());
+    EXPECT_EQ(vault().getWrongLoginPasswordTimes(), 0);
+    EXPECT_TRUE(vault().canPlayAudio("654321", kUser));
+    EXPECT_FALSE(vault().canPlayAudio(kPassword, kUser));
+}
+
+// ---- Security question ----
+
+class QuestionScreen : public VaultEntry {
+protected:
+    std::shared_ptr<SBSafeQuestionController> open(int type, const std::string& pwd = {}) {
+        auto q = std::make_shared<SBSafeQuestionController>();
+        q->setSafeQuestionType(type);
+        q->setStrPwd(pwd);
+        return push(q);
+    }
+    static void edit(SBSafeQuestionController& q, TextFieldWarning& field, const std::string& text) {
+        field.setText(text);
+        q.txtFieldDidChange(field);
+    }
+};
+
+TEST_F(QuestionScreen, OverlongTextsAreCutWithTheirMessage) {
+    auto q = open(SBSafeQuestionController::kChange);
+    SBSafeQuestionView& v = q->questionView();
+    struct Case {
+        TextFieldWarning* field;
+        std::string typed, kept, message;
+    } cases[] = {
+        {&v.txtfQuestion(), std::string(20, 'q'), std::string(20, 'q'), ""},
+        {&v.txtfQuestion(), std::string(21, 'q'), std::string(20, 'q'), "Problem length is more than 20"},
+        {&v.txtfAnswer(), std::string(50, 'a'), std::string(50, 'a'), ""},
+        {&v.txtfAnswer(), std::string(51, 'a'), std::string(50, 'a'), "Answer length is more than 50"},
+        // Counted in UTF-16 units: twenty-one CJK characters are one too many.
+        {&v.txtfQuestion(), repeat("问", 21), repeat("问", 20), "Problem length is more than 20"},
+    };
+    for (Case& c : cases) {
+        q->hideIndicatorView();
+        edit(*q, v.txtfAnswer(), "");
+        edit(*q, v.txtfQuestion(), "");
+        edit(*q, *c.field, c.typed);
+        EXPECT_EQ(c.field->text(), c.kept);
+        EXPECT_EQ(!q->indicatorView().isHidden(), !c.message.empty()) << c.typed;
+        if (!c.message.empty()) {
+            EXPECT_EQ(q->indicatorView().lblIndicator()->text(), c.message);
+        }
+    }
+    advance(2.1);
+    EXPECT_TRUE(q->indicatorView().isHidden());
+}
+
+TEST_F(QuestionScreen, BothEmptyWarnsOfTheQuestionOnly) {
+    makeVault();
+    auto q = open(SBSafeQuestionController::kChange);
+    SBSafeQuestionView& v = q->questionView();
+    v.txtfQuestion().setText("");
+    q->btnSetSafeQuestionClick();
+    EXPECT_TRUE(v.txtfQuestion().isWarning());
+    EXPECT_EQ(v.txtfQuestion().placeholder(), "Question is empty");
+    EXPECT_FALSE(v.txtfAnswer().isWarning());
+    EXPECT_TRUE(v.btnSafeQuestion().isEnabled());
+}
+
+TEST_F(QuestionScreen, TheFormSitsByTheKeyboardHeight) {
+    auto q = open(SBSafeQuestionController::kChange);
+    SBSafeQuestionView& v = q->questionView();
+    struct Case {
+        double height, questionY, gap;
+    } cases[] = {{216, 64, 13}, {252, 54, 6}, {180, 54, 6}};
+    for (const Case& c : cases) {
+        v.keyFrameChange(ui::Rect(0, 0, 320, c.height));
+        advance(0.2);
+        EXPECT_EQ(v.txtfQuestion().frame().y(), c.questionY) << c.height;
+        EXPECT_EQ(v.txtfAnswer().frame().y(), v.txtfQuestion().frame().maxY() - 1);
+        EXPECT_EQ(v.lblIndicator().frame().y(), v.txtfAnswer().frame().maxY() + c.gap);
+        EXPECT_EQ(v.btnSafeQuestion().frame().y(), v.lblIndicator().frame().maxY() + c.gap);
+    }
+}
+
+TEST_F(QuestionScreen, ARegistrationWhosePasswordIsRefusedStaysAndStoresNothing) {
+    makeVault(false);  // a credential is already there: a second one is refused
+    auto q = open(SBSafeQuestionController::kRegistration, "654321");
+    SBSafeQuestionView& v = q->questionView();
+    v.txtfQuestion().setText("pet?");
+    v.txtfAnswer().setText("rex");
+    q->btnSetSafeQuestionClick();
+    advance(0.5);
+    EXPECT_EQ(nav->topViewController(), q.get());
+    EXPECT_FALSE(q->indicatorView().isHidden());
+    EXPECT_EQ(q->indicatorView().lblIndicator()->text(), "Save change Error");
+    EXPECT_TRUE(v.btnSafeQuestion().isEnabled());
+    EXPECT_FALSE(vault().getAudioFormatWithFile(kUser).has_value() && !vault().getAudioFormatWithFile(kUser)->empty());
+    EXPECT_TRUE(vault().canPlayAudio(kPassword, kUser));
+}
+
+TEST_F(QuestionScreen, ARegistrationStoresPasswordAndQuestionThenConfirms) {
+    auto q = open(SBSafeQuestionController::kRegistration, "654321");
+    q->questionView().txtfAnswer().setText("blue");
+    q->btnSetSafeQuestionClick();
+    advance(0.5);
+    EXPECT_EQ(nav->topViewController()->className(), "SBRegisterDoneViewController");
+    EXPECT_TRUE(vault().canPlayAudio("654321", kUser));
+    EXPECT_TRUE(vault().checkAudioFormatWithFile("blue", kUser));
+}
+
+TEST_F(QuestionScreen, AQuestionTheStoreRefusesIsNotReportedAsSet) {
+    makeVault(false);  // closed: without the file key no question can be stored
+    auto q = open(SBSafeQuestionController::kSetMissing);
+    q->questionView().txtfAnswer().setText("rex");
+    q->btnSetSafeQuestionClick();
+    advance(0.5);
+    EXPECT_EQ(nav->topViewController(), q.get());
+    EXPECT_EQ(q->indicatorView().lblIndicator()->text(), "Save change Error");
+
+    ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    q->btnSetSafeQuestionClick();
+    advance(0.5);
+    EXPECT_NE(nav->topViewController(), q.get());
+    EXPECT_TRUE(vault().checkAudioFormatWithFile("rex", kUser));
+}
+
+// ---- Reset ----
+
+TEST_F(VaultEntry, WrongAnswersCountTowardsTheLockWhenTheLockoutIsOn) {
+    makeVault();
+    vault().updateMaxWrongLoginPasswordTimes(10);
+    auto reset = push(std::make_shared<SBResetPasswordController>());
+    for (int i = 1; i <= 10; ++i) {
+        reset->resetView().txtfAnswer().setText("green");
+        reset->btnResetPwdClick();
+        EXPECT_EQ(vault().getPasswordErrTimes(), i);
+    }
+    ASSERT_NE(reset->alertViewLock(), nullptr);
+    EXPECT_TRUE(reset->alertViewLock()->isVisible());
+    EXPECT_FALSE(reset->view()->isUserInteractionEnabled());
+    EXPECT_TRUE(VaultLockout::current(vault()).isLocked());  // the login is locked as well
+
+    ui::PopupView::dismissAllSilently();
+    advance(86401);
+    EXPECT_TRUE(reset->view()->isUserInteractionEnabled());
+    EXPECT_EQ(vault().getPasswordErrTimes(), 0);
+    reset->resetView().txtfAnswer().setText("blue");
+    reset->btnResetPwdClick();
+    advance(0.5);
+    auto* next = dynamic_cast<SBRegisterViewController*>(nav->topViewController());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->registerType(), SBRegisterViewController::kResetPassword);
+    EXPECT_TRUE(vault().defaultAudioName().has_value());  // the answer loaded the key
+}
+
+TEST_F(VaultEntry, WithTheLockoutOffWrongAnswersAreNotCounted) {
+    makeVault();
+    auto reset = push(std::make_shared<SBResetPasswordController>());
+    for (int i = 0; i < 12; ++i) {
+        reset->resetView().txtfAnswer().setText("green");
+        reset->btnResetPwdClick();
+    }
+    EXPECT_EQ(vault().getPasswordErrTimes(), 0);
+    EXPECT_EQ(reset->resetView().txtfAnswer().placeholder(), "Your answer is wrong");
+    EXPECT_TRUE(reset->view()->isUserInteractionEnabled());
+}
+
+// ---- Entry container ----
+
+TEST_F(VaultEntry, TheContainerOffersRegistrationOnlyWithoutAnyCredentialFile) {
+    enum Layer { kRegister, kLogin, kError };
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        Layer layer;
+    } cases[] = {
+        {"no credential", [] {}, kRegister},
+        {"a password", [] { makeVault(); }, kLogin},
+        {"an unreadable credential file",
+         [] {
+             fnd::FileManager::createDirectory(coreDataFolderPath());
+             std::ofstream(fnd::path::join(coreDataFolderPath(), "AppDataInfos.db")) << "not a credential store";
+         },
+         kError},
+    };
+    for (const Case& c : cases) {
+        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("vault-entry"));
+        c.prepare();
+        auto start = push(std::make_shared<SBStartViewController>());
+        EXPECT_EQ(start->navRegister() != nullptr, c.layer == kRegister) << c.name;
+        EXPECT_EQ(start->navLogin() != nullptr, c.layer == kLogin) << c.name;
+        EXPECT_EQ(start->alertCredentialError() != nullptr, c.layer == kError) << c.name;
+        if (c.layer == kError) {
+            // Its button leaves the vault; the file stays as it was.
+            ASSERT_TRUE(ui::PopupView::pressButtonTitled("OK"));
+            advance(0.5);
+            EXPECT_EQ(nav->viewControllers().size(), 1u);
+            EXPECT_EQ(vault().credentialStateWithFormat(kUser), SafeBoxDataProvider::CredentialState::Damaged);
+        }
+        ui::PopupView::dismissAllSilently();
+        nav->popToRootViewControllerAnimated(false);
+    }
+}
+
+TEST_F(VaultEntry, AStoreThatDoesNotOpenStillAsksForThePasswordItHolds) {
+    makeVault();
+    // The store's file is taken by a folder: the store cannot open, the credential file still reads.
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());  // the app starts again on these files
+    fnd::FileManager::removeItem(fnd::path::join(coreDataFolderPath(), "SafeBox.sqlite"));
+    fnd::FileManager::createDirectory(fnd::path::join(coreDataFolderPath(), "SafeBox.sqlite"));
+    ASSERT_EQ(vault().persistentStoreCoordinator(), nullptr);
+    auto start = push(std::make_shared<SBStartViewController>());
+    EXPECT_EQ(start->navRegister(), nullptr);
+    EXPECT_NE(start->navLogin(), nullptr);
+    ASSERT_NE(start->alertDataError(), nullptr);
+    EXPECT_TRUE(start->alertDataError()->isVisible());
+    // Its button moves the store aside and starts a fresh one; the password still opens.
+    ASSERT_TRUE(ui::PopupView::pressButtonTitled("OK"));
+    EXPECT_NE(vault().persistentStoreCoordinator(), nullptr);
+    EXPECT_TRUE(vault().canPlayAudio(kPassword, kUser));
+}
+
+struct SavingScreen : BasicViewController {
+    bool saving = false;
+    bool savesAndForgetsFileKey() const override { return saving; }
+};
+
+TEST_F(VaultEntry, LeavingTheVaultForgetsTheKeyUnlessTheTopScreenIsStillSavingWithIt) {
+    makeVault();
+    for (bool saving : {false, true}) {
+        ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));
+        auto start = push(std::make_shared<SBStartViewController>());
+        auto editor = std::make_shared<SavingScreen>();
+        editor->saving = saving;
+        push(editor);
+        fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
+        advance(0.5);
+        EXPECT_EQ(vault().defaultAudioName().has_value(), saving);
+        EXPECT_EQ(nav->viewControllers().size(), 1u);
+    }
+}
+
+TEST_F(VaultEntry, TwoSaveErrorsShowOneAlert) {
+    auto start = push(std::make_shared<SBStartViewController>());
+    fnd::NotificationCenter::defaultCenter().post("SaveChangesError");
+    fnd::NotificationCenter::defaultCenter().post("SaveChangesError");
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(newestMessage(), "Save change Error");
+}
+
+// ---- Home list ----
+
+TEST_F(VaultEntry, StatisticsTextsByCountAndSize) {
+    struct Case {
+        std::uint32_t count;
+        std::uint64_t size;
+        int type;
+        std::optional<std::string> text;
+    } cases[] = {
+        {0, 0, 0, "Encrypt Privacy Pic"},
+        {0, 0, 1, "Protect Privacy Video"},
+        {0, 0, 2, "Save Audio"},
+        {0, 0, 3, "Record Notes"},
+        {0, 0, 4, "Protect Password"},
+        {0, 0, 5, std::nullopt},
+        {3, 1536, 0, "3 Photo image files, total size : 1.50KB"},
+        {1, 1023, 1, "1 Video files, total size : 1023.00B"},
+        {2, 1024, 2, "2 files files, total size : 1.00KB"},
+        {4, 3 * 1048576ULL / 2, 3, "4 files files, total size : 1.50MB"},
+        {1, 5ULL << 30, 1, "1 Video files, total size : 5.00GB"},
+        {7, 999999, 4, "7 Accounts files"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HomeViewController::getStatisticsInfoWithFileNumber(c.count, c.size, c.type), c.text) << c.count << "/" << c.type;
+}
+
+TEST_F(VaultEntry, TheHomeListFillsOnAnOpenVaultAndAsksForAMissingQuestion) {
+    makeVault(false);
+    auto home = std::make_shared<HomeViewController>();
+    home->setNavParent(nav.get());
+    push(home);
+    EXPECT_TRUE(home->items().empty());  // closed: no rows
+
+    ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    home->viewWillAppear(false);
+    ui::TableView& table = home->listView().tableView();
+    table.layoutIfNeeded();
+    ASSERT_EQ(home->items().size(), 5u);
+    auto cell = std::dynamic_pointer_cast<HomeListCell>(home->cellForRowAtIndexPath(table, {0, 2}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->lblTitle().text(), "Audio");
+    EXPECT_EQ(cell->lblStatisticsInfo().text(), "Save Audio");
+
+    advance(1.9);
+    EXPECT_TRUE(alerts().empty());
+    advance(0.2);
+    ASSERT_EQ(newestMessage(), "Please set your safe question");
+    EXPECT_FALSE(vault().canShowUninstallAlert());
+    ASSERT_TRUE(ui::PopupView::pressButtonTitled("set safe question right now"));
+    advance(0.5);
+    auto* q = dynamic_cast<SBSafeQuestionController*>(nav->topViewController());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->safeQuestionType(), SBSafeQuestionController::kSetMissing);
+}
+
+TEST_F(VaultEntry, HomeRowsOpenWhatTheModulesOfferAndNothingElse) {
+    makeVault();
+    ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    auto keeper = std::make_shared<ui::ViewController>();
+    VaultModules::shared().passwordKeeper = [keeper] { return keeper; };
+    auto home = std::make_shared<HomeViewController>();
+    home->setNavParent(nav.get());
+    push(home);
+    ui::TableView& table = home->listView().tableView();
+    home->didSelectRowAtIndexPath(table, {0, 0});  // no albums in this build
+    advance(0.5);
+    EXPECT_EQ(nav->topViewController(), home.get());
+    home->didSelectRowAtIndexPath(table, {0, 4});
+    advance(0.5);
+    EXPECT_EQ(nav->topViewController(), keeper.get());
+}
+
+}  // namespace
