@@ -12,6 +12,8 @@
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/TableViewCell.h"
+#include "ZadiviDav/Controllers/SBLoginViewController.h"
+#include "ZadiviDav/Controllers/SBSafeQuestionController.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Settings/ZadiviDavSettingView.h"
 
@@ -29,11 +31,6 @@ std::string lockoutText() {
 }
 std::string orderText() { return text(vaultData().isSortedByAscending() ? "Time Ascending" : "Time Descending"); }
 }  // namespace
-
-PictureSafeSettingViewController::Screens& PictureSafeSettingViewController::screens() {
-    static Screens s;
-    return s;
-}
 
 const std::vector<int>& PictureSafeSettingViewController::autoLockTimes() {
     static const std::vector<int> times = {60, 90, 120, 180, 240, 0};
@@ -97,9 +94,11 @@ void PictureSafeSettingViewController::viewDidLoad() {
 
 void PictureSafeSettingViewController::changePassWord() {
     if (!vaultData().isAudioFormat(2) && !vaultData().isAudioFormat(1)) return;
-    auto& make = screens().changePassword;
-    if (!make || !navigationController()) return;
-    if (auto screen = make()) navigationController()->pushViewController(screen, true);
+    if (!navigationController()) return;
+    // The login screen asks for the present password, then opens the registration of a new one.
+    auto login = std::make_shared<SBLoginViewController>();
+    login->setLoginType(1);
+    navigationController()->pushViewController(login, true);
 }
 
 void PictureSafeSettingViewController::showPickerView(int show) {
@@ -227,9 +226,10 @@ void PictureSafeSettingViewController::didSelectRowAtIndexPath(ui::TableView& ta
     if (ip.section == 0 && ip.row == 0) {
         changePassWord();
     } else if (ip.section == 0 && ip.row == 1) {
-        auto& make = screens().changeQuestion;
-        if (make && navigationController())
-            if (auto screen = make()) navigationController()->pushViewController(screen, true);
+        if (!navigationController()) return;
+        auto question = std::make_shared<SBSafeQuestionController>();
+        question->setSafeQuestionType(1);
+        navigationController()->pushViewController(question, true);
     } else if (ip.section == 1 && ip.row == 0) {
         showPickerView(1);
     } else if (ip.section == 2 && ip.row == 0) {

@@ -21,15 +21,6 @@ class PictureSafeSettingViewController : public BasicViewController,
                                          public ui::PickerViewDelegate,
                                          public ui::AlertViewDelegate {
 public:
-    // The screens this one opens, which the vault's entry provides: the login screen that asks for
-    // the present password before a new one (login type 1), and the security question's editor
-    // (type 1, change). Empty: nothing opens.
-    struct Screens {
-        std::function<std::shared_ptr<ui::ViewController>()> changePassword;
-        std::function<std::shared_ptr<ui::ViewController>()> changeQuestion;
-    };
-    static Screens& screens();
-
     static constexpr int kAntiViolenceAlertTag = 1223;
     static constexpr int kSeparatorTag = 1224;
     // The chooser's rows as stored seconds; 0 never locks.

@@ -26,7 +26,6 @@ protected:
     }
     void TearDown() override {
         ui::PopupView::dismissAllSilently();
-        PictureSafeSettingViewController::screens() = {};
         screen.reset();
         nav.reset();
         VaultUITest::TearDown();
@@ -110,14 +109,11 @@ TEST_F(VaultSettings, FileOrderFlipsAndPasswordRowNeedsAPassword) {
     EXPECT_EQ(vault().isSortedByAscending(), first);
     EXPECT_EQ(detail(2, 0), firstText);
 
-    int opened = 0;
-    PictureSafeSettingViewController::screens().changePassword = [&] {
-        ++opened;
-        return std::make_shared<BasicViewController>();
-    };
     ASSERT_TRUE(driver.tap("Modify password"));
-    EXPECT_EQ(opened, 0);  // no vault password yet
-    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);  // no vault password yet: nothing opens
+    ASSERT_TRUE(driver.tap("Change Password Question"));
+    ASSERT_EQ(nav->viewControllers().size(), 3u);
+    EXPECT_EQ(nav->viewControllers().back()->className(), "SBSafeQuestionController");
 }
 
 }  // namespace
