@@ -487,7 +487,7 @@ std::optional<std::string> SafeBoxDataProvider::getNoteContentWithNoteInfos(cons
     return std::string(plain->begin(), plain->end());
 }
 
-void SafeBoxDataProvider::removeNote(const Object& note) { removeRows({note}); }
+bool SafeBoxDataProvider::removeNote(const Object& note) { return removeRows({note}); }
 void SafeBoxDataProvider::removeNotes(const Objects& notes) { removeRows(notes); }
 std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getAllNotesWithDirId(std::int64_t dirId, bool ascending) {
     return getAllFileInfosWithEntityName("NoteInfos", dirId, ascending);
