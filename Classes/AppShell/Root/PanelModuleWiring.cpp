@@ -13,6 +13,7 @@
 #include "NetworkTraffic/IFDataMgr.h"
 #include "PasswordKeeper/DataManager.h"
 #include "ZadiviDav/Controllers/SBStartViewController.h"
+#include "ZadiviDav/Controllers/AudioListViewController.h"
 #include "ZadiviDav/Controllers/NotesListViewController.h"
 #include "ZadiviDav/Controllers/PictureSafeSettingViewController.h"
 #include "ZadiviDav/Controllers/VaultModules.h"
@@ -49,8 +50,9 @@ fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDi
 }  // namespace
 
 void wireVaultModules(VaultModules& v) {
-    // The keeper's figures for its row; its screens and the recordings list join here as they land.
+    // The keeper's figures for its row; its screens join here as they land.
     v.settings = [] { return std::make_shared<PictureSafeSettingViewController>(); };
+    v.recordings = [] { return std::make_shared<AudioListViewController>(); };
     v.notes = [] { return std::make_shared<NotesListViewController>(); };
     v.passwordCount = [] { return std::uint32_t(std::max(0, DataManager::sharedDataManager().getTotalUserInfos())); };
     v.passwordFileSize = [] { return DataManager::fileSize(); };

@@ -433,7 +433,7 @@ int SafeBoxDataProvider::addAudioWithData(const std::optional<fnd::Data>& data, 
     return code;
 }
 
-void SafeBoxDataProvider::removeAudio(const Object& audio) { removeRows({audio}); }
+bool SafeBoxDataProvider::removeAudio(const Object& audio) { return removeRows({audio}); }
 void SafeBoxDataProvider::removeAudios(const Objects& audios) { removeRows(audios); }
 std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getAllAudiosWithDirId(std::int64_t dirId, bool ascending) {
     return getAllFileInfosWithEntityName("AudioInfos", dirId, ascending);

@@ -153,7 +153,8 @@ public:
                               const std::optional<std::string>& title, const std::optional<std::string>& notes, int* error);
     int addAudioWithData(const std::optional<fnd::Data>& data, std::optional<std::int64_t> dirId,
                          const std::optional<std::string>& title, const std::optional<std::string>& notes);
-    void removeAudio(const Object& audio);
+    // False when the record stays (its file is then kept too).
+    bool removeAudio(const Object& audio);
     void removeAudios(const Objects& audios);
     std::optional<Objects> getAllAudiosWithDirId(std::int64_t dirId, bool ascending);
     std::uint32_t getTotalAudios();

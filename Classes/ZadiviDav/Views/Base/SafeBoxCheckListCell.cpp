@@ -3,7 +3,9 @@
 #include "TrelvaneWorks/KitSupport.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
+#include "UI/Button.h"
 #include "UI/Label.h"
+#include "UI/Slider.h"
 
 namespace {
 constexpr double kCheckAnimation = 0.25;
@@ -78,4 +80,59 @@ SafeBoxNoteListCell::SafeBoxNoteListCell(ui::TableViewCellStyle style, const std
     auto line = std::make_shared<ui::View>(ui::Rect(0, 50, 320, 1));
     line->setBackgroundColor(ui::Color::white(192 / 255.0));
     addSubview(line);
+}
+
+SafeBoxAudioListCell::SafeBoxAudioListCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
+    : SafeBoxCheckListCell(style, reuseIdentifier) {
+    const ui::Color grey = ui::Color::white(155 / 255.0);
+    btnPlay_ = std::make_shared<ui::Button>(ui::Rect(23, 20, 20, 20));
+    btnPlay_->setUserInteractionEnabled(false);
+    customSlider_ = std::make_shared<ui::Slider>(ui::Rect(10, 31, 200, 7));
+    customSlider_->thumbImage = ui::Image::imageNamed("audio_slider_thumb.png");
+    customSlider_->minimumTrackImage = kit::stretchable(ui::Image::imageNamed("audio_slider_min.png"), 20, 0);
+    customSlider_->setMinimumValue(0);
+    customSlider_->setHidden(true);
+    customSlider_->addTarget(this, [this] { if (delegate_) delegate_->safeBoxAudioListCellSliderValueChange(*this, *customSlider_); },
+                             ui::ControlEventValueChanged);
+    customSlider_->addTarget(this, [this] { if (delegate_) delegate_->safeBoxAudioListCellSliderValueTouchDown(*this, *customSlider_); },
+                             ui::ControlEventTouchDown);
+    customSlider_->addTarget(
+        this, [this] { if (delegate_) delegate_->safeBoxAudioListCellSliderValueTouchedUpInside(*this, *customSlider_); },
+        ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside);
+    lblAudioTitle_ = rowLabel(ui::Rect(62, 10, 162, 18), 16, ui::Color::black());
+    lblDuration_ = rowLabel(ui::Rect(287, 10, 0, 15), 13, grey);
+    lblTime_ = rowLabel(ui::Rect(62, 34, 65, 15), 13, grey);
+    lblLapse_ = rowLabel(ui::Rect(62, 36, 0, 15), 13, grey);
+    for (auto v : {std::static_pointer_cast<ui::View>(btnPlay_), std::static_pointer_cast<ui::View>(customSlider_),
+                   std::static_pointer_cast<ui::View>(lblAudioTitle_), std::static_pointer_cast<ui::View>(lblDuration_),
+                   std::static_pointer_cast<ui::View>(lblTime_), std::static_pointer_cast<ui::View>(lblLapse_)})
+        contentView().addSubview(v);
+    auto line = std::make_shared<ui::View>(ui::Rect(0, 59, 320, 1));
+    line->setBackgroundColor(ui::Color::white(192 / 255.0));
+    addSubview(line);
+}
+
+void SafeBoxAudioListCell::setEditing(bool editing, bool animated) {
+    SafeBoxCheckListCell::setEditing(editing, animated);
+    if (editingStyle() != ui::TableViewCellEditingStyle::None) return;
+    const ui::Rect f = lblDuration_->frame();
+    const ui::Rect to(( editing ? 277 : 287) - f.width(), f.y(), f.width(), f.height());
+    if (animated)
+        ui::View::animate(kCheckAnimation, [this, to] { lblDuration_->setFrame(to); });
+    else
+        lblDuration_->setFrame(to);
+}
+
+void SafeBoxAudioListCell::startPlayWithMaxValue(double max) { updateSliderWithMaxValue(max, 0); }
+
+void SafeBoxAudioListCell::updateSliderWithMaxValue(double max, double current) {
+    customSlider_->setMinimumValue(0);
+    customSlider_->setMaximumValue(max);
+    customSlider_->setValue(current);
+    customSlider_->setHidden(false);
+}
+
+void SafeBoxAudioListCell::stopPlay() {
+    customSlider_->setHidden(true);
+    customSlider_->setValue(0);
 }

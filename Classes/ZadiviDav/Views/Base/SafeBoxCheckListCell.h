@@ -43,3 +43,44 @@ private:
     std::shared_ptr<ui::ImageView> imgvIcon_;
     std::shared_ptr<ui::Label> lblNoteTitle_, lblTime_;
 };
+
+namespace ui {
+class Button;
+class Slider;
+}  // namespace ui
+class SafeBoxAudioListCell;
+
+class SafeBoxAudioListCellDelegate {
+public:
+    virtual ~SafeBoxAudioListCellDelegate() = default;
+    virtual void safeBoxAudioListCellSliderValueTouchDown(SafeBoxAudioListCell&, ui::Slider&) = 0;
+    virtual void safeBoxAudioListCellSliderValueChange(SafeBoxAudioListCell&, ui::Slider&) = 0;
+    virtual void safeBoxAudioListCellSliderValueTouchedUpInside(SafeBoxAudioListCell&, ui::Slider&) = 0;
+};
+
+// A recording's row: play picture, title, date and length; while it plays, a position slider with
+// the elapsed and the remaining time.
+class SafeBoxAudioListCell : public SafeBoxCheckListCell {
+public:
+    SafeBoxAudioListCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier);
+    std::string className() const override { return "SafeBoxAudioListCell"; }
+    void setEditing(bool editing, bool animated) override;
+
+    ui::Button& btnPlay() const { return *btnPlay_; }
+    ui::Slider& customSlider() const { return *customSlider_; }
+    ui::Label& lblAudioTitle() const { return *lblAudioTitle_; }
+    ui::Label& lblDuration() const { return *lblDuration_; }
+    ui::Label& lblTime() const { return *lblTime_; }
+    ui::Label& lblLapse() const { return *lblLapse_; }
+    void setDelegate(SafeBoxAudioListCellDelegate* d) { delegate_ = d; }
+
+    void startPlayWithMaxValue(double max);
+    void updateSliderWithMaxValue(double max, double current);
+    void stopPlay();
+
+private:
+    std::shared_ptr<ui::Button> btnPlay_;
+    std::shared_ptr<ui::Slider> customSlider_;
+    std::shared_ptr<ui::Label> lblAudioTitle_, lblDuration_, lblTime_, lblLapse_;
+    SafeBoxAudioListCellDelegate* delegate_ = nullptr;
+};
