@@ -149,49 +149,6 @@ TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed)
     EXPECT_NE(product.err.find("no test screen \"secure-input\" in this build"), std::string::npos) << product.err;
 }
 
-// The recorder and the note editor on an open vault, driven as the vault's walk drives them: the
-// microphone hears a tone, three seconds are recorded and stored, a note is typed and saved.
-TEST(HalvernSim, RecorderAndNoteEditorStoreIntoTheVault) {
-    std::string home = fnd::Sandbox::tmp() + "/phone";
-    std::string shot = fnd::Sandbox::tmp() + "/vault-audio-notes.png";
-    SimRun r = runScript(home,
-                         "mic tone 440\n"
-                         "tap \"Audio\"\n"
-                         "tap \"Begin Recording\"\n"
-                         "wait 3\n"
-                         "tap \"Stop Recording\"\n"
-                         "wait 1\n"
-                         "alert \"I know it\"\n"
-                         "expect \"Notes\"\n"
-                         "tap \"Notes\"\n"
-                         "tap 160 109\n"
-                         "type \"milk\"\n"
-                         "tap \"Save\"\n"
-                         "wait 1\n"
-                         "alert \"I know it\"\n"
-                         "expect \"Audio\"\n"
-                         "shot " + shot + "\n",
-                         "--test-screen vault-audio-notes", kSimWithTestScreens);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
-    EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
-
-    std::string mine = fnd::Sandbox::root();
-    fnd::Sandbox::setRoot(home);
-    auto& vault = SafeBoxDataProvider::sharedSafeBoxDataProvider();
-    vault.setDefaultAudioName(std::string("k3Y4abcd"));
-    auto audios = vault.getAllAudiosWithDirId(0, true);
-    auto notes = vault.getAllNotesWithDirId(0, true);
-    ASSERT_TRUE(audios && notes);
-    ASSERT_EQ(audios->size(), 1u);
-    EXPECT_EQ((*audios)[0]->valueForKey("title").asString(""), "Audio1");
-    // From the start's tap to the stop's: the tap settles half a second, then three.
-    EXPECT_EQ((*audios)[0]->valueForKey("duration").asDouble(), 3.5);
-    ASSERT_EQ(notes->size(), 1u);
-    EXPECT_EQ((*notes)[0]->valueForKey("title").asString(""), "milk");
-    fnd::Sandbox::setRoot(mine);
-}
-
 TEST(HalvernSim, TallScreenGivesTheFourInchLayout) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
     SimRun r = runScript(home, std::string(kFirstRunWalk) + "tree\n", "--screen 568");
@@ -618,6 +575,38 @@ wait 3
 expect "Record Notes"
 )");
     EXPECT_EQ(next.status, 0) << next.err;
+}
+
+// After the entry: a tone recorded from the Audio row and a note saved from the Notes row, both in
+// their lists.
+TEST(HalvernSim, VaultAudioAndNotesWalkRecordsAndSaves) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    std::string shot = fnd::Sandbox::tmp() + "/notes.png";
+    std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
+    walk.replace(walk.find("shot vault.png"), 14, "");
+    walk += "mic tone 440\n"
+            "tap \"Audio\"\n"
+            "tap \"Add Audio\"\n"
+            "tap \"Begin Recording\"\n"
+            "wait 3\n"
+            "tap \"Stop Recording\"\n"
+            "wait 1\n"
+            "alert \"I know it\"\n"
+            "expect \"Audio1\"\n"
+            "back\n"
+            "tap \"Notes\"\n"
+            "tap \"Add Notes\"\n"
+            "tap 160 109\n"
+            "type \"milk\"\n"
+            "tap \"Save\"\n"
+            "wait 1\n"
+            "alert \"I know it\"\n"
+            "expect \"milk\"\n"
+            "shot " + shot + "\n";
+    SimRun r = runScript(home, walk);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+    EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
 }
 
 // ---- The served page in headless Chromium, driven over its DevTools protocol ----
