@@ -331,9 +331,10 @@ OSStatus AudioQueue::getCurrentTime(AudioTimeStamp& out) const {
     if (s_->disposed) return kAudioQueueErr_InvalidQueue;
     if (!s_->timeline) return kAudioQueueErr_InvalidProperty;
     double under = s_->partial + (s_->running ? fnd::Clock::monotonic() - s_->segmentStart : 0);
-    if (!s_->queued.empty()) under = std::min(under, bufferSeconds(s_->format, s_->queued.front()));
-    else under = 0;
-    out.sampleTime = double(s_->frames) + std::max(under, 0.0) * s_->format.sampleRate;
+    // The clock runs on while a buffer is on its way back from the callback.
+    under = std::min(under, s_->queued.empty() ? s_->period : bufferSeconds(s_->format, s_->queued.front()));
+    // Whole frames, as a sample time counts them.
+    out.sampleTime = double(s_->frames + std::llround(std::max(under, 0.0) * s_->format.sampleRate));
     return 0;
 }
 
