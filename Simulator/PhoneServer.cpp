@@ -63,6 +63,11 @@ input { width: 110px; }
   <div>Traffic <select id="net"><option>wifi</option><option>mobile</option></select>
        in <input id="rx" value="1048576" style="width:70px"> out <input id="tx" value="65536" style="width:60px">
        <button data-cmd="traffic">Add</button> <button data-line="reboot">Reboot</button></div></fieldset>
+ <fieldset><legend>Microphone</legend>
+  <div>Hears <input id="hz" value="440" style="width:50px"> Hz <button data-cmd="tone">Tone</button>
+       <button data-line="mic silence">Silence</button> <button data-line="mic off">No microphone</button></div>
+  <div><input id="wav" placeholder="/path/to/voice.wav" style="width:150px"> <button data-cmd="mic">Play in</button></div>
+  <div>Interruption <button data-line="interrupt begin">Begin</button> <button data-line="interrupt end">End</button></div></fieldset>
  <fieldset><legend>Phone line</legend>
   <div>SIM <button data-line="sim telecom">Telecom</button> <button data-line="sim mobile">Mobile</button>
        <button data-line="sim none">None</button></div>
@@ -140,6 +145,7 @@ const quoted = t => '"' + t.replace(/[\\"]/g, c => '\\' + c) + '"';
 const lines = { call: () => 'call ' + v('number'), battery: () => `battery ${v('level')} ${v('charge')}`,
   location: () => `location ${v('lat')} ${v('lon')}`, traffic: () => `traffic ${v('net')} ${v('rx')} ${v('tx')}`,
   notify: () => 'notify ' + v('key'), line: () => v('line'),
+  tone: () => 'mic tone ' + v('hz'), mic: () => 'mic ' + quoted(v('wav')),
   type: () => 'type ' + quoted(v('typed')), pasteboard: () => 'pasteboard ' + quoted(v('copied')),
   clockset: () => `clock set "${v('when')}"`, timezone: () => 'timezone ' + v('zone') };
 document.querySelectorAll('button').forEach(b => b.addEventListener('click', () =>

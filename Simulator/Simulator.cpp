@@ -12,7 +12,9 @@
 #include "AppShell/SysUtils.h"
 #include "Carrier/CarrierQueryService.h"
 #include "Device/AddressBook.h"
+#include "Device/AudioSession.h"
 #include "Device/LocationManager.h"
+#include "Device/Microphone.h"
 #include "Device/MotionManager.h"
 #include "Device/StatusBar.h"
 #include "Device/Telephony.h"
@@ -714,6 +716,34 @@ bool Simulator::run(const std::vector<std::string>& w) {
         if (call_->status() != dev::kCTCallStatusEnded)
             dev::TelephonyCenter::defaultCenter().setStatus(call_, dev::kCTCallStatusEnded);
         call_.reset();
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "mic") {
+        std::string error;
+        if (args(1) && w[1] == "silence") {
+            dev::Microphone::simulateSilence();
+        } else if (args(1) && w[1] == "off") {
+            dev::Microphone::simulateNone();
+        } else if (args(2) && w[1] == "tone") {
+            double hz = 0;
+            if (!parseNumber(w[2], hz) || hz <= 0 || hz > 20000) return fail("mic tone takes HZ (above 0, at most 20000)");
+            dev::Microphone::simulateTone(hz);
+        } else if (args(1) && w[1] != "tone") {
+            if (!dev::Microphone::simulateFile(w[1], error)) return fail("cannot hear " + w[1] + ": " + error);
+        } else {
+            return fail("mic takes FILE.wav, tone HZ, silence or off");
+        }
+        driver_.wait(0);
+        return true;
+    }
+    if (cmd == "interrupt") {
+        if (args(1) && w[1] == "begin")
+            dev::AudioSession::sharedInstance().simulateInterruptionBegin();
+        else if (args(1) && w[1] == "end")
+            dev::AudioSession::sharedInstance().simulateInterruptionEnd();
+        else
+            return fail("interrupt takes begin or end");
         driver_.wait(0);
         return true;
     }

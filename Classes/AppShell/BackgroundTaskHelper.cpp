@@ -54,11 +54,14 @@ BackgroundTaskHelper::TaskId BackgroundTaskHelper::beginBackgroundTaskWithHandle
 BackgroundTaskHelper::TaskId BackgroundTaskHelper::beginBackgroundTaskWithHandlerEndBgTaskWhenDone(Block block,
                                                                                                    bool endBgTaskWhenDone) {
     SharedId id = beginTask();
+    // Read before the work starts: a quick block that ends its task would otherwise leave the
+    // caller the spent identifier.
+    const TaskId begun = id->load();
     fnd::DispatchQueue::global()->async([block = std::move(block), endBgTaskWhenDone, id] {
         if (block) block();
         if (endBgTaskWhenDone) endShared(id);
     });
-    return id->load();
+    return begun;
 }
 
 void BackgroundTaskHelper::endBackgroundTask(TaskId& identifier) {

@@ -1,10 +1,14 @@
 #include "Device/AudioPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 
 #include "Device/AudioDecoder.h"
+#include "Device/MediaAsset.h"
+#include "Foundation/Clock.h"
+#include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 
 namespace dev {
@@ -36,11 +40,21 @@ Registry& registry() {
 }
 }  // namespace
 
-std::shared_ptr<AudioPlayer> AudioPlayer::create(const std::string& path) {
+namespace {
+// Seconds of sound in the file, 0 when it would not play.
+double playableDuration(const std::string& path) {
+    if (path.empty()) return 0;
+    if (auto layout = MediaAsset(path).pcmLayout(); layout && layout->duration() > 0) return layout->duration();
     PCMAudio sound;
     std::string error;
-    if (path.empty() || !decodeAudioFile(path, sound, error) || sound.duration() <= 0) return nullptr;
-    std::shared_ptr<AudioPlayer> p(new AudioPlayer(path, sound.duration()));
+    return decodeAudioFile(path, sound, error) ? sound.duration() : 0;
+}
+}  // namespace
+
+std::shared_ptr<AudioPlayer> AudioPlayer::create(const std::string& path) {
+    const double duration = playableDuration(path);
+    if (duration <= 0) return nullptr;
+    std::shared_ptr<AudioPlayer> p(new AudioPlayer(path, duration));
     auto& r = registry();
     std::lock_guard g(r.lock);
     r.players.push_back(p.get());
@@ -59,25 +73,74 @@ bool AudioPlayer::prepareToPlay() {
     return true;
 }
 
+// Where playing stands: seconds into all the loops so far.
+double AudioPlayer::positionLocked() const {
+    return playing_ ? position_ + (fnd::Clock::monotonic() - playStart_) : position_;
+}
+
+double AudioPlayer::currentTime() const {
+    std::lock_guard g(registry().lock);
+    const double at = positionLocked();
+    if (loops_ == 0) return std::min(at, duration_);
+    return std::min(duration_, at - duration_ * std::floor(at / duration_));
+}
+
+void AudioPlayer::setCurrentTime(double seconds) {
+    std::lock_guard g(registry().lock);
+    position_ = std::clamp(seconds, 0.0, duration_);
+    playStart_ = fnd::Clock::monotonic();
+    if (playing_) scheduleFinishLocked();
+}
+
+void AudioPlayer::scheduleFinishLocked() {
+    const std::uint64_t gen = ++playGeneration_;
+    if (loops_ < 0) return;
+    const double left = duration_ * (loops_ + 1) - position_;
+    std::weak_ptr<AudioPlayer> weak = weak_from_this();
+    fnd::RunLoop::main().postAfter(std::max(left, 0.0), [weak, gen] {
+        if (auto p = weak.lock()) p->finish(gen);
+    });
+}
+
+void AudioPlayer::finish(std::uint64_t generation) {
+    AudioPlayerDelegate* delegate;
+    {
+        std::lock_guard g(registry().lock);
+        if (!playing_ || generation != playGeneration_) return;
+        playing_ = false;
+        position_ = 0;
+        delegate = delegate_;
+    }
+    if (delegate) delegate->audioPlayerDidFinishPlaying(*this, true);
+}
+
 bool AudioPlayer::play() {
     auto& r = registry();
     std::lock_guard g(r.lock);
     prepared_ = true;
-    if (!playing_) r.plays.push_back(path_);
-    playing_ = true;
+    if (!playing_) {
+        r.plays.push_back(path_);
+        playStart_ = fnd::Clock::monotonic();
+        playing_ = true;
+        scheduleFinishLocked();
+    }
     interrupted_ = false;
     return true;
 }
 
 void AudioPlayer::pause() {
     std::lock_guard g(registry().lock);
+    position_ = positionLocked();
     playing_ = false;
+    ++playGeneration_;
 }
 
 void AudioPlayer::stop() {
     std::lock_guard g(registry().lock);
     playing_ = false;
     prepared_ = false;
+    position_ = 0;
+    ++playGeneration_;
 }
 
 bool AudioPlayer::isPlaying() const {
@@ -98,6 +161,11 @@ float AudioPlayer::volume() const {
 void AudioPlayer::setNumberOfLoops(int n) {
     std::lock_guard g(registry().lock);
     loops_ = n;
+    if (playing_) {
+        position_ = positionLocked();
+        playStart_ = fnd::Clock::monotonic();
+        scheduleFinishLocked();
+    }
 }
 
 int AudioPlayer::numberOfLoops() const {
@@ -117,7 +185,9 @@ void AudioPlayer::simulateInterruptionBegin() {
         std::lock_guard g(r.lock);
         for (auto* p : r.players)
             if (p->playing_) {
+                p->position_ = p->positionLocked();
                 p->playing_ = false;
+                ++p->playGeneration_;
                 p->interrupted_ = true;
                 if (auto sp = p->weak_from_this().lock()) hit.push_back(sp);
             }

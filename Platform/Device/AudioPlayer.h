@@ -1,7 +1,10 @@
 #pragma once
 // The audio player and system sounds, simulated: nothing is heard, everything is recorded, and
-// the simulation can interrupt playback as an incoming call does on the phone. A player decodes its
-// whole file (WAVE, AIFF, CAF or MP3) when created, so a sound that would not play gives no player.
+// the simulation can interrupt playback as an incoming call does on the phone. Linear PCM in CAF or
+// WAVE is taken from the file's header (so an hour-long recording opens at once); other sounds
+// (AIFF, MP3) are decoded whole when the player is made. A sound that would not play gives no
+// player. Playing moves on the process clock: the position follows it and the delegate hears of
+// the end on the main run loop.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +19,8 @@ public:
     virtual ~AudioPlayerDelegate() = default;
     virtual void audioPlayerBeginInterruption(AudioPlayer&) {}
     virtual void audioPlayerEndInterruption(AudioPlayer&) {}
+    // The sound played to its end (after its loops); not sent for stop() or pause().
+    virtual void audioPlayerDidFinishPlaying(AudioPlayer&, bool successfully) { (void)successfully; }
 };
 
 class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
@@ -38,6 +43,9 @@ public:
     const std::string& path() const { return path_; }
     // Seconds of sound in the file; above 0 for every player there is.
     double duration() const { return duration_; }
+    // Seconds into the sound, 0 .. duration; kept while paused, back to 0 after stop() and at the end.
+    double currentTime() const;
+    void setCurrentTime(double seconds);
 
     // Simulation: an interruption pauses every playing player and tells its delegate; its end
     // tells the delegates of the players it paused.
@@ -55,6 +63,12 @@ private:
     bool playing_ = false;
     bool prepared_ = false;
     bool interrupted_ = false;
+    double position_ = 0;    // at playStart_ (seconds into the loops played)
+    double playStart_ = 0;   // monotonic time of the last play()
+    std::uint64_t playGeneration_ = 0;
+    double positionLocked() const;
+    void scheduleFinishLocked();
+    void finish(std::uint64_t generation);
     float volume_ = 1.0f;
     int loops_ = 0;
     AudioPlayerDelegate* delegate_ = nullptr;

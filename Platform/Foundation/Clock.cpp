@@ -126,6 +126,10 @@ void Clock::useReal() {
     detail::wakeAllLoops();
 }
 
+namespace {
+constexpr double kDueTolerance = 1e-9;
+}  // namespace
+
 void Clock::advance(double seconds) {
     if (!isVirtual()) {
         RunLoop::main().runFor(seconds);
@@ -136,7 +140,9 @@ void Clock::advance(double seconds) {
     for (;;) {
         settle();
         auto next = detail::earliestDueAfter(g_virtualMonotonic.load());
-        if (!next || *next > target) break;
+        // Work due a rounding error past the target is due at it: two moves of 0.05 s run what
+        // one of 0.1 s would, wherever the clock happens to stand.
+        if (!next || *next > target + kDueTolerance) break;
         g_virtualMonotonic.store(*next);
         detail::wakeAllLoops();
     }

@@ -255,6 +255,10 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         {"expectnot \"Agree\"\n", ":1: expectnot \"Agree\": a visible view shows \"Agree\""},
         {"locationservices maybe\n", "locationservices takes on or off"},
         {"network cable\n", "network takes none, wifi, mobile or auto"},
+        {"mic tone\n", "mic takes FILE.wav, tone HZ, silence or off"},
+        {"mic tone 0\n", "mic tone takes HZ"},
+        {"mic /no/such/voice.wav\n", "cannot hear /no/such/voice.wav"},
+        {"interrupt now\n", "interrupt takes begin or end"},
     };
     std::string home = fnd::Sandbox::tmp() + "/phone";
     for (auto& c : cases) {
@@ -263,7 +267,8 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " gave: " << r.err;
     }
     SimRun ok = runScript(home, "location 31.23 121.47\nbattery 20 unplugged\ngrant contacts\ncontact \"Li Lei\" 13912345678\n"
-                                "sim telecom\nsignal airplane\nsignal on\nsim none\npasteboard \"copied\"\nexpectnot \"copied\"\nquit\nbogus\n");
+                                "sim telecom\nsignal airplane\nsignal on\nsim none\npasteboard \"copied\"\nexpectnot \"copied\"\n"
+                                "mic tone 440\nmic off\nmic silence\ninterrupt begin\ninterrupt end\nquit\nbogus\n");
     EXPECT_EQ(ok.status, 0) << ok.err;
 }
 
@@ -778,6 +783,38 @@ TEST(HalvernSim, TrafficWalkSetsThePlanAndTheDialFollowsTheUse) {
     }
 }
 
+// After the entry: a tone recorded from the Audio row and a note saved from the Notes row, both in
+// their lists.
+TEST(HalvernSim, VaultAudioAndNotesWalkRecordsAndSaves) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    std::string shot = fnd::Sandbox::tmp() + "/notes.png";
+    std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
+    walk.replace(walk.find("shot vault.png"), 14, "");
+    walk += "mic tone 440\n"
+            "tap \"Audio\"\n"
+            "tap \"Add Audio\"\n"
+            "tap \"Begin Recording\"\n"
+            "wait 3\n"
+            "tap \"Stop Recording\"\n"
+            "wait 1\n"
+            "alert \"I know it\"\n"
+            "expect \"Audio1\"\n"
+            "back\n"
+            "tap \"Notes\"\n"
+            "tap \"Add Notes\"\n"
+            "tap 160 109\n"
+            "type \"milk\"\n"
+            "tap \"Save\"\n"
+            "wait 1\n"
+            "alert \"I know it\"\n"
+            "expect \"milk\"\n"
+            "shot " + shot + "\n";
+    SimRun r = runScript(home, walk);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+    EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
+}
+
 // ---- The served page in headless Chromium, driven over its DevTools protocol ----
 
 namespace {
@@ -1196,7 +1233,8 @@ TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
     ASSERT_TRUE(page);
     for (const char* control : {"data-line=\"sim telecom\"", "data-line=\"sim none\"", "data-line=\"signal airplane\"",
                                 "data-line=\"carrier ok\"", "data-line=\"carrier error\"", "id=\"opened\"",
-                                "data-line=\"network none\"", "data-line=\"network auto\""})
+                                "data-line=\"network none\"", "data-line=\"network auto\"",
+                                "data-cmd=\"tone\"", "data-line=\"mic off\"", "data-line=\"interrupt begin\""})
         EXPECT_NE(page->body.find(control), std::string::npos) << control;
     const httplib::Headers withToken = {{"X-Halvern-Token", pageToken(page->body)}};
     auto run = [&](const std::string& line) {
@@ -1206,6 +1244,8 @@ TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
     EXPECT_EQ(run("sim telecom")["ok"], true);
     EXPECT_EQ(run("network none")["ok"], true);
     EXPECT_EQ(run("carrier ok")["ok"], false);
+    EXPECT_EQ(run("mic tone 440")["ok"], true);
+    EXPECT_EQ(run("interrupt begin")["ok"], true);
     auto opened = http.Get("/opened");
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->body, "[]");

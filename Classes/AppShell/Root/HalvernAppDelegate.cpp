@@ -43,6 +43,7 @@
 #include "UI/PopupView.h"
 #include "UI/Screen.h"
 #include "UI/Window.h"
+#include "ZadiviDav/Controllers/AudioRecorderController.h"
 #include "ZadiviDav/Controllers/BasicViewController.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Data/String+SafeBox.h"
@@ -77,6 +78,11 @@ void connectVaultScreens(const std::weak_ptr<HalvernAppDelegate>& weak) {
         if (auto self = weak.lock(); self && self->systemSettingsGuide())
             self->systemSettingsGuide()->showIndicator(text, delay, std::move(completion));
     };
+    // The recorder stops the call-blocking engine's keep-alive sound while it records.
+    auto& engine = AudioRecorderController::engineHooks();
+    engine.stop = [] { CIEngine::sharedEngine().stop(); };
+    engine.start = [] { CIEngine::sharedEngine().start(); };
+    engine.setCanStartEngineInBg = [](bool can) { CIEngine::sharedEngine().setCanStartEngineInBg(can); };
 }
 
 void connectVault(HalvernAppDelegate::VaultHooks& vault) {

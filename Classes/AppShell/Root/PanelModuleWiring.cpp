@@ -19,6 +19,9 @@
 #include "PasswordKeeper/Controllers/PCStartViewController.h"
 #include "PasswordKeeper/DataManager.h"
 #include "UI/NavigationController.h"
+#include "ZadiviDav/Controllers/AudioListViewController.h"
+#include "ZadiviDav/Controllers/NotesListViewController.h"
+#include "ZadiviDav/Controllers/PictureSafeSettingViewController.h"
 #include "ZadiviDav/Controllers/SBStartViewController.h"
 #include "ZadiviDav/Controllers/VaultModules.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
@@ -54,9 +57,11 @@ fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDi
 }  // namespace
 
 void wireVaultModules(VaultModules& v) {
-    // The keeper's screens and figures for its row; the recordings, notes and settings join here as
-    // their modules land.
+    // The vault's rows: the keeper, the recordings and the notes; its settings button.
     v.passwordKeeper = [] { return std::make_shared<PCStartViewController>(); };
+    v.recordings = [] { return std::make_shared<AudioListViewController>(); };
+    v.notes = [] { return std::make_shared<NotesListViewController>(); };
+    v.settings = [] { return std::make_shared<PictureSafeSettingViewController>(); };
     v.passwordCount = [] { return std::uint32_t(std::max(0, DataManager::sharedDataManager().getTotalUserInfos())); };
     v.passwordFileSize = [] { return DataManager::fileSize(); };
 }

@@ -112,6 +112,13 @@ BasicViewController::TaskId BasicViewController::beginBackgroundTaskWithHandler(
     return BackgroundTaskHelper::beginBackgroundTaskWithHandlerEndBgTaskWhenDone(std::move(block), endTaskInMethod);
 }
 
+BasicViewController::TaskId BasicViewController::beginBackgroundTaskOnQueue(const fnd::DispatchQueueRef& queue,
+                                                                            std::function<void()> block) {
+    const TaskId id = beginBackgroundTaskWithHandler(nullptr, false);
+    queue->async(std::move(block));
+    return id;
+}
+
 void BasicViewController::endBackgroundTask(TaskId& identifier) { BackgroundTaskHelper::endBackgroundTask(identifier); }
 
 // ---- Inactivity lock ----

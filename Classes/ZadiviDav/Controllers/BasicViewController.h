@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AppShell/BackgroundTaskHelper.h"
+#include "Foundation/DispatchQueue.h"
 #include "Foundation/NotificationCenter.h"
 #include "UI/AlertView.h"
 #include "UI/ViewController.h"
@@ -75,6 +76,9 @@ public:
     // when `endTaskInMethod`; else the caller ends it). When the system refuses the task the block
     // still runs, without one, as it does on a device without multitasking (which answers 0).
     TaskId beginBackgroundTaskWithHandler(std::function<void()> block, bool endTaskInMethod);
+    // The same on a serial queue of the caller's (the caller ends the task): the block runs after
+    // what that queue already holds, and a script that waits for the serial queues waits for it.
+    TaskId beginBackgroundTaskOnQueue(const fnd::DispatchQueueRef& queue, std::function<void()> block);
     void endBackgroundTask(TaskId& identifier);
 
     // ---- The vault's inactivity lock ----

@@ -433,7 +433,7 @@ int SafeBoxDataProvider::addAudioWithData(const std::optional<fnd::Data>& data, 
     return code;
 }
 
-void SafeBoxDataProvider::removeAudio(const Object& audio) { removeRows({audio}); }
+bool SafeBoxDataProvider::removeAudio(const Object& audio) { return removeRows({audio}); }
 void SafeBoxDataProvider::removeAudios(const Objects& audios) { removeRows(audios); }
 std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getAllAudiosWithDirId(std::int64_t dirId, bool ascending) {
     return getAllFileInfosWithEntityName("AudioInfos", dirId, ascending);
@@ -487,7 +487,7 @@ std::optional<std::string> SafeBoxDataProvider::getNoteContentWithNoteInfos(cons
     return std::string(plain->begin(), plain->end());
 }
 
-void SafeBoxDataProvider::removeNote(const Object& note) { removeRows({note}); }
+bool SafeBoxDataProvider::removeNote(const Object& note) { return removeRows({note}); }
 void SafeBoxDataProvider::removeNotes(const Objects& notes) { removeRows(notes); }
 std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getAllNotesWithDirId(std::int64_t dirId, bool ascending) {
     return getAllFileInfosWithEntityName("NoteInfos", dirId, ascending);

@@ -173,16 +173,20 @@ std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::fetch(store::Co
     return context.executeFetchRequest(request);
 }
 
-void SafeBoxDataProvider::removeRows(const Objects& rows) {
-    inStore(0, [&](store::Context& c) {
-        bool any = false;
+bool SafeBoxDataProvider::removeRows(const Objects& rows) {
+    return inStore(false, [&](store::Context& c) {
+        Objects deleted;
         for (const auto& o : rows)
             if (isCurrent(c, o)) {
                 c.deleteObject(o);
-                any = true;
+                deleted.push_back(o);
             }
-        if (any) saveOrDiscard(c);
-        return 0;
+        if (deleted.empty()) return false;
+        if (saveChanges()) return true;
+        // A refused save brings the rows back (every change is saved as it is made, so the
+        // context holds no other), and no later save deletes what stayed.
+        c.rollback();
+        return false;
     });
 }
 

@@ -153,7 +153,8 @@ public:
                               const std::optional<std::string>& title, const std::optional<std::string>& notes, int* error);
     int addAudioWithData(const std::optional<fnd::Data>& data, std::optional<std::int64_t> dirId,
                          const std::optional<std::string>& title, const std::optional<std::string>& notes);
-    void removeAudio(const Object& audio);
+    // False when the record stays (its file is then kept too).
+    bool removeAudio(const Object& audio);
     void removeAudios(const Objects& audios);
     std::optional<Objects> getAllAudiosWithDirId(std::int64_t dirId, bool ascending);
     std::uint32_t getTotalAudios();
@@ -167,7 +168,8 @@ public:
     int modifyNoteInfo(const Object& note, const std::optional<std::string>& text, std::optional<std::int64_t> dirId,
                        const std::optional<std::string>& title);
     std::optional<std::string> getNoteContentWithNoteInfos(const Object& note);
-    void removeNote(const Object& note);
+    // False when the note stays: not in the open store, or the store did not save.
+    bool removeNote(const Object& note);
     void removeNotes(const Objects& notes);
     std::optional<Objects> getAllNotesWithDirId(std::int64_t dirId, bool ascending);
     std::uint32_t getTotalNotes();
@@ -287,7 +289,8 @@ private:
     std::uint64_t maxOf(store::Context& context, const std::string& entity, const char* key);
     std::uint64_t nextFid(store::Context& context, const std::string& entity, const std::string& keyName);
     Object singleRow(store::Context& context, const char* entity, Object& cache);
-    void removeRows(const Objects& rows);
+    // True when the rows were deleted and the store saved.
+    bool removeRows(const Objects& rows);
     void setDirId(const Objects& rows, std::int64_t dirId);
 
     // Settings and bookkeeping fields: the value (null without a store, the row or the attribute),

@@ -160,3 +160,17 @@ TEST(ISO8601, ReadsMomentsAndWallTimesInAZone) {
     EXPECT_EQ(formatISO8601(Date::fromUnix(-0.5), TimeZone()), "1969-12-31T23:59:59+00:00");
     EXPECT_EQ(formatISO8601(Date{10 - 1e-9}, TimeZone()), "2001-01-01T00:00:10+00:00");
 }
+
+// Wherever earlier steps left the clock, work due 0.1 s ahead runs after two moves of 0.05 s, and
+// not after one.
+TEST_F(ClockTest, SmallStepsReachWorkDueAtTheirSumWhateverTheClocksStartingPoint) {
+    for (int earlierTicks : {0, 7, 20, 33}) {
+        for (int i = 0; i < earlierTicks; ++i) Clock::advance(0.1);
+        int ran = 0;
+        RunLoop::main().postAfter(0.1, [&] { ++ran; });
+        Clock::advance(0.05);
+        EXPECT_EQ(ran, 0) << earlierTicks;
+        Clock::advance(0.05);
+        EXPECT_EQ(ran, 1) << earlierTicks;
+    }
+}

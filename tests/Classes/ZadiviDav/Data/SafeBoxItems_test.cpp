@@ -300,3 +300,20 @@ TEST_F(SafeBoxItemsTest, RemovingAnAlbumsFilesStopsWhenTheVaultLocks) {
     vault().changePics(rest, 7);
     EXPECT_EQ(vault().getTotalPicsWithDirId(7), 1u);
 }
+
+// A delete the store refuses says so and leaves the note, also for the saves that follow.
+TEST_F(SafeBoxItemsTest, ARefusedNoteDeleteReportsAndKeepsTheNote) {
+    open();
+    ASSERT_EQ(vault().addNoteWithString(std::string("two litres"), 0, std::string("milk")), 0);
+    auto note = vault().getAllNotesWithDirId(0, true)->front();
+    sql("CREATE TRIGGER refuse_delete BEFORE DELETE ON ZFILEINFOS BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_FALSE(vault().removeNote(note));
+    sql("DROP TRIGGER refuse_delete;");
+    ASSERT_EQ(vault().addNoteWithString(std::string("six"), 0, std::string("eggs")), 0);  // a later save
+    relaunch();
+    open();
+    EXPECT_EQ(vault().getAllNotesWithDirId(0, true)->size(), 2u);
+    note = vault().getAllNotesWithDirId(0, true)->front();
+    EXPECT_TRUE(vault().removeNote(note));
+    EXPECT_EQ(vault().getAllNotesWithDirId(0, true)->size(), 1u);
+}

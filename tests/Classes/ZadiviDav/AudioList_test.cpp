@@ -1,0 +1,158 @@
+// The recordings list: its time texts, adding a recording through the recorder, playing in the
+// row, deleting ticked recordings in the background, and leftovers of an unfinished recording.
+#include "Data/VaultTestSupport.h"
+#include "Device/AudioFile.h"
+#include "Device/AudioPlayer.h"
+#include "Device/Microphone.h"
+#include "Foundation/DispatchQueue.h"
+#include "Foundation/FileManager.h"
+#include "UI/Button.h"
+#include "UI/Driver.h"
+#include "UI/Label.h"
+#include "UI/NavigationController.h"
+#include "UI/PopupView.h"
+#include "UI/Slider.h"
+#include "UI/TableView.h"
+#include "VaultUITest.h"
+#include "ZadiviDav/Controllers/AudioListViewController.h"
+#include "ZadiviDav/Controllers/AudioRecorderController.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
+#include "ZadiviDav/Data/String+SafeBox.h"
+#include "ZadiviDav/Views/Base/BaseListView.h"
+
+namespace {
+
+constexpr const char* kKey = "k3Y\x01\x7f" "abc";
+SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+
+TEST(AudioListTime, DurationRemainingAndStartTexts) {
+    const struct {
+        double seconds;
+        std::optional<std::string> duration, remain, start;
+    } cases[] = {
+        {0.4, "00:01", "-00:00", "00:00"},
+        {59.6, "01:00", "-01:00", "00:00"},
+        {60, "01:00", "-01:00", "00:00"},
+        {3599, "59:59", "-59:59", "00:00"},
+        {3600, "01:00:00", "-01:00:00", "00:00:00"},
+        {86399, "23:59:59", "-23:59:59", "00:00:00"},
+        {86400, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AudioListViewController::getDuration(c.seconds), c.duration) << c.seconds;
+        EXPECT_EQ(AudioListViewController::getRemainTime(c.seconds), c.remain) << c.seconds;
+        EXPECT_EQ(AudioListViewController::getInitLapseWithDuration(c.seconds), c.start) << c.seconds;
+    }
+}
+
+class AudioList : public VaultUITest {
+protected:
+    void SetUp() override {
+        VaultUITest::SetUp();
+        setFreeSpaceProbe([] { return std::optional<std::uint64_t>(std::uint64_t(10) << 30); });
+        dev::Microphone::simulateTone(440);
+        vault().setDefaultAudioName(std::string(kKey));
+        nav = std::make_shared<ui::NavigationController>(std::make_shared<BasicViewController>());
+        nav->setNavigationBarHidden(true, false);
+        ui::setRootViewController(*window, nav);
+    }
+    void TearDown() override {
+        ui::PopupView::dismissAllSilently();
+        list.reset();
+        nav.reset();
+        ASSERT_TRUE(fnd::DispatchQueue::drain());
+        dev::Microphone::simulateSilence();
+        setFreeSpaceProbe(nullptr);
+        VaultUITest::TearDown();
+    }
+    void open() {
+        list = std::make_shared<AudioListViewController>();
+        nav->pushViewController(list, false);
+        driver.wait(0);
+    }
+    void record(double seconds) {
+        ASSERT_TRUE(driver.tap("Add Audio"));
+        ASSERT_TRUE(driver.tap("Begin Recording"));
+        driver.wait(seconds - driver.settleTime);
+        ASSERT_TRUE(driver.tap("Stop Recording"));
+        ASSERT_TRUE(fnd::DispatchQueue::drain());
+        driver.wait(0);
+        if (!driver.pressAlertButton("I know it")) driver.wait(2.5);
+        driver.wait(0);
+    }
+    static std::size_t audioFiles() { return fnd::FileManager::contentsOfDirectory(audioFolderPath()).size(); }
+
+    ui::Driver driver;
+    std::shared_ptr<ui::NavigationController> nav;
+    std::shared_ptr<AudioListViewController> list;
+};
+
+TEST_F(AudioList, RecordsPlaysAndDeletesRecordings) {
+    open();
+    EXPECT_TRUE(list->listView().btnEdit()->isHidden());
+    record(1);
+    ASSERT_TRUE(driver.expect("Audio1"));
+    record(2);
+    ASSERT_TRUE(driver.expect("Audio2"));
+    EXPECT_EQ(audioFiles(), 2u);
+
+    // Playing: the row shows the slider and counts down; another row stops it and plays.
+    auto playing = [&] {
+        const int row = list->selectedRow();
+        if (row < 0) return std::string("none");
+        return std::any_cast<store::ObjectPtr>(list->items()[std::size_t(row)])->valueForKey("title").asString("");
+    };
+    ASSERT_TRUE(driver.tap("Audio1"));
+    EXPECT_EQ(playing(), "Audio1");
+    ASSERT_TRUE(list->audioPlayer());
+    EXPECT_TRUE(list->audioPlayer()->isPlaying());
+    ASSERT_TRUE(driver.tap("Audio1"));
+    EXPECT_EQ(playing(), "none");
+    ASSERT_TRUE(driver.tap("Audio1"));
+    ASSERT_TRUE(driver.tap("Audio2"));
+    EXPECT_EQ(playing(), "Audio2");
+    ASSERT_TRUE(driver.expect("-00:02"));
+    driver.wait(2.5);
+    EXPECT_EQ(playing(), "none");  // played to its end
+
+    ASSERT_TRUE(driver.tap("Edit"));
+    EXPECT_FALSE(list->btnBtm().isEnabled());
+    ASSERT_TRUE(driver.tap("Audio1"));
+    ASSERT_TRUE(driver.tap("Audio2"));
+    EXPECT_EQ(list->lblSelectedNum().text(), "Selected 2 audios");
+    ASSERT_TRUE(driver.tap("Delete"));
+    ASSERT_TRUE(driver.expect("You have selected 2 audios. Do you want to delete these audios?"));
+    ASSERT_TRUE(driver.pressAlertButton("Delete audio"));
+    ASSERT_TRUE(fnd::DispatchQueue::drain());
+    driver.wait(0);
+    EXPECT_TRUE(list->items().empty());
+    EXPECT_EQ(audioFiles(), 0u);
+    EXPECT_TRUE(vault().getAllAudiosWithDirId(list->dirId(), true)->empty());
+    EXPECT_TRUE(list->listView().btnEdit()->isHidden());
+}
+
+TEST_F(AudioList, APlainRecordingLeftBehindIsStoredWhenTheListOpens) {
+    const std::string path = SafeBoxDataProvider::getAudioFilePath();
+    {
+        dev::AudioStreamBasicDescription f;
+        f.sampleRate = 16000;
+        f.formatID = dev::kAudioFormatLinearPCM;
+        f.formatFlags = dev::kAudioFormatFlagIsSignedInteger | dev::kAudioFormatFlagIsPacked;
+        f.bitsPerChannel = 16;
+        f.bytesPerFrame = f.bytesPerPacket = 2;
+        f.framesPerPacket = 1;
+        f.channelsPerFrame = 1;
+        std::unique_ptr<dev::AudioFile> file;
+        fnd::FileManager::createDirectory(audioFolderPath());
+        ASSERT_EQ(dev::AudioFile::createWithPath(path, dev::kAudioFileCAFType, f, file), 0);
+        std::vector<std::int16_t> samples(16000, 100);
+        std::uint32_t packets = 16000;
+        ASSERT_EQ(file->writePackets(32000, 0, packets, samples.data()), 0);
+        // Never closed properly: the app went away here.
+    }
+    open();
+    ASSERT_TRUE(driver.expect("Audio1"));
+    EXPECT_EQ(vault().getAllAudiosWithDirId(list->dirId(), true)->front()->valueForKey("duration").asDouble(), 1.0);
+}
+
+}  // namespace
