@@ -30,9 +30,6 @@ SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxData
 constexpr const char* kCellIdentifier = "SafeBoxAudioListCellIdentifier";
 constexpr int kAudioFileType = 3;
 
-std::shared_ptr<ui::Image> face(const char* icon, const char* title, ui::Size size) {
-    return getButtionImageWithIcon(ui::Image::imageNamed(icon), text(title), 15, ui::Color::whiteColor(), size);
-}
 store::ObjectPtr audioAt(const std::any& item) {
     const auto* a = std::any_cast<store::ObjectPtr>(&item);
     return a ? *a : nullptr;
@@ -314,25 +311,15 @@ void AudioListViewController::beginEditingWithTableView(ui::TableView& table) {
     SafeBoxCheckTableViewController::beginEditingWithTableView(table);
     // Renaming is not offered: the screen's left button stays away.
     btnBtmLeft().setHidden(true);
-    ui::Button& b = btnBtm();
-    b.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_red.png"), 5, 0));
-    for (unsigned state : {unsigned(ui::ControlStateNormal), unsigned(ui::ControlStateDisabled)})
-        b.setImage(face("btn_icon_del.png", "Delete", b.frame().size), state);
-    b.setAccessibilityLabel(text("Delete"));
-    b.setEnabled(false);
-    b.setAlpha(0.3);
+    showBottomDeleteFace();
+    btnBtm().setEnabled(false);
+    btnBtm().setAlpha(0.3);
     lblSelectedNum().setText(fnd::format(text("Total audios %d"), {long(items().size())}));
 }
 
 void AudioListViewController::endEditingWithTableView(ui::TableView& table) {
     SafeBoxCheckTableViewController::endEditingWithTableView(table);
-    ui::Button& b = btnBtm();
-    b.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_green.png"), 5, 0));
-    b.setImage(face("btn_icon_add.png", "Add Audio", b.frame().size));
-    b.setImage(nullptr, ui::ControlStateDisabled);
-    b.setAccessibilityLabel(text("Add Audio"));
-    b.setEnabled(true);
-    b.setAlpha(1.0);
+    showBottomAddFace("Add Audio");
 }
 
 void AudioListViewController::setSelectedNumber(int count) {

@@ -126,23 +126,13 @@ void NotesListViewController::setBottomButtonsEnabled(bool enabled) {
 void NotesListViewController::beginEditingWithTableView(ui::TableView& table) {
     SafeBoxCheckTableViewController::beginEditingWithTableView(table);
     setBottomButtonsEnabled(false);
-    ui::Button& b = btnBtm();
-    b.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_red.png"), 5, 0));
-    for (unsigned state : {unsigned(ui::ControlStateNormal), unsigned(ui::ControlStateDisabled)})
-        b.setImage(face("btn_icon_del.png", "Delete", b.frame().size), state);
-    b.setAccessibilityLabel(text("Delete"));
+    showBottomDeleteFace();
     lblSelectedNum().setText(fnd::format(text("Total notes %d"), {long(items().size())}));
 }
 
 void NotesListViewController::endEditingWithTableView(ui::TableView& table) {
     SafeBoxCheckTableViewController::endEditingWithTableView(table);
-    ui::Button& b = btnBtm();
-    b.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_green.png"), 5, 0));
-    b.setImage(face("btn_icon_add.png", "Add Notes", b.frame().size));
-    b.setImage(nullptr, ui::ControlStateDisabled);
-    b.setAccessibilityLabel(text("Add Notes"));
-    b.setEnabled(true);
-    b.setAlpha(1.0);
+    showBottomAddFace("Add Notes");
 }
 
 void NotesListViewController::setSelectedNumber(int count) {

@@ -10,6 +10,7 @@
 #include "UI/Image.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "ZadiviDav/Data/Image+SafeBox.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
 #include "ZadiviDav/Views/Base/SafeBoxCheckListCell.h"
 
@@ -228,4 +229,24 @@ void SafeBoxCheckTableViewController::finishDeleteRows(const std::vector<int>& d
     fnd::RunLoop::main().postAfter(1.0, [weak] {
         if (auto self = std::static_pointer_cast<SafeBoxCheckTableViewController>(weak.lock())) self->hideLoadingView();
     });
+}
+
+void SafeBoxCheckTableViewController::showBottomDeleteFace() {
+    ui::Button& b = btnBtm();
+    b.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_red.png"), 5, 0));
+    const auto face = getButtionImageWithIcon(ui::Image::imageNamed("btn_icon_del.png"), text("Delete"), 15,
+                                              ui::Color::whiteColor(), b.frame().size);
+    for (unsigned state : {unsigned(ui::ControlStateNormal), unsigned(ui::ControlStateDisabled)}) b.setImage(face, state);
+    b.setAccessibilityLabel(text("Delete"));
+}
+
+void SafeBoxCheckTableViewController::showBottomAddFace(const char* title) {
+    ui::Button& b = btnBtm();
+    b.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_green.png"), 5, 0));
+    b.setImage(getButtionImageWithIcon(ui::Image::imageNamed("btn_icon_add.png"), text(title), 15, ui::Color::whiteColor(),
+                                       b.frame().size));
+    b.setImage(nullptr, ui::ControlStateDisabled);
+    b.setAccessibilityLabel(text(title));
+    b.setEnabled(true);
+    b.setAlpha(1.0);
 }

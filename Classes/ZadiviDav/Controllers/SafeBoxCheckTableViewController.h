@@ -50,6 +50,10 @@ public:
     void deleteRows(const std::vector<ui::IndexPath>& rows, bool inBackground);
     void showEmptyIndicator();
     void hideIndicatorEmpty();
+    // The bottom button's faces: red with "Delete" while editing, green with the screen's own
+    // adding title otherwise (also its accessibility label).
+    void showBottomDeleteFace();
+    void showBottomAddFace(const char* title);
     virtual std::shared_ptr<ui::TableViewCell> getSafeBoxCheckListCellForTableView(ui::TableView&, ui::IndexPath) {
         return nullptr;
     }
