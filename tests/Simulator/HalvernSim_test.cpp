@@ -18,6 +18,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "AppShell/SysUtils.h"
@@ -567,11 +568,22 @@ TEST(HalvernSim, TheSameScriptWithTheSameStartAndZoneWritesTheSameFiles) {
         ASSERT_EQ(r.status, 0) << r.err;
         auto files = filesUnder(dir);
         // Left out: the simulator's copy of the bundle (it names this run's loopback ports) and
-        // SQLite's write-ahead log and its index, which SQLite salts at random on every open.
+        // SQLite's write-ahead log and its index, which SQLite salts at random on every open (the
+        // stores' rows are compared below).
         auto transient = [](const std::string& name) {
             return name.find("/.simulator/") != std::string::npos || name.ends_with("-wal") || name.ends_with("-shm");
         };
         for (auto it = files.begin(); it != files.end();) it = transient(it->first) ? files.erase(it) : std::next(it);
+        // A store is compared by its rows: its metadata row holds the random identifier every new
+        // store gets, and whether its pages are in the file or still in the log depends on how the
+        // process ended.
+        for (auto& [name, bytes] : files) {
+            if (!name.ends_with(".sqlite")) continue;
+            std::istringstream dump(sqlite(dir + "/" + name, ".dump"));
+            bytes.clear();
+            for (std::string line; std::getline(dump, line);)
+                if (line.find("Z_METADATA") == std::string::npos) bytes += line + "\n";
+        }
         ASSERT_TRUE(files.count("home.png") && files.count("later.png") && files.count("phone/Library/Configuration/Config.plist"));
         if (first.empty()) {
             first = files;

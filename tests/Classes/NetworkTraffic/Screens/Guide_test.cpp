@@ -37,8 +37,7 @@ protected:
     // A value entered on a row, as the number entry hands it back.
     void enter(NetworkTrafficSettingGuideViewController& g, int row, const std::string& text) {
         g.userDidSelect(ui::IndexPath::indexPathForRow(row, 0));
-        g.setTextFieldValue(text);
-        ui::PopupView::dismissAllSilently();
+        confirmOnNumberBox(text);
         driver.wait(0.5);
         settle();
     }

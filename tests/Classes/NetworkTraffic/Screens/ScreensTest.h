@@ -37,6 +37,10 @@ protected:
         driver.wait(0);
     }
     void TearDown() override {
+        // A number box keeps itself alive until it closes: close those a test left open.
+        for (const auto& popup : ui::PopupView::shownPopups())
+            if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(popup))
+                if (auto* box = dynamic_cast<AlertTextViewController*>(alert->delegate())) box->cancleBtnDidTapped();
         driver.reset();
         ui::PopupView::dismissAllSilently();
         ui::Keyboard::shared().reset();
