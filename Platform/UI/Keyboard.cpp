@@ -1,15 +1,18 @@
 #include "UI/Keyboard.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/Text.h"
+#include "UI/Font.h"
 #include "UI/Painter.h"
 #include "UI/Pasteboard.h"
 #include "UI/Responder.h"
 #include "UI/Screen.h"
+#include "UI/Text.h"
 #include "UI/Window.h"
 
 namespace ui {
@@ -36,20 +39,59 @@ std::string num(double v) {
     return buf;
 }
 
-// The system keyboard, drawn as a plain grey panel of key rows.
+// The system keyboard as it looks: a grey panel of captioned keys, the number pad's three columns
+// for digit entry, the letter rows otherwise. Keys are only drawn: scripts type through the driver.
 class KeyboardView : public View {
 public:
-    using View::View;
+    KeyboardView(const Rect& frame, KeyboardType type) : View(frame), type_(type) {}
     std::string className() const override { return "KeyboardView"; }
+
     void drawRect(Painter& p, const Rect& r) override {
         p.setFillColor(Color(0.82, 0.83, 0.86));
         p.fillRect(r);
-        p.setFillColor(Color::whiteColor());
-        double rowH = (r.height() - 10) / 4;
-        for (int row = 0; row < 4; ++row)
-            for (int k = 0; k < 10; ++k)
-                p.fillRect(Rect(r.x() + 3 + k * 31.7, r.y() + 6 + row * rowH, 26, rowH - 10));
+        const bool pad = type_ == KeyboardType::NumberPad || type_ == KeyboardType::PhonePad ||
+                         type_ == KeyboardType::DecimalPad;
+        if (pad) {
+            const char* keys[4][3] = {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"},
+                                      {type_ == KeyboardType::DecimalPad ? "." : "", "0", "\u2190"}};
+            const double w = r.width() / 3, h = r.height() / 4;
+            for (int row = 0; row < 4; ++row)
+                for (int k = 0; k < 3; ++k)
+                    key(p, Rect(r.x() + k * w, r.y() + row * h, w - 1, h - 1), keys[row][k], 24, *keys[row][k] != 0);
+            return;
+        }
+        const bool numbers = type_ == KeyboardType::NumbersAndPunctuation;
+        const std::vector<std::vector<const char*>> rows =
+            numbers ? std::vector<std::vector<const char*>>{{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"},
+                                                            {"-", "/", ":", ";", "(", ")", "$", "&", "@", "\""},
+                                                            {"#+=", ".", ",", "?", "!", "'", "\u2190"}}
+                    : std::vector<std::vector<const char*>>{{"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P"},
+                                                            {"A", "S", "D", "F", "G", "H", "J", "K", "L"},
+                                                            {"\u21E7", "Z", "X", "C", "V", "B", "N", "M", "\u2190"}};
+        const double rowH = (r.height() - 10) / 4, unit = r.width() / 10;
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            const double y = r.y() + 6 + double(row) * rowH;
+            const double x0 = r.x() + (r.width() - unit * double(rows[row].size())) / 2;
+            for (std::size_t k = 0; k < rows[row].size(); ++k)
+                key(p, Rect(x0 + double(k) * unit + 3, y, unit - 6, rowH - 10), rows[row][k], 18, true);
+        }
+        const double y = r.y() + 6 + 3 * rowH;
+        key(p, Rect(r.x() + 3, y, unit * 2.5 - 6, rowH - 10), numbers ? "ABC" : "123", 15, true);
+        key(p, Rect(r.x() + unit * 2.5 + 3, y, unit * 5 - 6, rowH - 10), "space", 15, true);
+        key(p, Rect(r.x() + unit * 7.5 + 3, y, unit * 2.5 - 6, rowH - 10), "return", 15, true);
     }
+
+private:
+    static void key(Painter& p, const Rect& k, const char* caption, double size, bool face) {
+        p.setFillColor(face ? Color::whiteColor() : Color(0.82, 0.83, 0.86));
+        p.fillRect(k);
+        if (!*caption) return;
+        const Font font = Font::systemFontOfSize(size);
+        p.setFillColor(Color(0.1, 0.1, 0.12));
+        p.drawText(caption, Rect(k.x(), k.y() + (k.height() - size * 1.25) / 2, k.width(), size * 1.5), font,
+                   LineBreakMode::Clip, TextAlignment::Center, 1);
+    }
+    KeyboardType type_;
 };
 
 }  // namespace
@@ -153,6 +195,7 @@ double Keyboard::heightFor(KeyboardType type) const {
 
 void Keyboard::inputBecameFirstResponder(View&, KeyboardType type, std::shared_ptr<View> inputView) {
     double h = inputView ? inputView->frame().height() : heightFor(type);
+    type_ = type;
     show(h, std::move(inputView));
 }
 
@@ -180,7 +223,7 @@ void Keyboard::show(double h, std::shared_ptr<View> content) {
     }
     window_->setFrame(end);
     for (auto sub : window_->subviews()) sub->removeFromSuperview();
-    if (!content) content = std::make_shared<KeyboardView>(Rect(0, 0, end.width(), h));
+    if (!content) content = std::make_shared<KeyboardView>(Rect(0, 0, end.width(), h), type_);
     content->setFrame(Rect(0, 0, end.width(), h));
     window_->addSubview(content);
     window_->setHidden(false);

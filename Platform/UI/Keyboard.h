@@ -109,6 +109,7 @@ private:
     double height_ = 0;
     int handOver_ = 0;
     std::string inputMode_ = "en";
+    KeyboardType type_ = KeyboardType::Default;
     std::shared_ptr<Window> window_;
     std::uint64_t pending_ = 0;
 };
