@@ -36,29 +36,33 @@ void report(const CAXException& e) {
 
 void reportUnknown() { std::fprintf(stderr, "An unknown error occurred\n"); }
 
+// Runs one of the recorder's operations; a failure is reported and gives false.
+template <class Body>
+bool reported(Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const CAXException& e) {
+        report(e);
+    } catch (...) {
+        reportUnknown();
+    }
+    return false;
+}
+
 std::string lastComponent(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 }  // namespace
 
 AQRecorder::AQRecorder(std::uint32_t formatId, double sampleRate, std::uint32_t channels, const std::string& filePath) {
-    try {
+    reported([&] {
         fileName_ = lastComponent(filePath);
         prepareQueue(formatId, sampleRate, channels);
         createFileAndBuffers(filePath);
-    } catch (const CAXException& e) {
-        report(e);
-    } catch (...) {
-        reportUnknown();
-    }
+    });
 }
 
 AQRecorder::AQRecorder(std::uint32_t formatId, double sampleRate, std::uint32_t channels) {
-    try {
-        prepareQueue(formatId, sampleRate, channels);
-    } catch (const CAXException& e) {
-        report(e);
-    } catch (...) {
-        reportUnknown();
-    }
+    reported([&] { prepareQueue(formatId, sampleRate, channels); });
 }
 
 AQRecorder::~AQRecorder() {
@@ -164,35 +168,25 @@ void AQRecorder::inputHandler(dev::AudioQueue& queue, dev::AudioQueueBuffer* buf
 }
 
 void AQRecorder::start() {
-    try {
+    const bool ok = reported([&] {
         running_ = true;
         throwIfError(queue_ ? queue_->start() : dev::kAudioQueueErr_InvalidQueue, "AudioQueueStart failed");
-    } catch (const CAXException& e) {
-        report(e);
-        running_ = false;
-    } catch (...) {
-        reportUnknown();
-        running_ = false;
-    }
+    });
+    if (!ok) running_ = false;
 }
 
 void AQRecorder::startWithFile(const std::string& filePath) {
-    try {
+    const bool ok = reported([&] {
         fileName_ = lastComponent(filePath);
         createFileAndBuffers(filePath);
         running_ = true;
         throwIfError(queue_->start(), "AudioQueueStart failed");
-    } catch (const CAXException& e) {
-        report(e);
-        running_ = false;
-    } catch (...) {
-        reportUnknown();
-        running_ = false;
-    }
+    });
+    if (!ok) running_ = false;
 }
 
 bool AQRecorder::stop() {
-    try {
+    return reported([&] {
         running_ = false;
         if (!queue_) throwIfError(dev::kAudioQueueErr_InvalidQueue, "AudioQueueStop failed");
         throwIfError(queue_->stop(true), "AudioQueueStop failed");
@@ -204,41 +198,23 @@ bool AQRecorder::stop() {
             recordFile_.reset();
             throwIfError(status, "AudioFileClose failed");
         }
-        return true;
-    } catch (const CAXException& e) {
-        report(e);
-    } catch (...) {
-        reportUnknown();
-    }
-    running_ = false;
-    return false;
+    });
 }
 
 bool AQRecorder::pause() {
-    try {
+    return reported([&] {
         running_ = false;
         throwIfError(queue_ ? queue_->pause() : dev::kAudioQueueErr_InvalidQueue, "AudioQueuePause failed");
-        return true;
-    } catch (const CAXException& e) {
-        report(e);
-    } catch (...) {
-        reportUnknown();
-    }
-    return false;
+    });
 }
 
 bool AQRecorder::resume() {
-    try {
+    const bool ok = reported([&] {
         throwIfError(queue_ ? queue_->start() : dev::kAudioQueueErr_InvalidQueue, "AudioQueueResume failed");
         running_ = true;
-        return true;
-    } catch (const CAXException& e) {
-        report(e);
-    } catch (...) {
-        reportUnknown();
-    }
-    running_ = false;
-    return false;
+    });
+    if (!ok) running_ = false;
+    return ok;
 }
 
 void AQRecorder::setMetering(bool on) {

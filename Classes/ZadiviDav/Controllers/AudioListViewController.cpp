@@ -30,10 +30,6 @@ SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxData
 constexpr const char* kCellIdentifier = "SafeBoxAudioListCellIdentifier";
 constexpr int kAudioFileType = 3;
 
-store::ObjectPtr audioAt(const std::any& item) {
-    const auto* a = std::any_cast<store::ObjectPtr>(&item);
-    return a ? *a : nullptr;
-}
 std::optional<std::string> clockText(double seconds, const char* sign, bool atLeastOne) {
     long s = std::lround(seconds);
     if (!(seconds >= 0) || s >= 86400) return std::nullopt;
@@ -77,15 +73,7 @@ void AudioListViewController::viewDidLoad() {
     list.tableView().separatorStyle = ui::TableViewCellSeparatorStyle::None;
     endEditingWithTableView(list.tableView());
     intSelectedRow_ = -1;
-    auto dirs = vaultData().getAllDirectoriesWithFileType(kAudioFileType, vaultData().isSortedByAscending());
-    if (!dirs || dirs->empty()) {
-        vaultData().createDirectory("Default Audio", kAudioFileType);
-        dirs = vaultData().getAllDirectoriesWithFileType(kAudioFileType, vaultData().isSortedByAscending());
-    }
-    if (dirs && !dirs->empty()) {
-        dirId_ = dirs->back()->valueForKey("dirId").asInt();
-        haveDir_ = true;
-    }
+    openFolder(kAudioFileType, "Default Audio");
     storeLeftoverRecordings();
     setDataChange(true);
     addApplicationObserver();
@@ -94,33 +82,22 @@ void AudioListViewController::viewDidLoad() {
 // A recording the app could not finish (it ended, the power went) is a plain CAF file in the
 // audio folder without a record: with the key held it is stored like any other.
 void AudioListViewController::storeLeftoverRecordings() {
-    if (!haveDir_ || !vaultData().defaultAudioName()) return;
+    if (!haveFolder() || !vaultData().defaultAudioName()) return;
     for (const auto& name : fnd::FileManager::contentsOfDirectory(audioFolderPath())) {
         const std::string path = fnd::path::join(audioFolderPath(), name);
         if (!dev::MediaAsset(path).pcmLayout()) continue;
         int code = 0;
-        vaultData().addAudioWithFilePath(path, dirId_, std::nullopt, std::nullopt, &code);
+        vaultData().addAudioWithFilePath(path, dirId(), std::nullopt, std::nullopt, &code);
     }
 }
 
 void AudioListViewController::reloadItems() {
-    items().clear();
-    for (auto& a : vaultData().getAllAudiosWithDirId(dirId_, vaultData().isSortedByAscending()).value_or(SafeBoxDataProvider::Objects{}))
-        items().push_back(a);
-    BaseListView& list = listView();
-    if (items().empty()) {
-        showGuideImage();
-        if (list.btnEdit()) list.btnEdit()->setHidden(true);
-    } else {
-        hideGuideImage();
-        if (list.btnEdit()) list.btnEdit()->setHidden(false);
-        list.tableView().reloadData();
-    }
+    showObjects(vaultData().getAllAudiosWithDirId(dirId(), vaultData().isSortedByAscending()).value_or(SafeBoxDataProvider::Objects{}));
 }
 
 void AudioListViewController::viewWillAppear(bool animated) {
     SafeBoxCheckTableViewController::viewWillAppear(animated);
-    if (!dataChanged() || !haveDir_) return;
+    if (!dataChanged() || !haveFolder()) return;
     setDataChange(false);
     reloadItems();
 }
@@ -138,7 +115,7 @@ void AudioListViewController::btnBtmClick() {
 void AudioListViewController::btnAddAudioClick() {
     if (!isEnoughDiskSpaceWithOrigianlFile(std::nullopt)) return;
     auto recorder = std::make_shared<AudioRecorderController>();
-    recorder->setDirId(dirId_);
+    recorder->setDirId(dirId());
     std::weak_ptr<ViewController> weak = weak_from_this();
     recorder->setOnDataChange([weak] {
         fnd::performOnMainThread(
@@ -192,7 +169,7 @@ std::shared_ptr<ui::TableViewCell> AudioListViewController::getSafeBoxCheckListC
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     cell->setDelegate(this);
     if (ip.row >= 0 && ip.row < int(items().size())) {
-        auto a = audioAt(items()[std::size_t(ip.row)]);
+        auto a = objectAt(items()[std::size_t(ip.row)]);
         setCellNormal(*cell, a);
         if (ip.row == intSelectedRow_) setCellPlaying(*cell, a);
     }
@@ -221,7 +198,7 @@ void AudioListViewController::playAudioWithIndexPath(ui::IndexPath ip) {
 
 bool AudioListViewController::startPlayWithIndexPath(ui::IndexPath ip) {
     if (ip.row < 0 || ip.row >= int(items().size())) return false;
-    auto a = audioAt(items()[std::size_t(ip.row)]);
+    auto a = objectAt(items()[std::size_t(ip.row)]);
     const std::string name = a->valueForKey("fileName").asString("");
     const std::string plain = fnd::path::join(mediaFolderPath(), name);
     auto player = fnd::FileManager::fileExists(plain) ? dev::AudioPlayer::create(plain) : nullptr;
@@ -249,7 +226,7 @@ void AudioListViewController::stopPlayWithIndexPath(ui::IndexPath ip) {
     if (audioPlayer_) audioPlayer_->stop();
     startAutoLock();
     ui::Application::sharedApplication().setIdleTimerDisabled(false);
-    if (auto* cell = cellAt(ip.row); cell && ip.row < int(items().size())) setCellNormal(*cell, audioAt(items()[std::size_t(ip.row)]));
+    if (auto* cell = cellAt(ip.row); cell && ip.row < int(items().size())) setCellNormal(*cell, objectAt(items()[std::size_t(ip.row)]));
     intSelectedRow_ = -1;
     stopTimerProgress();
 }
@@ -281,7 +258,7 @@ void AudioListViewController::updateProgress() {
     if (++coutTimer_ < 10) return;
     coutTimer_ = 0;
     cell->lblLapse().setText(getDuration(position).value_or(""));
-    const double duration = audioAt(items()[std::size_t(intSelectedRow_)])->valueForKey("duration").asDouble();
+    const double duration = objectAt(items()[std::size_t(intSelectedRow_)])->valueForKey("duration").asDouble();
     cell->lblDuration().setText(getRemainTime(double(std::lround(duration) - std::lround(position))).value_or(""));
     sizeToFitAt(cell->lblDuration(), 287, 36);
 }
@@ -361,7 +338,7 @@ void AudioListViewController::showDeleteProgressWithIndex(int index) {
 
 // The record first: its file goes only when the record went.
 bool AudioListViewController::deleteSavedObject(const std::any& item) {
-    auto a = audioAt(item);
+    auto a = objectAt(item);
     if (!a) return false;
     const std::string file = fnd::path::join(audioFolderPath(), a->valueForKey("fileName").asString(""));
     if (!vaultData().removeAudio(a)) return false;

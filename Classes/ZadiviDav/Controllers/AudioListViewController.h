@@ -40,7 +40,6 @@ public:
     void stopPlayWithIndexPath(ui::IndexPath ip);
     int selectedRow() const { return intSelectedRow_; }
     dev::AudioPlayer* audioPlayer() const { return audioPlayer_.get(); }
-    std::int64_t dirId() const { return dirId_; }
 
     void beginEditingWithTableView(ui::TableView& tableView) override;
     void endEditingWithTableView(ui::TableView& tableView) override;
@@ -72,8 +71,6 @@ private:
     void stopPlaying();
 
     int intSelectedRow_ = -1;
-    std::int64_t dirId_ = 0;
-    bool haveDir_ = false;
     std::shared_ptr<dev::AudioPlayer> audioPlayer_;
     std::shared_ptr<fnd::Timer> timerPrgs_;
     int coutTimer_ = 0;

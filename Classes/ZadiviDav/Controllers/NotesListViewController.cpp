@@ -27,10 +27,6 @@ constexpr int kNotesFileType = 4;
 std::shared_ptr<ui::Image> face(const char* icon, const char* title, ui::Size size) {
     return getButtionImageWithIcon(ui::Image::imageNamed(icon), text(title), 15, ui::Color::whiteColor(), size);
 }
-store::ObjectPtr noteAt(const std::any& item) {
-    const auto* note = std::any_cast<store::ObjectPtr>(&item);
-    return note ? *note : nullptr;
-}
 }  // namespace
 
 NotesListViewController::NotesListViewController() : sharing_(std::make_unique<NoteSharing>(*this)) {}
@@ -57,35 +53,16 @@ void NotesListViewController::viewDidLoad() {
     left.setAccessibilityLabel(text("Share"));
     left.addTarget(this, [this] { btnExportClick(); }, ui::ControlEventTouchUpInside);
 
-    auto dirs = vaultData().getAllDirectoriesWithFileType(kNotesFileType, vaultData().isSortedByAscending());
-    if (!dirs || dirs->empty()) {
-        vaultData().createDirectory("Default Notes", kNotesFileType);
-        dirs = vaultData().getAllDirectoriesWithFileType(kNotesFileType, vaultData().isSortedByAscending());
-    }
-    if (dirs && !dirs->empty()) {
-        dirId_ = dirs->back()->valueForKey("dirId").asInt();
-        haveDir_ = true;
-    }
+    openFolder(kNotesFileType, "Default Notes");
     setDataChange(true);
     addApplicationObserver();
 }
 
 void NotesListViewController::viewWillAppear(bool animated) {
     SafeBoxCheckTableViewController::viewWillAppear(animated);
-    if (!dataChanged() || !haveDir_) return;
-    items().clear();
-    for (auto& note : vaultData().getAllNotesWithDirId(dirId_, vaultData().isSortedByAscending()).value_or(SafeBoxDataProvider::Objects{}))
-        items().push_back(note);
+    if (!dataChanged() || !haveFolder()) return;
     setDataChange(false);
-    BaseListView& list = listView();
-    if (items().empty()) {
-        showGuideImage();
-        if (list.btnEdit()) list.btnEdit()->setHidden(true);
-    } else {
-        hideGuideImage();
-        if (list.btnEdit()) list.btnEdit()->setHidden(false);
-        list.tableView().reloadData();
-    }
+    showObjects(vaultData().getAllNotesWithDirId(dirId(), vaultData().isSortedByAscending()).value_or(SafeBoxDataProvider::Objects{}));
 }
 
 void NotesListViewController::applicationDidEnterBackground() {
@@ -104,7 +81,7 @@ void NotesListViewController::btnBtmClick() {
 void NotesListViewController::goNextPageWithNoteInfos(store::ObjectPtr note) {
     auto editor = std::make_shared<NoteEditViewController>();
     editor->setNoteInfos(std::move(note));
-    editor->setDirId(dirId_);
+    editor->setDirId(dirId());
     std::weak_ptr<ViewController> weak = weak_from_this();
     editor->setOnDataChange([weak] {
         fnd::performOnMainThread(
@@ -144,7 +121,7 @@ void NotesListViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::
     if (isEditingList())
         setBottomButtonsEnabled(!checkedRows().empty());
     else if (ip.row >= 0 && ip.row < int(items().size()))
-        goNextPageWithNoteInfos(noteAt(items()[std::size_t(ip.row)]));
+        goNextPageWithNoteInfos(objectAt(items()[std::size_t(ip.row)]));
 }
 
 std::shared_ptr<ui::TableViewCell> NotesListViewController::getSafeBoxCheckListCellForTableView(ui::TableView& table,
@@ -159,7 +136,7 @@ std::shared_ptr<ui::TableViewCell> NotesListViewController::getSafeBoxCheckListC
 
 void NotesListViewController::setCell(ui::TableViewCell& cell, const std::any& data) {
     auto* row = dynamic_cast<SafeBoxNoteListCell*>(&cell);
-    auto note = noteAt(data);
+    auto note = objectAt(data);
     if (!row || !note) return;
     row->lblNoteTitle().setText(note->valueForKey("title").asString(""));
     const fnd::Value modified = note->valueForKey("modifiedTime");
@@ -174,7 +151,7 @@ void NotesListViewController::initDeleteActionSheet() {
 }
 
 bool NotesListViewController::deleteSavedObject(const std::any& item) {
-    auto note = noteAt(item);
+    auto note = objectAt(item);
     return note && vaultData().removeNote(note);
 }
 
@@ -182,7 +159,7 @@ std::vector<store::ObjectPtr> NotesListViewController::checkedNotes() const {
     std::vector<store::ObjectPtr> out;
     auto& all = const_cast<NotesListViewController*>(this)->items();
     for (int r : checkedRows())
-        if (r >= 0 && r < int(all.size())) out.push_back(noteAt(all[std::size_t(r)]));
+        if (r >= 0 && r < int(all.size())) out.push_back(objectAt(all[std::size_t(r)]));
     return out;
 }
 

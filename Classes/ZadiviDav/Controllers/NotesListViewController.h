@@ -37,15 +37,12 @@ public:
     void didSelectRowAtIndexPath(ui::TableView& tableView, ui::IndexPath ip) override;
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
 
-    std::int64_t dirId() const { return dirId_; }
     NoteSharing& sharing() const { return *sharing_; }
 
 private:
     std::vector<store::ObjectPtr> checkedNotes() const;
     void setBottomButtonsEnabled(bool enabled);
 
-    std::int64_t dirId_ = 0;
-    bool haveDir_ = false;
     std::shared_ptr<ui::ActionSheet> asExport_;
     std::unique_ptr<NoteSharing> sharing_;
 };

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr std::uint16_t kVaultUser = 2;
-constexpr const char* kEnableLogin = "enableLogin";
 const ui::Color kWarningColor = ui::Color::rgb255(227, 134, 43);
 
 SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
@@ -238,7 +237,7 @@ void SBLoginViewController::checkLockKeyboardWithAlertFlag(bool showAlert) {
 }
 
 void SBLoginViewController::enableLogin() {
-    fnd::RunLoop::main().cancelPerforms(this, kEnableLogin);
+    VaultLockout::cancelUnlock(this);
     dismissLockAlerts();
     VaultLockout::clearReachedCounts(vault());
     startAutoLock();
@@ -250,10 +249,7 @@ void SBLoginViewController::disableLogin() {
     loginv_->resignInputFirstResponder();
     view()->setUserInteractionEnabled(false);
     stopAutoLock();
-    fnd::RunLoop::main().cancelPerforms(this, kEnableLogin);
-    const double remaining = VaultLockout::current(vault()).remaining();
-    if (remaining > 0) fnd::RunLoop::main().performAfter(this, kEnableLogin, remaining, [this] { enableLogin(); });
-    else enableLogin();
+    VaultLockout::scheduleUnlock(vault(), this, [this] { enableLogin(); });
 }
 
 bool SBLoginViewController::needUnlockKeyboard() { return !VaultLockout::current(vault()).isLocked(); }

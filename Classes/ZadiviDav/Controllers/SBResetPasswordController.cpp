@@ -16,7 +16,6 @@
 namespace {
 
 constexpr std::uint16_t kVaultUser = 2;
-constexpr const char* kEnableLogin = "enableLogin";
 SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 std::string text(const char* key) { return fnd::localizedString(key); }
 
@@ -104,7 +103,7 @@ void SBResetPasswordController::checkLockKeyboardWithAlertFlag(bool showAlert) {
 }
 
 void SBResetPasswordController::enableLogin() {
-    fnd::RunLoop::main().cancelPerforms(this, kEnableLogin);
+    VaultLockout::cancelUnlock(this);
     if (alertViewLock_) alertViewLock_->dismissUnheard();
     if (alertViewMaxWrongInput_) alertViewMaxWrongInput_->dismissUnheard();
     VaultLockout::clearReachedCounts(vault(), false);
@@ -117,10 +116,7 @@ void SBResetPasswordController::disableLogin() {
     resetPwdView_->txtfAnswer().resignFirstResponder();
     view()->setUserInteractionEnabled(false);
     stopAutoLock();
-    fnd::RunLoop::main().cancelPerforms(this, kEnableLogin);
-    const double remaining = VaultLockout::current(vault()).remaining();
-    if (remaining > 0) fnd::RunLoop::main().performAfter(this, kEnableLogin, remaining, [this] { enableLogin(); });
-    else enableLogin();
+    VaultLockout::scheduleUnlock(vault(), this, [this] { enableLogin(); });
 }
 
 bool SBResetPasswordController::needUnlockKeyboard() { return !VaultLockout::current(vault()).answersLocked(); }

@@ -11,6 +11,7 @@
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "ZadiviDav/Data/Image+SafeBox.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
 #include "ZadiviDav/Views/Base/SafeBoxCheckListCell.h"
 
@@ -61,6 +62,34 @@ void SafeBoxCheckTableViewController::viewDidLoad() {
     indicatorvEmpty_->setCenter({list.bounds().midX(), list.bounds().midY()});
     indicatorvEmpty_->setHidden(true);
     list.addSubview(indicatorvEmpty_);
+}
+
+void SafeBoxCheckTableViewController::openFolder(int fileType, const char* defaultName) {
+    auto& data = SafeBoxDataProvider::sharedSafeBoxDataProvider();
+    auto dirs = data.getAllDirectoriesWithFileType(fileType, data.isSortedByAscending());
+    if (!dirs || dirs->empty()) {
+        data.createDirectory(defaultName, fileType);
+        dirs = data.getAllDirectoriesWithFileType(fileType, data.isSortedByAscending());
+    }
+    if (dirs && !dirs->empty()) dirId_ = dirs->back()->valueForKey("dirId").asInt();
+}
+
+void SafeBoxCheckTableViewController::showObjects(const std::vector<store::ObjectPtr>& objects) {
+    items().assign(objects.begin(), objects.end());
+    BaseListView& list = listView();
+    if (items().empty()) {
+        showGuideImage();
+        if (list.btnEdit()) list.btnEdit()->setHidden(true);
+    } else {
+        hideGuideImage();
+        if (list.btnEdit()) list.btnEdit()->setHidden(false);
+        list.tableView().reloadData();
+    }
+}
+
+store::ObjectPtr SafeBoxCheckTableViewController::objectAt(const std::any& item) {
+    const auto* object = std::any_cast<store::ObjectPtr>(&item);
+    return object ? *object : nullptr;
 }
 
 void SafeBoxCheckTableViewController::btnEditClick() {

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "Store/ManagedObject.h"
 #include "UI/ActionSheet.h"
 #include "ZadiviDav/Controllers/SafeBoxTableViewController.h"
 
@@ -65,6 +66,8 @@ public:
     ui::ActionSheet* asDelete() const { return asDelete_.get(); }
     IndicatorView& indicatorEmpty() const { return *indicatorvEmpty_; }
     std::optional<ui::IndexPath> indexPathDelete() const { return indexPathDelete_; }
+    // The folder the list shows (0 until openFolder found or made one).
+    std::int64_t dirId() const { return dirId_.value_or(0); }
 
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView, ui::IndexPath ip) override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, ui::IndexPath ip) override;
@@ -73,6 +76,16 @@ public:
     void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style, ui::IndexPath ip) override;
     std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&, ui::IndexPath) override;
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
+
+protected:
+    // Opens the list's folder of `fileType`: the last one the store lists, made as `defaultName`
+    // when there is none yet.
+    void openFolder(int fileType, const char* defaultName);
+    bool haveFolder() const { return dirId_.has_value(); }
+    // Takes `objects` as the rows: the guide picture and no Edit button when there are none.
+    void showObjects(const std::vector<store::ObjectPtr>& objects);
+    // A row's store object (null for a row that holds none).
+    static store::ObjectPtr objectAt(const std::any& item);
 
 private:
     void finishDeleteRows(const std::vector<int>& deleted);
@@ -87,4 +100,5 @@ private:
     std::shared_ptr<IndicatorView> indicatorvEmpty_;
     std::optional<ui::IndexPath> indexPathDelete_;
     TaskId deleteTask_ = 0;
+    std::optional<std::int64_t> dirId_;
 };

@@ -3,7 +3,12 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/Format.h"
+#include "Foundation/RunLoop.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
+
+namespace {
+constexpr const char* kUnlock = "enableLogin";
+}  // namespace
 
 VaultLockout VaultLockout::current(SafeBoxDataProvider& data) {
     VaultLockout l;
@@ -51,3 +56,14 @@ std::string VaultLockout::remainingText(double remaining) {
                                             "%d minutes"),
                        {minutes == 0 ? 1L : minutes});
 }
+
+void VaultLockout::scheduleUnlock(SafeBoxDataProvider& data, const void* owner, std::function<void()> unlock) {
+    cancelUnlock(owner);
+    const double left = current(data).remaining();
+    if (left > 0)
+        fnd::RunLoop::main().performAfter(owner, kUnlock, left, std::move(unlock));
+    else
+        unlock();
+}
+
+void VaultLockout::cancelUnlock(const void* owner) { fnd::RunLoop::main().cancelPerforms(owner, kUnlock); }

@@ -3,6 +3,7 @@
 // on the data layer reports a maximum of 10; the vault is locked while the wrong passwords or the
 // wrong security answers stand at that maximum and no more than 24 hours have passed since the lock
 // began. The counts and the moment live in the data layer, so a lock outlasts the screen and the app.
+#include <functional>
 #include <string>
 
 #include "Foundation/Value.h"
@@ -29,6 +30,11 @@ struct VaultLockout {
     // back to 0 and the lock moment is cleared.
     // The reset screen clears the wrong answers only.
     static void clearReachedCounts(SafeBoxDataProvider& data, bool passwordsToo = true);
+
+    // A locked screen's way back: runs `unlock` on the main loop when the lock's time is over (at
+    // once when it is), in place of any such call `owner` had waiting. cancelUnlock drops it.
+    static void scheduleUnlock(SafeBoxDataProvider& data, const void* owner, std::function<void()> unlock);
+    static void cancelUnlock(const void* owner);
 
     // What the still-locked alert says for `remaining` seconds: hours and minutes from an hour up,
     // else minutes, at least 1.
