@@ -12,19 +12,10 @@
 #include "NetworkTraffic/DataMgr.h"
 #include "Store/Context.h"
 #include "Store/ManagedObject.h"
+#include "support/Shell.h"
 #include "tools/traffic/LegacyTrafficFolder.h"
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
 
 class LegacyStore : public testing::Test {
 protected:
@@ -62,10 +53,10 @@ TEST_F(LegacyStore, TheLastSettingsRowIsTheOneTakenAndSqliteReadsTheSame) {
     const std::string store = CoreDataManager::storePath();
     const std::string query = "sqlite3 -separator ' ' '" + store +
                               "' 'SELECT ZYUEJIERI, ZBAOYUELIULIANG, ZYIYONGLIULIANG, ZSHOULDBGMONITOR FROM ZGLOBAL ORDER BY Z_PK'";
-    EXPECT_EQ(run(query), "28 1 0.5 1\n17 300 42.5 1\n");
+    EXPECT_EQ(shell::output(query), "28 1 0.5 1\n17 300 42.5 1\n");
 
     manager.cleanCoreDataObjects(global);
-    EXPECT_EQ(run(query), "28 1 0.5 1\n");
+    EXPECT_EQ(shell::output(query), "28 1 0.5 1\n");
     EXPECT_TRUE(manager.getGlobal());  // the earlier row is the last one now
 }
 
@@ -79,7 +70,7 @@ TEST_F(LegacyStore, TheDayUsageFileReadsAlikeInPlistutilPythonAndTheMigration) {
 
     const std::string python = "python3 -c \"import plistlib; d = plistlib.load(open('" + file +
                                "', 'rb')); print(len(d), sum(r['usage'] for day in d for r in day['daylog']))\"";
-    EXPECT_EQ(run(python), "5 15007.5\n");
+    EXPECT_EQ(shell::output(python), "5 15007.5\n");
 
     auto bytes = fnd::FileManager::readFile(file, 1 << 20);
     ASSERT_TRUE(bytes);

@@ -5,6 +5,7 @@
 
 #include "Device/Location.h"
 #include "TrafficFixture.h"
+#include "support/Shell.h"
 
 namespace {
 constexpr std::int64_t MB = 1024 * 1024;
@@ -190,12 +191,7 @@ TEST_F(Totals, Sqlite3SumsTheMonthsDailyRowsToTheUncalibratedMonth) {
                   "WHERE Z_NAME = 'SUM_DAILY') AND ZDATE >= %.3f AND ZDATE < %.3f;",
                   start.secondsSinceReference, end.secondsSinceReference);
     std::string command = "sqlite3 -readonly '" + IFDataStorage::storePath() + "' \"" + sql + "\"";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        std::array<char, 256> buf;
-        for (std::size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-        pclose(p);
-    }
+    const std::string out = shell::output(command);
     ASSERT_FALSE(out.empty()) << "the sqlite3 shell is needed (scripts/install-deps)";
     std::int64_t month = w->trafficUsageThisMonth(0);
     EXPECT_EQ(month, 9 * MB);

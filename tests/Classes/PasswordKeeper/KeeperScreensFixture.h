@@ -15,6 +15,7 @@
 #include "UI/Driver.h"
 #include "UI/NavigationController.h"
 #include "UI/PopupView.h"
+#include "support/Popups.h"
 
 class KeeperScreens : public VaultUITest {
 protected:
@@ -67,10 +68,8 @@ protected:
     }
     // The message of the newest alert titled `title`, or "" when none is shown.
     static std::string alertMessage(const std::string& title) {
-        auto shown = ui::PopupView::shownPopups();
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-            if (auto* a = dynamic_cast<ui::AlertView*>(it->get()); a && a->title() == title) return a->message();
-        return "";
+        auto alert = popups::newest<ui::AlertView>([&](const ui::AlertView& a) { return a.title() == title; });
+        return alert ? alert->message() : "";
     }
     static void dismissAlerts() { ui::PopupView::dismissAllSilently(); }
 

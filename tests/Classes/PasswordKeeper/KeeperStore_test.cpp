@@ -10,6 +10,7 @@
 #include "Foundation/Text.h"
 #include "KeeperFixture.h"
 #include "Store/Context.h"
+#include "support/Shell.h"
 
 using namespace keepertest;
 
@@ -18,16 +19,6 @@ namespace {
 std::vector<std::string> titles(const std::vector<store::ObjectPtr>& accounts) {
     std::vector<std::string> out;
     for (const auto& a : accounts) out.push_back(a->valueForKey("name").asString(""));
-    return out;
-}
-
-std::string runCommand(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-        ::pclose(p);
-    }
     return out;
 }
 
@@ -167,7 +158,7 @@ TEST(KeeperStore, PeersReadTheStoreAndDecipherAField) {
     DataManager& k = keeper();
     ASSERT_TRUE(DataManager::addAppPassword("master1"));
     ASSERT_TRUE(k.saveUserInformation(account("Mail", "me@example.org", "s3cret")));
-    std::string rows = runCommand("sqlite3 -readonly '" + storePath() + "' 'SELECT ZNAME, hex(ZDATAACCOUNT) FROM ZUSERINFO'");
+    std::string rows = shell::output("sqlite3 -readonly '" + storePath() + "' 'SELECT ZNAME, hex(ZDATAACCOUNT) FROM ZUSERINFO'");
     ASSERT_EQ(rows.substr(0, 5), "Mail|") << rows;
     std::string cipherHex = rows.substr(5, rows.find('\n') - 5);
     EXPECT_EQ(cipherHex.size(), 32u);  // 14 bytes padded to 16
@@ -176,7 +167,7 @@ TEST(KeeperStore, PeersReadTheStoreAndDecipherAField) {
     const std::string file = fnd::Sandbox::tmp() + "/field.bin";
     ASSERT_TRUE(fnd::FileManager::writeFile(file, cipher));
     std::string key = fnd::text::hex(md5WithString("master1").data(), 16);
-    std::string plain = runCommand("openssl enc -d -des-ede-cbc -K " + key + " -iv 0000000000000000 -in '" + file + "'");
+    std::string plain = shell::output("openssl enc -d -des-ede-cbc -K " + key + " -iv 0000000000000000 -in '" + file + "'");
     EXPECT_EQ(plain, "me@example.org");
-    EXPECT_EQ(runCommand("sqlite3 -readonly '" + storePath() + "' 'SELECT count(*) FROM ZCATEGORYINFOS'"), "6\n");
+    EXPECT_EQ(shell::output("sqlite3 -readonly '" + storePath() + "' 'SELECT count(*) FROM ZCATEGORYINFOS'"), "6\n");
 }

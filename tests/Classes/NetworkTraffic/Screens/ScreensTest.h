@@ -21,6 +21,7 @@
 #include "UI/Screen.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
+#include "support/Popups.h"
 
 class ScreensTest : public RecorderTest {
 protected:
@@ -66,12 +67,7 @@ protected:
         box->confirmBtnDidTapped();
     }
     // The newest shown alert.
-    static std::shared_ptr<ui::AlertView> newestAlert() {
-        auto shown = ui::PopupView::shownPopups();
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-            if (auto a = std::dynamic_pointer_cast<ui::AlertView>(*it)) return a;
-        return nullptr;
-    }
+    static std::shared_ptr<ui::AlertView> newestAlert() { return popups::alert(); }
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<NavigationController> nav;

@@ -12,6 +12,7 @@
 #include "Foundation/Bundle.h"
 #include "SafeBoxTestSupport.h"
 #include "support/Fixtures.h"
+#include "support/Shell.h"
 
 namespace {
 
@@ -92,16 +93,6 @@ Bytes readPicture(const Bytes& file, const std::string& key) {
     return out;
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 class SafeBoxPeerTest : public SafeBoxTest {};
 
 }  // namespace
@@ -122,9 +113,9 @@ TEST_F(SafeBoxPeerTest, APeerReadsTheVaultFromThePasswordAlone) {
     ASSERT_EQ(key.size(), 8u);
 
     const std::string db = storePath();
-    EXPECT_EQ(run("sqlite3 '" + db + "' 'PRAGMA integrity_check;'"), "ok\n");
-    EXPECT_EQ(run("sqlite3 '" + db + "' \"SELECT ZDIRNAME FROM ZDIRECTORYINFOS WHERE ZDIRID = 0 AND ZFILETYPE = 1;\""), "我的相册\n");
-    std::string name = run("sqlite3 '" + db +
+    EXPECT_EQ(shell::output("sqlite3 '" + db + "' 'PRAGMA integrity_check;'"), "ok\n");
+    EXPECT_EQ(shell::output("sqlite3 '" + db + "' \"SELECT ZDIRNAME FROM ZDIRECTORYINFOS WHERE ZDIRID = 0 AND ZFILETYPE = 1;\""), "我的相册\n");
+    std::string name = shell::output("sqlite3 '" + db +
                            "' \"SELECT ZFILENAME FROM ZFILEINFOS JOIN Z_ENTITIES USING (Z_ENT) WHERE Z_NAME = 'PicInfos';\"");
     ASSERT_EQ(name.size(), 37u) << name;
     name.pop_back();
