@@ -97,6 +97,8 @@ public:
     store::ObjectPtr getAppPwd();
     static bool existAppPassword();
     static std::optional<std::string> getAppPassword();
+    // Whether a master password is held in memory (without copying it).
+    bool hasPasswordInMemory() const;
     // Sets the first master password and holds it in memory; whether it was saved.
     static bool addAppPassword(const std::string& password);
     static int getAppPasswordUpdateStatus();
@@ -163,7 +165,6 @@ private:
     store::ObjectPtr keptRow(store::ObjectPtr& kept, const char* entity, void (*fillNew)(store::ManagedObject&));
     static std::optional<std::vector<store::ObjectPtr>> accountsInListOrder(store::Context& c);
     std::optional<std::string> passwordInMemory() const;
-    bool hasPasswordInMemory() const;
     void startPass();
     void setPasswordInMemory(const std::string& password);
     void reportPassFailure();

@@ -57,8 +57,6 @@ constexpr const char* kMigratedKey = "KeyHadMigratedToIFData";
 // largest count and one that is no number counts as none.
 std::int64_t bytesOfMegabytes(double megabytes) { return fnd::Value(megabytes * 1024 * 1024).asInt(); }
 
-// What the vault's data layer answers the shell: whether and when the open vault locks itself, and
-// its bookkeeping when it does.
 // What the vault's and the keeper's screens ask of this delegate.
 void connectVaultScreens(const std::weak_ptr<HalvernAppDelegate>& weak) {
     auto& hooks = BasicViewController::appHooks();
@@ -85,6 +83,8 @@ void connectVaultScreens(const std::weak_ptr<HalvernAppDelegate>& weak) {
     engine.setCanStartEngineInBg = [](bool can) { CIEngine::sharedEngine().setCanStartEngineInBg(can); };
 }
 
+// What the vault's data layer answers the shell: whether and when the open vault locks itself, and
+// its bookkeeping when it does.
 void connectVault(HalvernAppDelegate::VaultHooks& vault) {
     vault.canAutoLock = [] { return SafeBoxDataProvider::sharedSafeBoxDataProvider().canAutoLock(); };
     vault.autoLockTime = [] { return double(SafeBoxDataProvider::sharedSafeBoxDataProvider().getAutoLockTime()); };

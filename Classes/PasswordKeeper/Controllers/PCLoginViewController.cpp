@@ -112,17 +112,11 @@ void PCLoginViewController::clickedKey(signed char key, CustomKeyboard&) {
     case KeyCode::kDelete: return btnDeleteClick();
     default: break;
     }
-    const bool wasEmpty = loginv_->getPassword().empty();
-    loginv_->appendTxtfValue(std::string(1, char(key)));
-    if (wasEmpty) loginv_->clearTxtfPwdWarningWithResetRotation(false);
+    loginv_->typeCharacter(char(key));
 }
 
 void PCLoginViewController::btnDeleteClick() {
-    if (loginv_->getPassword().empty()) {
-        loginv_->clearTxtfPwdWarningWithResetRotation(false);
-        loginv_->showPlaceHolder(std::nullopt);
-    }
-    loginv_->removeACharFromPassword();
+    loginv_->deleteBackward();
 }
 
 void PCLoginViewController::clearInput() {

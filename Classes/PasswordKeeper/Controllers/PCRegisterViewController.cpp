@@ -94,17 +94,11 @@ void PCRegisterViewController::clickedKey(signed char key, CustomKeyboard&) {
     case KeyCode::kDelete: return btnDeleteClick();
     default: break;
     }
-    const bool wasEmpty = registerv_->getPassword().empty();
-    registerv_->appendTxtfValue(std::string(1, char(key)));
-    if (wasEmpty) registerv_->clearTxtfPwdWarningWithResetRotation(false);
+    registerv_->typeCharacter(char(key));
 }
 
 void PCRegisterViewController::btnDeleteClick() {
-    if (registerv_->getPassword().empty()) {
-        registerv_->clearTxtfPwdWarningWithResetRotation(false);
-        registerv_->showPlaceHolder(std::nullopt);
-    }
-    registerv_->removeACharFromPassword();
+    registerv_->deleteBackward();
 }
 
 void PCRegisterViewController::clearInput() {

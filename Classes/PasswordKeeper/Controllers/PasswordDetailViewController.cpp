@@ -20,12 +20,6 @@
 
 namespace {
 std::atomic<bool> gCanShowAlertAfterAdding{true};
-
-std::string textOf(const store::ObjectPtr& o, const char* key) {
-    const fnd::Value& v = o ? o->valueForKey(key) : fnd::Value::null();
-    return v.isString() ? v.asString() : std::string();
-}
-std::int64_t categoryIdOf(const store::ObjectPtr& o) { return o ? o->valueForKey("categoryId").asInt() : 0; }
 }  // namespace
 
 bool PasswordDetailViewController::canShowAlertAfterAdding() { return gCanShowAlertAfterAdding; }
@@ -102,10 +96,10 @@ void PasswordDetailViewController::setUpUserInfo(const store::ObjectID& objectID
     store::ObjectPtr e = keeper::store().getUserInformation(objectID);
     if (!e) return;
     PasswordDetailView& v = *pwdDetailView_;
-    compare_.type = textOf(e, "typeName");
-    const std::string icon = textOf(e, "iconName");
+    compare_.type = keeper::textOf(e, "typeName");
+    const std::string icon = keeper::textOf(e, "iconName");
     v.setLblbtnTextField(compare_.type, icon.empty() ? std::nullopt : std::optional(icon));
-    compare_.name = textOf(e, "name");
+    compare_.name = keeper::textOf(e, "name");
     v.lblTextDetailTitle().setText(compare_.name);
     compare_.account = keeper::decipheredField(e->valueForKey("dataAccount"));
     v.lblTextAccount().setText(compare_.account);
@@ -114,7 +108,7 @@ void PasswordDetailViewController::setUpUserInfo(const store::ObjectID& objectID
     compare_.remark = keeper::decipheredField(e->valueForKey("dataUserNotes"));
     v.lblTextRemark().setText(compare_.remark);
     v.textDidChange(compare_.password);
-    compare_.categoryId = categoryIdOf(e);
+    compare_.categoryId = keeper::categoryIdOf(e);
 }
 
 // ---- changes ----
@@ -159,7 +153,7 @@ void PasswordDetailViewController::setlblBtnTextTitle(const std::string& iconNam
 
 void PasswordDetailViewController::setChooseListMenuRow(int row, int) {
     const store::ObjectPtr chosen = row >= 0 && std::size_t(row) < categories_.size() ? categories_[std::size_t(row)] : nullptr;
-    categoryChanged_ = stored() ? categoryIdOf(chosen) != compare_.categoryId : row != selectListMenu_;
+    categoryChanged_ = stored() ? keeper::categoryIdOf(chosen) != compare_.categoryId : row != selectListMenu_;
     userInformationChanged();
     selectedRow_ = row;
     if (chosen) categoryInfo_ = chosen;
@@ -189,7 +183,7 @@ std::optional<fnd::Dictionary> PasswordDetailViewController::getUserInfo() {
     put("TypeName", v.getUserDefaultTitle());
     put("Account", v.lblTextAccount().text());
     if (auto level = v.numPwdStrength()) d["PwdStrength"] = fnd::Value(*level);
-    d["CategoryID"] = fnd::Value(categoryIdOf(category));
+    d["CategoryID"] = fnd::Value(keeper::categoryIdOf(category));
     d["UserNotes"] = fnd::Value(v.lblTextRemark().text());
     return d;
 }

@@ -27,18 +27,6 @@
 
 namespace {
 constexpr const char* kFinishedUpgrade = "FinishedDatabaseUpgrade";
-
-std::string textOf(const store::ObjectPtr& o, const char* key) {
-    const fnd::Value& v = o ? o->valueForKey(key) : fnd::Value::null();
-    return v.isString() ? v.asString() : std::string();
-}
-std::int64_t categoryIdOf(const store::ObjectPtr& o) { return o ? o->valueForKey("categoryId").asInt() : 0; }
-bool hasPasswordInMemory() {
-    auto key = DataManager::getAppPassword();
-    if (!key) return false;
-    wipeSecret(*key);
-    return true;
-}
 const std::vector<store::ObjectPtr> kNoAccounts;
 }  // namespace
 
@@ -90,7 +78,7 @@ void PasswordListViewController::reloadCategoryInfos() {
 
 const std::vector<store::ObjectPtr>& PasswordListViewController::accountsInSection(int section) const {
     if (section < 0 || std::size_t(section) >= categories_.size()) return kNoAccounts;
-    auto it = pwds_.find(categoryIdOf(categories_[std::size_t(section)]));
+    auto it = pwds_.find(keeper::categoryIdOf(categories_[std::size_t(section)]));
     return it == pwds_.end() ? kNoAccounts : it->second;
 }
 
@@ -102,9 +90,9 @@ void PasswordListViewController::setAllUserInfosData() {
     if (!all) return;
     // The store gives the accounts ordered by category: each run of one category is its list.
     for (std::size_t i = 0; i < all->size();) {
-        const std::int64_t id = categoryIdOf((*all)[i]);
+        const std::int64_t id = keeper::categoryIdOf((*all)[i]);
         std::size_t end = i;
-        while (end < all->size() && categoryIdOf((*all)[end]) == id) ++end;
+        while (end < all->size() && keeper::categoryIdOf((*all)[end]) == id) ++end;
         pwds_[id] = std::vector<store::ObjectPtr>(all->begin() + std::ptrdiff_t(i), all->begin() + std::ptrdiff_t(end));
         i = end;
     }
@@ -114,7 +102,7 @@ void PasswordListViewController::setAllUserInfosData() {
 
 void PasswordListViewController::viewWillAppear(bool animated) {
     BasicViewController::viewWillAppear(animated);
-    if (!hasPasswordInMemory()) return;
+    if (!keeper::store().hasPasswordInMemory()) return;
     if (DataManager::getAppPasswordUpdateStatus() == 1 && !passFailed_) {
         createLoadingViewWithIndicator(keeper::text("Please wait, update the old data with the new password..."), 0);
         showLoadingView();
@@ -253,12 +241,12 @@ std::shared_ptr<ui::View> PasswordListViewController::viewForHeaderInSection(ui:
         if (g.view()) headerClicked(g.view()->tag() - kHeaderTagBase);
     }));
     const store::ObjectPtr& category = categories_[std::size_t(section)];
-    header->lblTitle().setText(textOf(category, "categoryName"));
+    header->lblTitle().setText(keeper::textOf(category, "categoryName"));
     header->setCount(std::int32_t(accountsInSection(section).size()));
     header->setBackgroundColor(ui::Color::clear());
     const bool open = section == sectionSelected_ && sectionHasAccounts(section);
     header->imgvArrow().setImage(ui::Image::imageNamed(open ? "arrowopen.png" : "arrowclose.png"));
-    header->imgvIcon().setImage(ui::Image::imageNamed(textOf(category, "imgName")));
+    header->imgvIcon().setImage(ui::Image::imageNamed(keeper::textOf(category, "imgName")));
     container->addSubview(header);
     return container;
 }
@@ -292,7 +280,7 @@ void PasswordListViewController::alertViewClickedButtonAtIndex(ui::AlertView& al
     store::ObjectPtr doomed = std::move(userInfoToDelete_);
     const int section = sectionSelected_;
     if (keeper::store().deleteUserInformation(doomed->objectID())) {
-        auto it = pwds_.find(categoryIdOf(doomed));
+        auto it = pwds_.find(keeper::categoryIdOf(doomed));
         if (it != pwds_.end()) std::erase(it->second, doomed);
     } else {
         // The store kept it (or lost it another way): show what the store holds.
@@ -390,7 +378,7 @@ void PasswordListViewController::applicationWillResignActive() {
 }
 
 void PasswordListViewController::applicationDidBecomeActive() {
-    if (DataManager::getAppPasswordUpdateStatus() != 1 || passFailed_ || !hasPasswordInMemory()) return;
+    if (DataManager::getAppPasswordUpdateStatus() != 1 || passFailed_ || !keeper::store().hasPasswordInMemory()) return;
     showLoadingView();
     updateAllUserInfos();
 }

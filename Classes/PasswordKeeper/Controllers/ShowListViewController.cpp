@@ -9,13 +9,6 @@
 #include "UI/Label.h"
 #include "ZadiviDav/Views/Base/LabelBtnTextField.h"
 
-namespace {
-std::string textOf(const store::ObjectPtr& o, const char* key) {
-    const fnd::Value& v = o ? o->valueForKey(key) : fnd::Value::null();
-    return v.isString() ? v.asString() : std::string();
-}
-}  // namespace
-
 ShowListViewController::ShowListViewController(int menuType, ShowListOwner* owner, const ui::Rect& frame)
     : menuType_(menuType), owner_(owner), frame_(frame) {
     if (auto categories = DataManager::sharedDataManager().getAllCategoryInfos()) arrCategoryInfo_ = *categories;
@@ -76,9 +69,9 @@ std::shared_ptr<ui::TableViewCell> ShowListViewController::cellForRowAtIndexPath
     }
     const store::ObjectPtr& category = arrCategoryInfo_[std::size_t(indexPath.row)];
     if (auto* icon = dynamic_cast<ui::ImageView*>(cell->contentView().viewWithTag(kIconTag)))
-        icon->setImage(ui::Image::imageNamed(textOf(category, "imgName")));
+        icon->setImage(ui::Image::imageNamed(keeper::textOf(category, "imgName")));
     if (auto* name = dynamic_cast<ui::Label*>(cell->contentView().viewWithTag(kNameTag))) {
-        name->setText(textOf(category, "categoryName"));
+        name->setText(keeper::textOf(category, "categoryName"));
         name->setTextColor(indexPath.row == lastSelectRow_ ? ui::Color::whiteColor() : ui::Color::black());
     }
     return cell;
@@ -87,7 +80,7 @@ std::shared_ptr<ui::TableViewCell> ShowListViewController::cellForRowAtIndexPath
 void ShowListViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
     const int r = indexPath.row, p = lastSelectRow_;
     const store::ObjectPtr& category = arrCategoryInfo_[std::size_t(r)];
-    owner_->setlblBtnTextTitle(textOf(category, "imgName"), textOf(category, "categoryName"), lblbtnText_);
+    owner_->setlblBtnTextTitle(keeper::textOf(category, "imgName"), keeper::textOf(category, "categoryName"), lblbtnText_);
     lastSelectRow_ = r;
     owner_->setChooseListMenuRow(r, p);
     if (r != p) {

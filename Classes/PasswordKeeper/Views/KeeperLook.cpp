@@ -3,6 +3,7 @@
 #include "Foundation/Bundle.h"
 #include "PasswordKeeper/Data+Encryption.h"
 #include "PasswordKeeper/DataManager.h"
+#include "Store/ManagedObject.h"
 #include "TrelvaneWorks/KitSupport.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
@@ -25,6 +26,13 @@ std::shared_ptr<const ui::Image> stretchedFile(const std::string& name, int left
 std::shared_ptr<const ui::Image> stretchedNamed(const std::string& name, int leftCap, int topCap) {
     return kit::stretchable(ui::Image::imageNamed(name), leftCap, topCap);
 }
+
+std::string textOf(const store::ObjectPtr& row, const char* key) {
+    const fnd::Value& v = row ? row->valueForKey(key) : fnd::Value::null();
+    return v.isString() ? v.asString() : std::string();
+}
+
+std::int64_t categoryIdOf(const store::ObjectPtr& row) { return row ? row->valueForKey("categoryId").asInt() : 0; }
 
 std::string decipheredField(const fnd::Value& field) {
     if (!field.isData()) return {};

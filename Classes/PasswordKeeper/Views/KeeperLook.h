@@ -2,6 +2,7 @@
 // What the keeper's screens share: texts from the string table (the key is the fallback), the
 // keeper's face and colours, its pictures (cached by name, or read by file name on every use) and
 // the buttons its bars and forms repeat.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,9 @@
 class DataManager;
 namespace fnd {
 class Value;
+}
+namespace store {
+class ManagedObject;
 }
 namespace ui {
 class Button;
@@ -35,6 +39,10 @@ std::shared_ptr<const ui::Image> stretchedNamed(const std::string& name, int lef
 // An enciphered field of an account as text, deciphered under the master password in memory; empty
 // when absent, without a password in memory, or when it does not decipher.
 std::string decipheredField(const fnd::Value& field);
+// A text attribute of a stored row; empty for a missing row or an attribute that holds no text.
+std::string textOf(const std::shared_ptr<store::ManagedObject>& row, const char* key);
+// The row's `categoryId`; 0 for a missing row.
+std::int64_t categoryIdOf(const std::shared_ptr<store::ManagedObject>& row);
 
 // The orange of the warnings shown in a password field.
 inline const ui::Color kWarningColor = ui::Color::rgb255(227, 134, 43);

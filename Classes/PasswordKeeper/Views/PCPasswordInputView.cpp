@@ -83,6 +83,20 @@ void PCPasswordInputView::removeACharFromPassword() {
     if (txtfPwd_ && !txtfPwd_->text().empty()) txtfPwd_->removeText();
 }
 
+void PCPasswordInputView::typeCharacter(char c) {
+    const bool wasEmpty = getPassword().empty();
+    appendTxtfValue(std::string(1, c));
+    if (wasEmpty) clearTxtfPwdWarningWithResetRotation(false);
+}
+
+void PCPasswordInputView::deleteBackward() {
+    if (getPassword().empty()) {
+        clearTxtfPwdWarningWithResetRotation(false);
+        showPlaceHolder(std::nullopt);
+    }
+    removeACharFromPassword();
+}
+
 void PCPasswordInputView::showWarningMessage(const std::string& message, const ui::Color& color) {
     if (txtfPwd_) txtfPwd_->setWarning(message, color);
 }

@@ -43,6 +43,11 @@ public:
     void appendTxtfValue(const std::string& value);
     std::string getPassword() const;
     void removeACharFromPassword();
+    // A typed key: the character is appended, and a warning the field showed while empty goes.
+    void typeCharacter(char c);
+    // The delete key: on an empty field the warning gives way to the placeholder; otherwise the
+    // last character goes.
+    void deleteBackward();
     // The warning replaces the field's text.
     void showWarningMessage(const std::string& message, const ui::Color& color);
     void clearTxtfPwdWarningWithResetRotation(bool reset);
