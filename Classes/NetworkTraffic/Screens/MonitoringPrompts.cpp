@@ -43,6 +43,30 @@ void monitoringLocationAlertDismissed(int buttonIndex, std::function<void()> rea
     }
 }
 
+std::shared_ptr<ui::AlertView> followMonitoringSwitch(bool on, ui::AlertViewDelegate* delegate,
+                                                      const std::function<void()>& foldRows) {
+    IFDataMgr& r = IFDataMgr::sharedObject();
+    if (!on) {
+        foldRows();
+        r.stopRealtimeMonitoring();
+        return nullptr;
+    }
+    if (auto alert = showMonitoringLocationAlert(delegate)) return alert;
+    foldRows();
+    r.startRealtimeMonitoring();
+    return nullptr;
+}
+
+void monitoringAlertClosed(ui::AlertView& alert, int buttonIndex, std::weak_ptr<const void> screen,
+                           std::function<void()> readSwitch, const std::function<void()>& clearConfirmed) {
+    if (alert.tag() == kClearLocationAlertTag) {
+        if (buttonIndex != alert.cancelButtonIndex()) clearConfirmed();
+    } else if (alert.tag() == kMonitoringLocationAlertTag) {
+        monitoringLocationAlertDismissed(buttonIndex, std::move(readSwitch),
+                                         [screen = std::move(screen)] { return !screen.expired(); });
+    }
+}
+
 std::shared_ptr<ui::AlertView> showClearLocationConfirm(ui::AlertViewDelegate* delegate) {
     auto alert = std::make_shared<ui::AlertView>(L("Clear location confirm message"), "", delegate, L("Cancel"),
                                                  std::vector<std::string>{L("OK")});

@@ -21,6 +21,15 @@ std::shared_ptr<ui::AlertView> showMonitoringLocationAlert(ui::AlertViewDelegate
 // otherwise `readSwitch` runs at once.
 void monitoringLocationAlertDismissed(int buttonIndex, std::function<void()> readSwitch,
                                       std::function<bool()> alive);
+// Follows the monitoring switch once its preference is stored: off folds the screen's monitoring
+// rows (`foldRows`) and stops monitoring; on first asks for the location service where needed
+// (and returns that alert), else unfolds the rows and starts monitoring.
+std::shared_ptr<ui::AlertView> followMonitoringSwitch(bool on, ui::AlertViewDelegate* delegate,
+                                                      const std::function<void()>& foldRows);
+// Routes the closing of the two alerts here: a confirmed erase runs `clearConfirmed`; the location
+// alert reads the switch again through `readSwitch`, as long as `screen` is still there.
+void monitoringAlertClosed(ui::AlertView& alert, int buttonIndex, std::weak_ptr<const void> screen,
+                           std::function<void()> readSwitch, const std::function<void()>& clearConfirmed);
 // The confirmation before the places are erased.
 std::shared_ptr<ui::AlertView> showClearLocationConfirm(ui::AlertViewDelegate* delegate);
 // Erases the places and says so.

@@ -268,35 +268,26 @@ void NTSettingViewController::_showPickerWithType(int kind) {
 }
 
 void NTSettingViewController::showContractPicker() {
-    if (!contractContainerView_) return;
-    contractContainerView_->setFrame(ui::Rect(0, 0, 320, 260));
-    contractDayPicker_->selectRow(IFDataMgr::sharedObject().contractDay() - 1, 0, false);
-    sheet_ = std::make_shared<ui::ActionSheet>("", this, "", "", std::vector<std::string>{});
-    sheet_->setTag(kContractSheetTag);
-    if (onlyShowTrafficAdjust_) sheet_->showInView(view().get());
-    else sheet_->showFromRect(ui::Rect(0, view()->bounds().height() + 20, 320, 260), view().get(), true);
+    showPickerSheet(IFDataMgr::sharedObject().contractDay() - 1, kContractSheetTag);
 }
 
 void NTSettingViewController::showWarningPointPicker() {
+    showPickerSheet(warningRateRow(IFDataMgr::sharedObject().warningRate()), kWarningSheetTag);
+}
+
+void NTSettingViewController::showPickerSheet(int row, int tag) {
     if (!contractContainerView_) return;
     contractContainerView_->setFrame(ui::Rect(0, 0, 320, 260));
-    contractDayPicker_->selectRow(warningRateRow(IFDataMgr::sharedObject().warningRate()), 0, false);
+    contractDayPicker_->selectRow(row, 0, false);
     sheet_ = std::make_shared<ui::ActionSheet>("", this, "", "", std::vector<std::string>{});
-    sheet_->setTag(kWarningSheetTag);
+    sheet_->setTag(tag);
     if (onlyShowTrafficAdjust_) sheet_->showInView(view().get());
     else sheet_->showFromRect(ui::Rect(0, view()->bounds().height() + 20, 320, 260), view().get(), true);
 }
 
 void NTSettingViewController::didPresentActionSheet(ui::ActionSheet& sheet) {
     if (sheet.tag() != kContractSheetTag && sheet.tag() != kWarningSheetTag) return;
-    sheet.addSubview(contractContainerView_);
-    // The sheet lies in a window of its own: the screen's bottom edge in window coordinates.
-    const double H = view()->convertPointToView({0, view()->bounds().height()}, nullptr).y;
-    sheet.setFrame(ui::Rect(0, H + 20, 320, 260));
-    sheet.setHidden(false);
-    const double endY = onlyShowTrafficAdjust_ ? 112 : H - 260;
-    auto s = std::static_pointer_cast<ui::View>(sheet.shared_from_this());
-    ui::View::animate(0.2, [s, endY] { s->setFrame(ui::Rect(0, endY, 320, 260)); });
+    slidePickerSheetIn(sheet, *view(), contractContainerView_, onlyShowTrafficAdjust_ ? std::optional<double>(112) : std::nullopt);
 }
 
 void NTSettingViewController::closeSheet() {
@@ -341,27 +332,12 @@ void NTSettingViewController::changeSwitch() {
     IFDataMgr& r = IFDataMgr::sharedObject();
     const bool on = thresholdSwich_->on();
     r.setRealTimeMonitor(on);
-    if (!on) {
-        reverseMonitoringSectionSetting();
-        r.stopRealtimeMonitoring();
-        return;
-    }
-    if (auto alert = showMonitoringLocationAlert(this)) {
-        alerts_.push_back(alert);
-        return;
-    }
-    reverseMonitoringSectionSetting();
-    r.startRealtimeMonitoring();
+    if (auto alert = followMonitoringSwitch(on, this, [this] { reverseMonitoringSectionSetting(); })) alerts_.push_back(alert);
 }
 
 void NTSettingViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) {
-    if (alert.tag() == kClearLocationTag) {
-        if (buttonIndex != alert.cancelButtonIndex()) clearLocationConfirmed();
-    } else if (alert.tag() == kLocationAlertTag) {
-        std::weak_ptr<ui::ViewController> weak = weak_from_this();
-        monitoringLocationAlertDismissed(
-            buttonIndex, [this] { adjustLocationSerivceSwitch(); }, [weak] { return !weak.expired(); });
-    }
+    monitoringAlertClosed(alert, buttonIndex, weak_from_this(), [this] { adjustLocationSerivceSwitch(); },
+                          [this] { clearLocationConfirmed(); });
 }
 
 void NTSettingViewController::adjustLocationSerivceSwitch() {

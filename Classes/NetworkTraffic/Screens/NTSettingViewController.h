@@ -91,6 +91,8 @@ public:
     static int pickerKind();
 
 private:
+    // Selects `row` of the picker and presents the sheet that carries it.
+    void showPickerSheet(int row, int tag);
     void closeSheet();
     bool onlyShowTrafficAdjust_ = false;
     std::vector<std::string> listArray_;

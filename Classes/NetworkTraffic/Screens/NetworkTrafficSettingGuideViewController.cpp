@@ -257,13 +257,7 @@ void NetworkTrafficSettingGuideViewController::showWarningPointPicker() {
 
 void NetworkTrafficSettingGuideViewController::didPresentActionSheet(ui::ActionSheet& sheet) {
     if (!picker_) return;
-    sheet.addSubview(picker_);
-    // The sheet lies in a window of its own: the screen's bottom edge in window coordinates.
-    const double H = view()->convertPointToView({0, view()->bounds().height()}, nullptr).y;
-    sheet.setFrame(ui::Rect(0, H + 20, 320, 260));
-    sheet.setHidden(false);
-    auto s = std::static_pointer_cast<ui::View>(sheet.shared_from_this());
-    ui::View::animate(0.2, [s, H] { s->setFrame(ui::Rect(0, H - 260, 320, 260)); });
+    slidePickerSheetIn(sheet, *view(), picker_);
 }
 
 void NetworkTrafficSettingGuideViewController::_confirmWarningPointPicker() {
@@ -283,27 +277,12 @@ void NetworkTrafficSettingGuideViewController::changeSwitch() {
     const bool on = thresholdSwich_->on();
     r.setRealTimeMonitor(on);
     entries_.monitoringChanged();
-    if (!on) {
-        reverseMonitoringSectionSetting();
-        r.stopRealtimeMonitoring();
-        return;
-    }
-    if (auto alert = showMonitoringLocationAlert(this)) {
-        alerts_.push_back(alert);
-        return;
-    }
-    reverseMonitoringSectionSetting();
-    r.startRealtimeMonitoring();
+    if (auto alert = followMonitoringSwitch(on, this, [this] { reverseMonitoringSectionSetting(); })) alerts_.push_back(alert);
 }
 
 void NetworkTrafficSettingGuideViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) {
-    if (alert.tag() == kClearLocationAlertTag) {
-        if (buttonIndex != alert.cancelButtonIndex()) clearLocationConfirmed();
-    } else if (alert.tag() == kMonitoringLocationAlertTag) {
-        std::weak_ptr<ui::ViewController> weak = weak_from_this();
-        monitoringLocationAlertDismissed(
-            buttonIndex, [this] { adjustLocationSerivceSwitch(); }, [weak] { return !weak.expired(); });
-    }
+    monitoringAlertClosed(alert, buttonIndex, weak_from_this(), [this] { adjustLocationSerivceSwitch(); },
+                          [this] { clearLocationConfirmed(); });
 }
 
 void NetworkTrafficSettingGuideViewController::adjustLocationSerivceSwitch() {

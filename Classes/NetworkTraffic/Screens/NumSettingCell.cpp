@@ -1,10 +1,11 @@
 #include "NetworkTraffic/Screens/NumSettingCell.h"
 
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #include "Foundation/Bundle.h"
+#include "Foundation/Format.h"
 #include "NetworkTraffic/IFDataMgr.h"
 #include "NetworkTraffic/Screens/AlertTextViewController.h"
 #include "NetworkTraffic/Screens/ThemeManager.h"
@@ -21,12 +22,6 @@ std::shared_ptr<ui::Label> label(const ui::Rect& r, const ui::Font& f, ui::TextA
     l->setTextAlignment(a);
     l->setTextColor(c);
     return l;
-}
-
-std::string printf2(const char* f, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, f, v);
-    return buf;
 }
 
 }  // namespace
@@ -61,13 +56,13 @@ void NumSettingCell::setCellType(int t) {
         case 0: {
             nameLabel_->setText(fnd::localizedString("Month Traffic"));
             const std::int64_t plan = r.contractBytes();
-            if (plan >= 0) valueLabel_->setText(printf2("%.2f", double(plan) / MB));
+            if (plan >= 0) valueLabel_->setText(fnd::format("%.2f", {double(plan) / MB}));
             unitLabel_->setText(fnd::localizedString("Unit Mega-Bytes"));
             break;
         }
         case 1:
             nameLabel_->setText(fnd::localizedString("Used Month"));
-            valueLabel_->setText(printf2("%.2f", double(r.trafficUsageThisMonth(0)) / MB));
+            valueLabel_->setText(fnd::format("%.2f", {double(r.trafficUsageThisMonth(0)) / MB}));
             unitLabel_->setText(fnd::localizedString("Unit Mega-Bytes"));
             break;
         case 2:
@@ -118,9 +113,8 @@ std::string numberEntryStartText(const std::string& shown) {
 std::string numberEntryShownValue(const std::string& text) {
     const float v = std::strtof(text.c_str(), nullptr);
     const double rounded = std::round(double(v) * 100) / 100;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", rounded);
-    return std::string(buf) == "0.00" ? "0" : buf;
+    const std::string shown = fnd::format("%.2f", {rounded});
+    return shown == "0.00" ? "0" : shown;
 }
 
 

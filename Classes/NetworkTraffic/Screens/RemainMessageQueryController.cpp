@@ -242,12 +242,7 @@ void RemainMessageQueryController::showCustomPicker() {
 }
 
 void RemainMessageQueryController::didPresentActionSheet(ui::ActionSheet& sheet) {
-    sheet.addSubview(picker_);
-    const double H = view()->convertPointToView({0, view()->bounds().height()}, nullptr).y;
-    sheet.setFrame(ui::Rect(0, H + 20, 320, 260));
-    sheet.setHidden(false);
-    auto s = std::static_pointer_cast<ui::View>(sheet.shared_from_this());
-    ui::View::animate(0.2, [s, H] { s->setFrame(ui::Rect(0, H - 260, 320, 260)); });
+    slidePickerSheetIn(sheet, *view(), picker_);
 }
 
 void RemainMessageQueryController::_confirmWarningPointPicker() {

@@ -4,6 +4,7 @@
 
 #include "Foundation/Bundle.h"
 #include "NetworkTraffic/IFUtil.h"
+#include "UI/ActionSheet.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
@@ -162,6 +163,16 @@ std::shared_ptr<ui::Button> trafficBackButton(const void* target, std::function<
     back->setTitleColor(ui::Color::whiteColor());
     back->addTarget(target, std::move(action), ui::ControlEventTouchUpInside);
     return back;
+}
+
+void slidePickerSheetIn(ui::ActionSheet& sheet, ui::View& screen, std::shared_ptr<ui::View> content, std::optional<double> top) {
+    sheet.addSubview(std::move(content));
+    const double H = screen.convertPointToView({0, screen.bounds().height()}, nullptr).y;
+    sheet.setFrame(ui::Rect(0, H + 20, 320, 260));
+    sheet.setHidden(false);
+    const double endY = top.value_or(H - 260);
+    auto s = std::static_pointer_cast<ui::View>(sheet.shared_from_this());
+    ui::View::animate(0.2, [s, endY] { s->setFrame(ui::Rect(0, endY, 320, 260)); });
 }
 
 void TimeoutChecker::setSecondsTimeout(std::uint32_t seconds) {

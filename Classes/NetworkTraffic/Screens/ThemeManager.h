@@ -3,12 +3,14 @@
 // styling, the disclosure arrow and a few ready-made images and bar buttons.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "UI/Color.h"
 
 namespace ui {
+class ActionSheet;
 class BarButtonItem;
 class Button;
 class ImageView;
@@ -54,6 +56,12 @@ private:
 // The back button the traffic screens put in the app bar's left slot: 50 x 29 at (5, 7), the
 // looked-up title "  Back" in white.
 std::shared_ptr<ui::Button> trafficBackButton(const void* target, std::function<void()> action);
+
+// Lays `content` (a 320 x 260 picker panel) into a sheet just presented over `screen` and slides it
+// up from below the screen's bottom edge to `top`, by default so that its bottom meets that edge.
+// The sheet lies in a window of its own, so the edge is taken in window coordinates.
+void slidePickerSheetIn(ui::ActionSheet& sheet, ui::View& screen, std::shared_ptr<ui::View> content,
+                        std::optional<double> top = std::nullopt);
 
 // An interval gate on the seconds since the device started: it opens at once after
 // setSecondsTimeout, then at most once per interval. A count that goes backwards keeps it shut
