@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Device/CafFile.h"
+
 namespace dev {
 
 namespace {
@@ -36,8 +38,8 @@ bool writeAll(int fd, const void* data, std::size_t size, off_t at) {
 std::uint32_t AudioFile::cafFormatFlags(const AudioStreamBasicDescription& f) {
     // The stream says big-endian by a flag and little-endian by its absence; CAF the other way.
     std::uint32_t flags = 0;
-    if (f.formatFlags & kAudioFormatFlagIsFloat) flags |= 1;
-    if (!(f.formatFlags & kAudioFormatFlagIsBigEndian)) flags |= 2;
+    if (f.formatFlags & kAudioFormatFlagIsFloat) flags |= caf::kFlagIsFloat;
+    if (!(f.formatFlags & kAudioFormatFlagIsBigEndian)) flags |= caf::kFlagIsLittleEndian;
     return flags;
 }
 

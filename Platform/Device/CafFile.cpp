@@ -5,6 +5,18 @@
 
 namespace dev::caf {
 
+Description readDescription(const std::uint8_t* d) {
+    Description out;
+    out.sampleRate = audio::readF64BE(d);
+    out.formatID = audio::readU32(d + 8, audio::Endian::Big);
+    out.formatFlags = audio::readU32(d + 12, audio::Endian::Big);
+    out.bytesPerPacket = audio::readU32(d + 16, audio::Endian::Big);
+    out.framesPerPacket = audio::readU32(d + 20, audio::Endian::Big);
+    out.channelsPerFrame = audio::readU32(d + 24, audio::Endian::Big);
+    out.bitsPerChannel = audio::readU32(d + 28, audio::Endian::Big);
+    return out;
+}
+
 bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error) {
     out = File{};
     if (size < 8 || std::memcmp(data, "caff", 4) != 0) {
@@ -29,14 +41,7 @@ bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& er
                 error = haveDesc ? "two audio descriptions" : "audio description cut short";
                 return false;
             }
-            Description& d = out.description;
-            d.sampleRate = audio::readF64BE(c.data);
-            d.formatID = audio::readU32(c.data + 8, audio::Endian::Big);
-            d.formatFlags = audio::readU32(c.data + 12, audio::Endian::Big);
-            d.bytesPerPacket = audio::readU32(c.data + 16, audio::Endian::Big);
-            d.framesPerPacket = audio::readU32(c.data + 20, audio::Endian::Big);
-            d.channelsPerFrame = audio::readU32(c.data + 24, audio::Endian::Big);
-            d.bitsPerChannel = audio::readU32(c.data + 28, audio::Endian::Big);
+            const Description& d = out.description = readDescription(c.data);
             if (!std::isfinite(d.sampleRate) || d.sampleRate <= 0) {
                 error = "bad sample rate";
                 return false;

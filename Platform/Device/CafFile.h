@@ -27,6 +27,9 @@ constexpr std::uint32_t kFormatLinearPCM = 0x6C70636D;  // 'lpcm'
 constexpr std::uint32_t kFlagIsFloat = 1u << 0;
 constexpr std::uint32_t kFlagIsLittleEndian = 1u << 1;
 
+// The fields of a "desc" payload; `d` holds at least its 32 bytes.
+Description readDescription(const std::uint8_t* d);
+
 struct File {
     Description description;
     std::vector<audio::Chunk> chunks;  // in file order, pointing into the bytes read

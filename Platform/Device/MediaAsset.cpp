@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Device/CafFile.h"
 #include "Foundation/FileManager.h"
 
 namespace dev {
@@ -66,18 +67,16 @@ std::optional<PcmLayout> readCaf(const Reader& r) {
         if (c.id == "desc") {
             std::uint8_t d[32];
             if (c.size < 32 || !r.read(c.offset, d, 32)) return std::nullopt;
-            if (std::memcmp(d + 8, "lpcm", 4) != 0) return std::nullopt;
-            const std::uint32_t flags = audio::readU32(d + 12, Endian::Big);
-            const std::uint32_t bytesPerPacket = audio::readU32(d + 16, Endian::Big);
-            const std::uint32_t framesPerPacket = audio::readU32(d + 20, Endian::Big);
-            if (framesPerPacket != 1) return std::nullopt;  // linear PCM packs one frame a packet
+            const caf::Description desc = caf::readDescription(d);
+            if (desc.formatID != caf::kFormatLinearPCM) return std::nullopt;
+            if (desc.framesPerPacket != 1) return std::nullopt;  // linear PCM packs one frame a packet
             PcmLayout l;
-            l.sampleRate = audio::readF64BE(d);
-            l.channels = audio::readU32(d + 24, Endian::Big);
-            l.bitsPerChannel = audio::readU32(d + 28, Endian::Big);
-            l.bytesPerFrame = bytesPerPacket;
-            l.floatingPoint = flags & 1;
-            l.bigEndian = !(flags & 2);
+            l.sampleRate = desc.sampleRate;
+            l.channels = desc.channelsPerFrame;
+            l.bitsPerChannel = desc.bitsPerChannel;
+            l.bytesPerFrame = desc.bytesPerPacket;
+            l.floatingPoint = desc.formatFlags & caf::kFlagIsFloat;
+            l.bigEndian = !(desc.formatFlags & caf::kFlagIsLittleEndian);
             format = l;
         }
     }
