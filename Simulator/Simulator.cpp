@@ -7,8 +7,8 @@
 #include <fstream>
 #include <optional>
 
-#include "AppShell/Root/HalvernAppDelegate.h"
-#include "AppShell/Root/main.h"
+#include "App/HalvernAppDelegate.h"
+#include "App/main.h"
 #include "AppShell/SysUtils.h"
 #include "Carrier/CarrierQueryService.h"
 #include "Device/AddressBook.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "AppShell/Root/main.h"
+#include "App/main.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 

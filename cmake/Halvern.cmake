@@ -2,8 +2,21 @@
 
 set(HALVERN_PLATFORM_LIBS "" CACHE INTERNAL "")
 
-# halvern_platform_library(NAME [DEPS lib...]): a Platform/<family> static library from every
-# .cpp in the calling folder, with the project root on the include path.
+# _halvern_include_tree(TARGET REL DIR): TARGET's headers are included by REL/File.h, and only
+# through a tree of its own in the build folder (build/inc/TARGET/REL, a link to DIR), so a
+# library sees its own headers and those of the libraries it declares, nothing else: including an
+# undeclared library's header fails to compile.
+function(_halvern_include_tree target rel dir)
+  set(inc ${CMAKE_BINARY_DIR}/inc/${target})
+  file(REMOVE_RECURSE ${inc})
+  get_filename_component(parent ${inc}/${rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${dir} ${inc}/${rel} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${inc})
+endfunction()
+
+# halvern_platform_library(NAME [DEPS lib...]): a Platform/<Family> static library from every
+# .cpp in the calling folder; its headers are "Family/File.h".
 function(halvern_platform_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -11,63 +24,43 @@ function(halvern_platform_library name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${HALVERN_SOURCE_DIR}/Platform)
+  get_filename_component(family ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  _halvern_include_tree(${name} ${family} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PUBLIC HALVERN_RESOURCES_DIR="${HALVERN_RESOURCES_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   set(HALVERN_PLATFORM_LIBS ${HALVERN_PLATFORM_LIBS} ${name} CACHE INTERNAL "")
+  set_property(GLOBAL PROPERTY HALVERN_LIBRARY_FOR_Platform/${family} ${name})
 endfunction()
 
 # halvern_module(NAME [DEPS target...]): one static library over every .cpp under the calling
-# folder of Classes/, leaving out sub-folders that hold a module of their own (a CMakeLists.txt).
-# A module's headers are included by their path from Classes/ ("AppShell/Configuration.h"), and
-# only through the module's own include tree in the build folder: a module sees its own headers
-# and those of the modules it declares (directly or through them), nothing else, so including an
-# undeclared module's header fails to compile.
+# folder, a module folder directly under Classes/ named after the module. Its headers are
+# "Module/File.h" (sub-folders keep their path: "ZadiviDav/Data/SafeBoxCipher.h").
 function(halvern_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(RELATIVE_PATH rel ${HALVERN_SOURCE_DIR}/Classes ${dir})
-
-  # Sub-folders that are modules of their own.
-  file(GLOB_RECURSE nested_lists CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
-  set(nested "")
-  foreach(l ${nested_lists})
-    get_filename_component(d ${l} DIRECTORY)
-    list(APPEND nested ${d})
-  endforeach()
-
+  if(NOT rel STREQUAL name)
+    message(FATAL_ERROR "module ${name} must be the folder Classes/${name} (it is Classes/${rel})")
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-  foreach(n ${nested})
-    list(FILTER srcs EXCLUDE REGEX "^${n}/")
-  endforeach()
   if(NOT srcs)
     message(FATAL_ERROR "module ${name} (${dir}) has no sources")
   endif()
   add_library(${name} STATIC ${srcs})
-
-  # The include tree: build/modinc/NAME/<rel>, a link to the module's folder; where the folder
-  # holds nested modules, a real folder whose entries link to everything but those.
-  set(inc ${CMAKE_BINARY_DIR}/modinc/${name})
-  file(REMOVE_RECURSE ${inc})
-  get_filename_component(parent ${inc}/${rel} DIRECTORY)
-  file(MAKE_DIRECTORY ${parent})
-  if(nested)
-    file(MAKE_DIRECTORY ${inc}/${rel})
-    file(GLOB entries RELATIVE ${dir} ${dir}/*)
-    foreach(e ${entries})
-      if(NOT "${dir}/${e}" IN_LIST nested AND NOT e STREQUAL "CMakeLists.txt")
-        file(CREATE_LINK ${dir}/${e} ${inc}/${rel}/${e} SYMBOLIC)
-      endif()
-    endforeach()
-    # A new file in the folder must reach the tree: re-run the configuration when the folder changes.
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir})
-  else()
-    file(CREATE_LINK ${dir} ${inc}/${rel} SYMBOLIC)
-  endif()
-  target_include_directories(${name} PUBLIC ${inc})
+  _halvern_include_tree(${name} ${name} ${dir})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-
   # Tests find the library to link from the folder they mirror.
-  set_property(GLOBAL PROPERTY HALVERN_MODULE_FOR_${rel} ${name})
+  set_property(GLOBAL PROPERTY HALVERN_LIBRARY_FOR_Classes/${name} ${name})
   set_property(GLOBAL APPEND PROPERTY HALVERN_MODULES ${name})
+endfunction()
+
+# halvern_test_target(TARGET): a test program or test helper library, compiled without
+# optimisation (and without debug information unless HALVERN_DEBUG_INFO asks for it): the tests'
+# time goes into compiling them, while the code they test comes optimised from its library.
+function(halvern_test_target target)
+  if(HALVERN_DEBUG_INFO OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O0)
+  else()
+    target_compile_options(${target} PRIVATE -O0 -g0)
+  endif()
 endfunction()

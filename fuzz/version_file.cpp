@@ -1,5 +1,5 @@
 // The version file of the update offer, and the version texts compared from it.
-#include "AppShell/Root/RZUserExperience.h"
+#include "App/RZUserExperience.h"
 #include "fuzz/FuzzTarget.h"
 
 HALVERN_FUZZ_TARGET(version_file) {

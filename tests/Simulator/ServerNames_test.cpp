@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "AppShell/Configuration.h"
-#include "AppShell/Root/RZUserExperience.h"
+#include "App/RZUserExperience.h"
 #include "AppShell/ServiceHosts.h"
 #include "CallIntercepter/DownloadBlockList.h"
 #include "Foundation/Bundle.h"

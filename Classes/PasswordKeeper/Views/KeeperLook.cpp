@@ -7,7 +7,7 @@
 #include "TrelvaneWorks/KitSupport.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
-#include "ZadiviDav/Views/Base/VaultButton.h"
+#include "TrelvaneWorks/VaultButton.h"
 
 namespace keeper {
 

@@ -19,7 +19,7 @@
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/CommonData.h"
 #include "ZadiviDav/Views/Base/KeyboardASCIINumericSign.h"
-#include "ZadiviDav/Views/Base/UpdateIndicator.h"
+#include "TrelvaneWorks/UpdateIndicator.h"
 
 namespace {
 bool soundOn() { return Configuration::objectForKey("KeySoundOpen").truth(); }

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "AppShell/Configuration.h"
-#include "ContactsBackup/BackupPayload.h"
+#include "AppShell/BackupPayload.h"
 #include "Foundation/DateFormatter.h"
 #include "Foundation/Text.h"
 #include "ZadiviDav/Data/Data+SafeBox.h"

@@ -8,7 +8,7 @@
 #include "UI/Text.h"
 #include "VaultUITest.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
-#include "ZadiviDav/Views/Base/UpdateIndicator.h"
+#include "TrelvaneWorks/UpdateIndicator.h"
 #include "ZadiviDav/Views/Base/ZadiviDavTopBarBaseView.h"
 
 namespace {

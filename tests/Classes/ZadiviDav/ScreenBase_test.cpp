@@ -21,7 +21,7 @@
 #include "ZadiviDav/Controllers/BasicViewController.h"
 #include "ZadiviDav/Data/SafeBoxCipher.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
-#include "ZadiviDav/Views/Base/UpdateIndicator.h"
+#include "TrelvaneWorks/UpdateIndicator.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "UI/Button.h"
 #include "UI/ImageView.h"
 #include "UI/TableView.h"
-#include "ZadiviDav/Views/Base/VaultButton.h"
+#include "TrelvaneWorks/VaultButton.h"
 
 BaseListView::BaseListView(const ui::Rect& frame) : ZadiviDavTopBarBaseView(frame) {
     const ui::Rect b = bounds();

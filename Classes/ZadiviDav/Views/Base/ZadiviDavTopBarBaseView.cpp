@@ -11,7 +11,7 @@
 #include "UI/NavigationController.h"
 #include "UI/Text.h"
 #include "ZadiviDav/Views/Base/Label+Simple.h"
-#include "ZadiviDav/Views/Base/VaultButton.h"
+#include "TrelvaneWorks/VaultButton.h"
 
 namespace {
 // Runs the change inside a view animation of the bars' duration, or at once.

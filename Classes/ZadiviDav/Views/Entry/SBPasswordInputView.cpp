@@ -19,7 +19,7 @@
 #include "ZadiviDav/Views/Base/CommonData.h"
 #include "ZadiviDav/Views/Base/KeyboardASCIINumericSign.h"
 #include "ZadiviDav/Views/Base/PwdTextField.h"
-#include "ZadiviDav/Views/Base/VaultButton.h"
+#include "TrelvaneWorks/VaultButton.h"
 #include "ZadiviDav/Views/Base/View+Rotation.h"
 
 namespace {

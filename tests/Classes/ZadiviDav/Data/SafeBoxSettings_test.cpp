@@ -1,7 +1,7 @@
 // The settings and bookkeeping rows: defaults, what persists, the enciphered lockout fields and the
 // accessors on a store of the earlier model.
 #include "AppShell/Configuration.h"
-#include "ContactsBackup/BackupPayload.h"
+#include "AppShell/BackupPayload.h"
 #include "Foundation/DateFormatter.h"
 #include "SafeBoxTestSupport.h"
 #include "ZadiviDav/Data/Data+SafeBox.h"

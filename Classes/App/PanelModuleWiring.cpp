@@ -1,0 +1,124 @@
+#include "App/PanelModuleWiring.h"
+
+#include <algorithm>
+
+#include "AppShell/FeatureCount.h"
+#include "AppShell/Helper.h"
+#include "App/HalvernAppDelegate.h"
+#include "AppShell/SysUtils.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
+#include "CallIntercepter/CISettings.h"
+#include "CallIntercepter/DownloadBlockList.h"
+#include "Foundation/Bundle.h"
+#include "HomePanel/MainPanelModules.h"
+#include "NetworkTraffic/IFDataMgr.h"
+#include "NetworkTrafficScreens/DataUsageHistoryViewController.h"
+#include "NetworkTrafficScreens/NetworkTrafficSettingGuideViewController.h"
+#include "NetworkTrafficScreens/ScatterPlotMaker.h"
+#include "NetworkTrafficScreens/WWANDataTrackViewController.h"
+#include "PasswordKeeper/Controllers/PCStartViewController.h"
+#include "PasswordKeeper/DataManager.h"
+#include "UI/NavigationController.h"
+#include "ZadiviDav/Controllers/AudioListViewController.h"
+#include "ZadiviDav/Controllers/NotesListViewController.h"
+#include "ZadiviDav/Controllers/PictureSafeSettingViewController.h"
+#include "ZadiviDav/Controllers/SBStartViewController.h"
+#include "ZadiviDav/Controllers/VaultModules.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
+
+namespace {
+
+class CallSettings : public MainPanelCallSettings {
+    CISettings& s() { return CISettings::sharedSettings(); }
+
+public:
+    bool doesAllowAcessAdressBook() override { return s().doesAllowAcessAdressBook(); }
+    bool shouldShowRegistrationLocation() override { return s().shouldShowRegistrationLocation(); }
+    void showRegistrationLocation(bool show) override { s().showRegistrationLocation(show); }
+    bool shouldVibratePhoneWhenOutgoingCalling() override { return s().shouldVibratePhoneWhenOutgoingCalling(); }
+    void vibratePhoneWhenOutgoingCalling(bool v) override { s().vibratePhoneWhenOutgoingCalling(v); }
+    bool shouldShowNoneAddressbookAuthorityAlert() override { return s().shouldShowNoneAddressbookAuthorityAlert(); }
+    void showNoneAddressbookAuthorityAlert(bool show) override { s().showNoneAddressbookAuthorityAlert(show); }
+};
+
+// The traffic tile's figures, from the recorder of the sandbox in use when asked.
+class TrafficFigures : public MainPanelTrafficSource {
+    IFDataMgr& r() { return IFDataMgr::sharedObject(); }
+
+public:
+    std::int64_t contractBytes() override { return r().contractBytes(); }
+    std::int64_t trafficUsageThisMonth(int kind) override { return r().trafficUsageThisMonth(kind); }
+    std::int64_t trafficUsageToday(int kind) override { return r().trafficUsageToday(kind); }
+    int warningRate() override { return r().warningRate(); }
+};
+
+fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDictionaryKey("CallIntercepterVersion"); }
+
+}  // namespace
+
+void wireVaultModules(VaultModules& v) {
+    // The vault's rows: the keeper, the recordings and the notes; its settings button.
+    v.passwordKeeper = [] { return std::make_shared<PCStartViewController>(); };
+    v.recordings = [] { return std::make_shared<AudioListViewController>(); };
+    v.notes = [] { return std::make_shared<NotesListViewController>(); };
+    v.settings = [] { return std::make_shared<PictureSafeSettingViewController>(); };
+    v.passwordCount = [] { return std::uint32_t(std::max(0, DataManager::sharedDataManager().getTotalUserInfos())); };
+    v.passwordFileSize = [] { return DataManager::fileSize(); };
+}
+
+void wirePanelModules(MainPanelModules& m) {
+    m.countEvent = [](int event) { FeatureCount::sharedFetureCount().count(event); };
+    m.freeSpace = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeSpace(f, t); };
+    m.freeMemory = [](std::uint64_t* f, std::uint64_t* t) { return SysUtils::getfreeMem(f, t); };
+    m.changedContacts = [] { return Helper::hasChangedContacts(); };
+    m.vaultPasswordSet = [] { return SafeBoxDataProvider::sharedSafeBoxDataProvider().isAudioFormat(2); };
+    m.setVaultSoundOpen = [](bool open) { SafeBoxDataProvider::sharedSafeBoxDataProvider().setOpenSoundStatus(open); };
+    m.vaultStart = [] { return std::make_shared<SBStartViewController>(); };
+    m.isVaultStartScreen = [](const ui::ViewController& vc) { return dynamic_cast<const SBStartViewController*>(&vc) != nullptr; };
+    wireVaultModules(VaultModules::shared());
+
+    m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
+    m.callSettings = std::make_shared<CallSettings>();
+    m.traffic = std::make_shared<TrafficFigures>();
+    m.trafficScreen = [] { return std::make_shared<WWANDataTrackViewController>(); };
+    m.trafficGuide = [](MainPanelModules::Screen home) -> MainPanelModules::Screen {
+        auto guide = std::make_shared<NetworkTrafficSettingGuideViewController>();
+        guide->setNetworkTrafficCtrl(std::move(home));
+        guide->clearLowTrafficAlertFlags = [] {
+            if (auto* d = HalvernAppDelegate::shared()) {
+                d->bIsShowAlertWithLowNetWorkTrffic = false;
+                d->bIsClosedAlertOnLowNetWorkTrffic = false;
+            }
+        };
+        return guide;
+    };
+    // The month history, from the home screen's history control (mobile data) and from the
+    // month chart's (its own kind).
+    auto openHistory = [](ui::NavigationController* nav, int kind, int month) {
+        if (!nav) return;
+        auto history = std::make_shared<DataUsageHistoryViewController>();
+        history->setDataType(kind);
+        history->setShowMonth(month);
+        nav->pushViewController(history, true);
+    };
+    WWANDataTrackViewController::historyOpener() = [openHistory](WWANDataTrackViewController& home) {
+        openHistory(home.navigationController(), 0, 0);
+    };
+    ScatterPlotMaker::monthHistoryOpener() = [openHistory](int month, int kind, ui::NavigationController* nav) {
+        openHistory(nav, kind, month);
+    };
+    // One block-list client, created at the first daily check and kept.
+    m.downloadBlockList = [client = std::shared_ptr<DownloadBlockList>()](int type) mutable {
+        if (!client) client = std::make_shared<DownloadBlockList>();
+        client->downloadBlockList(type);
+    };
+    m.shouldSeedCallIntercepterSettings = [] {
+        return !CISettings::hasKey("KeyFirstUseOrUpdateApp") ||
+               CISettings::objectForKey("KeyFirstUseOrUpdateApp") != callIntercepterVersion();
+    };
+    m.seedCallIntercepterSettings = [] {
+        if (CISettings::intForKey(kCIHangUpMode) == CISettings::kNoInt) CISettings::setInt(0, kCIHangUpMode);
+        if (!CISettings::hasKey(kCIPushNotificationOpen)) CISettings::setObject(fnd::Value(false), kCIPushNotificationOpen);
+        CISettings::setObject(callIntercepterVersion(), "KeyFirstUseOrUpdateApp");
+    };
+}

@@ -1,0 +1,342 @@
+// The app shell hosted in-process: first run and second launch, the call engine's block reaching
+// the badge, the idle-timer rules, badges, reminders and notification taps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AppShell/Configuration.h"
+#include "AppShell/GZipUtils.h"
+#include "App/HalvernAppDelegate.h"
+#include "App/HalvernEventCatcher.h"
+#include "App/main.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
+#include "CallIntercepter/CISettings.h"
+#include "Device/Telephony.h"
+#include "Foundation/Bundle.h"
+#include "Foundation/Clock.h"
+#include "Foundation/DispatchQueue.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/LocalNotification.h"
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/RunLoop.h"
+#include "Foundation/Sandbox.h"
+#include "PasswordKeeper/Controllers/PCStartViewController.h"
+#include "PasswordKeeper/DataManager.h"
+#include "support/KillAt.h"
+#include "UI/Driver.h"
+#include "UI/Event.h"
+#include "UI/NavigationController.h"
+#include "UI/PopupView.h"
+#include "UI/Screen.h"
+#include "ZadiviDav/Data/AudioEncodeFile.h"
+#include "ZadiviDav/Data/InPlaceJournal.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
+
+namespace {
+
+class AppShellTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fnd::Clock::useVirtual(fnd::Date{420000000});
+        ui::Screen::mainScreen().configure({320, 480}, 2);
+        ui::PopupView::dismissAllSilently();
+    }
+    void TearDown() override {
+        driver.reset();
+        fnd::DispatchQueue::drain(10);
+        ui::Application::main(std::make_shared<ui::Application>(), std::make_shared<ui::ApplicationDelegate>());
+        fnd::Clock::useReal();
+    }
+    HalvernAppDelegate& launch() {
+        HalvernMain();
+        driver.wait(0);
+        return *HalvernAppDelegate::shared();
+    }
+    void secondRun() { Configuration::setObject(fnd::Bundle::main().bundleVersion(), "KeyFirstUseOrUpdateApp"); }
+    // A touch of the given phase, as the event catcher sees it.
+    void touch(ui::TouchPhase phase) {
+        ui::Event e;
+        auto t = std::make_shared<ui::Touch>();
+        t->phase = phase;
+        t->windowLocation = {-50, -50};  // off every view: only the catcher's rules apply
+        e.touches.push_back(t);
+        ui::Application::sharedApplication().sendEvent(e);
+    }
+    ui::Driver driver;
+};
+
+}  // namespace
+
+TEST_F(AppShellTest, FirstRunWalksAgreementAndIntroductionThenSecondLaunchGoesStraightIn) {
+    auto& d = launch();
+    EXPECT_FALSE(d.isRunning());
+    EXPECT_TRUE(driver.expect("Agree"));
+    ASSERT_TRUE(driver.tap("Agree"));
+    EXPECT_TRUE(Configuration::objectForKey("KeyUpdateInroductionFinishedLicense").truth());
+    EXPECT_TRUE(Configuration::objectForKey("KeyJoinUserExperience").truth());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.swipe(ui::Point{250, 200}, ui::Point{50, 200}));
+    ASSERT_TRUE(driver.tap("Start"));
+    EXPECT_TRUE(d.isRunning());
+    EXPECT_FALSE(driver.expect("Agree"));
+    EXPECT_TRUE(driver.expect("骚扰拦截"));  // the home panel
+    EXPECT_EQ(Configuration::objectForKey("KeyFirstUseOrUpdateApp").asString(), fnd::Bundle::main().bundleVersion());
+    EXPECT_FALSE(Configuration::hasKey("KeyUpdateInroductionFinishedLicense"));
+    auto nav = d.rootNavigationController();
+    fnd::NotificationCenter::defaultCenter().post("CloseAndOpenApp");  // a second one changes nothing
+    EXPECT_EQ(d.rootNavigationController(), nav);
+
+    ui::Application::main(std::make_shared<HalvernEventCatcher>(), std::make_shared<HalvernAppDelegate>());
+    driver.wait(0);
+    EXPECT_TRUE(HalvernAppDelegate::shared()->isRunning());
+    EXPECT_TRUE(driver.expect("骚扰拦截"));
+}
+
+TEST_F(AppShellTest, RestartAfterAgreeResumesAtTheIntroduction) {
+    Configuration::setObject(true, "KeyUpdateInroductionFinishedLicense");
+    auto& d = launch();
+    EXPECT_FALSE(driver.expect("Agree"));
+    auto flow = std::dynamic_pointer_cast<ui::NavigationController>(ui::rootViewController(*d.window()));
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->topViewController()->className(), "RZIntroductionViewController");
+}
+
+TEST_F(AppShellTest, UntickedBoxStoresNoAtOnce) {
+    launch();
+    auto* box = driver.findView("Join the user experience programme");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(driver.tap(ui::Point{33, 64 + 416 - 95 + 13}));  // the check box beside its caption
+    EXPECT_FALSE(Configuration::objectForKey("KeyJoinUserExperience").truth());
+}
+
+TEST_F(AppShellTest, BlockedCallIsHungUpRecordedAndBadged) {
+    secondRun();
+    CISettings::setObject(0, kCIInterceptMode);  // black list
+    auto row = std::make_shared<fnd::Dictionary>(fnd::Dictionary{
+        {"PhoneNumber", "13912345678"}, {"JoinWay", kCIJoinWayHandWork}, {"JoinTime", 1.5e9}});
+    CIDataManager::shareCallIntercepterData().addContatct(row, kCIListTypeBlack);
+    auto& d = launch();
+    auto& tel = dev::TelephonyCenter::defaultCenter();
+    tel.resetSimulation();
+    auto call = tel.ringIncoming(std::string("13912345678"));
+    driver.wait(1);
+    ASSERT_EQ(tel.disconnectedCalls().size(), 1u);
+    EXPECT_EQ(tel.disconnectedCalls()[0], call->callId());
+    EXPECT_EQ(CIDataManager::shareCallIntercepterData().timesOfCIAllHistoryList(), 1);
+    EXPECT_EQ(d.badgeBlockService(), 1);
+    EXPECT_EQ(ui::Application::sharedApplication().applicationIconBadgeNumber(), 1);
+
+    tel.ringIncoming(std::string("13800000000"));  // not on the list
+    driver.wait(1);
+    EXPECT_EQ(tel.disconnectedCalls().size(), 1u);
+}
+
+TEST_F(AppShellTest, IconBadgeIsTheSumOfTheFour) {
+    secondRun();
+    auto& d = launch();
+    d.setBadgeBlockService(2);
+    d.setBadgeNetworkTraffic(1);
+    d.setBadgeContactsBackup(0);
+    d.setBadgeDiskScan(1);
+    EXPECT_EQ(ui::Application::sharedApplication().applicationIconBadgeNumber(), 4);
+    d.setBadgeBlockService(0);
+    EXPECT_EQ(ui::Application::sharedApplication().applicationIconBadgeNumber(), 2);
+    ui::Application::sharedApplication().enterBackground();
+    ui::Application::sharedApplication().becomeActive();  // every activation clears the disk count
+    EXPECT_EQ(ui::Application::sharedApplication().applicationIconBadgeNumber(), 1);
+}
+
+TEST_F(AppShellTest, VaultIdleTimerLocksAfterTheSetTimeWithoutTouches) {
+    secondRun();
+    auto& d = launch();
+    double idle = 30;
+    int willLock = 0;
+    d.vault.canAutoLock = [] { return true; };
+    d.vault.autoLockTime = [&] { return idle; };
+    d.vault.willLock = [&] { ++willLock; };
+    d.setHasEnterPictureSafe(true);
+    touch(ui::TouchPhase::Began);
+    touch(ui::TouchPhase::Ended);
+    fnd::Clock::advance(29);
+    touch(ui::TouchPhase::Began);  // a new touch cancels the pending lock
+    touch(ui::TouchPhase::Ended);
+    fnd::Clock::advance(29);
+    EXPECT_TRUE(d.hasEnterPictureSafe());
+    fnd::Clock::advance(1);
+    EXPECT_FALSE(d.hasEnterPictureSafe());
+    EXPECT_EQ(willLock, 1);
+
+    // An idle time of 0: touches schedule nothing; entering the background still locks.
+    idle = 0;
+    d.setHasEnterPictureSafe(true);
+    touch(ui::TouchPhase::Ended);
+    fnd::Clock::advance(3600);
+    EXPECT_TRUE(d.hasEnterPictureSafe());
+    ui::Application::sharedApplication().enterBackground();
+    EXPECT_FALSE(d.hasEnterPictureSafe());
+}
+
+TEST_F(AppShellTest, TheVaultDataLayerAnswersTheShell) {
+    secondRun();
+    auto& d = launch();
+    auto& vault = SafeBoxDataProvider::sharedSafeBoxDataProvider();
+    // Every start makes sure of the default album.
+    ASSERT_EQ(vault.hasDefaulDirectoryWithFileType(SafeBoxFileType::kPicture)->size(), 1u);
+    EXPECT_EQ(d.vault.autoLockTime(), 90);
+    EXPECT_TRUE(d.vault.canAutoLock());
+    vault.setCanAutoLock(false);
+    EXPECT_FALSE(d.vault.canAutoLock());
+
+    // Locking lets the home screen prompt again, and after the third entry warning it starts the
+    // periodic prompt's clock.
+    vault.setCanShowUninstallAlert(false);
+    vault.setEnterAppWarningTimes(2);
+    d.vault.willLock();
+    EXPECT_TRUE(vault.canShowUninstallAlert());
+    EXPECT_FALSE(vault.getTimeOfLastPrompt());
+    vault.setEnterAppWarningTimes(3);
+    d.vault.willLock();
+    EXPECT_EQ(vault.getTimeOfLastPrompt(), fnd::Clock::now());
+}
+
+TEST_F(AppShellTest, KeeperReturnsToItsStartAfterItsIdleTimeAndAShakeCancels) {
+    secondRun();
+    auto& d = launch();
+    auto nav = d.rootNavigationController();
+    ASSERT_NE(nav, nullptr);
+    auto start = std::make_shared<ui::ViewController>();
+    nav->pushViewController(start, false);
+    int cleared = 0;
+    d.keeper.isStartScreen = [start](const ui::ViewController& vc) { return &vc == start.get(); };
+    d.keeper.canReturn = [] { return true; };
+    d.keeper.idleTime = [] { return 60.0; };
+    d.keeper.clearInputPwd = [&] { ++cleared; };
+    touch(ui::TouchPhase::Ended);
+    fnd::Clock::advance(30);
+    ui::Event shake;  // no touches: counts as a beginning touch
+    shake.type = ui::EventType::Motion;
+    shake.subtype = ui::EventSubtype::MotionShake;
+    ui::Application::sharedApplication().sendEvent(shake);
+    fnd::Clock::advance(120);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    touch(ui::TouchPhase::Ended);
+    fnd::Clock::advance(60);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(cleared, 1);
+}
+
+TEST_F(AppShellTest, TheKeepersStoreAnswersItsHooks) {
+    secondRun();
+    auto& d = launch();
+    DataManager& keeper = DataManager::sharedDataManager();
+    EXPECT_EQ(d.keeper.idleTime(), 60.0);
+    EXPECT_TRUE(d.keeper.canReturn());
+    ASSERT_TRUE(keeper.updateAppPwdUpdateStatus(1));  // a change is being finished
+    EXPECT_FALSE(d.keeper.canReturn());
+    ASSERT_TRUE(DataManager::addAppPassword("master1"));
+    // The keeper's start screen, second on the app's stack, leaves with the background.
+    auto start = std::make_shared<PCStartViewController>();
+    EXPECT_TRUE(d.keeper.isStartScreen(*start));
+    EXPECT_FALSE(d.keeper.isStartScreen(ui::ViewController()));
+    auto nav = d.rootNavigationController();
+    nav->pushViewController(start, false);
+    ui::Application::sharedApplication().enterBackground();
+    EXPECT_FALSE(DataManager::getAppPassword());
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(AppShellTest, DiskAndContactsReminders) {
+    secondRun();
+    auto& d = launch();
+    struct Case {
+        std::uint64_t freeBytes, total;
+        int badge;
+    } cases[] = {{10, 100, 1}, {11, 100, 0}, {0, 0, 0}, {5, 100, 1}};
+    for (auto& c : cases) {
+        d.diskReminder(c.freeBytes, c.total);
+        EXPECT_EQ(d.badgeDiskScan(), c.badge) << c.freeBytes << "/" << c.total;
+    }
+    // Within 15 days of the last reminder nothing new is scheduled.
+    d.setBadgeDiskScan(0);
+    d.diskReminder(5, 100);
+    EXPECT_EQ(d.badgeDiskScan(), 0);
+    fnd::Clock::advance(1296000);
+    d.diskReminder(5, 100);
+    EXPECT_EQ(d.badgeDiskScan(), 1);
+
+    Configuration::setInt(12, "KeyContactsNumberBackup");
+    d.contactsReminder(1);  // one new person: no reminder
+    EXPECT_EQ(d.badgeContactsBackup(), 0);
+    d.contactsReminder(2);
+    EXPECT_EQ(d.badgeContactsBackup(), 1);
+    d.setBadgeContactsBackup(0);
+    fnd::Clock::advance(604799);
+    d.contactsReminder(2);
+    EXPECT_EQ(d.badgeContactsBackup(), 0);
+    fnd::Clock::advance(1);
+    d.contactsReminder(2);
+    EXPECT_EQ(d.badgeContactsBackup(), 1);
+}
+
+TEST_F(AppShellTest, NotificationTapsOnlyWhileInactive) {
+    secondRun();
+    auto& d = launch();
+    auto nav = d.rootNavigationController();
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    auto& app = ui::Application::sharedApplication();
+    fnd::LocalNotification n;
+    n.userInfo = fnd::Value(fnd::Dictionary{{"key", "BackupAddressBook"}});
+    d.didReceiveLocalNotification(app, n);  // active: nothing happens
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    app.enterBackground();
+    app.enterForeground();
+    fnd::LocalNotification noKey;
+    noKey.userInfo = fnd::Value(fnd::Dictionary{{"key", 7}});
+    d.didReceiveLocalNotification(app, noKey);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    d.didReceiveLocalNotification(app, n);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);  // back at the home panel, which opens the module
+}
+
+// What a killed run left half done is put right at the next launch, before the app reads anything:
+// temporary files of three kinds of atomic writer, and a picture converted in place.
+TEST_F(AppShellTest, LaunchPutsRightWhatAKilledRunLeft) {
+    setFreeSpaceProbe([]() -> std::optional<std::uint64_t> { return std::uint64_t(10) << 30; });
+    const std::string docs = fnd::Sandbox::documents(), key = "k3y";
+    fnd::Data picture(3000), video(20000);
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = std::uint8_t(i * 7);
+    for (std::size_t i = 0; i < video.size(); ++i) video[i] = std::uint8_t(i * 13);
+    ASSERT_TRUE(fnd::FileManager::writeFile(docs + "/pic.jpg", picture));
+    ASSERT_EQ(AudioEncodeFile::convertAudioData(video, docs + "/v.mov", key, 2), 0);
+    ASSERT_TRUE(fnd::FileManager::writeFile(docs + "/notes.txt", std::string_view("notes")));
+
+    ASSERT_NE(kill_test::runKilledAt("head-in-place.tail-synced",
+                                     [&] { encryptFileHeadInPlace((docs + "/pic.jpg").c_str(), key); }),
+              0);
+    ASSERT_NE(kill_test::runKilledAt("container-decipher.before-rename",
+                                     [&] { AudioEncodeFile::audioConvertorWithPath(docs + "/v.mov", docs + "/out.mov", key, 2); }),
+              0);
+    ASSERT_NE(kill_test::runKilledAt("gzip.before-rename",
+                                     [&] { GZipUtils::GZipCompressFile(docs + "/notes.txt", docs + "/notes.gz"); }),
+              0);
+    ASSERT_NE(kill_test::runKilledAt("atomic-write.before-rename",
+                                     [&] { fnd::FileManager::writeFile(docs + "/notes.txt", std::string_view("new")); }),
+              0);
+    auto leftovers = [] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(fnd::Sandbox::root()))
+            if (e.path().filename().string().find(".tmp-") != std::string::npos ||
+                e.path().filename().string().find(".part-") != std::string::npos || e.path().extension() == ".intent")
+                out.push_back(e.path().filename().string());
+        return out;
+    };
+    ASSERT_EQ(leftovers().size(), 4u);
+
+    launch();
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    int code = 0;
+    EXPECT_EQ(readHeadFile(docs + "/pic.jpg", key, &code), picture);
+    EXPECT_EQ(fnd::FileManager::readText(docs + "/notes.txt"), "notes");
+    EXPECT_FALSE(fnd::FileManager::fileExists(docs + "/out.mov"));
+    setFreeSpaceProbe({});
+}

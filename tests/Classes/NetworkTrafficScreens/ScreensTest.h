@@ -1,0 +1,75 @@
+#pragma once
+// The traffic screens over a recorder of the test's own: a virtual clock on a chosen day, a
+// 320 x 480 screen at scale 1 with a key window holding the app's navigation controller, and the
+// screens' shared singletons set up afresh.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Classes/NetworkTraffic/RecorderFixture.h"
+#include "Foundation/Bundle.h"
+#include "Foundation/RunLoop.h"
+#include "NetworkTrafficScreens/AlertTextViewController.h"
+#include "NetworkTraffic/WarningMgr.h"
+#include "Platform/UI/Touches.h"
+#include "TrelvaneWorks/NavigationController.h"
+#include "UI/AlertView.h"
+#include "UI/Driver.h"
+#include "UI/Image.h"
+#include "UI/Keyboard.h"
+#include "UI/PopupView.h"
+#include "UI/Screen.h"
+#include "UI/ViewController.h"
+#include "UI/Window.h"
+#include "support/Popups.h"
+
+class ScreensTest : public RecorderTest {
+protected:
+    void SetUp() override {
+        RecorderTest::SetUp();
+        setNow(at(2023, 1, 16, 12));
+        ui::Screen::mainScreen().configure({320, 480}, 1);
+        ui::Image::clearCache();
+        fnd::Bundle::main().reload();
+        window = std::make_shared<ui::Window>();
+        window->makeKeyAndVisible();
+        nav = std::make_shared<NavigationController>(std::make_shared<ui::ViewController>());
+        ui::setRootViewController(*window, nav);
+        driver.wait(0);
+    }
+    void TearDown() override {
+        // A number box keeps itself alive until it closes: close those a test left open.
+        for (const auto& popup : ui::PopupView::shownPopups())
+            if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(popup))
+                if (auto* box = dynamic_cast<AlertTextViewController*>(alert->delegate())) box->cancleBtnDidTapped();
+        driver.reset();
+        ui::PopupView::dismissAllSilently();
+        ui::Keyboard::shared().reset();
+        WarningMgr::sharedObject().setDelegate(nullptr);
+        nav.reset();
+        window.reset();
+        ui::Screen::mainScreen().configure({320, 480}, 2);
+        RecorderTest::TearDown();
+    }
+    // Moves the clock (and the seconds since boot with it), running what falls due.
+    static void advance(double seconds) { fnd::Clock::advance(seconds); }
+    static void tap(ui::Point p) { touches::tap(p); }
+    void push(std::shared_ptr<ui::ViewController> vc) {
+        nav->pushViewController(std::move(vc), false);
+        driver.wait(0);
+    }
+    // Confirms `text` on the number box now shown, as the user's Confirm does.
+    static void confirmOnNumberBox(const std::string& text) {
+        auto alert = newestAlert();
+        auto* box = alert ? dynamic_cast<AlertTextViewController*>(alert->delegate()) : nullptr;
+        ASSERT_NE(box, nullptr);
+        box->myTextField().setText(text);
+        box->confirmBtnDidTapped();
+    }
+    // The newest shown alert.
+    static std::shared_ptr<ui::AlertView> newestAlert() { return popups::alert(); }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<NavigationController> nav;
+    ui::Driver driver;
+};
