@@ -11,6 +11,7 @@
 #include "Foundation/RunLoop.h"
 #include "Foundation/Text.h"
 #include "Kit/ServerGuard.h"
+#include "Feature.h"
 #include "Simulator.h"
 #include "UI/Application.h"
 #include "UI/Image.h"
@@ -93,6 +94,7 @@ input { width: 110px; }
   <div><input id="typed" placeholder="text" style="width:150px"> <button data-cmd="type">Type</button></div>
   <div><input id="copied" placeholder="text" style="width:150px"> <button data-cmd="pasteboard">Copy in another app</button></div>
   <div>Hold a click half a second for a long press.</div></fieldset>
+%FEATURES%
  <fieldset><legend>Script command</legend>
   <div><input id="line" style="width:220px"> <button data-cmd="line">Run</button></div></fieldset>
  <fieldset><legend>Last command</legend><div id="last">none yet</div></fieldset>
@@ -148,8 +150,10 @@ const lines = { call: () => 'call ' + v('number'), battery: () => `battery ${v('
   tone: () => 'mic tone ' + v('hz'), mic: () => 'mic ' + quoted(v('wav')),
   type: () => 'type ' + quoted(v('typed')), pasteboard: () => 'pasteboard ' + quoted(v('copied')),
   clockset: () => `clock set "${v('when')}"`, timezone: () => 'timezone ' + v('zone') };
+// A feature's button: its template with {id} replaced by that input's value, {"id"} by it quoted.
+const filled = t => t.replace(/\{("?)([A-Za-z0-9_-]+)\1\}/g, (m, q, id) => q ? quoted(v(id)) : v(id));
 document.querySelectorAll('button').forEach(b => b.addEventListener('click', () =>
-  run(b.dataset.line || lines[b.dataset.cmd]())));
+  run(b.dataset.line || (b.dataset.template ? filled(b.dataset.template) : lines[b.dataset.cmd]()))));
 setInterval(refresh, 500);
 async function showTime() {
   const r = await fetch('/clock');
@@ -242,6 +246,9 @@ bool PhoneServer::start(const std::string& address, int port) {
     for (auto pos = page.find("%HEIGHT%"); pos != std::string::npos; pos = page.find("%HEIGHT%", pos))
         page.replace(pos, 8, std::to_string(height));
     page = fnd::text::replaceAll(page, "%TOKEN%", d->token);
+    std::string controls;
+    for (const sim::Feature* f : sim::features()) controls += f->pageControls;
+    page = fnd::text::replaceAll(page, "%FEATURES%", controls);
 
     // Every request names this server as its host, and one sent by a page names this server as
     // its origin: other web sites reach neither the commands nor the screen.

@@ -72,8 +72,8 @@ struct Simulator::LocationPrompt : ui::AlertViewDelegate {
     }
 };
 
-const std::vector<Simulator::ServerName>& Simulator::serverNames() {
-    static const std::vector<ServerName> names = {
+std::vector<Simulator::ServerName> Simulator::serverNames() {
+    std::vector<ServerName> names = {
         {"update", "UpdateServiceHost", "UpdateServiceTestHost", "registration and update check"},
         {"statistics", "StatisticsServiceHost", "StatisticsServiceTestHost", "usage-statistics upload"},
         {"push", "PushTokenRegistryHost", "PushTokenRegistryTestHost", "push-token registry"},
@@ -81,6 +81,8 @@ const std::vector<Simulator::ServerName>& Simulator::serverNames() {
         {"blocklist", "BlockListServiceHost", "BlockListServiceTestHost", "nuisance-number block list"},
         {"carrier", "CarrierQueryServiceHost", "CarrierQueryServiceTestHost", "carrier query codes for the text-message query"},
     };
+    for (const sim::Feature* f : sim::features())
+        for (auto& service : f->services) names.insert(names.end(), service.names.begin(), service.names.end());
     return names;
 }
 
@@ -159,9 +161,10 @@ bool Simulator::prepareBundle() {
     }
     auto settings = fnd::plist::readFile(resources + "/Settings.plist");
     if (!settings) return fail("cannot read the bundle settings " + resources + "/Settings.plist");
+    const std::vector<ServerName> names = serverNames();
     for (auto& [name, url] : options_.servers) {
         const ServerName* known = nullptr;
-        for (auto& n : serverNames())
+        for (auto& n : names)
             if (name == n.name) known = &n;
         if (!known) return fail("unknown server name \"" + name + "\" (see --help)");
         settings->set(known->productionKey, url);
@@ -218,6 +221,13 @@ void Simulator::startServices() {
         point("carrier", carrier->baseURL());
         services_.push_back(std::move(carrier));
     }
+    for (const sim::Feature* f : sim::features())
+        for (auto& service : f->services) {
+            auto s = service.make ? service.make(*this) : nullptr;
+            if (!s || !s->start()) continue;
+            for (auto& n : service.names) point(n.name.c_str(), s->baseURL());
+            services_.push_back(std::move(s));
+        }
 }
 
 // The device's zone, then the clock; both checked before anything else starts.
@@ -279,6 +289,8 @@ bool Simulator::boot(bool virtualClockByDefault) {
     applyNetwork();
     syncPickerPeople();
     startLocationService();
+    for (const sim::Feature* f : sim::features())
+        if (f->boot) f->boot(*this);
 
     // A finished app draws no placeholder; name each missing picture once so it gets its artwork.
     ui::Image::setMissingImageHandler([](const std::string& name) {
@@ -581,18 +593,36 @@ bool Simulator::addMedia(const std::string& file) {
     return ec ? fail("cannot copy " + file + ": " + ec.message()) : true;
 }
 
-bool Simulator::shot(const std::string& file) {
-    if (source_ == Source::Script) return driver_.shot(file) ? true : fail(driver_.lastError());
-    // From the page: a path taken from the home folder, which it may not leave (".." and symbolic
-    // links are resolved first), so a page can never write over the user's other files.
+bool Simulator::commandPath(const std::string& file, std::string& path) {
+    if (source_ == Source::Script) {
+        path = file;
+        return true;
+    }
     std::error_code ec;
     const fs::path home = fs::weakly_canonical(homePath(), ec);
     fs::path target = fs::path(file).is_absolute() ? fs::path(file) : fs::path(homePath()) / file;
     target = fs::weakly_canonical(target, ec);
     const fs::path inside = target.lexically_relative(home);
     if (ec || inside.empty() || *inside.begin() == ".." || inside == ".")
-        return fail("the page writes shots only inside the home folder " + homePath());
-    return driver_.shot(target.string()) ? true : fail(driver_.lastError());
+        return fail("the page reaches files only inside the home folder " + homePath());
+    path = target.string();
+    return true;
+}
+
+std::string Simulator::deviceState(const std::string& key) const {
+    auto it = deviceState_.find(key);
+    return it == deviceState_.end() ? std::string() : it->second;
+}
+
+void Simulator::setDeviceState(const std::string& key, const std::string& value) {
+    deviceState_[key] = value;
+    saveDeviceState();
+}
+
+bool Simulator::shot(const std::string& file) {
+    std::string path;
+    if (!commandPath(file, path)) return false;
+    return driver_.shot(path) ? true : fail(driver_.lastError());
 }
 
 bool Simulator::notify(const std::string& key) {
@@ -856,5 +886,6 @@ bool Simulator::run(const std::vector<std::string>& w) {
         quit_ = true;
         return true;
     }
+    if (const sim::Command* c = sim::findCommand(cmd)) return c->run(*this, w);
     return fail("unknown command \"" + cmd + "\"");
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Feature.h"
 #include "UI/Driver.h"
 
 namespace dev {
@@ -36,14 +37,10 @@ struct SimulatorOptions {
 
 class Simulator {
 public:
-    // The server names `--server` knows, with the bundle settings each one points.
-    struct ServerName {
-        const char* name;
-        const char* productionKey;
-        const char* testKey;
-        const char* what;
-    };
-    static const std::vector<ServerName>& serverNames();
+    // The server names `--server` knows, with the bundle settings each one points: the built-in
+    // services' and those of the registered features (Feature.h).
+    using ServerName = sim::ServerName;
+    static std::vector<ServerName> serverNames();
 
     explicit Simulator(SimulatorOptions options);
     ~Simulator();
@@ -80,8 +77,19 @@ public:
     // Splits a command line into words; a word in double quotes may hold spaces (\" and \\ escape).
     static bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error);
 
-private:
+    // For the features' commands (Feature.h).
+    // Sets the reason of the failing command; always false.
     bool fail(const std::string& why);
+    Source source() const { return source_; }
+    // A file a command names: any path from a script; from the page only one inside the home
+    // folder (".." and symbolic links resolved first), so the page never reaches the user's other
+    // files. False with the reason set otherwise.
+    bool commandPath(const std::string& file, std::string& path);
+    // The simulated device's state, kept in the home folder from run to run (Device/State.plist).
+    std::string deviceState(const std::string& key) const;
+    void setDeviceState(const std::string& key, const std::string& value);
+
+private:
     bool run(const std::vector<std::string>& w);
     bool prepareBundle();
     void startServices();

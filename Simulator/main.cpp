@@ -34,7 +34,8 @@ void usage(std::FILE* out) {
                  "                      device's (wl0, ww0, kept in the home folder; the default)\n"
                  "  --services none     start no loopback services\n"
                  "  --server NAME=URL   point one of the app's server addresses at URL; names:\n");
-    for (auto& n : Simulator::serverNames()) std::fprintf(out, "                        %-11s %s\n", n.name, n.what);
+    for (auto& n : Simulator::serverNames())
+        std::fprintf(out, "                        %-11s %s\n", n.name.c_str(), n.what.c_str());
     std::fprintf(out,
                  "\nscript commands (one a line, # comments):\n"
                  "  tap X Y | tap \"text\" | longpress X Y | longpress \"text\" | type \"text\"\n"
@@ -47,6 +48,8 @@ void usage(std::FILE* out) {
                  "  traffic wifi|mobile IN OUT | reboot    (simulated counters only)\n"
                  "  sim telecom|mobile|none | signal on|off|airplane | carrier ok|error | opened \"URL\"\n"
                  "  addmedia FILE | tree | shot FILE.png | expect \"text\" | expectnot \"text\" | quit\n");
+    for (const sim::Feature* f : sim::features())
+        for (auto& c : f->commands) std::fprintf(out, "  %s\n", c.usage.c_str());
     if (!Simulator::testScreenNames().empty()) {
         std::fprintf(out, "\ntest screens (--test-screen NAME):");
         for (auto& n : Simulator::testScreenNames()) std::fprintf(out, " %s", n.c_str());

@@ -1,0 +1,62 @@
+#pragma once
+// A device feature of the simulator in a file of its own (Simulator/Features/*.cpp): its script
+// commands, its controls on the served page and the loopback services it starts. A feature
+// registers itself when the program starts,
+//
+//     static sim::Registration battery{{.name = "battery", .commands = {...}, .pageControls = "..."}};
+//
+// so adding one touches no shared file. Built-in commands of Simulator.cpp are looked up first.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Simulator;
+namespace svc {
+class LoopbackService;
+}
+
+namespace sim {
+
+struct Command {
+    std::string name;   // the script word: "battery"
+    std::string usage;  // the whole syntax, for --help and for a call with the wrong words
+    // words[0] is the name. False with the reason in Simulator::fail.
+    std::function<bool(Simulator&, const std::vector<std::string>& words)> run;
+};
+
+struct ServerName {
+    std::string name;           // as --server NAME=URL takes it
+    std::string productionKey;  // the bundle settings it points
+    std::string testKey;
+    std::string what;           // for --help
+};
+
+struct Service {
+    std::vector<ServerName> names;  // every name is pointed at the started service's base URL
+    // Makes the service (not started); null when it cannot run here.
+    std::function<std::unique_ptr<svc::LoopbackService>(Simulator&)> make;
+};
+
+struct Feature {
+    std::string name;
+    std::vector<Command> commands;
+    // One <fieldset> for the served page. A button with data-line="cmd ..." runs that line; one
+    // with data-template runs its text after putting the value of the input with id X in place of
+    // {X}, and the value as a quoted script word in place of {"X"}.
+    std::string pageControls;
+    std::vector<Service> services;
+    // Runs once the sandbox, bundle and device state are ready, before the app launches.
+    std::function<void(Simulator&)> boot;
+};
+
+struct Registration {
+    explicit Registration(Feature feature);
+};
+
+// Every registered feature, in the order of their names.
+std::vector<const Feature*> features();
+// The command of that name among the features, or null.
+const Command* findCommand(const std::string& name);
+
+}  // namespace sim
