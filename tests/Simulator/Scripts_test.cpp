@@ -1,0 +1,196 @@
+// halvern-sim scripts as users run them: the first run, typing, the keeper, the tall screen, failing lines.
+#include <sys/resource.h>
+
+#include "UI/Image.h"
+#include "SimWalk.h"
+
+
+TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    // The walk's own processor time, which a busy machine does not stretch as it does wall time.
+    auto childSeconds = [] {
+        rusage u{};
+        getrusage(RUSAGE_CHILDREN, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = childSeconds();
+    SimRun first = runScript(home, kFirstRunWalk);
+    double seconds = childSeconds() - before;
+    ASSERT_EQ(first.status, 0) << first.err;
+#if defined(__SANITIZE_ADDRESS__)  // the sanitizers slow every step several times over
+    (void)seconds;
+#else
+    EXPECT_LT(seconds, 2.0);
+#endif
+
+    // The agreement is not shown again: its expectation fails, naming the line and the reason.
+    SimRun again = runScript(home, "expect \"骚扰拦截\"\n");
+    EXPECT_EQ(again.status, 0) << again.err;
+    SimRun second = runScript(home, "\n# second launch\nexpect \"Agree\"\n");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find(":3: expect \"Agree\": no visible view shows \"Agree\""), std::string::npos) << second.err;
+}
+
+// The secure input kit walked as a person would, on the screen only tests reach: the password is
+// typed on the app's own keyboard (layout and shift keys pressed on the way) and shows only as
+// circles; its field offers no menu, so nothing can be pasted into it, while the other field
+// takes the text another app copied.
+TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    std::string shot = fnd::Sandbox::tmp() + "/secure-input.png";
+    SimRun r = runScript(home,
+                         "type \"Ab1@\"\n"
+                         "wait 0.2\n"
+                         "expect \"●●●●\"\n"
+                         "expectnot \"Ab1@\"\n"
+                         "pasteboard \"secret\"\n"
+                         "longpress \"●●●●\"\n"
+                         "expectnot \"Paste\"\n"
+                         "longpress \"Answer\"\n"
+                         "tap \"Paste\"\n"
+                         "expect \"secret\"\n"
+                         "expect \"●●●●\"\n"
+                         "shot " + shot + "\n",
+                         "--test-screen secure-input", kSimWithTestScreens);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+    auto picture = ui::Image::imageWithContentsOfFile(shot);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), (ui::Size{640, 960}));
+
+    // A space has no key on that keyboard: typing it fails and says so.
+    SimRun space = runScript(home, "type \"a b\"\n", "--test-screen secure-input", kSimWithTestScreens);
+    EXPECT_EQ(space.status, 1);
+    EXPECT_NE(space.err.find("the keyboard has no key for \" \""), std::string::npos) << space.err;
+
+    // The simulator users run has no test screens.
+    SimRun product = runScript(home, "quit\n", "--test-screen secure-input");
+    EXPECT_EQ(product.status, 2);
+    EXPECT_NE(product.err.find("no test screen \"secure-input\" in this build"), std::string::npos) << product.err;
+}
+
+// The password keeper walked from the vault's home list: the vault set up, "Password Notes", a
+// first visit that sets the master password on the app's own keyboard, an account added; after the
+// background the vault and then the keeper ask for their passwords again, and the account is there.
+// Both screen heights, with every picture drawn from the bundle.
+TEST(HalvernSim, KeeperWalkFromTheVaultSetsThePasswordAddsAnAccountAndLocksInTheBackground) {
+    for (int height : {480, 568}) {
+        std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        std::string shot = fnd::Sandbox::tmp() + "/keeper" + std::to_string(height) + ".png";
+        std::string walk = std::string(kFirstRunWalk) + R"walk(alert "Allow"
+tap "隐私空间"
+wait 1
+type "123456"
+tap "Next step"
+type "123456"
+tap "Please confirm"
+type "\n"
+type "blue\n"
+tap "I remember it"
+wait 3
+tap "Password Notes"
+wait 1
+type "abc123"
+tap "Next step"
+wait 1
+type "abc123"
+tap "Confirm"
+wait 1
+tap "I remember it"
+wait 1
+# the list's guide, then the form's
+tap 160 300
+tap "Add account"
+tap 160 300
+tap "Please select category,(required)"
+tap "Email"
+tap "Name"
+type "Mail"
+tap "Account"
+type "me@example.com"
+tap "Password"
+type "Secret#42x"
+tap "Save"
+alert "OK"
+wait 1
+expect "Account: me@example.com"
+shot keeper.png
+background
+foreground
+tap "隐私空间"
+type "123456"
+tap "Enter"
+wait 3
+tap "Password Notes"
+wait 1
+expect "Login"
+expectnot "Account: me@example.com"
+type "abc123"
+tap "Login"
+wait 2
+alert "I know it"
+tap "Email"
+expect "Account: me@example.com"
+)walk";
+        walk.replace(walk.find("shot keeper.png"), 15, "shot " + shot);
+        SimRun r = runScript(home, walk, "--screen " + std::to_string(height));
+        ASSERT_EQ(r.status, 0) << height << "\n" << r.err;
+        EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+        auto picture = ui::Image::imageWithContentsOfFile(shot);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->size(), (ui::Size{640, 2.0 * height}));
+    }
+}
+
+TEST(HalvernSim, TallScreenGivesTheFourInchLayout) {
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun r = runScript(home, std::string(kFirstRunWalk) + "tree\n", "--screen 568");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Window {0, 0, 320, 568}"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("MetroButton {18, 120, 115, 100}"), std::string::npos);
+}
+
+TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"wait 1\nbogus 1\n", ":2: bogus 1: unknown command \"bogus\""},
+        {"tap 1 2 3\n", ":1: tap 1 2 3: tap takes X Y or \"text\""},
+        {"battery 150 charging\n", "battery takes LEVEL"},
+        {"grant microphone\n", "unknown permission \"microphone\""},
+        {"hangup\n", "no call to hang up"},
+        {"type \"open\n", "unterminated quoted text"},
+        {"addmedia /no/such/file.jpg\n", "no such file"},
+        {"traffic wifi 10\n", "traffic takes wifi|mobile IN OUT"},
+        {"traffic cable 1 2\n", "traffic takes wifi or mobile"},
+        {"traffic mobile -1 2\n", "traffic takes wifi or mobile"},
+        {"sim roaming\n", "sim takes telecom, mobile or none"},
+        {"signal weak\n", "signal takes on, off or airplane"},
+        {"carrier ok\n", "no dialled code waits for the carrier's answer"},
+        {"opened \"tel://10086\"\n", "has not opened \"tel://10086\" since the last check (opened: nothing)"},
+        {"longpress 1 2 3\n", "longpress takes X Y or \"text\""},
+        {"longpress \"no such text\"\n", "no visible view shows \"no such text\""},
+        {"pasteboard\n", "pasteboard takes \"text\""},
+        {"expectnot \"Agree\"\n", ":1: expectnot \"Agree\": a visible view shows \"Agree\""},
+        {"locationservices maybe\n", "locationservices takes on or off"},
+        {"network cable\n", "network takes none, wifi, mobile or auto"},
+        {"mic tone\n", "mic takes FILE.wav, tone HZ, silence or off"},
+        {"mic tone 0\n", "mic tone takes HZ"},
+        {"mic /no/such/voice.wav\n", "cannot hear /no/such/voice.wav"},
+        {"interrupt now\n", "interrupt takes begin or end"},
+    };
+    std::string home = fnd::Sandbox::tmp() + "/phone";
+    for (auto& c : cases) {
+        SimRun r = runScript(home, c.script);
+        EXPECT_EQ(r.status, 1) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " gave: " << r.err;
+    }
+    SimRun ok = runScript(home, "location 31.23 121.47\nbattery 20 unplugged\ngrant contacts\ncontact \"Li Lei\" 13912345678\n"
+                                "sim telecom\nsignal airplane\nsignal on\nsim none\npasteboard \"copied\"\nexpectnot \"copied\"\n"
+                                "mic tone 440\nmic off\nmic silence\ninterrupt begin\ninterrupt end\nquit\nbogus\n");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+// The simulated device's counters are 32-bit and wrap; a reboot zeroes them and moves the boot
+// moment; the traffic engine reads them where the device keeps them.

@@ -1,0 +1,451 @@
+// The served page, as a browser and as other web sites reach it.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include "support/RawHttp.h"
+#include "SimWalk.h"
+
+using Clock = std::chrono::steady_clock;
+
+// ---- The served page in headless Chromium, driven over its DevTools protocol ----
+
+namespace {
+
+// A child process with its output in a file; stopped (and waited for) when the object goes.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::string& outFile) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setpgid(0, 0);
+            int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            std::vector<char*> args;
+            for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        kill(-pid_, SIGTERM);
+        for (int i = 0; i < 50; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+template <class F>
+bool waitFor(F done, double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
+std::string readFile(const std::string& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The port of the page a simulator printed to outFile once it serves; 0 when none came in 20 s.
+int servedPort(const std::string& outFile) {
+    int port = 0;
+    waitFor([&] {
+        auto out = readFile(outFile);
+        auto at = out.find("http://127.0.0.1:");
+        if (at != std::string::npos) port = std::atoi(out.c_str() + at + 17);
+        return port > 0;
+    }, 20);
+    return port;
+}
+
+// Just enough of a WebSocket client for the DevTools protocol: text frames, masked out, unmasked in.
+class DevTools {
+public:
+    bool connect(int port, const std::string& path) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(std::uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+        timeval tv{10, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+                          "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        if (!sendAll(req)) return false;
+        std::string head;
+        char c;
+        while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd_, &c, 1, 0) == 1) head += c;
+        return head.find(" 101 ") != std::string::npos;
+    }
+    ~DevTools() {
+        if (fd_ >= 0) close(fd_);
+    }
+    // Sends a command and waits for its answer.
+    bool call(const std::string& method, nlohmann::json params) {
+        int id = ++id_;
+        nlohmann::json msg = {{"id", id}, {"method", method}, {"params", std::move(params)}};
+        if (!sendFrame(msg.dump())) return false;
+        std::string text;
+        while (readFrame(text)) {
+            auto j = nlohmann::json::parse(text, nullptr, false);
+            if (j.is_object() && j.value("id", 0) == id) {
+                last = j;
+                return !j.contains("error");
+            }
+        }
+        return false;
+    }
+    bool mouse(const char* type, double x, double y, int buttons) {
+        return call("Input.dispatchMouseEvent", {{"type", type},
+                                                 {"x", x},
+                                                 {"y", y},
+                                                 {"button", "left"},
+                                                 {"buttons", buttons},
+                                                 {"clickCount", 1}});
+    }
+    nlohmann::json last;
+    bool click(double x, double y) { return mouse("mousePressed", x, y, 1) && mouse("mouseReleased", x, y, 0); }
+    bool drag(double x1, double y1, double x2, double y2) {
+        return mouse("mousePressed", x1, y1, 1) && mouse("mouseMoved", (x1 + x2) / 2, (y1 + y2) / 2, 1) &&
+               mouse("mouseMoved", x2, y2, 1) && mouse("mouseReleased", x2, y2, 0);
+    }
+
+private:
+    bool sendAll(const std::string& s) {
+        std::size_t sent = 0;
+        while (sent < s.size()) {
+            ssize_t n = ::send(fd_, s.data() + sent, s.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += std::size_t(n);
+        }
+        return true;
+    }
+    bool sendFrame(const std::string& payload) {
+        std::string f;
+        f += char(0x81);
+        if (payload.size() < 126) {
+            f += char(0x80 | payload.size());
+        } else {
+            f += char(0x80 | 126);
+            f += char(payload.size() >> 8);
+            f += char(payload.size() & 0xff);
+        }
+        const unsigned char mask[4] = {0x12, 0x34, 0x56, 0x78};
+        f.append(reinterpret_cast<const char*>(mask), 4);
+        for (std::size_t i = 0; i < payload.size(); ++i) f += char(payload[i] ^ mask[i % 4]);
+        return sendAll(f);
+    }
+    bool readExact(std::string& out, std::size_t n) {
+        out.resize(n);
+        std::size_t got = 0;
+        while (got < n) {
+            ssize_t r = ::recv(fd_, out.data() + got, n - got, 0);
+            if (r <= 0) return false;
+            got += std::size_t(r);
+        }
+        return true;
+    }
+    bool readFrame(std::string& text) {
+        std::string h;
+        if (!readExact(h, 2)) return false;
+        std::uint64_t len = std::uint8_t(h[1]) & 0x7f;
+        if (len == 126 || len == 127) {
+            std::string ext;
+            if (!readExact(ext, len == 126 ? 2 : 8)) return false;
+            len = 0;
+            for (char c : ext) len = (len << 8) | std::uint8_t(c);
+        }
+        if (len > (64u << 20)) return false;
+        return readExact(text, std::size_t(len));
+    }
+    int fd_ = -1;
+    int id_ = 0;
+};
+
+}  // namespace
+
+TEST(HalvernSim, ServedPageShowsAndSetsTheDeviceTimeOnTheRealClock) {
+    std::string tmp = fnd::Sandbox::tmp();
+    Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0", "--tz", "Asia/Tokyo"},
+              tmp + "/sim.txt");
+    ASSERT_TRUE(sim.started());
+    int port = 0;
+    ASSERT_TRUE(waitFor([&] {
+        auto out = readFile(tmp + "/sim.txt");
+        auto at = out.find("http://127.0.0.1:");
+        if (at != std::string::npos) port = std::atoi(out.c_str() + at + 17);
+        return port > 0;
+    }, 20)) << readFile(tmp + "/sim.txt");
+    httplib::Client http("127.0.0.1", port);
+    auto clock = [&] {
+        auto res = http.Get("/clock");
+        return res ? nlohmann::json::parse(res->body, nullptr, false).value("clock", "") : std::string();
+    };
+    auto page = http.Get("/");
+    ASSERT_TRUE(page);
+    const httplib::Headers withToken = {{"X-Halvern-Token", pageToken(page->body)}};
+    auto run = [&](const std::string& line) {
+        auto res = http.Post("/cmd", withToken, line, "text/plain");
+        return res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+    };
+    EXPECT_NE(clock().find(" Asia/Tokyo"), std::string::npos) << clock();
+    for (const char* control : {"data-cmd=\"clockset\"", "data-cmd=\"timezone\"", "data-line=\"clock\""})
+        EXPECT_NE(page->body.find(control), std::string::npos) << control;
+
+    EXPECT_TRUE(run("timezone Europe/Berlin").value("ok", false));
+    EXPECT_TRUE(run("clock set \"2014-03-09 08:00\"").value("ok", false));
+    std::string shown = clock();
+    EXPECT_EQ(shown.substr(0, 17), "2014-03-09T08:00:") << shown;
+    EXPECT_NE(shown.find("+01:00 Europe/Berlin"), std::string::npos) << shown;
+    auto refused = run("clock set soon");
+    EXPECT_FALSE(refused.value("ok", true));
+    EXPECT_NE(refused.value("error", "").find("unreadable time"), std::string::npos);
+}
+
+TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel) {
+    const std::string chromium = "/usr/bin/chromium";
+    if (access(chromium.c_str(), X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    std::string tmp = fnd::Sandbox::tmp();
+    Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_TRUE(sim.started());
+    const int simPort = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(simPort, 0) << readFile(tmp + "/sim.txt");
+    std::string page = "http://127.0.0.1:" + std::to_string(simPort) + "/";
+
+    Child browser({chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+                   "--user-data-dir=" + tmp + "/chromium", "--window-size=800,700", "about:blank"},
+                  tmp + "/chromium.txt");
+    int devPort = 0;
+    ASSERT_TRUE(waitFor([&] {
+        std::ifstream in(tmp + "/chromium/DevToolsActivePort");
+        return bool(in >> devPort) && devPort > 0;
+    }, 60)) << readFile(tmp + "/chromium.txt");
+
+    httplib::Client devHttp("127.0.0.1", devPort);
+    std::string wsPath;
+    ASSERT_TRUE(waitFor([&] {
+        auto res = devHttp.Get("/json/list");
+        if (!res || res->status != 200) return false;
+        for (auto& t : nlohmann::json::parse(res->body, nullptr, false))
+            if (t.value("type", "") == "page" && t.value("url", "") == "about:blank")
+                wsPath = t.value("webSocketDebuggerUrl", "");
+        return !wsPath.empty();
+    }, 30));
+    wsPath = wsPath.substr(wsPath.find('/', std::string("ws://").size()));
+    DevTools dt;
+    ASSERT_TRUE(dt.connect(devPort, wsPath));
+
+    // The page opens in the tab this test drives (a page opened from the command line may not get
+    // its input while the browser settles).
+    ASSERT_TRUE(dt.call("Page.navigate", {{"url", page}}));
+    ASSERT_TRUE(waitFor([&] {
+        dt.call("Runtime.evaluate", {{"expression", "document.readyState + location.href"}, {"returnByValue", true}});
+        return dt.last["result"]["result"].value("value", "") == "complete" + page;
+    }, 20));
+    httplib::Client simHttp("127.0.0.1", simPort);
+    auto find = [&](const std::string& text, nlohmann::json& frame) {
+        auto res = simHttp.Get("/find?text=" + httplib::detail::encode_query_param(text));
+        if (!res) return false;
+        auto j = nlohmann::json::parse(res->body, nullptr, false);
+        if (!j.is_object() || !j.value("found", false)) return false;
+        frame = j["frame"];
+        return true;
+    };
+    // The page shows the screen inside the phone's frame at one CSS pixel a point.
+    ASSERT_TRUE(dt.call("Runtime.evaluate", {{"expression", "(r => [r.left, r.top, r.width])("
+                                                            "document.getElementById('screen').getBoundingClientRect())"},
+                                             {"returnByValue", true}}));
+    auto rect = dt.last["result"]["result"]["value"];
+    ASSERT_TRUE(rect.is_array() && rect.size() == 3) << dt.last.dump();
+    const double left = rect[0].get<double>(), top = rect[1].get<double>();
+    EXPECT_GT(left, 0);  // framed, not at the corner
+    EXPECT_EQ(rect[2].get<double>(), 320);
+    auto centre = [&](const nlohmann::json& f) {
+        return std::pair<double, double>{left + f[0].get<double>() + f[2].get<double>() / 2,
+                                         top + f[1].get<double>() + f[3].get<double>() / 2};
+    };
+    auto lastCommand = [&] {
+        dt.call("Runtime.evaluate", {{"expression", "document.getElementById('last').textContent"}, {"returnByValue", true}});
+        return dt.last["result"]["result"].value("value", std::string());
+    };
+    ASSERT_TRUE(dt.call("Page.bringToFront", nlohmann::json::object()));
+    dt.call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
+    // Input reaches a page only once it has drawn frames; the test counts the presses the page saw
+    // and presses again only when one was lost on the way.
+    ASSERT_TRUE(dt.call("Runtime.evaluate",
+                        {{"expression", "new Promise(done => { const img = document.getElementById('screen');"
+                                        " const go = () => requestAnimationFrame(() => requestAnimationFrame(done));"
+                                        " if (img.complete) go(); else img.onload = go; })"},
+                         {"awaitPromise", true}}));
+    ASSERT_TRUE(dt.call("Runtime.evaluate", {{"expression", "window.__presses = 0; document.addEventListener("
+                                                            "'mousedown', () => window.__presses++, true); 0"}}));
+    int presses = 0;
+    auto seen = [&] {
+        dt.call("Runtime.evaluate", {{"expression", "window.__presses"}, {"returnByValue", true}});
+        return dt.last["result"]["result"].value("value", 0);
+    };
+    auto reliably = [&](const std::function<bool()>& gesture) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            if (!gesture()) return false;
+            if (seen() > presses) {
+                presses = seen();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return false;
+    };
+
+    nlohmann::json agree;
+    ASSERT_TRUE(waitFor([&] { return find("Agree", agree); }, 20));
+    auto [ax, ay] = centre(agree);
+    ASSERT_TRUE(reliably([&] { return dt.click(ax, ay); }));
+    nlohmann::json none;
+    ASSERT_TRUE(waitFor([&] { return !find("Agree", none); }, 20))
+        << "the click did not reach the agreement";
+    ASSERT_TRUE(waitFor([&] { return lastCommand().find("\u2713 tap ") == 0; }, 10)) << lastCommand();
+
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_TRUE(reliably([&] { return dt.drag(left + 250, top + 200, left + 50, top + 200); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    nlohmann::json start;
+    ASSERT_TRUE(waitFor([&] { return find("Start", start); }, 20)) << "the drags did not reach the last page";
+    auto [sx, sy] = centre(start);
+    ASSERT_TRUE(reliably([&] { return dt.click(sx, sy); }));
+    ASSERT_TRUE(waitFor([&] { return !find("Start", none); }, 20));
+    auto texts = simHttp.Get("/texts");
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->body.find("Agree"), std::string::npos);
+    EXPECT_NE(texts->body.find("骚扰拦截"), std::string::npos) << texts->body;  // the home panel's first tile
+
+    // The typing controls send their text as one quoted word, with quotes and backslashes escaped.
+    ASSERT_TRUE(dt.call("Runtime.evaluate", {{"expression", R"(document.getElementById('copied').value = 'say "hi" \\ now';
+        document.querySelector('[data-cmd=pasteboard]').click(); 0)"}}));
+    ASSERT_TRUE(waitFor([&] { return lastCommand() == "\u2713 pasteboard \"say \\\"hi\\\" \\\\ now\""; }, 10))
+        << lastCommand();
+}
+
+// The served page's commands come only from the page: a per-run token that the page carries, this
+// server as host and origin, a text body; the page's shots stay inside the home folder; abusive
+// requests get a prompt, clear answer.
+TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
+    Child sim({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_TRUE(sim.started());
+    const int port = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(port, 0) << readFile(tmp + "/sim.txt");
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+
+    auto page = raw_http::exchange(port, "GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    ASSERT_EQ(page.status, 200);
+    const std::string token = pageToken(page.body);
+    ASSERT_EQ(token.size(), 32u);
+    const std::string withToken = "X-Halvern-Token: " + token + "\r\nContent-Type: text/plain;charset=UTF-8\r\n";
+    auto command = [&](const std::string& body, const std::string& headers, const std::string& hostName,
+                       const std::string& length) {
+        return raw_http::exchange(port, "POST /cmd HTTP/1.1\r\nHost: " + hostName + "\r\n" + headers +
+                                            "Content-Length: " + length + "\r\n\r\n" + body);
+    };
+    auto send = [&](const std::string& body, const std::string& headers = {}, const std::string& hostName = {}) {
+        return command(body, headers.empty() ? withToken : headers, hostName.empty() ? host : hostName,
+                       std::to_string(body.size()));
+    };
+
+    const std::string bomb = raw_http::gzipOfZeros(std::size_t(16) << 20);
+    struct Case {
+        const char* name;
+        raw_http::Answer answer;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"no token", send("shake", "Content-Type: text/plain\r\n"), 403, "token"},
+        {"wrong token", send("shake", "X-Halvern-Token: " + std::string(32, '0') + "\r\nContent-Type: text/plain\r\n"), 403,
+         "token"},
+        {"another site", send("shake", withToken + "Origin: http://evil.example\r\n"), 403, "other sites"},
+        {"a host name of some site", send("shake", withToken, "evil.example:" + std::to_string(port)), 403,
+         "unknown host"},
+        {"a form", send("shake", "X-Halvern-Token: " + token + "\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
+         415, "text/plain"},
+        {"not UTF-8", send("tap \"\xff\xfe\""), 400, "not UTF-8"},
+        {"shot outside the home folder", send("shot " + tmp + "/outside.png"), 200, "inside the home folder"},
+        {"shot climbing out", send("shot ../outside.png"), 200, "inside the home folder"},
+        {"huge length", command("", withToken, host, "1000000000000"), 413, "larger than"},
+        {"negative length", command("", withToken, host, "-5"), 400, "not a byte count"},
+        {"gzip bomb", send(bomb, withToken + "Content-Encoding: gzip\r\n"), 413, "inflates to more than"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.answer.status, c.status) << c.name << ": " << c.answer.head;
+        auto j = nlohmann::json::parse(c.answer.body, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << c.name << ": " << c.answer.body;
+        EXPECT_FALSE(j.value("ok", true)) << c.name;
+        EXPECT_NE(j.value("error", "").find(c.says), std::string::npos) << c.name << ": " << c.answer.body;
+        EXPECT_LT(c.answer.seconds, 3.0) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(tmp + "/outside.png"));
+
+    auto shot = send("shot shots-inside.png");
+    EXPECT_EQ(shot.body, "{\"ok\":true}");
+    EXPECT_TRUE(fs::exists(home + "/shots-inside.png"));
+
+    // Idle connections do not stall the page.
+    const std::vector<int> idle = raw_http::openIdle(port, 200);
+    ASSERT_GT(idle.size(), 150u);
+    auto texts = raw_http::exchange(port, "GET /texts HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    EXPECT_EQ(texts.status, 200);
+    EXPECT_LT(texts.seconds, 2.0);
+    for (int fd : idle) ::close(fd);
+}
+
+TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
+    std::string tmp = fnd::Sandbox::tmp();
+    Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_TRUE(sim.started());
+    int port = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(port, 0) << readFile(tmp + "/sim.txt");
+    httplib::Client http("127.0.0.1", port);
+    auto page = http.Get("/");
+    ASSERT_TRUE(page);
+    for (const char* control : {"data-line=\"sim telecom\"", "data-line=\"sim none\"", "data-line=\"signal airplane\"",
+                                "data-line=\"carrier ok\"", "data-line=\"carrier error\"", "id=\"opened\"",
+                                "data-line=\"network none\"", "data-line=\"network auto\"",
+                                "data-cmd=\"tone\"", "data-line=\"mic off\"", "data-line=\"interrupt begin\""})
+        EXPECT_NE(page->body.find(control), std::string::npos) << control;
+    const httplib::Headers withToken = {{"X-Halvern-Token", pageToken(page->body)}};
+    auto run = [&](const std::string& line) {
+        auto r = http.Post("/cmd", withToken, line, "text/plain");
+        return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+    };
+    EXPECT_EQ(run("sim telecom")["ok"], true);
+    EXPECT_EQ(run("network none")["ok"], true);
+    EXPECT_EQ(run("carrier ok")["ok"], false);
+    EXPECT_EQ(run("mic tone 440")["ok"], true);
+    EXPECT_EQ(run("interrupt begin")["ok"], true);
+    auto opened = http.Get("/opened");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->body, "[]");
+}

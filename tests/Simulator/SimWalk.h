@@ -1,0 +1,92 @@
+#pragma once
+// What the walks of halvern-sim share: running the simulator on a script and reading what it left.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "Foundation/Sandbox.h"
+
+namespace fs = std::filesystem;
+
+namespace simtest {
+
+inline const std::string kSim = std::string(HALVERN_BINARY_DIR) + "/Simulator/halvern-sim";
+// The simulator with the screens only tests reach.
+inline const std::string kSimWithTestScreens = std::string(HALVERN_BINARY_DIR) + "/tests/halvern-sim-test";
+
+// The per-run token the served page sends with its commands, read from the page as a browser has it.
+inline std::string pageToken(const std::string& page) {
+    const std::string mark = "const token = '";
+    auto at = page.find(mark);
+    if (at == std::string::npos) return {};
+    auto end = page.find('\'', at + mark.size());
+    return end == std::string::npos ? std::string() : page.substr(at + mark.size(), end - at - mark.size());
+}
+
+struct SimRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the simulator on a script and collects what it prints.
+inline SimRun runScript(const std::string& home, const std::string& script, const std::string& options = {},
+                 const std::string& sim = kSim) {
+    std::string dir = fnd::Sandbox::tmp();
+    std::ofstream(dir + "/script.sim") << script;
+    std::string cmd = sim + " --home '" + home + "' --services none " + options + " --script " + dir +
+                      "/script.sim >" + dir + "/out.txt 2>" + dir + "/err.txt";
+    SimRun r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    auto slurp = [](const std::string& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    r.out = slurp(dir + "/out.txt");
+    r.err = slurp(dir + "/err.txt");
+    return r;
+}
+
+inline const char* kFirstRunWalk = R"(# first run: agreement, introduction, home panel
+expect "Agree"
+tap "Agree"
+swipe 250 200 50 200
+swipe 250 200 50 200
+swipe 250 200 50 200
+tap "Start"
+wait 1
+expect "骚扰拦截"
+)";
+
+
+// What sqlite3 answers of a store file.
+inline std::string sqlite(const std::string& file, const std::string& query) {
+    std::string out;
+    FILE* p = ::popen(("sqlite3 '" + file + "' \"" + query + "\"").c_str(), "r");
+    if (!p) return out;
+    char buf[1024];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+inline std::string slurpFile(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file under `dir` (relative path -> bytes), except the simulator's own copy of the bundle,
+// which names the loopback ports of its run.
+inline std::map<std::string, std::string> filesUnder(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out[fs::relative(e.path(), dir).string()] = slurpFile(e.path().string());
+    return out;
+}
+
+}  // namespace simtest
+using namespace simtest;
