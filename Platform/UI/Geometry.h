@@ -6,11 +6,17 @@ namespace ui {
 
 struct Point {
     double x = 0, y = 0;
+    // Constructors rather than aggregate initialisation, so Point(x, y) builds with every compiler
+    // the project uses (clang 14 has no parenthesised aggregate initialisation).
+    constexpr Point() = default;
+    constexpr Point(double x_, double y_) : x(x_), y(y_) {}
     bool operator==(const Point&) const = default;
 };
 
 struct Size {
     double width = 0, height = 0;
+    constexpr Size() = default;
+    constexpr Size(double w, double h) : width(w), height(h) {}
     bool operator==(const Size&) const = default;
 };
 
