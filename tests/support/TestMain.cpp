@@ -1,4 +1,7 @@
-// Every test starts in a fresh, empty sandbox of its own, removed again when it passes.
+// Every test starts in a fresh, empty sandbox of its own, removed again when it ends. Everything a
+// test program and the programs it starts put in the temporary folder goes into one folder of the
+// program's own (TMPDIR points there), removed when the program ends, so a test run leaves nothing
+// behind, failed tests included. HALVERN_KEEP_SANDBOX=1 keeps them, to look at a failure.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +10,17 @@
 #include "Foundation/Sandbox.h"
 
 namespace {
+bool keep() {
+    const char* k = std::getenv("HALVERN_KEEP_SANDBOX");
+    return k && *k && std::string(k) != "0";
+}
+
+void removeTree(const std::string& path) {
+    if (path.empty() || keep()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
 class FreshSandbox : public testing::EmptyTestEventListener {
     std::string root_;
 
@@ -17,16 +31,19 @@ class FreshSandbox : public testing::EmptyTestEventListener {
     }
 
     void OnTestEnd(const testing::TestInfo& info) override {
-        if (info.result() && info.result()->Passed() && !root_.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(root_, ec);
-        }
+        if (info.result() && info.result()->Failed() && keep()) std::fprintf(stderr, "sandbox kept: %s\n", root_.c_str());
+        removeTree(root_);
+        root_.clear();
     }
 };
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string scratch = fnd::Sandbox::makeTemporaryRoot("halvern-tests");
+    if (!scratch.empty()) ::setenv("TMPDIR", scratch.c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshSandbox);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    removeTree(scratch);
+    return status;
 }
