@@ -2,6 +2,11 @@
 
 set(HALVERN_PLATFORM_LIBS "" CACHE INTERNAL "")
 
+# The standard headers nearly every source file of the app includes, precompiled once per library:
+# parsing them again in each file was a large share of the build.
+set(HALVERN_COMMON_HEADERS <algorithm> <cmath> <cstdint> <functional> <map> <memory> <mutex> <optional>
+    <string> <string_view> <vector>)
+
 # _halvern_include_tree(TARGET REL DIR): TARGET's headers are included by REL/File.h, and only
 # through a tree of its own in the build folder (build/inc/TARGET/REL, a link to DIR), so a
 # library sees its own headers and those of the libraries it declares, nothing else: including an
@@ -24,6 +29,7 @@ function(halvern_platform_library name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
+  target_precompile_headers(${name} PRIVATE ${HALVERN_COMMON_HEADERS})
   get_filename_component(family ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   _halvern_include_tree(${name} ${family} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PUBLIC HALVERN_RESOURCES_DIR="${HALVERN_RESOURCES_DIR}")
@@ -47,6 +53,7 @@ function(halvern_module name)
     message(FATAL_ERROR "module ${name} (${dir}) has no sources")
   endif()
   add_library(${name} STATIC ${srcs})
+  target_precompile_headers(${name} PRIVATE ${HALVERN_COMMON_HEADERS})
   _halvern_include_tree(${name} ${name} ${dir})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   # Tests find the library to link from the folder they mirror.
@@ -57,10 +64,17 @@ endfunction()
 # halvern_test_target(TARGET): a test program or test helper library, compiled without
 # optimisation (and without debug information unless HALVERN_DEBUG_INFO asks for it): the tests'
 # time goes into compiling them, while the code they test comes optimised from its library.
+# Test programs share one precompiled GoogleTest (made with halvern_test_support, whose flags they
+# have).
 function(halvern_test_target target)
   if(HALVERN_DEBUG_INFO OR CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${target} PRIVATE -O0)
   else()
     target_compile_options(${target} PRIVATE -O0 -g0)
+  endif()
+  if(target STREQUAL "halvern_test_support")
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${HALVERN_COMMON_HEADERS})
+  else()
+    target_precompile_headers(${target} REUSE_FROM halvern_test_support)
   endif()
 endfunction()
