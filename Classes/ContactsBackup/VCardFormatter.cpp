@@ -522,9 +522,13 @@ bool VCardFormatter::mergeDate(dev::Person& person, const std::vector<std::strin
         const std::optional<fnd::Date> date = VCard::dateFromVCardDateString(*item.value->value);
         if (!date) continue;
         const std::string label = VCard::dateLabelCategory(*item.label);
-        // A date is present when one of the person's has the same day and the same label.
+        // A date is present when one of the person's falls on the same day (all a card carries of
+        // it) and has the same label.
+        const std::string day = VCard::dateString(*date);
         const auto& have = before.entries();
-        if (std::any_of(have.begin(), have.end(), [&](const auto& e) { return e.value == *date && e.label == label; })) continue;
+        if (std::any_of(have.begin(), have.end(),
+                        [&](const auto& e) { return e.label == label && VCard::dateString(e.value) == day; }))
+            continue;
         person.dates.addValue(*date, label);
         changed = true;
     }

@@ -117,7 +117,7 @@ TEST_F(DeviceZone, DateutilFindsTheStoresOccurrencesInEveryWrittenRule) {
         "    r = rrulestr(text, dtstart=start)\n"
         "    print(text + ' ' + ''.join('%d,' % int(d.timestamp()) for d in list(r[:20])))\n";
     std::ofstream(fnd::Sandbox::tmp() + "/peer.py") << script;
-    ASSERT_EQ(std::system(("python3 " + fnd::Sandbox::tmp() + "/peer.py " + in + " > " + out).c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + fnd::Sandbox::tmp() + "/peer.py " + in + " > " + out).c_str()), 0);
     std::ifstream peer(out);
     for (const auto& line : ours) {
         std::string theirs;
