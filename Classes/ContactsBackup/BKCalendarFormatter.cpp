@@ -17,6 +17,8 @@
 #include "Foundation/NotificationCenter.h"
 #include "UI/Application.h"
 
+using namespace backup;
+
 namespace {
 constexpr std::uint32_t kPayloadMark = 196;
 constexpr std::uint32_t kPayloadVersion = 2;

@@ -10,6 +10,8 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/PropertyList.h"
 
+using namespace backup;
+
 std::int64_t millisecondsSince1970(fnd::Date date) { return std::int64_t(std::trunc(date.unixTime() * 1000)); }
 fnd::Date dateFromMilliseconds(std::int64_t ms) { return fnd::Date::fromUnix(double(ms) / 1000); }
 

@@ -3,6 +3,8 @@
 #include "ContactsBackup/Data+Extra.h"
 #include "Foundation/Text.h"
 
+namespace backup {
+
 namespace {
 void appendHead(fnd::Data& data, std::uint8_t paraId, std::size_t length) {
     appendUINT8(data, paraId);
@@ -76,3 +78,5 @@ fnd::Value getObjectWithType(std::span<const std::uint8_t> data, int type, std::
     default: return {};
     }
 }
+
+}  // namespace backup

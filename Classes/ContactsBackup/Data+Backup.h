@@ -11,8 +11,8 @@
 #include "Foundation/Value.h"
 
 namespace backup {
+
 enum FieldType : int { kUInt8 = 1, kUInt16 = 2, kUInt32 = 3, kUInt64 = 4, kText = 5, kBytes = 6 };
-}
 
 void appendUINT8(fnd::Data& data, std::uint8_t value, std::uint8_t paraId);
 void appendUINT16(fnd::Data& data, std::uint16_t value, std::uint8_t paraId);
@@ -30,3 +30,5 @@ void appendObj(fnd::Data& data, const fnd::Value& object, int type, std::uint8_t
 // type (1, 2, 4 or 8 bytes for types 1 to 4), the type is not 1 to 6, or the text is not UTF-8.
 fnd::Value getObjectWithType(std::span<const std::uint8_t> data, int type, std::size_t start, std::size_t length,
                              bool bigEndian = true);
+
+}  // namespace backup

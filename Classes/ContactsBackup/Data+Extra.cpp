@@ -1,5 +1,7 @@
 #include "ContactsBackup/Data+Extra.h"
 
+namespace backup {
+
 namespace {
 template <class T>
 void appendInteger(fnd::Data& data, T value, bool bigEndian) {
@@ -36,3 +38,5 @@ std::optional<std::uint32_t> getUint32WithStart(std::span<const std::uint8_t> da
 std::optional<std::uint64_t> getUint64WithStart(std::span<const std::uint8_t> data, std::size_t start, bool bigEndian) {
     return readInteger<std::uint64_t>(data, start, bigEndian);
 }
+
+}  // namespace backup

@@ -10,6 +10,8 @@
 
 #include "Foundation/Value.h"
 
+namespace backup {
+
 void appendUINT8(fnd::Data& data, std::uint8_t value);
 void appendUint16(fnd::Data& data, std::uint16_t value, bool toBigEndian);
 void appendUint32(fnd::Data& data, std::uint32_t value, bool toBigEndian);
@@ -21,3 +23,5 @@ void appendString(fnd::Data& data, std::string_view text);
 std::optional<std::uint16_t> getUint16WithStart(std::span<const std::uint8_t> data, std::size_t start, bool bigEndian);
 std::optional<std::uint32_t> getUint32WithStart(std::span<const std::uint8_t> data, std::size_t start, bool bigEndian);
 std::optional<std::uint64_t> getUint64WithStart(std::span<const std::uint8_t> data, std::size_t start, bool bigEndian);
+
+}  // namespace backup

@@ -12,6 +12,8 @@
 #include "ContactsBackup/EKEvent+Backup/EKParticipant+Backup.h"
 #include "Foundation/Calendar.h"
 
+using namespace backup;
+
 using dev::EventAvailability;
 using dev::EventStatus;
 using dev::RecurrenceFrequency;

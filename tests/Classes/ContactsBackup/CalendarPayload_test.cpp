@@ -11,6 +11,7 @@
 #include "Foundation/Sandbox.h"
 
 using namespace backuptest;
+using namespace backup;
 
 namespace {
 struct Recorder : BKCalendarFormatterDelegate {

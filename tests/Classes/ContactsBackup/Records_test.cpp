@@ -14,6 +14,7 @@
 #include "ContactsBackup/HumanReadable.h"
 
 using namespace backuptest;
+using namespace backup;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
