@@ -144,7 +144,7 @@ fnd::Data BKCalendarFormatter::serialize() {
             appendUint32(bytes, std::uint32_t(events.size()), true);
             sum += std::uint32_t(events.size());
             for (auto& e : events) {
-                const fnd::Data block = BackupEvent(e).serializeInfo(table);
+                const fnd::Data block = BackupEvent(e).serializeBlock(table);
                 bytes.insert(bytes.end(), block.begin(), block.end());
                 if (delegate_) delegate_->serialize(*this, ++eventIndex, progressTotal);
             }

@@ -533,20 +533,32 @@ bool EventStore::saveCalendar(Calendar& calendar) {
 
 std::vector<Event> EventStore::events(fnd::Date start, fnd::Date end, const std::vector<std::string>& calendarIds) const {
     auto& st = EventStoreState::shared();
-    std::vector<Event> out;
+    std::vector<std::pair<std::int64_t, Event>> found;  // with the order each event was first saved in
     {
         std::lock_guard g(st.lock);
-        if (!st.allowed() || !st.load()) return out;
-        for (const auto& [id, e] : st.events)
-            if (calendarIds.empty() ||
-                std::find(calendarIds.begin(), calendarIds.end(), e.calendarIdentifier) != calendarIds.end())
-                expand(e, start, end, out);
-        // Ties keep the order the events were first saved in.
-        std::stable_sort(out.begin(), out.end(), [&](const Event& a, const Event& b) {
-            if (a.startDate != b.startDate) return a.startDate < b.startDate;
-            return st.order[a.eventIdentifier] < st.order[b.eventIdentifier];
-        });
+        if (!st.allowed() || !st.load()) return {};
+        std::vector<Event> occurrences;
+        for (const auto& [id, e] : st.events) {
+            if (!calendarIds.empty() &&
+                std::find(calendarIds.begin(), calendarIds.end(), e.calendarIdentifier) == calendarIds.end())
+                continue;
+            // A single event that ends before the range or starts after it needs no copy.
+            if (e.recurrenceRules.empty() && (e.startDate >= end || (e.endDate <= start && !(e.endDate == e.startDate && e.startDate >= start))))
+                continue;
+            occurrences.clear();
+            expand(e, start, end, occurrences);
+            const std::int64_t seq = st.order[id];
+            for (auto& o : occurrences) found.emplace_back(seq, std::move(o));
+        }
     }
+    // By start; ties keep the order the events were first saved in.
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        if (a.second.startDate != b.second.startDate) return a.second.startDate < b.second.startDate;
+        return a.first < b.first;
+    });
+    std::vector<Event> out;
+    out.reserve(found.size());
+    for (auto& [seq, e] : found) out.push_back(std::move(e));
     return out;
 }
 

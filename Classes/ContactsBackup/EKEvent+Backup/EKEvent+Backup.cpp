@@ -210,7 +210,7 @@ void BackupEvent::setHeldDates(const fnd::Value& start, const fnd::Value& end, c
     }
 }
 
-fnd::Data BackupEvent::serializeInfo(const fnd::Value* table) const {
+fnd::Data BackupEvent::serializeBlock(const fnd::Value* table) const {
     fnd::Data out;
     appendUINT8(out, 0);
     const fnd::Data record = serializeInfo(table, nullptr);

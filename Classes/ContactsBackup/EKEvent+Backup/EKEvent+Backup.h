@@ -56,10 +56,9 @@ public:
     static std::optional<fnd::Date> getAllDayEventEndDateWithStartDate(std::optional<fnd::Date> start,
                                                                        std::optional<fnd::Date> end);
 
-    using BackupObject::deserializeInfo;
-    using BackupObject::serializeInfo;
-    // The event's block (above), written with the given table (null: the bundle's).
-    fnd::Data serializeInfo(const fnd::Value* table) const;
+    // The event's block (above), written with the given table (null: the bundle's). (The record
+    // alone is serializeInfo.)
+    fnd::Data serializeBlock(const fnd::Value* table = nullptr) const;
     // Reads a block onto the event (alarms added, attendees read and dropped): the bytes it took,
     // up to and not including the next event's tag 0; 0 when it cannot be read.
     std::uint64_t deserializeBlock(std::span<const std::uint8_t> data, const fnd::Value* table = nullptr);
