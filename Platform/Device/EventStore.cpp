@@ -164,7 +164,8 @@ std::vector<Participant> attendeesFromText(std::string_view text) {
     if (text.empty()) return out;
     const fnd::Data bytes(text.begin(), text.end());
     if (!fnd::plist::safeToParse(bytes)) return out;
-    for (const auto& v : fnd::plist::parse(bytes).value_or(fnd::Value()).asArray()) {
+    const fnd::Value list = fnd::plist::parse(bytes).value_or(fnd::Value());
+    for (const auto& v : list.asArray()) {
         const auto status = v["status"].asInt(), role = v["role"].asInt();
         out.push_back({v["name"].asString(std::string()), v["url"].asString(std::string()),
                        status >= 0 && status <= 7 ? ParticipantStatus(status) : ParticipantStatus::Unknown,
