@@ -14,7 +14,8 @@ HALVERN_FUZZ_TARGET(calendar_payload) {
     bool failed = false;
     BKCalendarFormatter& formatter = BKCalendarFormatter::sharedBKCalendarFormatter();
     const std::int32_t n = formatter.recoverAllEventsWithFile(path, &failed);
-    if (n < 0 || (n > 0 && failed) || formatter.eventInsert() > std::uint32_t(n)) __builtin_trap();
+    // A failed restore answers 0 (events saved before the failure stay saved).
+    if (n < 0 || (n > 0 && failed) || (!failed && formatter.eventInsert() > std::uint32_t(n))) __builtin_trap();
     dev::Event e;
     const std::uint64_t used = BackupEvent(e).deserializeBlock(std::span<const std::uint8_t>(data, size));
     if (used > size) __builtin_trap();
