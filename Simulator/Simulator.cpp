@@ -12,6 +12,7 @@
 #include "AppShell/SysUtils.h"
 #include "Carrier/CarrierQueryService.h"
 #include "Device/AddressBook.h"
+#include "Device/EventStore.h"
 #include "Device/AudioSession.h"
 #include "Device/LocationManager.h"
 #include "Device/Microphone.h"
@@ -448,6 +449,9 @@ bool Simulator::setPermission(const std::string& what, bool granted) {
     if (what == "contacts")
         dev::AddressBook::setAuthorizationStatus(granted ? dev::AuthorizationStatus::Authorized
                                                          : dev::AuthorizationStatus::Denied);
+    if (what == "calendar")
+        dev::EventStore::setAuthorizationStatus(granted ? dev::CalendarAuthorizationStatus::Authorized
+                                                        : dev::CalendarAuthorizationStatus::Denied);
     if (what == "location") {
         // Decided in the phone's settings: a question still on screen has its answer.
         if (locationPrompt_ && locationPrompt_->alert) {

@@ -87,6 +87,8 @@ public:
     bool commandPath(const std::string& file, std::string& path);
     // The simulated device's state, kept in the home folder from run to run (Device/State.plist).
     std::string deviceState(const std::string& key) const;
+    // The address book changed outside the app: the system's contact picker lists it again.
+    void contactsChanged() { syncPickerPeople(); }
     void setDeviceState(const std::string& key, const std::string& value);
 
 private:

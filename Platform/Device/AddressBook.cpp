@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
@@ -17,48 +18,6 @@ namespace {
 std::int32_t followingIdentifier(std::int32_t id) { return id < std::numeric_limits<std::int32_t>::max() ? id + 1 : id; }
 }  // namespace
 
-// ---- MultiValue -------------------------------------------------------------------------------
-
-std::string MultiValue::labelAtIndex(std::size_t i) const { return i < entries_.size() ? entries_[i].label : std::string(); }
-std::string MultiValue::valueAtIndex(std::size_t i) const { return i < entries_.size() ? entries_[i].value : std::string(); }
-MultiValueIdentifier MultiValue::identifierAtIndex(std::size_t i) const {
-    return i < entries_.size() ? entries_[i].identifier : kMultiValueInvalidIdentifier;
-}
-
-int MultiValue::indexForIdentifier(MultiValueIdentifier id) const {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].identifier == id) return int(i);
-    return -1;
-}
-
-MultiValueIdentifier MultiValue::addValue(const std::string& value, const std::string& label) {
-    // Identifiers are never reused: once the last one is given (or a damaged file holds it
-    // already), no value is added.
-    if (nextIdentifier_ < 0 || indexForIdentifier(nextIdentifier_) >= 0) return kMultiValueInvalidIdentifier;
-    const MultiValueIdentifier id = nextIdentifier_;
-    entries_.push_back(Entry{id, label, value});
-    nextIdentifier_ = id < std::numeric_limits<MultiValueIdentifier>::max() ? id + 1 : kMultiValueInvalidIdentifier;
-    return id;
-}
-
-bool MultiValue::replaceLabel(const std::string& label, std::size_t index) {
-    if (index >= entries_.size()) return false;
-    entries_[index].label = label;
-    return true;
-}
-
-bool MultiValue::replaceValue(const std::string& value, std::size_t index) {
-    if (index >= entries_.size()) return false;
-    entries_[index].value = value;
-    return true;
-}
-
-bool MultiValue::removeValueAndLabel(std::size_t index) {
-    if (index >= entries_.size()) return false;
-    entries_.erase(entries_.begin() + std::ptrdiff_t(index));
-    return true;
-}
-
 // ---- the device's book ------------------------------------------------------------------------
 
 struct AddressBook::Pending {
@@ -68,12 +27,54 @@ struct AddressBook::Pending {
 };
 
 struct AddressBookCodec {
+    template <class T, class Encode>
+    static void encodeList(fnd::Dictionary& d, const char* key, const BasicMultiValue<T>& mv, Encode encode) {
+        if (mv.entries_.empty() && mv.nextIdentifier_ == 0) return;
+        fnd::Array list;
+        for (const auto& e : mv.entries_) {
+            fnd::Dictionary ed;
+            ed["id"] = fnd::Value(e.identifier);
+            ed["label"] = fnd::Value(e.label);
+            ed["value"] = encode(e.value);
+            list.push_back(fnd::Value(std::move(ed)));
+        }
+        d[key] = fnd::Value(std::move(list));
+        d[std::string(key) + ".next"] = fnd::Value(mv.nextIdentifier_);
+    }
+
+    // Entries whose value is not of the kind are dropped: the file may have been edited by hand.
+    template <class T, class Decode>
+    static void decodeList(const fnd::Value& v, const char* key, BasicMultiValue<T>& mv, Decode decode) {
+        for (const auto& e : v[key].asArray()) {
+            std::optional<T> value = decode(e["value"]);
+            if (!value) continue;
+            auto id = MultiValueIdentifier(e["id"].asInt());
+            mv.entries_.push_back({id, e["label"].asString(std::string()), std::move(*value)});
+            mv.nextIdentifier_ = std::max(mv.nextIdentifier_, followingIdentifier(id));
+        }
+        mv.nextIdentifier_ = std::max(mv.nextIdentifier_, MultiValueIdentifier(v[std::string(key) + ".next"].asInt()));
+    }
+
+    static std::optional<std::string> text(const fnd::Value& v) {
+        if (!v.isString()) return std::nullopt;
+        return v.asString();
+    }
+
+    // The person's texts under their plist keys; absent when empty.
+    static constexpr std::pair<const char*, std::string Person::*> kTexts[] = {
+        {"prefix", &Person::prefix},           {"suffix", &Person::suffix},         {"nickname", &Person::nickname},
+        {"organization", &Person::organization}, {"department", &Person::department}, {"jobTitle", &Person::jobTitle},
+        {"note", &Person::note},
+    };
+
     static fnd::Value encode(const Person& p) {
         fnd::Dictionary d;
         d["id"] = fnd::Value(p.recordId);
         d["first"] = fnd::Value(p.firstName);
         d["middle"] = fnd::Value(p.middleName);
         d["last"] = fnd::Value(p.lastName);
+        for (const auto& [key, field] : kTexts)
+            if (!(p.*field).empty()) d[key] = fnd::Value(p.*field);
         fnd::Array phones;
         for (const auto& e : p.phones.entries_) {
             fnd::Dictionary pd;
@@ -84,6 +85,17 @@ struct AddressBookCodec {
         }
         d["phones"] = fnd::Value(std::move(phones));
         d["nextPhoneId"] = fnd::Value(p.phones.nextIdentifier_);
+        auto asText = [](const std::string& s) { return fnd::Value(s); };
+        encodeList(d, "emails", p.emails, asText);
+        encodeList(d, "urls", p.urls, asText);
+        // Seconds since the reference date as a real: the plist date form keeps whole seconds only.
+        encodeList(d, "dates", p.dates, [](fnd::Date date) { return fnd::Value(date.secondsSinceReference); });
+        encodeList(d, "addresses", p.addresses, [](const AddressValue& a) {
+            fnd::Dictionary ad;
+            for (const auto& [k, v] : a) ad[k] = fnd::Value(v);
+            return fnd::Value(std::move(ad));
+        });
+        if (p.modificationDate) d["modified"] = fnd::Value(p.modificationDate->secondsSinceReference);
         return fnd::Value(std::move(d));
     }
 
@@ -94,12 +106,27 @@ struct AddressBookCodec {
         p.firstName = v["first"].asString(std::string());
         p.middleName = v["middle"].asString(std::string());
         p.lastName = v["last"].asString(std::string());
+        for (const auto& [key, field] : kTexts) p.*field = v[key].asString(std::string());
         for (const auto& e : v["phones"].asArray()) {
             auto id = MultiValueIdentifier(e["id"].asInt());
             p.phones.entries_.push_back({id, e["label"].asString(std::string()), e["value"].asString(std::string())});
             p.phones.nextIdentifier_ = std::max(p.phones.nextIdentifier_, followingIdentifier(id));
         }
         p.phones.nextIdentifier_ = std::max(p.phones.nextIdentifier_, MultiValueIdentifier(v["nextPhoneId"].asInt()));
+        decodeList(v, "emails", p.emails, text);
+        decodeList(v, "urls", p.urls, text);
+        decodeList(v, "dates", p.dates, [](const fnd::Value& dv) -> std::optional<fnd::Date> {
+            if (!dv.isNumber()) return std::nullopt;
+            return fnd::Date{dv.asDouble()};
+        });
+        decodeList(v, "addresses", p.addresses, [](const fnd::Value& av) -> std::optional<AddressValue> {
+            if (!av.isDictionary()) return std::nullopt;
+            AddressValue a;
+            for (const auto& [k, part] : av.asDictionary())
+                if (part.isString()) a[k] = part.asString();
+            return a;
+        });
+        if (v["modified"].isNumber()) p.modificationDate = fnd::Date{v["modified"].asDouble()};
         return p;
     }
 };
@@ -124,6 +151,7 @@ struct AddressBookStore {
     RecordID nextRecordId = 1;
     AuthorizationStatus status = AuthorizationStatus::Authorized;
     bool answer = true;
+    bool failSaves = false;
     int nextToken = 1;
     std::vector<std::weak_ptr<AddressBook::Pending>> handles;
 
@@ -138,6 +166,7 @@ struct AddressBookStore {
                 st->nextRecordId = 1;
                 st->status = AuthorizationStatus::Authorized;
                 st->answer = true;
+                st->failSaves = false;
             });
             return st;
         }();
@@ -215,6 +244,12 @@ void AddressBook::setAuthorizationStatus(AuthorizationStatus status) {
     auto& st = AddressBookStore::shared();
     std::lock_guard g(st.lock);
     st.status = status;
+}
+
+void AddressBook::setSaveFailure(bool fail) {
+    auto& st = AddressBookStore::shared();
+    std::lock_guard g(st.lock);
+    st.failSaves = fail;
 }
 
 void AddressBook::setAccessRequestAnswer(bool grant) {
@@ -299,8 +334,15 @@ bool AddressBook::save() {
         std::lock_guard g(st.lock);
         st.load();
         if (pending_->changes.empty() && pending_->deletedLabels.empty()) return true;
+        if (st.failSaves) {
+            pending_->changes.clear();
+            pending_->deletedLabels.clear();
+            return false;
+        }
+        const fnd::Date now = fnd::Clock::now();
         for (auto& [id, change] : pending_->changes) {
             if (change) {
+                change->modificationDate = now;
                 for (const auto& e : change->phones.entries())
                     if (!e.label.empty() && !isBuiltin(e.label) &&
                         std::find(st.labels.begin(), st.labels.end(), e.label) == st.labels.end())

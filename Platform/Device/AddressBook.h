@@ -1,14 +1,18 @@
 #pragma once
-// The device address book, simulated: people with names and labelled phone numbers, kept in a
-// property list under the sandbox. Several handles may be open at once; each sees the saved book
+// The device address book, simulated: people with names, organisation, note and labelled phones,
+// e-mail addresses, web addresses, dates and postal addresses, kept in a property list under the
+// sandbox. Several handles may be open at once; each sees the saved book
 // with its own unsaved changes laid over it, and hears when another handle saves.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Foundation/Value.h"
 
 namespace dev {
 
@@ -25,29 +29,71 @@ inline constexpr const char* kHomeLabel = "_$!<Home>!$_";
 inline constexpr const char* kWorkLabel = "_$!<Work>!$_";
 inline constexpr const char* kOtherLabel = "_$!<Other>!$_";
 
+// The phone's other labels: phones, dates.
+inline constexpr const char* kPersonPhoneWorkFAXLabel = "_$!<WorkFAX>!$_";
+inline constexpr const char* kPersonPhoneHomeFAXLabel = "_$!<HomeFAX>!$_";
+inline constexpr const char* kPersonPhonePagerLabel = "_$!<Pager>!$_";
+inline constexpr const char* kPersonAnniversaryLabel = "_$!<Anniversary>!$_";
+
+// Keys of an address value; a part the person does not have is absent.
+inline constexpr const char* kPersonAddressStreetKey = "Street";
+inline constexpr const char* kPersonAddressCityKey = "City";
+inline constexpr const char* kPersonAddressStateKey = "State";
+inline constexpr const char* kPersonAddressZIPKey = "ZIP";
+inline constexpr const char* kPersonAddressCountryKey = "Country";
+using AddressValue = std::map<std::string, std::string>;
+
 // A list of labelled values; every value keeps an identifier that survives edits of the others.
-class MultiValue {
+template <class T>
+class BasicMultiValue {
 public:
     struct Entry {
         MultiValueIdentifier identifier = kMultiValueInvalidIdentifier;
         std::string label;
-        std::string value;
+        T value;
         bool operator==(const Entry&) const = default;
     };
 
     std::size_t count() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
     const std::vector<Entry>& entries() const { return entries_; }
-    std::string labelAtIndex(std::size_t i) const;
-    std::string valueAtIndex(std::size_t i) const;
-    MultiValueIdentifier identifierAtIndex(std::size_t i) const;
+    std::string labelAtIndex(std::size_t i) const { return i < entries_.size() ? entries_[i].label : std::string(); }
+    T valueAtIndex(std::size_t i) const { return i < entries_.size() ? entries_[i].value : T(); }
+    MultiValueIdentifier identifierAtIndex(std::size_t i) const {
+        return i < entries_.size() ? entries_[i].identifier : kMultiValueInvalidIdentifier;
+    }
     // -1 when no entry has the identifier.
-    int indexForIdentifier(MultiValueIdentifier id) const;
-    // The new value's identifier; kMultiValueInvalidIdentifier when none is left.
-    MultiValueIdentifier addValue(const std::string& value, const std::string& label);
-    bool replaceLabel(const std::string& label, std::size_t index);
-    bool replaceValue(const std::string& value, std::size_t index);
-    bool removeValueAndLabel(std::size_t index);
-    bool operator==(const MultiValue&) const = default;
+    int indexForIdentifier(MultiValueIdentifier id) const {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].identifier == id) return int(i);
+        return -1;
+    }
+    // The new value's identifier; kMultiValueInvalidIdentifier when none is left. Identifiers are
+    // never reused: once the last one is given (or a damaged file holds it already), no value is
+    // added.
+    MultiValueIdentifier addValue(T value, const std::string& label) {
+        if (nextIdentifier_ < 0 || indexForIdentifier(nextIdentifier_) >= 0) return kMultiValueInvalidIdentifier;
+        const MultiValueIdentifier id = nextIdentifier_;
+        entries_.push_back(Entry{id, label, std::move(value)});
+        nextIdentifier_ = id < std::numeric_limits<MultiValueIdentifier>::max() ? id + 1 : kMultiValueInvalidIdentifier;
+        return id;
+    }
+    bool replaceLabel(const std::string& label, std::size_t index) {
+        if (index >= entries_.size()) return false;
+        entries_[index].label = label;
+        return true;
+    }
+    bool replaceValue(T value, std::size_t index) {
+        if (index >= entries_.size()) return false;
+        entries_[index].value = std::move(value);
+        return true;
+    }
+    bool removeValueAndLabel(std::size_t index) {
+        if (index >= entries_.size()) return false;
+        entries_.erase(entries_.begin() + std::ptrdiff_t(index));
+        return true;
+    }
+    bool operator==(const BasicMultiValue&) const = default;
 
 private:
     friend struct AddressBookCodec;
@@ -55,10 +101,24 @@ private:
     MultiValueIdentifier nextIdentifier_ = 0;
 };
 
+using MultiValue = BasicMultiValue<std::string>;
+using DateMultiValue = BasicMultiValue<fnd::Date>;
+using AddressMultiValue = BasicMultiValue<AddressValue>;
+
+// Text fields are empty when absent; a multi-value without entries is the same as none.
 struct Person {
     RecordID recordId = kRecordInvalidID;
-    std::string firstName, middleName, lastName;  // empty means absent
+    std::string firstName, middleName, lastName;
+    std::string prefix, suffix, nickname;
+    std::string organization, department, jobTitle;
+    std::string note;
     MultiValue phones;
+    MultiValue emails;
+    MultiValue urls;
+    DateMultiValue dates;
+    AddressMultiValue addresses;
+    // When a save last wrote the person; none before the first save.
+    std::optional<fnd::Date> modificationDate;
     bool operator==(const Person&) const = default;
 };
 
@@ -77,6 +137,8 @@ public:
     static void setAuthorizationStatus(AuthorizationStatus status);
     static void setAccessRequestAnswer(bool grant);
     static std::string storePath();
+    // Device simulation: every save fails (writing nothing and keeping nothing) while set.
+    static void setSaveFailure(bool fail);
 
     ~AddressBook();
     AddressBook(const AddressBook&) = delete;
@@ -95,7 +157,8 @@ public:
 
     bool hasUnsavedChanges() const;
     // Writes this handle's changes record by record (changes saved meanwhile by another handle to
-    // other records are kept) and tells the other handles.
+    // other records are kept), stamps the changed people with the modification date and tells the
+    // other handles. A failed save drops the handle's changes.
     bool save();
     void revert();
 

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "AppShell/GZipUtils.h"
+#include "ContactsBackup/BKCalendarFormatter.h"
+#include "Device/EventStore.h"
+#include "Foundation/DispatchQueue.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "Store/ManagedObjectModel.h"
@@ -158,6 +161,34 @@ void others() {
     put("store_metadata", "empty-array", store::codec::encode(fnd::Value(fnd::Array{})));
 }
 
+// Calendar backups: two calendars, a repeating event with an alarm, an all-day one, an invitation.
+void calendars() {
+    dev::EventStore::setAuthorizationStatus(dev::CalendarAuthorizationStatus::Authorized);
+    auto store = dev::EventStore::create();
+    dev::Calendar work;
+    work.title = "工作";
+    store->saveCalendar(work);
+    dev::Event weekly;
+    weekly.title = "例会";
+    weekly.notes = "周一";
+    weekly.startDate = fnd::Date{4.2e8};
+    weekly.endDate = weekly.startDate.adding(3600);
+    weekly.timeZone = "Asia/Shanghai";
+    weekly.recurrenceRules = {*dev::RecurrenceRule::fromRRule("FREQ=MONTHLY;BYDAY=-1MO;COUNT=5")};
+    weekly.alarms = {{std::nullopt, -900}};
+    weekly.calendarIdentifier = work.calendarIdentifier;
+    dev::EventStore::addDeviceEvent(weekly);
+    dev::Event day;
+    day.title = "生日";
+    day.allDay = true;
+    day.startDate = fnd::Date{4.3e8};
+    day.endDate = day.startDate.adding(86399);
+    day.attendees = {{"王五", "mailto:w@example.com", dev::ParticipantStatus::Pending, dev::ParticipantRole::Chair}};
+    dev::EventStore::addDeviceEvent(day);
+    put("calendar_payload", "two-calendars", BKCalendarFormatter::sharedBKCalendarFormatter().serialize());
+    fnd::DispatchQueue::drain();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +203,7 @@ int main(int argc, char** argv) {
     vault();
     replies();
     others();
+    calendars();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     return 0;

@@ -1,0 +1,338 @@
+#include "ContactsBackup/BKCalendarFormatter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "ContactsBackup/BackupObject.h"
+#include "ContactsBackup/Data+Extra.h"
+#include "ContactsBackup/EKEvent+Backup/EKAlarm+Backup.h"
+#include "ContactsBackup/EKEvent+Backup/EKCalendar+Backup.h"
+#include "ContactsBackup/EKEvent+Backup/EKEvent+Backup.h"
+#include "ContactsBackup/GlobalDictionary.h"
+#include "Foundation/Calendar.h"
+#include "Foundation/Clock.h"
+#include "Foundation/DispatchQueue.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/NotificationCenter.h"
+#include "UI/Application.h"
+
+using namespace backup;
+
+namespace {
+constexpr std::uint32_t kPayloadMark = 196;
+constexpr std::uint32_t kPayloadVersion = 2;
+constexpr double kChunkSeconds = 126144000;    // 1,460 days: the longest span one store query covers
+constexpr double kAheadSeconds = 126230400;    // 1,461 days after now
+constexpr std::int32_t kSaveErrorTolerated = 20;
+constexpr const char* kCountingKey = "KeyFetchSchedulesStatus";
+
+fnd::Date listingStart() {
+    fnd::DateComponents c;
+    c.year = 2000, c.month = 1, c.day = 1;
+    return fnd::Calendar(fnd::TimeZone::utc()).dateFromComponents(c);
+}
+
+std::vector<std::string> identifiers(const std::vector<dev::Calendar>* calendars) {
+    std::vector<std::string> ids;
+    if (calendars)
+        for (const auto& c : *calendars) ids.push_back(c.calendarIdentifier);
+    return ids;
+}
+}  // namespace
+
+BKCalendarFormatter& BKCalendarFormatter::sharedBKCalendarFormatter() {
+    // Lives for the process: background counts may still run when it ends.
+    static BKCalendarFormatter* shared = new BKCalendarFormatter;
+    return *shared;
+}
+
+BKCalendarFormatter::BKCalendarFormatter() {
+    store_ = dev::EventStore::create();
+    dev::EventStore::requestAccess([this](bool) {
+        std::lock_guard g(lock_);
+        replaceStore();
+    });
+    fnd::NotificationCenter::defaultCenter().addObserver(ui::ApplicationDidBecomeActiveNotification,
+                                                         [this](const fnd::Notification&) { updateEventsCount(); });
+    updateEventsCount();
+}
+
+void BKCalendarFormatter::replaceStore() {
+    auto fresh = dev::EventStore::create();
+    std::lock_guard g(storeLock_);
+    store_ = std::move(fresh);
+}
+
+std::shared_ptr<dev::EventStore> BKCalendarFormatter::store() const {
+    std::lock_guard g(storeLock_);
+    return store_;
+}
+
+std::optional<dev::Calendar> BKCalendarFormatter::getAvailableCalendar() const { return store()->defaultCalendarForNewEvents(); }
+
+std::vector<dev::Event> BKCalendarFormatter::getEventsWithStart(fnd::Date start, fnd::Date end,
+                                                                const std::vector<dev::Calendar>* calendars,
+                                                                bool updateCalendar) {
+    const auto st = store();
+    const std::vector<std::string> ids = identifiers(calendars);
+    std::vector<dev::Event> result;
+    std::set<std::string> met;
+    fnd::Date chunkStart = start;
+    double remaining = end.since(start);
+    while (remaining > 0) {
+        const fnd::Date chunkEnd = chunkStart.adding(std::min(remaining, kChunkSeconds));
+        for (auto& e : st->events(chunkStart, chunkEnd, ids)) {
+            if (!e.eventIdentifier.empty() && !met.insert(e.eventIdentifier).second) continue;
+            if (updateCalendar &&
+                std::none_of(marrayCalendars_.begin(), marrayCalendars_.end(),
+                             [&](const dev::Calendar& c) { return c.calendarIdentifier == e.calendarIdentifier; }))
+                if (auto c = st->calendarWithIdentifier(e.calendarIdentifier)) marrayCalendars_.push_back(*c);
+            result.push_back(std::move(e));
+        }
+        remaining -= chunkEnd.since(chunkStart);
+        chunkStart = chunkEnd;
+    }
+    return result;
+}
+
+std::vector<dev::Event> BKCalendarFormatter::getAllEventsWithCalendars(const std::vector<dev::Calendar>* calendars,
+                                                                       bool updateCalendar, bool updateEventsCount) {
+    if (updateCalendar) marrayCalendars_.clear();
+    std::vector<dev::Event> all =
+        getEventsWithStart(listingStart(), fnd::Clock::now().adding(kAheadSeconds), calendars, updateCalendar);
+    if (!calendars) {
+        const auto count = std::uint32_t(all.size());
+        fnd::DispatchQueue::main()->async([this, count, updateEventsCount] {
+            eventsCount_ = count;
+            if (updateEventsCount) GlobalDictionary::removeObjectForKey(kCountingKey);
+            fnd::NotificationCenter::defaultCenter().post("CalendarEventsCountDone");
+        });
+    }
+    return all;
+}
+
+void BKCalendarFormatter::updateEventsCount() {
+    GlobalDictionary::setObject(fnd::Value(true), kCountingKey);
+    fnd::DispatchQueue::global()->async([this] {
+        std::lock_guard g(lock_);
+        getAllEventsWithCalendars(nullptr, false, true);
+    });
+}
+
+fnd::Data BKCalendarFormatter::serialize() {
+    std::lock_guard g(lock_);
+    fnd::Data bytes;
+    appendUint32(bytes, kPayloadMark, true);
+    appendUint32(bytes, kPayloadVersion, true);
+    appendUint32(bytes, 0, true);
+    replaceStore();
+    const fnd::Value* table = &calendarParaIdTable();
+    const auto progressTotal = std::uint32_t(getAllEventsWithCalendars(nullptr, true, false).size());
+    std::vector<dev::Calendar> calendars = store()->calendars();
+    if (calendars.empty()) calendars = marrayCalendars_;
+    std::uint32_t sum = 0, eventIndex = 0;
+    if (!calendars.empty()) {
+        appendUint32(bytes, std::uint32_t(calendars.size()), true);
+        for (std::size_t i = 0; i < calendars.size(); ++i) {
+            const std::vector<dev::Calendar> one{calendars[i]};
+            std::vector<dev::Event> events = getAllEventsWithCalendars(&one, false, false);
+            appendUINT8(bytes, 0);
+            const fnd::Data record = BackupCalendar(calendars[i]).serializeInfo(table);
+            bytes.insert(bytes.end(), record.begin(), record.end());
+            appendUINT8(bytes, 1);
+            appendUint32(bytes, std::uint32_t(events.size()), true);
+            sum += std::uint32_t(events.size());
+            for (auto& e : events) {
+                const fnd::Data block = BackupEvent(e).serializeBlock(table);
+                bytes.insert(bytes.end(), block.begin(), block.end());
+                if (delegate_) delegate_->serialize(*this, ++eventIndex, progressTotal);
+            }
+            if (delegate_) delegate_->serializeCalendar(*this, std::uint32_t(i + 1), std::uint32_t(calendars.size()));
+        }
+    }
+    if (bytes.size() == 12) return {};
+    for (int b = 0; b < 4; ++b) bytes[8 + b] = std::uint8_t(sum >> (24 - 8 * b));
+    return bytes;
+}
+
+std::int32_t BKCalendarFormatter::recoverAllEventsWithFile(const std::string& path, bool* err) {
+    std::int32_t answer = 0;
+    {
+        std::lock_guard g(lock_);
+        eventInsert_ = 0;
+        std::optional<fnd::Data> file = fnd::FileManager::readFile(path);
+        if (file) {
+            const std::span<const std::uint8_t> data(*file);
+            if (delegate_) delegate_->startParser(*this);
+            if (getUint32WithStart(data, 0, true) != kPayloadMark || data.size() < 12) {
+                invokeFailedParser();
+                if (err) *err = true;
+            } else {
+                const std::uint32_t total = *getUint32WithStart(data, 8, true);
+                if (delegate_) delegate_->startRecover(*this, total);
+                const std::uint32_t calendarCount = data.size() >= 20 ? *getUint32WithStart(data, 12, true) : 0;
+                const std::vector<dev::Event> present = getAllEventsWithCalendars(nullptr, true, false);
+                std::size_t pos = calendarCount == 0 ? 12 : 16;
+                std::uint32_t index = 0, sections = 0;
+                while (sections < calendarCount && pos < data.size()) {
+                    if (data[pos] != 0) break;
+                    ++pos;
+                    dev::Calendar read;
+                    const std::uint64_t used = BackupCalendar(read).deserializeInfo(data.subspan(pos));
+                    if (used == 0) break;
+                    pos += std::size_t(used);
+                    if (pos >= data.size() || data[pos] != 1) break;
+                    ++pos;
+                    if (pos < data.size()) {
+                        // Into the calendar of the same title where the device has one, else
+                        // into the default calendar for new events.
+                        std::optional<dev::Calendar> target = existedCalendar(read);
+                        if (!target) target = getAvailableCalendar();
+                        if (!target) break;
+                        const std::uint64_t n =
+                            parserEventsWithRemainData(data.subspan(pos), &*target, false, total, &index, present);
+                        if (n == 0) break;
+                        pos += std::size_t(n);
+                    }
+                    ++sections;
+                    if (delegate_) delegate_->endRecoverWithCalIndex(*this, sections, calendarCount);
+                }
+                const bool failed = index < total;
+                invokeFinishRecoverWithIndex(index, total, failed);
+                if (err) *err = failed;
+                answer = failed ? 0 : std::int32_t(index);
+            }
+        }
+    }
+    updateEventsCount();
+    return answer;
+}
+
+std::uint64_t BKCalendarFormatter::parserEventsWithRemainData(std::span<const std::uint8_t> data,
+                                                              const dev::Calendar* calendar, bool newCalendar,
+                                                              std::uint32_t total, std::uint32_t* index,
+                                                              const std::vector<dev::Event>& events) {
+    std::optional<dev::Calendar> cal = calendar ? std::optional<dev::Calendar>(*calendar) : getAvailableCalendar();
+    const auto count = getUint32WithStart(data, 0, true);
+    if (!count || !cal) return 0;
+    const auto st = store();
+    std::size_t pos = 4;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        if (pos >= data.size()) return 0;
+        ++*index;
+        if (delegate_) delegate_->beginRecover(*this, *index, total);
+        dev::Event e;
+        e.calendarIdentifier = cal->calendarIdentifier;
+        const std::uint64_t used = BackupEvent(e).deserializeBlock(data.subspan(pos));
+        if (used == 0) {
+            --*index;
+            return 0;
+        }
+        pos += std::size_t(used);
+        const bool duplicate =
+            !newCalendar && std::any_of(events.begin(), events.end(), [&](const dev::Event& old) { return isSameWithOldEvent(old, e); });
+        if (!duplicate) {
+            setDefaultValueOfEvent(e);
+            dev::EventStoreError error = dev::EventStoreError::None;
+            if (!st->saveEvent(e, dev::Span::FutureEvents, &error) && int(error) > 0 && int(error) != kSaveErrorTolerated) {
+                --*index;
+                return 0;
+            }
+            ++eventInsert_;
+        }
+        if (delegate_) delegate_->endRecover(*this, *index, total);
+    }
+    return pos;
+}
+
+void BKCalendarFormatter::invokeFailedParser() {
+    if (delegate_) delegate_->failedParser(*this);
+}
+
+void BKCalendarFormatter::invokeFinishRecoverWithIndex(std::uint32_t index, std::uint32_t total, bool failed) {
+    if (delegate_) delegate_->finishRecover(*this, index, total, failed);
+}
+
+bool BKCalendarFormatter::hasSameRecurrenceRuleWithEventOld(const dev::Event& oldEvent, const dev::Event& newEvent) const {
+    auto text = [](const dev::Event& e) -> std::optional<std::string> {
+        if (e.recurrenceRules.empty()) return std::nullopt;
+        std::optional<fnd::TimeZone> zone;
+        if (e.timeZone) zone = fnd::TimeZone::named(*e.timeZone);
+        return BackupEvent::transformRecurrenceRule(&e.recurrenceRules.back(), e.startDate, zone);
+    };
+    return text(oldEvent) == text(newEvent);
+}
+
+std::string BKCalendarFormatter::getTimeFromDate(fnd::Date date) const { return std::to_string(millisecondsSince1970(date)); }
+
+std::string BKCalendarFormatter::getEventTimeWithDate(fnd::Date date, bool, bool isRecurrent) const {
+    if (!isRecurrent) return getTimeFromDate(date);
+    // The time of day alone, as (UTC midnight of the day) - date in milliseconds, a number that
+    // backups already compare by.
+    const fnd::Date midnight = fnd::Calendar(fnd::TimeZone::utc()).startOfDay(date);
+    return std::to_string(std::uint64_t(std::int64_t(std::trunc(midnight.since(date) * 1000))));
+}
+
+std::string BKCalendarFormatter::getFingerprintWithEvent(const dev::Event& e) const {
+    const bool recurrent = !e.recurrenceRules.empty();
+    return e.title + e.notes + getEventTimeWithDate(e.startDate, e.allDay, recurrent) +
+           getEventTimeWithDate(e.endDate, e.allDay, recurrent);
+}
+
+bool BKCalendarFormatter::isSameWithOldEvent(const dev::Event& oldEvent, const dev::Event& newEvent) const {
+    return hasSameRecurrenceRuleWithEventOld(oldEvent, newEvent) &&
+           getFingerprintWithEvent(oldEvent) == getFingerprintWithEvent(newEvent);
+}
+
+void BKCalendarFormatter::setDefaultValueOfEvent(dev::Event& e) const {
+    if (!e.allDay && !e.timeZone) e.timeZone = fnd::TimeZone::defaultTimeZone().name();
+    if (e.alarms.size() < 3) return;
+    std::vector<dev::Alarm> sorted = e.alarms;
+    std::sort(sorted.begin(), sorted.end(), [](const dev::Alarm& a, const dev::Alarm& b) { return compareAlarm(a, b) < 0; });
+    const dev::Alarm first = sorted.front(), last = sorted.back();
+    std::erase_if(e.alarms, [&](const dev::Alarm& a) { return !isEqual(a, first) && !isEqual(a, last); });
+}
+
+std::optional<dev::Calendar> BKCalendarFormatter::existedCalendar(const dev::Calendar& calendar) {
+    const auto st = store();
+    std::vector<dev::Calendar> calendars = st->calendars();
+    if (calendars.empty()) {
+        getAllEventsWithCalendars(nullptr, true, false);
+        calendars = marrayCalendars_;
+    }
+    const std::optional<dev::Calendar> standard = st->defaultCalendarForNewEvents();
+    if (!standard || standard->source.empty()) return std::nullopt;
+    for (const auto& c : calendars)
+        if (c.title == calendar.title && c.allowsContentModifications && c.source == standard->source) return c;
+    return std::nullopt;
+}
+
+void BKCalendarFormatter::setDefaultValueOfCalendar(dev::Calendar& calendar) const {
+    if (calendar.title.empty()) calendar.title = "无标题的日历";
+}
+
+std::string BKCalendarFormatter::getEventIdentifierStringWithEvent(const dev::Event& e) const {
+    return e.title + e.notes + getTimeFromDate(e.startDate) + getTimeFromDate(e.endDate);
+}
+
+bool BKCalendarFormatter::mergeEventOld(dev::Event& oldEvent, const dev::Event& newEvent) const {
+    bool changed = false;
+    auto take = [&](auto& field, const auto& value) {
+        if (field != value) {
+            field = value;
+            changed = true;
+        }
+    };
+    take(oldEvent.allDay, newEvent.allDay);
+    take(oldEvent.availability, newEvent.availability);
+    if (!oldEvent.location.empty() || !newEvent.location.empty()) take(oldEvent.location, newEvent.location);
+    if (oldEvent.timeZone || newEvent.timeZone) take(oldEvent.timeZone, newEvent.timeZone);
+    if (!oldEvent.url.empty() || !newEvent.url.empty()) take(oldEvent.url, newEvent.url);
+    for (const auto& alarm : newEvent.alarms)
+        if (std::none_of(oldEvent.alarms.begin(), oldEvent.alarms.end(), [&](const dev::Alarm& a) { return isEqual(a, alarm); })) {
+            oldEvent.alarms.push_back(alarm);
+            changed = true;
+        }
+    return changed;
+}

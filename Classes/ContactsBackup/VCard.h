@@ -1,0 +1,54 @@
+#pragma once
+// The text layer of vCard 2.1 as the contacts backup writes it: quoted-printable encoding and
+// decoding, the parameters that name a value's label, and dates.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Foundation/Value.h"
+
+struct VCardLabel;
+
+// Quoted-printable form of `size` bytes into `out` (room for three bytes per input byte and a
+// soft break per 71 columns: 4 × size + 3 is always enough). Bytes below 0x21, above 0x7E and "="
+// become "=XX"; a tab stays literal unless it ends the text; a line reaching 71 columns gets the
+// soft break "=\r\n". `escaped` tells whether any byte was escaped. The bytes written.
+std::size_t quotedPrintableEncode(const std::uint8_t* in, std::size_t size, char* out, bool* escaped);
+
+class VCard {
+public:
+    // The quoted-printable form of the text's UTF-8 bytes; `isRealQuoted` tells whether any byte
+    // was escaped.
+    static std::string quotatedPrintableString(std::string_view text, bool* isRealQuoted);
+    // Soft line breaks ("=" at a line's end, CR LF or LF alone) removed.
+    static std::string removeSoftLineBreaks(std::string_view text);
+    // A quoted-printable value decoded: soft breaks removed, "=XX" turned into its byte (an "="
+    // without two hexadecimal digits stays as it is), the bytes read as UTF-8; "unknown" when
+    // they are not UTF-8.
+    static std::string utf8Decode(std::string_view text);
+    // The label carries ENCODING=QUOTED-PRINTABLE.
+    static bool isQuatedPrintable(const VCardLabel& label);
+
+    // The address-book label of an e-mail, address or URL line: the first HOME or WORK parameter,
+    // else other.
+    static std::string labelCategory(const VCardLabel& label);
+    // Of a phone line: a FAX parameter anywhere gives the home fax label beside HOME and the work
+    // fax label otherwise; else the first parameter: X-iPhone, MAIN, CELL, PAGER, HOME, WORK;
+    // anything else is other.
+    static std::string telLabelCategory(const VCardLabel& label);
+    // Of a date line: ANNIVERSARY before any OTHER gives the anniversary label, else other.
+    static std::string dateLabelCategory(const VCardLabel& label);
+    // "yyyyMMdd" as midnight in the device's zone; nothing for any other text.
+    static std::optional<fnd::Date> dateFromVCardDateString(std::string_view text);
+    // The date's day in the device's zone as "yyyyMMdd".
+    static std::string dateString(fnd::Date date);
+
+    static bool isHexChar(char c);
+    // A text of "=XX" triples read into bytes (up to the first that is not one); other texts
+    // come back unchanged.
+    static std::string quotatedDecode(std::string_view text);
+    // The text's UTF-8 bytes outside letters and digits as "=XX".
+    static std::string utf8EncodeForVcard(std::string_view text);
+};

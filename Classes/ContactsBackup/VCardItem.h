@@ -1,0 +1,41 @@
+#pragma once
+// One content line of a vCard, parsed: "NAME;PARAM;KEY=VALUE:component;component".
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A parameter: "CELL" (key only) or "ENCODING=QUOTED-PRINTABLE".
+struct VCardProperty {
+    std::string key;
+    std::optional<std::string> value;
+    static VCardProperty propertyWithString(std::string_view text);
+};
+
+// Everything before the first colon: the property name and its parameters in order.
+struct VCardLabel {
+    std::string name;
+    std::vector<VCardProperty> properties;
+    static VCardLabel labelWithString(std::string_view text);
+};
+
+// Everything after the first colon, soft line breaks removed: one value, or two or more
+// components split at ";" (an escaped "\;" stays in its component as ";").
+struct VCardValue {
+    std::optional<std::string> value;
+    std::vector<std::string> values;
+
+    // With force the whole text is the value.
+    static VCardValue valueWithString(std::string_view text, bool forceValueString = false);
+    static std::vector<std::string> componentsSeperatedBySemicolon(std::string_view text);
+    // The components, a single value counting as one; none when empty.
+    std::vector<std::string> components() const;
+};
+
+struct VCardItem {
+    std::optional<VCardLabel> label;  // both absent for a line without a colon
+    std::optional<VCardValue> value;
+
+    static VCardItem itemWithString(std::string_view line, bool forceValueString = false);
+    bool isQuotedPrintable() const;
+};

@@ -1,0 +1,202 @@
+// The backup formats beside their peers, on the same data:
+// - 10,000 contacts written as vCards and read back, beside python3-vobject reading and writing
+//   the same cards (one run of the script, timed inside it);
+// - a restore of 1,000 and of 10,000 cards into an empty address book (compare the two);
+// - 5,000 events written as a calendar payload and restored into an empty store, beside libical
+//   writing and parsing the same events as iCalendar.
+#include <benchmark/benchmark.h>
+#include <libical/ical.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ContactsBackup/ABRecovery.h"
+#include "ContactsBackup/BKCalendarFormatter.h"
+#include "ContactsBackup/VCardFormatter.h"
+#include "Device/AddressBook.h"
+#include "Device/EventStore.h"
+#include "Foundation/DispatchQueue.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
+
+namespace {
+void freshSandbox() {
+    static const std::string bundle = HALVERN_RESOURCES_DIR;
+    fnd::Sandbox::setBundle(bundle);
+    fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("halvern-bench-backup"));
+}
+
+std::vector<dev::Person> people(int n) {
+    std::vector<dev::Person> out;
+    for (int i = 0; i < n; ++i) {
+        dev::Person p;
+        p.lastName = i % 3 ? "Smith" : "张";
+        p.firstName = (i % 3 ? "John" : "三") + std::to_string(i);
+        p.organization = "Acme; Co";
+        p.note = "note " + std::to_string(i) + " 100% sure";
+        p.phones.addValue("138 " + std::to_string(10000000 + i), dev::kPersonPhoneMobileLabel);
+        p.phones.addValue("010-" + std::to_string(60000000 + i), dev::kWorkLabel);
+        p.emails.addValue("user" + std::to_string(i) + "@example.com", dev::kHomeLabel);
+        p.addresses.addValue({{dev::kPersonAddressStreetKey, std::to_string(i) + " Road"}, {dev::kPersonAddressCityKey, "北京"}},
+                             dev::kHomeLabel);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+const std::string& cards(int n) {
+    static std::map<int, std::string> made;
+    auto& text = made[n];
+    if (text.empty())
+        for (const auto& p : people(n)) text += VCardFormatter::formateVcardFromABRecordRef(p);
+    return text;
+}
+
+void BM_VCardWriteAndRead10000(benchmark::State& state) {
+    const std::vector<dev::Person> book = people(10000);
+    const VCardFormatter formatter;
+    for (auto _ : state) {
+        std::string text;
+        for (const auto& p : book) text += VCardFormatter::formateVcardFromABRecordRef(p);
+        std::size_t fields = 0;
+        for (std::size_t at = 0, end; (end = text.find("END:VCARD", at)) != std::string::npos; at = end + 9)
+            fields += formatter.formateABRecordFromVcardString(std::string_view(text).substr(at, end - at)).phones.count();
+        benchmark::DoNotOptimize(fields);
+    }
+}
+BENCHMARK(BM_VCardWriteAndRead10000)->Unit(benchmark::kMillisecond);
+
+// python3-vobject reading the 10,000 cards and writing them again; the script times itself.
+void BM_VobjectWriteAndRead10000(benchmark::State& state) {
+    const std::string dir = fnd::Sandbox::makeTemporaryRoot("halvern-bench-vobject");
+    std::ofstream(dir + "/book.vcf", std::ios::binary) << cards(10000);
+    std::ofstream(dir + "/peer.py") << "import sys, time, vobject\n"
+                                       "text = open(sys.argv[1], encoding='ascii').read()\n"
+                                       "t = time.perf_counter()\n"
+                                       "out = ''.join(c.serialize() for c in vobject.readComponents(text, allowQP=True))\n"
+                                       "print(time.perf_counter() - t)\n";
+    for (auto _ : state) {
+        FILE* p = ::popen(("/usr/bin/python3 " + dir + "/peer.py " + dir + "/book.vcf").c_str(), "r");
+        double seconds = 0;
+        if (!p || std::fscanf(p, "%lf", &seconds) != 1) state.SkipWithError("python3-vobject did not run");
+        if (p) ::pclose(p);
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_VobjectWriteAndRead10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ContactsRestore(benchmark::State& state) {
+    const std::string& text = cards(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshSandbox();
+        state.ResumeTiming();
+        ABRecoveryResult r = ABRecovery().ABRecoveryFromDataString(text, nullptr);
+        if (r.added != state.range(0)) state.SkipWithError("cards were not added");
+    }
+}
+BENCHMARK(BM_ContactsRestore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// 5,000 events in two calendars: every tenth repeats weekly, every seventh is all-day.
+std::vector<dev::Event> events() {
+    std::vector<dev::Event> out;
+    for (int i = 0; i < 5000; ++i) {
+        dev::Event e;
+        e.title = "事件 " + std::to_string(i);
+        e.notes = "notes " + std::to_string(i);
+        e.location = "Room " + std::to_string(i % 40);
+        e.startDate = fnd::Date{4.0e8 + i * 7200.0};
+        e.endDate = e.startDate.adding(3600);
+        e.timeZone = "Asia/Shanghai";
+        if (i % 10 == 0) e.recurrenceRules = {*dev::RecurrenceRule::fromRRule("FREQ=WEEKLY;COUNT=10")};
+        if (i % 7 == 0) e.allDay = true, e.timeZone.reset();
+        e.alarms = {{std::nullopt, -900}};
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void fillStore(const std::vector<dev::Event>& list) {
+    dev::EventStore::setAuthorizationStatus(dev::CalendarAuthorizationStatus::Authorized);
+    auto store = dev::EventStore::create();
+    dev::Calendar work;
+    work.title = "工作";
+    store->saveCalendar(work);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        dev::Event e = list[i];
+        e.calendarIdentifier = i % 2 ? work.calendarIdentifier : store->defaultCalendarForNewEvents()->calendarIdentifier;
+        dev::EventStore::addDeviceEvent(e);
+    }
+}
+
+void BM_CalendarPayloadWrite5000(benchmark::State& state) {
+    freshSandbox();
+    fillStore(events());
+    BKCalendarFormatter& f = BKCalendarFormatter::sharedBKCalendarFormatter();
+    for (auto _ : state) benchmark::DoNotOptimize(f.serialize());
+    fnd::DispatchQueue::drain();
+}
+BENCHMARK(BM_CalendarPayloadWrite5000)->Unit(benchmark::kMillisecond);
+
+void BM_CalendarPayloadRestore5000(benchmark::State& state) {
+    freshSandbox();
+    fillStore(events());
+    BKCalendarFormatter& f = BKCalendarFormatter::sharedBKCalendarFormatter();
+    const std::string path = fnd::Sandbox::makeTemporaryRoot("halvern-bench-payload") + "/payload.bin";
+    fnd::FileManager::writeFile(path, f.serialize());
+    fnd::DispatchQueue::drain();
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshSandbox();
+        dev::EventStore::setAuthorizationStatus(dev::CalendarAuthorizationStatus::Authorized);
+        fnd::DispatchQueue::drain();
+        state.ResumeTiming();
+        bool failed = false;
+        if (f.recoverAllEventsWithFile(path, &failed) != 5000 || failed) state.SkipWithError("the restore failed");
+        state.PauseTiming();
+        fnd::DispatchQueue::drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CalendarPayloadRestore5000)->Unit(benchmark::kMillisecond);
+
+// libical writing the same 5,000 events as one iCalendar text and parsing it back.
+void BM_LibicalWriteAndParse5000(benchmark::State& state) {
+    const std::vector<dev::Event> list = events();
+    for (auto _ : state) {
+        icalcomponent* cal = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+        for (const auto& e : list) {
+            icalcomponent* ev = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+            icalcomponent_add_property(ev, icalproperty_new_summary(e.title.c_str()));
+            icalcomponent_add_property(ev, icalproperty_new_description(e.notes.c_str()));
+            icalcomponent_add_property(ev, icalproperty_new_location(e.location.c_str()));
+            icalcomponent_add_property(ev, icalproperty_new_dtstart(icaltime_from_timet_with_zone(time_t(e.startDate.unixTime()), e.allDay, nullptr)));
+            icalcomponent_add_property(ev, icalproperty_new_dtend(icaltime_from_timet_with_zone(time_t(e.endDate.unixTime()), e.allDay, nullptr)));
+            if (!e.recurrenceRules.empty()) {
+                icalrecurrencetype r;
+                e.recurrenceRules.back().fillIcal(r);
+                icalcomponent_add_property(ev, icalproperty_new_rrule(r));
+            }
+            icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+            icaltriggertype trigger = icaltriggertype_from_int(-900);
+            icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+            icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+            icalcomponent_add_component(ev, alarm);
+            icalcomponent_add_component(cal, ev);
+        }
+        char* text = icalcomponent_as_ical_string_r(cal);
+        icalcomponent_free(cal);
+        icalcomponent* back = icalparser_parse_string(text);
+        int n = 0;
+        for (icalcomponent* c = icalcomponent_get_first_component(back, ICAL_VEVENT_COMPONENT); c;
+             c = icalcomponent_get_next_component(back, ICAL_VEVENT_COMPONENT))
+            ++n;
+        if (n != 5000) state.SkipWithError("libical lost events");
+        icalcomponent_free(back);
+        std::free(text);
+    }
+}
+BENCHMARK(BM_LibicalWriteAndParse5000)->Unit(benchmark::kMillisecond);
+}  // namespace
