@@ -65,14 +65,17 @@ endfunction()
 # optimisation (and without debug information unless HALVERN_DEBUG_INFO asks for it): the tests'
 # time goes into compiling them, while the code they test comes optimised from its library.
 # Test programs share one precompiled GoogleTest (made with halvern_test_support, whose flags they
-# have).
+# have); NO_GTEST for a test helper program that is no GoogleTest.
 function(halvern_test_target target)
+  cmake_parse_arguments(ARG "NO_GTEST" "" "" ${ARGN})
   if(HALVERN_DEBUG_INFO OR CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${target} PRIVATE -O0)
   else()
     target_compile_options(${target} PRIVATE -O0 -g0)
   endif()
-  if(target STREQUAL "halvern_test_support")
+  if(ARG_NO_GTEST)
+    target_precompile_headers(${target} PRIVATE ${HALVERN_COMMON_HEADERS})
+  elseif(target STREQUAL "halvern_test_support")
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${HALVERN_COMMON_HEADERS})
   else()
     target_precompile_headers(${target} REUSE_FROM halvern_test_support)
