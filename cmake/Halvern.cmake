@@ -7,6 +7,13 @@ set(HALVERN_PLATFORM_LIBS "" CACHE INTERNAL "")
 set(HALVERN_COMMON_HEADERS <algorithm> <cmath> <cstdint> <functional> <map> <memory> <mutex> <optional>
     <string> <string_view> <vector>)
 
+# _halvern_unity(TARGET): see HALVERN_UNITY.
+function(_halvern_unity target)
+  if(HALVERN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # _halvern_include_tree(TARGET REL DIR): TARGET's headers are included by REL/File.h, and only
 # through a tree of its own in the build folder (build/inc/TARGET/REL, a link to DIR), so a
 # library sees its own headers and those of the libraries it declares, nothing else: including an
@@ -30,6 +37,7 @@ function(halvern_platform_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_precompile_headers(${name} PRIVATE ${HALVERN_COMMON_HEADERS})
+  _halvern_unity(${name})
   get_filename_component(family ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   _halvern_include_tree(${name} ${family} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PUBLIC HALVERN_RESOURCES_DIR="${HALVERN_RESOURCES_DIR}")
@@ -54,6 +62,7 @@ function(halvern_module name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_precompile_headers(${name} PRIVATE ${HALVERN_COMMON_HEADERS})
+  _halvern_unity(${name})
   _halvern_include_tree(${name} ${name} ${dir})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   # Tests find the library to link from the folder they mirror.

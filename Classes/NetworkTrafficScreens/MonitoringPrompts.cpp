@@ -7,13 +7,14 @@
 #include "Foundation/RunLoop.h"
 #include "NetworkTraffic/IFDataMgr.h"
 #include "NetworkTraffic/LocationMonitor.h"
+#include "NetworkTrafficScreens/ScreenText.h"
 #include "UI/AlertView.h"
 #include "UI/Application.h"
 #include "UI/Device.h"
 
 namespace {
 bool isVersion50() { return ui::Device::currentDevice().systemVersion() == "5.0"; }
-std::string L(const char* key) { return fnd::localizedString(key); }
+using trafficscreens::L;
 }  // namespace
 
 std::shared_ptr<ui::AlertView> showMonitoringLocationAlert(ui::AlertViewDelegate* delegate) {

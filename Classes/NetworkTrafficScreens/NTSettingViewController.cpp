@@ -14,6 +14,7 @@
 #include "NetworkTrafficScreens/MonitoringPrompts.h"
 #include "NetworkTrafficScreens/NumSettingCell.h"
 #include "NetworkTrafficScreens/RemainMessageQueryController.h"
+#include "NetworkTrafficScreens/ScreenText.h"
 #include "NetworkTrafficScreens/ThemeManager.h"
 #include "NetworkTraffic/WarningMgr.h"
 #include "TrelvaneWorks/CustomSwitch.h"
@@ -31,7 +32,7 @@ namespace {
 int gPickerKind = 0;
 double gTodayMB = 0;
 
-std::string L(const char* key) { return fnd::localizedString(key); }
+using trafficscreens::L;
 
 }  // namespace
 

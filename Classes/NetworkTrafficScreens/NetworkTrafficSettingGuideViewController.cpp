@@ -13,6 +13,7 @@
 #include "NetworkTrafficScreens/NTSettingViewController.h"
 #include "NetworkTrafficScreens/NumSettingCell.h"
 #include "NetworkTrafficScreens/RemainMessageQueryController.h"
+#include "NetworkTrafficScreens/ScreenText.h"
 #include "NetworkTrafficScreens/ThemeManager.h"
 #include "NetworkTrafficScreens/TipView.h"
 #include "TrelvaneWorks/CustomPicker.h"
@@ -28,7 +29,7 @@
 #include "UI/TableViewCell.h"
 
 namespace {
-std::string L(const char* key) { return fnd::localizedString(key); }
+using trafficscreens::L;
 constexpr int kMonitoringRows = 6, kPlainRows = 4;
 constexpr std::int64_t kMB = 1024 * 1024;
 ui::IndexPath row(int r) { return ui::IndexPath::indexPathForRow(r, 0); }

@@ -8,6 +8,7 @@
 #include "Net/URLConnection.h"
 #include "NetworkTraffic/IFDataMgr.h"
 #include "NetworkTrafficScreens/NumSettingCell.h"
+#include "NetworkTrafficScreens/ScreenText.h"
 #include "NetworkTrafficScreens/ThemeManager.h"
 #include "NetworkTraffic/WarningMgr.h"
 #include "TrelvaneWorks/CustomPicker.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-std::string L(const char* key) { return fnd::localizedString(key); }
+using trafficscreens::L;
 
 struct Brand {
     int carrier;

@@ -14,6 +14,7 @@
 #include "NetworkTrafficScreens/DigitBoard.h"
 #include "NetworkTrafficScreens/NTSettingViewController.h"
 #include "NetworkTrafficScreens/RemainMessageQueryController.h"
+#include "NetworkTrafficScreens/ScreenText.h"
 #include "NetworkTrafficScreens/ThemeManager.h"
 #include "TrelvaneWorks/NavigationController.h"
 #include "TrelvaneWorks/NotificationView.h"
@@ -34,7 +35,7 @@ constexpr int kPlotTag = 1001;
 const ui::Color kCaption = ui::Color::rgb255(110, 124, 131);
 const ui::Color kInk = ui::Color::rgb255(40, 48, 56);
 
-std::string L(const char* key) { return fnd::localizedString(key); }
+using trafficscreens::L;
 
 std::string printfInt(int v) { return std::to_string(v); }
 

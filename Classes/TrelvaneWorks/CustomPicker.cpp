@@ -8,14 +8,14 @@
 #include "UI/Toolbar.h"
 
 namespace {
-constexpr double kBarHeight = 44, kWheelHeight = 216;
+constexpr double kPickerBarHeight = 44, kWheelHeight = 216;
 }
 
-CustomPicker::CustomPicker() : ui::View(ui::Rect(0, 0, 320, kBarHeight + kWheelHeight)) {}
+CustomPicker::CustomPicker() : ui::View(ui::Rect(0, 0, 320, kPickerBarHeight + kWheelHeight)) {}
 
 std::shared_ptr<CustomPicker> CustomPicker::loadFromInterface() {
     auto picker = std::make_shared<CustomPicker>();
-    picker->toolBar_ = std::make_shared<ui::Toolbar>(ui::Rect(0, 0, 320, kBarHeight));
+    picker->toolBar_ = std::make_shared<ui::Toolbar>(ui::Rect(0, 0, 320, kPickerBarHeight));
     picker->toolBar_->barStyle = ui::BarStyle::Black;
     picker->toolBar_->tintColor = customToolbarColor();
     // Item 0 takes the room the title needs; 1 and 2 are the cancel and confirm items.
@@ -25,12 +25,12 @@ std::shared_ptr<CustomPicker> CustomPicker::loadFromInterface() {
         ui::BarButtonItem::withTitle(fnd::localizedString("OK"), ui::BarButtonItemStyle::Done, nullptr),
     });
     picker->addSubview(picker->toolBar_);
-    picker->lblTitle_ = std::make_shared<ui::Label>(ui::Rect(10, 0, 160, kBarHeight));
+    picker->lblTitle_ = std::make_shared<ui::Label>(ui::Rect(10, 0, 160, kPickerBarHeight));
     picker->lblTitle_->setBackgroundColor(ui::Color::clear());
     picker->lblTitle_->setTextColor(ui::Color::whiteColor());
     picker->lblTitle_->setFont(ui::Font::boldSystemFontOfSize(17));
     picker->addSubview(picker->lblTitle_);
-    picker->pickerView_ = std::make_shared<ui::PickerView>(ui::Rect(0, kBarHeight, 320, kWheelHeight));
+    picker->pickerView_ = std::make_shared<ui::PickerView>(ui::Rect(0, kPickerBarHeight, 320, kWheelHeight));
     picker->pickerView_->showsSelectionIndicator = true;
     picker->addSubview(picker->pickerView_);
     return picker;

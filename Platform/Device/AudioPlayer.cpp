@@ -17,7 +17,7 @@ namespace {
 // Made sounds count up from here, above every system sound number.
 constexpr std::uint32_t kFirstMadeSound = 0x10000;
 
-struct Registry {
+struct PlayerRegistry {
     std::recursive_mutex lock;
     std::vector<AudioPlayer*> players;
     std::vector<std::string> plays;
@@ -26,9 +26,9 @@ struct Registry {
     std::uint32_t nextMade = kFirstMadeSound;
 };
 
-Registry& registry() {
-    static Registry* r = [] {
-        auto* reg = new Registry;
+PlayerRegistry& playerRegistry() {
+    static PlayerRegistry* r = [] {
+        auto* reg = new PlayerRegistry;
         fnd::Sandbox::addResetHook([reg] {
             std::lock_guard g(reg->lock);
             reg->plays.clear();
@@ -55,20 +55,20 @@ std::shared_ptr<AudioPlayer> AudioPlayer::create(const std::string& path) {
     const double duration = playableDuration(path);
     if (duration <= 0) return nullptr;
     std::shared_ptr<AudioPlayer> p(new AudioPlayer(path, duration));
-    auto& r = registry();
+    auto& r = playerRegistry();
     std::lock_guard g(r.lock);
     r.players.push_back(p.get());
     return p;
 }
 
 AudioPlayer::~AudioPlayer() {
-    auto& r = registry();
+    auto& r = playerRegistry();
     std::lock_guard g(r.lock);
     std::erase(r.players, this);
 }
 
 bool AudioPlayer::prepareToPlay() {
-    std::lock_guard g(registry().lock);
+    std::lock_guard g(playerRegistry().lock);
     prepared_ = true;
     return true;
 }
@@ -79,14 +79,14 @@ double AudioPlayer::positionLocked() const {
 }
 
 double AudioPlayer::currentTime() const {
-    std::lock_guard g(registry().lock);
+    std::lock_guard g(playerRegistry().lock);
     const double at = positionLocked();
     if (loops_ == 0) return std::min(at, duration_);
     return std::min(duration_, at - duration_ * std::floor(at / duration_));
 }
 
 void AudioPlayer::setCurrentTime(double seconds) {
-    std::lock_guard g(registry().lock);
+    std::lock_guard g(playerRegistry().lock);
     position_ = std::clamp(seconds, 0.0, duration_);
     playStart_ = fnd::Clock::monotonic();
     if (playing_) scheduleFinishLocked();
@@ -105,7 +105,7 @@ void AudioPlayer::scheduleFinishLocked() {
 void AudioPlayer::finish(std::uint64_t generation) {
     AudioPlayerDelegate* delegate;
     {
-        std::lock_guard g(registry().lock);
+        std::lock_guard g(playerRegistry().lock);
         if (!playing_ || generation != playGeneration_) return;
         playing_ = false;
         position_ = 0;
@@ -115,7 +115,7 @@ void AudioPlayer::finish(std::uint64_t generation) {
 }
 
 bool AudioPlayer::play() {
-    auto& r = registry();
+    auto& r = playerRegistry();
     std::lock_guard g(r.lock);
     prepared_ = true;
     if (!playing_) {
@@ -129,14 +129,14 @@ bool AudioPlayer::play() {
 }
 
 void AudioPlayer::pause() {
-    std::lock_guard g(registry().lock);
+    std::lock_guard g(playerRegistry().lock);
     position_ = positionLocked();
     playing_ = false;
     ++playGeneration_;
 }
 
 void AudioPlayer::stop() {
-    std::lock_guard g(registry().lock);
+    std::lock_guard g(playerRegistry().lock);
     playing_ = false;
     prepared_ = false;
     position_ = 0;
@@ -144,22 +144,22 @@ void AudioPlayer::stop() {
 }
 
 bool AudioPlayer::isPlaying() const {
-    std::lock_guard g(registry().lock);
+    std::lock_guard g(playerRegistry().lock);
     return playing_;
 }
 
 void AudioPlayer::setVolume(float v) {
-    std::lock_guard g(registry().lock);
+    std::lock_guard g(playerRegistry().lock);
     volume_ = std::clamp(v, 0.0f, 1.0f);
 }
 
 float AudioPlayer::volume() const {
-    std::lock_guard g(registry().lock);
+    std::lock_guard g(playerRegistry().lock);
     return volume_;
 }
 
 void AudioPlayer::setNumberOfLoops(int n) {
-    std::lock_guard g(registry().lock);
+    std::lock_guard g(playerRegistry().lock);
     loops_ = n;
     if (playing_) {
         position_ = positionLocked();
@@ -169,17 +169,17 @@ void AudioPlayer::setNumberOfLoops(int n) {
 }
 
 int AudioPlayer::numberOfLoops() const {
-    std::lock_guard g(registry().lock);
+    std::lock_guard g(playerRegistry().lock);
     return loops_;
 }
 
 void AudioPlayer::setDelegate(AudioPlayerDelegate* delegate) {
-    std::lock_guard g(registry().lock);
+    std::lock_guard g(playerRegistry().lock);
     delegate_ = delegate;
 }
 
 void AudioPlayer::simulateInterruptionBegin() {
-    auto& r = registry();
+    auto& r = playerRegistry();
     std::vector<std::shared_ptr<AudioPlayer>> hit;
     {
         std::lock_guard g(r.lock);
@@ -197,7 +197,7 @@ void AudioPlayer::simulateInterruptionBegin() {
 }
 
 void AudioPlayer::simulateInterruptionEnd() {
-    auto& r = registry();
+    auto& r = playerRegistry();
     std::vector<std::shared_ptr<AudioPlayer>> hit;
     {
         std::lock_guard g(r.lock);
@@ -212,27 +212,27 @@ void AudioPlayer::simulateInterruptionEnd() {
 }
 
 std::vector<std::string> AudioPlayer::playLog() {
-    std::lock_guard g(registry().lock);
-    return registry().plays;
+    std::lock_guard g(playerRegistry().lock);
+    return playerRegistry().plays;
 }
 
 int AudioPlayer::playingCount() {
-    auto& r = registry();
+    auto& r = playerRegistry();
     std::lock_guard g(r.lock);
     return int(std::count_if(r.players.begin(), r.players.end(), [](AudioPlayer* p) { return p->playing_; }));
 }
 
 void AudioPlayer::clearLog() {
-    std::lock_guard g(registry().lock);
-    registry().plays.clear();
-    registry().sounds.clear();
+    std::lock_guard g(playerRegistry().lock);
+    playerRegistry().plays.clear();
+    playerRegistry().sounds.clear();
 }
 
 std::uint32_t SystemSound::createWithFile(const std::string& path) {
     PCMAudio sound;
     std::string error;
     if (path.empty() || !decodeAudioFile(path, sound, error) || sound.duration() <= 0) return 0;
-    auto& r = registry();
+    auto& r = playerRegistry();
     std::lock_guard g(r.lock);
     std::uint32_t id = r.nextMade++;
     r.madeSounds[id] = path;
@@ -240,32 +240,32 @@ std::uint32_t SystemSound::createWithFile(const std::string& path) {
 }
 
 void SystemSound::dispose(std::uint32_t soundId) {
-    std::lock_guard g(registry().lock);
-    registry().madeSounds.erase(soundId);
+    std::lock_guard g(playerRegistry().lock);
+    playerRegistry().madeSounds.erase(soundId);
 }
 
 std::string SystemSound::pathOf(std::uint32_t soundId) {
-    auto& r = registry();
+    auto& r = playerRegistry();
     std::lock_guard g(r.lock);
     auto it = r.madeSounds.find(soundId);
     return it == r.madeSounds.end() ? std::string() : it->second;
 }
 
 void SystemSound::play(std::uint32_t soundId) {
-    auto& r = registry();
+    auto& r = playerRegistry();
     std::lock_guard g(r.lock);
     if (soundId >= kFirstMadeSound && !r.madeSounds.count(soundId)) return;
     r.sounds.push_back(soundId);
 }
 
 std::vector<std::uint32_t> SystemSound::played() {
-    std::lock_guard g(registry().lock);
-    return registry().sounds;
+    std::lock_guard g(playerRegistry().lock);
+    return playerRegistry().sounds;
 }
 
 void SystemSound::clearLog() {
-    std::lock_guard g(registry().lock);
-    registry().sounds.clear();
+    std::lock_guard g(playerRegistry().lock);
+    playerRegistry().sounds.clear();
 }
 
 }  // namespace dev

@@ -16,19 +16,19 @@
 namespace dev {
 
 namespace {
-struct Registry {
+struct QueueRegistry {
     std::mutex mu;
     std::map<AudioQueue::Call, OSStatus> failing;
     std::vector<std::weak_ptr<AudioQueue>> queues;
 };
 
-Registry& registry() {
-    static Registry r;
+QueueRegistry& queueRegistry() {
+    static QueueRegistry r;
     return r;
 }
 
 OSStatus simulated(AudioQueue::Call call) {
-    auto& r = registry();
+    auto& r = queueRegistry();
     std::lock_guard g(r.mu);
     auto it = r.failing.find(call);
     return it == r.failing.end() ? 0 : it->second;
@@ -82,7 +82,7 @@ OSStatus AudioQueue::newInput(const AudioStreamBasicDescription& f, InputCallbac
     s->thread = fnd::DispatchQueue::create("audio.input.queue");
     s->levels.assign(f.channelsPerFrame, AudioQueueLevelMeterState{});
     out = std::make_shared<AudioQueue>(std::move(s));
-    auto& r = registry();
+    auto& r = queueRegistry();
     std::lock_guard g(r.mu);
     std::erase_if(r.queues, [](const std::weak_ptr<AudioQueue>& w) { return w.expired(); });
     r.queues.push_back(out);
@@ -339,7 +339,7 @@ OSStatus AudioQueue::getCurrentTime(AudioTimeStamp& out) const {
 }
 
 void AudioQueue::simulateFailure(Call call, OSStatus status) {
-    auto& r = registry();
+    auto& r = queueRegistry();
     std::lock_guard g(r.mu);
     if (status)
         r.failing[call] = status;
@@ -348,7 +348,7 @@ void AudioQueue::simulateFailure(Call call, OSStatus status) {
 }
 
 void AudioQueue::resetSimulation() {
-    auto& r = registry();
+    auto& r = queueRegistry();
     std::lock_guard g(r.mu);
     r.failing.clear();
 }
@@ -356,7 +356,7 @@ void AudioQueue::resetSimulation() {
 void AudioQueue::interruptAll() {
     std::vector<std::shared_ptr<AudioQueue>> live;
     {
-        auto& r = registry();
+        auto& r = queueRegistry();
         std::lock_guard g(r.mu);
         for (auto& w : r.queues)
             if (auto q = w.lock()) live.push_back(std::move(q));
@@ -368,7 +368,7 @@ void AudioQueue::interruptAll() {
 }
 
 int AudioQueue::liveCount() {
-    auto& r = registry();
+    auto& r = queueRegistry();
     std::lock_guard g(r.mu);
     int n = 0;
     for (auto& w : r.queues)

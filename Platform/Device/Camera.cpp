@@ -17,13 +17,13 @@ struct Installed {
     std::vector<std::pair<std::string, std::shared_ptr<const fnd::Data>>> pictures;
 };
 
-struct Registry {
+struct CameraRegistry {
     std::mutex mu;
     std::vector<Installed> devices;
 };
 
-Registry& registry() {
-    static Registry r;
+CameraRegistry& cameraRegistry() {
+    static CameraRegistry r;
     return r;
 }
 
@@ -32,7 +32,7 @@ constexpr std::uint64_t kMaxPictureBytes = 64u << 20;
 }  // namespace
 
 std::vector<CaptureDevice> Camera::devices() {
-    auto& r = registry();
+    auto& r = cameraRegistry();
     std::lock_guard g(r.mu);
     std::vector<CaptureDevice> out;
     for (const auto& d : r.devices) out.push_back(d.device);
@@ -54,14 +54,14 @@ void Camera::simulateDevice(const std::string& uniqueID, CaptureDevicePosition p
         if (auto bytes = fnd::FileManager::readFile(path, kMaxPictureBytes); bytes && !bytes->empty())
             d.pictures.emplace_back(path, std::make_shared<const fnd::Data>(std::move(*bytes)));
     }
-    auto& r = registry();
+    auto& r = cameraRegistry();
     std::lock_guard g(r.mu);
     std::erase_if(r.devices, [&](const Installed& i) { return i.device.uniqueID == uniqueID; });
     r.devices.push_back(std::move(d));
 }
 
 void Camera::removeAllDevices() {
-    auto& r = registry();
+    auto& r = cameraRegistry();
     std::lock_guard g(r.mu);
     r.devices.clear();
 }
@@ -91,7 +91,7 @@ void CaptureSession::setSessionPreset(const std::string& preset) {
 }
 
 bool CaptureSession::addInput(const CaptureDevice& device) {
-    auto& r = registry();
+    auto& r = cameraRegistry();
     std::lock_guard g(r.mu);
     auto it = std::find_if(r.devices.begin(), r.devices.end(),
                            [&](const Installed& i) { return i.device.uniqueID == device.uniqueID; });

@@ -12,7 +12,7 @@
 namespace dev {
 
 namespace {
-struct State {
+struct MicrophoneState {
     std::mutex mu;
     Microphone::Source source = Microphone::Source::Silence;
     double hertz = 0;
@@ -20,15 +20,15 @@ struct State {
     std::shared_ptr<const PCMAudio> sound;  // mono
 };
 
-State& state() {
-    static State s;
+MicrophoneState& microphoneState() {
+    static MicrophoneState s;
     return s;
 }
 
 void setSource(Microphone::Source source, double hertz, std::shared_ptr<const PCMAudio> sound) {
     bool was, now;
     {
-        State& s = state();
+        MicrophoneState& s = microphoneState();
         std::lock_guard g(s.mu);
         was = s.source != Microphone::Source::None;
         s.source = source;
@@ -68,8 +68,8 @@ bool Microphone::simulateFile(const std::string& path, std::string& error) {
 }
 
 Microphone::Source Microphone::source() {
-    std::lock_guard g(state().mu);
-    return state().source;
+    std::lock_guard g(microphoneState().mu);
+    return microphoneState().source;
 }
 
 bool Microphone::isAvailable() { return source() != Source::None; }
@@ -79,7 +79,7 @@ void Microphone::read(double sampleRate, std::int64_t startFrame, float* out, st
     double hertz;
     std::shared_ptr<const PCMAudio> sound;
     {
-        State& s = state();
+        MicrophoneState& s = microphoneState();
         std::lock_guard g(s.mu);
         source = s.source;
         hertz = s.hertz;

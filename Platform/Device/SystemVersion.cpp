@@ -8,13 +8,13 @@
 namespace dev {
 
 namespace {
-struct State {
+struct VersionState {
     std::mutex lock;
     std::string version = "6.1.3";
 };
-State& state() {
-    static State* s = [] {
-        auto* st = new State;
+VersionState& versionState() {
+    static VersionState* s = [] {
+        auto* st = new VersionState;
         fnd::Sandbox::addResetHook([st] {
             std::lock_guard g(st->lock);
             st->version = "6.1.3";
@@ -26,13 +26,13 @@ State& state() {
 }  // namespace
 
 std::string systemVersion() {
-    std::lock_guard g(state().lock);
-    return state().version;
+    std::lock_guard g(versionState().lock);
+    return versionState().version;
 }
 
 void setSystemVersion(const std::string& version) {
-    std::lock_guard g(state().lock);
-    state().version = version;
+    std::lock_guard g(versionState().lock);
+    versionState().version = version;
 }
 
 int systemMajorVersion() {

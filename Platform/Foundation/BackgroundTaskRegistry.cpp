@@ -15,7 +15,7 @@ struct Open {
     std::function<void()> expiry;
 };
 
-struct State {
+struct TaskRegistryState {
     std::mutex mu;
     std::map<BackgroundTaskRegistry::TaskId, Open> open;
     BackgroundTaskRegistry::TaskId nextId = 1;
@@ -24,9 +24,9 @@ struct State {
     bool refusing = false;
 };
 
-State& state() {
-    static State* s = [] {
-        auto* st = new State;
+TaskRegistryState& taskRegistryState() {
+    static TaskRegistryState* s = [] {
+        auto* st = new TaskRegistryState;
         Sandbox::addResetHook([] { BackgroundTaskRegistry::reset(); });
         return st;
     }();
@@ -35,27 +35,27 @@ State& state() {
 }  // namespace
 
 bool BackgroundTaskRegistry::isMultitaskingSupported() {
-    std::lock_guard g(state().mu);
-    return state().multitasking;
+    std::lock_guard g(taskRegistryState().mu);
+    return taskRegistryState().multitasking;
 }
 
 void BackgroundTaskRegistry::setMultitaskingSupported(bool supported) {
-    std::lock_guard g(state().mu);
-    state().multitasking = supported;
+    std::lock_guard g(taskRegistryState().mu);
+    taskRegistryState().multitasking = supported;
 }
 
 bool BackgroundTaskRegistry::refusesNewTasks() {
-    std::lock_guard g(state().mu);
-    return state().refusing;
+    std::lock_guard g(taskRegistryState().mu);
+    return taskRegistryState().refusing;
 }
 
 void BackgroundTaskRegistry::setRefusesNewTasks(bool refuses) {
-    std::lock_guard g(state().mu);
-    state().refusing = refuses;
+    std::lock_guard g(taskRegistryState().mu);
+    taskRegistryState().refusing = refuses;
 }
 
 BackgroundTaskRegistry::TaskId BackgroundTaskRegistry::begin(std::function<void()> expirationHandler) {
-    State& s = state();
+    TaskRegistryState& s = taskRegistryState();
     std::lock_guard g(s.mu);
     if (s.refusing) return kInvalid;
     TaskId id = s.nextId++;
@@ -64,7 +64,7 @@ BackgroundTaskRegistry::TaskId BackgroundTaskRegistry::begin(std::function<void(
 }
 
 bool BackgroundTaskRegistry::end(TaskId identifier) {
-    State& s = state();
+    TaskRegistryState& s = taskRegistryState();
     std::lock_guard g(s.mu);
     if (identifier == 0 || identifier == kInvalid) return false;
     if (s.open.erase(identifier) == 0) return false;
@@ -73,27 +73,27 @@ bool BackgroundTaskRegistry::end(TaskId identifier) {
 }
 
 bool BackgroundTaskRegistry::isOpen(TaskId identifier) {
-    std::lock_guard g(state().mu);
-    return state().open.count(identifier) > 0;
+    std::lock_guard g(taskRegistryState().mu);
+    return taskRegistryState().open.count(identifier) > 0;
 }
 
 std::vector<BackgroundTaskRegistry::Task> BackgroundTaskRegistry::openTasks() {
-    std::lock_guard g(state().mu);
+    std::lock_guard g(taskRegistryState().mu);
     std::vector<Task> out;
-    for (const auto& [id, o] : state().open) out.push_back(Task{id, o.began});
+    for (const auto& [id, o] : taskRegistryState().open) out.push_back(Task{id, o.began});
     return out;
 }
 
 std::size_t BackgroundTaskRegistry::endedCount() {
-    std::lock_guard g(state().mu);
-    return state().ended;
+    std::lock_guard g(taskRegistryState().mu);
+    return taskRegistryState().ended;
 }
 
 void BackgroundTaskRegistry::expireAll() {
     std::vector<std::pair<TaskId, std::function<void()>>> handlers;
     {
-        std::lock_guard g(state().mu);
-        for (const auto& [id, o] : state().open) handlers.emplace_back(id, o.expiry);
+        std::lock_guard g(taskRegistryState().mu);
+        for (const auto& [id, o] : taskRegistryState().open) handlers.emplace_back(id, o.expiry);
     }
     for (auto& [id, handler] : handlers)
         RunLoop::main().post([id = id, handler = handler] {
@@ -103,7 +103,7 @@ void BackgroundTaskRegistry::expireAll() {
 }
 
 void BackgroundTaskRegistry::reset() {
-    State& s = state();
+    TaskRegistryState& s = taskRegistryState();
     std::lock_guard g(s.mu);
     s.open.clear();
     s.ended = 0;

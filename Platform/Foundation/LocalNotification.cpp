@@ -25,7 +25,7 @@ struct Pending {
     RunLoop::TaskId task = 0;
 };
 
-struct State {
+struct NotificationState {
     std::mutex mu;
     std::vector<Pending> pending;
     std::vector<LocalNotification> delivered;
@@ -35,9 +35,9 @@ struct State {
 
 void rearmAll();
 
-State& state() {
-    static State* s = [] {
-        auto* st = new State;
+NotificationState& notificationState() {
+    static NotificationState* s = [] {
+        auto* st = new NotificationState;
         Sandbox::addResetHook([] { LocalNotificationRegistry::reset(); });
         // Fire dates are wall-clock moments: when the clock is set or the device changes zone,
         // what is pending is due at another point of the run loop's elapsed-time schedule.
@@ -96,7 +96,7 @@ void arm(Pending& p) {
 }
 
 void rearmAll() {
-    State& s = state();
+    NotificationState& s = notificationState();
     std::lock_guard g(s.mu);
     for (Pending& p : s.pending) arm(p);
 }
@@ -104,7 +104,7 @@ void rearmAll() {
 void deliver(LocalNotification n) {
     LocalNotificationRegistry::Handler handler;
     {
-        State& s = state();
+        NotificationState& s = notificationState();
         std::lock_guard g(s.mu);
         s.delivered.push_back(n);
         handler = s.handler;
@@ -115,7 +115,7 @@ void deliver(LocalNotification n) {
 void fire(std::uint64_t id) {
     LocalNotification n;
     {
-        State& s = state();
+        NotificationState& s = notificationState();
         std::lock_guard g(s.mu);
         auto it = std::find_if(s.pending.begin(), s.pending.end(), [&](const Pending& p) { return p.n.identifier == id; });
         if (it == s.pending.end()) return;
@@ -139,7 +139,7 @@ void fire(std::uint64_t id) {
 
 std::uint64_t LocalNotificationRegistry::schedule(LocalNotification n) {
     if (!n.fireDate) return presentNow(std::move(n));
-    State& s = state();
+    NotificationState& s = notificationState();
     std::lock_guard g(s.mu);
     n.identifier = s.nextId++;
     Pending p{std::move(n)};
@@ -154,7 +154,7 @@ std::uint64_t LocalNotificationRegistry::schedule(LocalNotification n) {
 
 std::uint64_t LocalNotificationRegistry::presentNow(LocalNotification n) {
     {
-        State& s = state();
+        NotificationState& s = notificationState();
         std::lock_guard g(s.mu);
         n.identifier = s.nextId++;
     }
@@ -164,7 +164,7 @@ std::uint64_t LocalNotificationRegistry::presentNow(LocalNotification n) {
 }
 
 bool LocalNotificationRegistry::cancel(std::uint64_t identifier) {
-    State& s = state();
+    NotificationState& s = notificationState();
     std::lock_guard g(s.mu);
     auto it = std::find_if(s.pending.begin(), s.pending.end(), [&](const Pending& p) { return p.n.identifier == identifier; });
     if (it == s.pending.end()) return false;
@@ -174,14 +174,14 @@ bool LocalNotificationRegistry::cancel(std::uint64_t identifier) {
 }
 
 void LocalNotificationRegistry::cancelAll() {
-    State& s = state();
+    NotificationState& s = notificationState();
     std::lock_guard g(s.mu);
     for (const Pending& p : s.pending) RunLoop::main().cancel(p.task);
     s.pending.clear();
 }
 
 std::vector<LocalNotification> LocalNotificationRegistry::scheduled() {
-    State& s = state();
+    NotificationState& s = notificationState();
     std::lock_guard g(s.mu);
     std::vector<LocalNotification> out;
     for (const Pending& p : s.pending) out.push_back(p.n);
@@ -189,20 +189,20 @@ std::vector<LocalNotification> LocalNotificationRegistry::scheduled() {
 }
 
 std::vector<LocalNotification> LocalNotificationRegistry::delivered() {
-    State& s = state();
+    NotificationState& s = notificationState();
     std::lock_guard g(s.mu);
     return s.delivered;
 }
 
 void LocalNotificationRegistry::setDeliveryHandler(Handler handler) {
-    State& s = state();
+    NotificationState& s = notificationState();
     std::lock_guard g(s.mu);
     s.handler = std::move(handler);
 }
 
 void LocalNotificationRegistry::reset() {
     cancelAll();
-    State& s = state();
+    NotificationState& s = notificationState();
     std::lock_guard g(s.mu);
     s.delivered.clear();
     s.handler = nullptr;

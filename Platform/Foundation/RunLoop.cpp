@@ -22,12 +22,12 @@ namespace {
 const std::thread::id g_mainThread = std::this_thread::get_id();
 std::atomic<RunLoop::TaskId> g_nextId{1};
 
-struct Registry {
+struct LoopRegistry {
     std::mutex mu;
     std::vector<RunLoop*> loops;
 };
-Registry& registry() {
-    static Registry* r = new Registry;  // outlives every thread's loop
+LoopRegistry& loopRegistry() {
+    static LoopRegistry* r = new LoopRegistry;  // outlives every thread's loop
     return *r;
 }
 
@@ -113,14 +113,14 @@ struct RunLoopAccess {
 };
 
 RunLoop::RunLoop() : d(std::make_unique<Impl>()) {
-    auto& r = registry();
+    auto& r = loopRegistry();
     std::lock_guard g(r.mu);
     r.loops.push_back(this);
 }
 
 RunLoop::~RunLoop() {
     {
-        auto& r = registry();
+        auto& r = loopRegistry();
         std::lock_guard g(r.mu);
         r.loops.erase(std::remove(r.loops.begin(), r.loops.end(), this), r.loops.end());
     }
@@ -378,7 +378,7 @@ void performOnMainThread(RunLoop::Task task, bool waitUntilDone) {
 namespace detail {
 
 std::optional<double> earliestDueAfter(double after) {
-    auto& r = registry();
+    auto& r = loopRegistry();
     std::lock_guard g(r.mu);
     std::optional<double> best;
     for (RunLoop* l : r.loops) {
@@ -392,7 +392,7 @@ std::optional<double> earliestDueAfter(double after) {
 }
 
 void wakeAllLoops() {
-    auto& r = registry();
+    auto& r = loopRegistry();
     std::lock_guard g(r.mu);
     for (RunLoop* l : r.loops) {
         RunLoop::Impl& d = RunLoopAccess::impl(*l);
@@ -403,7 +403,7 @@ void wakeAllLoops() {
 
 bool otherLoopsSettled() {
     const double now = Clock::monotonic();
-    auto& r = registry();
+    auto& r = loopRegistry();
     std::lock_guard g(r.mu);
     for (RunLoop* l : r.loops) {
         RunLoop::Impl& d = RunLoopAccess::impl(*l);
@@ -417,7 +417,7 @@ bool otherLoopsSettled() {
 void discardTimedWork() {
     std::vector<RunLoop*> loops;
     {
-        auto& r = registry();
+        auto& r = loopRegistry();
         std::lock_guard g(r.mu);
         loops = r.loops;
     }
@@ -454,7 +454,7 @@ void Timer::invalidate() {
     }
     if (!loop) return;
     // The loop may be going away with its thread; only touch it while it is registered.
-    auto& r = registry();
+    auto& r = loopRegistry();
     std::lock_guard g(r.mu);
     if (std::find(r.loops.begin(), r.loops.end(), loop) != r.loops.end()) loop->d->remove(entry);
 }

@@ -9,15 +9,15 @@ namespace fnd {
 namespace fs = std::filesystem;
 
 namespace {
-struct State {
+struct SandboxState {
     std::mutex lock;
     std::string root;
     std::string bundle = HALVERN_RESOURCES_DIR;
     std::vector<std::function<void()>> hooks;
 };
 
-State& state() {
-    static State s;
+SandboxState& sandboxState() {
+    static SandboxState s;
     return s;
 }
 
@@ -29,7 +29,7 @@ void makeStandardFolders(const std::string& root) {
 }  // namespace
 
 std::string Sandbox::root() {
-    State& s = state();
+    SandboxState& s = sandboxState();
     std::lock_guard g(s.lock);
     if (s.root.empty()) {
         const char* home = std::getenv("HOME");
@@ -45,7 +45,7 @@ std::string Sandbox::tmp() { return root() + "/tmp"; }
 std::string Sandbox::caches() { return root() + "/Library/Caches"; }
 
 std::string Sandbox::bundle() {
-    State& s = state();
+    SandboxState& s = sandboxState();
     std::lock_guard g(s.lock);
     return s.bundle;
 }
@@ -53,7 +53,7 @@ std::string Sandbox::bundle() {
 void Sandbox::setRoot(const std::string& root) {
     std::vector<std::function<void()>> hooks;
     {
-        State& s = state();
+        SandboxState& s = sandboxState();
         std::lock_guard g(s.lock);
         s.root = root;
         makeStandardFolders(root);
@@ -63,7 +63,7 @@ void Sandbox::setRoot(const std::string& root) {
 }
 
 void Sandbox::setBundle(const std::string& bundlePath) {
-    State& s = state();
+    SandboxState& s = sandboxState();
     std::lock_guard g(s.lock);
     s.bundle = bundlePath;
 }
@@ -77,7 +77,7 @@ std::string Sandbox::makeTemporaryRoot(const std::string& prefix) {
 }
 
 void Sandbox::addResetHook(std::function<void()> hook) {
-    State& s = state();
+    SandboxState& s = sandboxState();
     std::lock_guard g(s.lock);
     s.hooks.push_back(std::move(hook));
 }

@@ -12,6 +12,10 @@ namespace fnd {
 
 using Data = std::vector<std::uint8_t>;
 
+// A text's bytes as data, and data's bytes as a text, unchanged.
+inline Data bytesOf(std::string_view s) { return Data(s.begin(), s.end()); }
+inline std::string textOf(const Data& d) { return std::string(d.begin(), d.end()); }
+
 // A point in time: seconds since 2001-01-01 00:00:00 UTC, as the phone counts it.
 struct Date {
     static constexpr double kUnixOffset = 978307200.0;  // 1970-01-01 to 2001-01-01

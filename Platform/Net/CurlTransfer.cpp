@@ -19,7 +19,7 @@ void ensureCurlGlobal() {
 namespace {
 using Clock = std::chrono::steady_clock;
 
-struct State {
+struct TransferState {
     TransferEvents* events = nullptr;
     URLResponse response;
     bool responseSent = false;
@@ -38,7 +38,7 @@ std::string trim(std::string s) {
 }
 
 size_t onHeader(char* p, size_t size, size_t n, void* user) {
-    auto* st = static_cast<State*>(user);
+    auto* st = static_cast<TransferState*>(user);
     std::string line(p, size * n);
     if (line.rfind("HTTP/", 0) == 0) {  // a new answer (after a redirect or a 100-continue)
         st->response.headers.clear();
@@ -49,7 +49,7 @@ size_t onHeader(char* p, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-void fillResponse(State& st) {
+void fillResponse(TransferState& st) {
     long code = 0;
     curl_easy_getinfo(st.easy, CURLINFO_RESPONSE_CODE, &code);
     st.response.statusCode = static_cast<int>(code);
@@ -75,7 +75,7 @@ void fillResponse(State& st) {
     }
 }
 
-void sendResponseOnce(State& st) {
+void sendResponseOnce(TransferState& st) {
     if (st.responseSent) return;
     st.responseSent = true;
     fillResponse(st);
@@ -83,7 +83,7 @@ void sendResponseOnce(State& st) {
 }
 
 size_t onData(char* p, size_t size, size_t n, void* user) {
-    auto* st = static_cast<State*>(user);
+    auto* st = static_cast<TransferState*>(user);
     sendResponseOnce(*st);
     if (st->events->data) st->events->data(reinterpret_cast<const std::uint8_t*>(p), size * n);
     return size * n;
@@ -91,7 +91,7 @@ size_t onData(char* p, size_t size, size_t n, void* user) {
 
 // Time-outs count idle time, as the phone's do: any progress restarts the count.
 int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
-    auto* st = static_cast<State*>(user);
+    auto* st = static_cast<TransferState*>(user);
     if (st->events->cancelled && st->events->cancelled()) {
         st->cancelled = true;
         return 1;
@@ -109,7 +109,7 @@ int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, cur
     return 0;
 }
 
-Error errorFor(CURLcode code, const State& st, const char* detail) {
+Error errorFor(CURLcode code, const TransferState& st, const char* detail) {
     Error e;
     e.description = detail && *detail ? detail : curl_easy_strerror(code);
     switch (code) {
@@ -145,7 +145,7 @@ bool performTransfer(const URLRequest& request, TransferEvents& events, Error& e
         error = {Error::Unknown, "cannot create a transfer"};
         return false;
     }
-    State st;
+    TransferState st;
     st.events = &events;
     st.easy = easy;
     double timeout = request.timeoutInterval() > 0 ? request.timeoutInterval() : URLRequest::kDefaultTimeout;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <set>
 
+#include "Foundation/Text.h"
+
 namespace store {
 
 std::string Error::description() const {
@@ -83,10 +85,6 @@ bool isIdentifier(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 }  // namespace
 
 ManagedObjectModel::ManagedObjectModel(std::vector<EntityDescription> entities, std::vector<std::string> ids)
@@ -199,15 +197,15 @@ bool ManagedObjectModel::validate(Error* error) const {
     if (entities_.empty()) return fail(error, ErrorCode::InvalidModel, "the model has no entities");
     std::set<std::string> names;
     for (const auto& e : entities_) {
-        if (!isIdentifier(e->name_) || !names.insert(upper(e->name_)).second)
+        if (!isIdentifier(e->name_) || !names.insert(fnd::text::toUpper(e->name_)).second)
             return fail(error, ErrorCode::InvalidModel, "bad or repeated entity name '" + e->name_ + "'");
         std::set<std::string> props;
         for (const auto* a : e->allAttributes_) {
-            if (!isIdentifier(a->name) || !props.insert(upper(a->name)).second || !isKnownAttributeType(int(a->type)))
+            if (!isIdentifier(a->name) || !props.insert(fnd::text::toUpper(a->name)).second || !isKnownAttributeType(int(a->type)))
                 return fail(error, ErrorCode::InvalidModel, "bad attribute '" + a->name + "' in " + e->name_);
         }
         for (const auto* r : e->allRelationships_) {
-            if (!isIdentifier(r->name) || !props.insert(upper(r->name)).second)
+            if (!isIdentifier(r->name) || !props.insert(fnd::text::toUpper(r->name)).second)
                 return fail(error, ErrorCode::InvalidModel, "bad relationship '" + r->name + "' in " + e->name_);
             const EntityDescription* dest = entityNamed(r->destinationEntity);
             const RelationshipDescription* inv = dest ? dest->relationshipNamed(r->inverseName) : nullptr;

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "Foundation/Text.h"
 #include "Foundation/FileManager.h"
 #include "Store/PersistentStoreCoordinator.h"
 #include "Store/Predicate.h"
@@ -20,12 +21,6 @@
 namespace store {
 
 namespace {
-
-std::string upper(const std::string& s) {
-    std::string u = s;
-    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 std::string quoted(const std::string& ident) { return "\"" + ident + "\""; }
 
@@ -178,7 +173,7 @@ struct PersistentStore::Impl {
             if (root->superentity()) continue;
             auto t = std::make_unique<TableInfo>();
             t->root = root;
-            t->name = "Z" + upper(root->name());
+            t->name = "Z" + fnd::text::toUpper(root->name());
             std::set<std::string> used;
             std::map<const void*, int> columnOf;
             std::vector<const EntityDescription*> order{root};
@@ -188,7 +183,7 @@ struct PersistentStore::Impl {
                 order.insert(order.end(), subs.begin(), subs.end());
             }
             auto addColumn = [&](const void* prop, const std::string& name, AttributeType type, bool indexed, bool byEntity) {
-                std::string base = "Z" + upper(name), col = base;
+                std::string base = "Z" + fnd::text::toUpper(name), col = base;
                 for (int n = 1; used.count(col); ++n) col = base + std::to_string(n);
                 used.insert(col);
                 columnOf[prop] = int(t->columns.size());

@@ -10,9 +10,9 @@
 namespace ui {
 
 namespace {
-constexpr double kButtonHeight = 44;
-constexpr double kMargin = 20;
-constexpr double kGap = 8;
+constexpr double kSheetButtonHeight = 44;
+constexpr double kSheetMargin = 20;
+constexpr double kSheetGap = 8;
 }  // namespace
 
 ActionSheet::ActionSheet(const std::string& title, ActionSheetDelegate* delegate, const std::string& cancelButtonTitle,
@@ -60,11 +60,11 @@ void ActionSheet::placeInWindow(Window& window) {
     buildButtons(order);
 
     Rect wb = window.bounds();
-    double inner = wb.width() - 2 * kMargin;
-    double y = title_.empty() ? kMargin : 12;
+    double inner = wb.width() - 2 * kSheetMargin;
+    double y = title_.empty() ? kSheetMargin : 12;
     if (!title_.empty()) {
         Size ts = titleLabel_->sizeThatFits({inner, 1000});
-        titleLabel_->setFrame(Rect(kMargin, y, inner, ts.height));
+        titleLabel_->setFrame(Rect(kSheetMargin, y, inner, ts.height));
         y += ts.height + 12;
     } else {
         titleLabel_->setFrame(Rect());
@@ -72,17 +72,17 @@ void ActionSheet::placeInWindow(Window& window) {
     for (int index : order) {
         Button* b = buttonAtIndex(index);
         if (!b) continue;
-        if (index == cancelButtonIndex_ && order.size() > 1) y += kGap;
+        if (index == cancelButtonIndex_ && order.size() > 1) y += kSheetGap;
         bool destructive = index == destructiveButtonIndex_;
         bool cancel = index == cancelButtonIndex_;
         b->setBackgroundColor(destructive ? Color(0.85, 0.15, 0.15) : cancel ? Color::white(0.25) : Color::white(0.95));
         b->setTitleColor(destructive || cancel ? Color::whiteColor() : Color::black());
         b->titleLabel().setFont(Font::boldSystemFontOfSize(19));
         b->layer().setCornerRadius(8);
-        b->setFrame(Rect(kMargin, y, inner, kButtonHeight));
-        y += kButtonHeight + kGap;
+        b->setFrame(Rect(kSheetMargin, y, inner, kSheetButtonHeight));
+        y += kSheetButtonHeight + kSheetGap;
     }
-    double h = order.empty() && title_.empty() ? 0 : y + kMargin - kGap;
+    double h = order.empty() && title_.empty() ? 0 : y + kSheetMargin - kSheetGap;
     setFrame(Rect(0, wb.height() - h, wb.width(), h));
     window.addSubview(shared_from_this());
 }

@@ -12,8 +12,8 @@ namespace ui {
 
 namespace {
 constexpr double kWidth = 284;
-constexpr double kButtonHeight = 43;
-constexpr double kMargin = 12;
+constexpr double kAlertButtonHeight = 43;
+constexpr double kAlertMargin = 12;
 
 std::shared_ptr<Label> alertLabel(const Font& font) {
     auto l = std::make_shared<Label>();
@@ -103,16 +103,16 @@ void AlertView::dismissUnheard() {
 double AlertView::layoutContent(double width) {
     titleLabel_->setText(title_);
     messageLabel_->setText(message_);
-    double inner = width - 2 * kMargin;
-    double y = kMargin;
+    double inner = width - 2 * kAlertMargin;
+    double y = kAlertMargin;
     Size ts = titleLabel_->sizeThatFits({inner, 1000});
-    titleLabel_->setFrame(Rect(kMargin, y, inner, title_.empty() ? 0 : ts.height));
+    titleLabel_->setFrame(Rect(kAlertMargin, y, inner, title_.empty() ? 0 : ts.height));
     y += title_.empty() ? 0 : ts.height + 6;
     Size ms = messageLabel_->sizeThatFits({inner, 1000});
-    messageLabel_->setFrame(Rect(kMargin, y, inner, message_.empty() ? 0 : ms.height));
+    messageLabel_->setFrame(Rect(kAlertMargin, y, inner, message_.empty() ? 0 : ms.height));
     y += message_.empty() ? 0 : ms.height + 6;
     for (auto& f : fields_) {
-        f->setFrame(Rect(kMargin, y, inner, 29));
+        f->setFrame(Rect(kAlertMargin, y, inner, 29));
         y += 29 + 6;
     }
     y += 6;
@@ -122,23 +122,23 @@ double AlertView::layoutContent(double width) {
         // Two buttons sit side by side, cancel on the left.
         double w = (inner - 8) / 2;
         int left = cancelButtonIndex_ >= 0 ? cancelButtonIndex_ : 0;
-        if (bs[std::size_t(left)]) bs[std::size_t(left)]->setFrame(Rect(kMargin, y, w, kButtonHeight));
-        if (bs[std::size_t(1 - left)]) bs[std::size_t(1 - left)]->setFrame(Rect(kMargin + w + 8, y, w, kButtonHeight));
-        y += kButtonHeight + kMargin;
+        if (bs[std::size_t(left)]) bs[std::size_t(left)]->setFrame(Rect(kAlertMargin, y, w, kAlertButtonHeight));
+        if (bs[std::size_t(1 - left)]) bs[std::size_t(1 - left)]->setFrame(Rect(kAlertMargin + w + 8, y, w, kAlertButtonHeight));
+        y += kAlertButtonHeight + kAlertMargin;
     } else {
         // Otherwise stacked, the cancel button last.
         for (int i = 0; i < n; ++i) {
             if (i == cancelButtonIndex_ || !bs[std::size_t(i)]) continue;
-            bs[std::size_t(i)]->setFrame(Rect(kMargin, y, inner, kButtonHeight));
-            y += kButtonHeight + 8;
+            bs[std::size_t(i)]->setFrame(Rect(kAlertMargin, y, inner, kAlertButtonHeight));
+            y += kAlertButtonHeight + 8;
         }
         if (cancelButtonIndex_ >= 0 && cancelButtonIndex_ < n && bs[std::size_t(cancelButtonIndex_)]) {
-            bs[std::size_t(cancelButtonIndex_)]->setFrame(Rect(kMargin, y, inner, kButtonHeight));
-            y += kButtonHeight + 8;
+            bs[std::size_t(cancelButtonIndex_)]->setFrame(Rect(kAlertMargin, y, inner, kAlertButtonHeight));
+            y += kAlertButtonHeight + 8;
         }
-        y += kMargin - 8;
+        y += kAlertMargin - 8;
     }
-    return std::max(y, 2 * kMargin);
+    return std::max(y, 2 * kAlertMargin);
 }
 
 void AlertView::layoutSubviews() {

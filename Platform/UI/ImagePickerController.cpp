@@ -14,32 +14,32 @@ const char* const MediaTypeImage = "public.image";
 const char* const MediaTypeMovie = "public.movie";
 
 namespace {
-struct State {
+struct ImagePickerState {
     std::map<ImagePickerSourceType, bool> available{
         {ImagePickerSourceType::PhotoLibrary, true}, {ImagePickerSourceType::Camera, true}, {ImagePickerSourceType::SavedPhotosAlbum, true}};
     std::vector<ImagePickerMediaInfo> library, shots;
     std::weak_ptr<ImagePickerController> current;
 };
-State& state() {
-    static State* s = [] {
-        fnd::Sandbox::addResetHook([] { state() = State{}; });
-        return new State;
+ImagePickerState& imagePickerState() {
+    static ImagePickerState* s = [] {
+        fnd::Sandbox::addResetHook([] { imagePickerState() = ImagePickerState{}; });
+        return new ImagePickerState;
     }();
     return *s;
 }
 }  // namespace
 
-bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType t) { return state().available[t]; }
-void ImagePickerController::setSourceTypeAvailable(ImagePickerSourceType t, bool a) { state().available[t] = a; }
-void ImagePickerController::setLibrary(std::vector<ImagePickerMediaInfo> items) { state().library = std::move(items); }
-const std::vector<ImagePickerMediaInfo>& ImagePickerController::library() { return state().library; }
-void ImagePickerController::setCameraShots(std::vector<ImagePickerMediaInfo> shots) { state().shots = std::move(shots); }
-std::shared_ptr<ImagePickerController> ImagePickerController::current() { return state().current.lock(); }
+bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType t) { return imagePickerState().available[t]; }
+void ImagePickerController::setSourceTypeAvailable(ImagePickerSourceType t, bool a) { imagePickerState().available[t] = a; }
+void ImagePickerController::setLibrary(std::vector<ImagePickerMediaInfo> items) { imagePickerState().library = std::move(items); }
+const std::vector<ImagePickerMediaInfo>& ImagePickerController::library() { return imagePickerState().library; }
+void ImagePickerController::setCameraShots(std::vector<ImagePickerMediaInfo> shots) { imagePickerState().shots = std::move(shots); }
+std::shared_ptr<ImagePickerController> ImagePickerController::current() { return imagePickerState().current.lock(); }
 
 ImagePickerController::ImagePickerController() {}
 
 std::vector<ImagePickerMediaInfo> ImagePickerController::offeredItems() const {
-    const auto& source = sourceType == ImagePickerSourceType::Camera ? state().shots : state().library;
+    const auto& source = sourceType == ImagePickerSourceType::Camera ? imagePickerState().shots : imagePickerState().library;
     std::vector<ImagePickerMediaInfo> out;
     for (auto& item : source)
         if (std::find(mediaTypes.begin(), mediaTypes.end(), item.mediaType) != mediaTypes.end()) out.push_back(item);
@@ -65,18 +65,18 @@ void ImagePickerController::loadView() {
 
 void ImagePickerController::viewDidAppear(bool animated) {
     NavigationController::viewDidAppear(animated);
-    state().current = std::static_pointer_cast<ImagePickerController>(shared_from_this());
+    imagePickerState().current = std::static_pointer_cast<ImagePickerController>(shared_from_this());
 }
 
 void ImagePickerController::pick(const ImagePickerMediaInfo& info) {
     auto keep = shared_from_this();
-    if (state().current.lock().get() == this) state().current.reset();
+    if (imagePickerState().current.lock().get() == this) imagePickerState().current.reset();
     if (pickerDelegate_) pickerDelegate_->imagePickerControllerDidFinishPickingMediaWithInfo(*this, info);
 }
 
 void ImagePickerController::cancel() {
     auto keep = shared_from_this();
-    if (state().current.lock().get() == this) state().current.reset();
+    if (imagePickerState().current.lock().get() == this) imagePickerState().current.reset();
     if (pickerDelegate_) pickerDelegate_->imagePickerControllerDidCancel(*this);
 }
 

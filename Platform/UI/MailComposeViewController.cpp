@@ -8,14 +8,14 @@
 namespace ui {
 
 namespace {
-struct State {
+struct MailComposerState {
     bool canSend = true;
     std::weak_ptr<MailComposeViewController> current;
 };
-State& state() {
-    static State* s = [] {
-        fnd::Sandbox::addResetHook([] { state() = State{}; });
-        return new State;
+MailComposerState& mailComposerState() {
+    static MailComposerState* s = [] {
+        fnd::Sandbox::addResetHook([] { mailComposerState() = MailComposerState{}; });
+        return new MailComposerState;
     }();
     return *s;
 }
@@ -46,9 +46,9 @@ private:
 };
 }  // namespace
 
-bool MailComposeViewController::canSendMail() { return state().canSend; }
-void MailComposeViewController::setCanSendMail(bool can) { state().canSend = can; }
-std::shared_ptr<MailComposeViewController> MailComposeViewController::current() { return state().current.lock(); }
+bool MailComposeViewController::canSendMail() { return mailComposerState().canSend; }
+void MailComposeViewController::setCanSendMail(bool can) { mailComposerState().canSend = can; }
+std::shared_ptr<MailComposeViewController> MailComposeViewController::current() { return mailComposerState().current.lock(); }
 
 MailComposeViewController::MailComposeViewController() {
     auto form = std::make_shared<MailForm>(this);
@@ -66,14 +66,14 @@ void MailComposeViewController::addAttachmentData(const fnd::Data& data, const s
 
 void MailComposeViewController::viewDidAppear(bool animated) {
     NavigationController::viewDidAppear(animated);
-    if (!finished_) state().current = std::static_pointer_cast<MailComposeViewController>(shared_from_this());
+    if (!finished_) mailComposerState().current = std::static_pointer_cast<MailComposeViewController>(shared_from_this());
 }
 
 void MailComposeViewController::finishWithResult(MailComposeResult result, const std::string& error) {
     if (finished_) return;
     finished_ = true;
     auto keep = shared_from_this();
-    if (state().current.lock().get() == this) state().current.reset();
+    if (mailComposerState().current.lock().get() == this) mailComposerState().current.reset();
     if (delegate_) delegate_->mailComposeControllerDidFinish(*this, result, result == MailComposeResult::Failed ? error : std::string());
 }
 

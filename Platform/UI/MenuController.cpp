@@ -15,9 +15,9 @@
 namespace ui {
 
 namespace {
-constexpr double kBarHeight = 38;
+constexpr double kMenuHeight = 38;
 constexpr double kItemPadding = 12;
-constexpr double kGap = 6;
+constexpr double kMenuGap = 6;
 constexpr double kScreenMargin = 5;
 // Over the keyboard, which the menu must not hide behind.
 constexpr WindowLevel kMenuLevel = 10001;
@@ -105,9 +105,9 @@ void MenuController::build() {
     Rect screen = Screen::mainScreen().bounds();
     double x = std::clamp(targetRect_.midX() - total / 2, kScreenMargin, std::max(kScreenMargin, screen.width() - kScreenMargin - total));
     // Above the target where there is room under the status bar, else below it.
-    double y = targetRect_.y() - kGap - kBarHeight;
-    if (y < 20) y = targetRect_.maxY() + kGap;
-    Rect frame(std::floor(x), std::floor(y), total, kBarHeight);
+    double y = targetRect_.y() - kMenuGap - kMenuHeight;
+    if (y < 20) y = targetRect_.maxY() + kMenuGap;
+    Rect frame(std::floor(x), std::floor(y), total, kMenuHeight);
 
     if (!window_) {
         window_ = std::make_shared<Window>(frame);
@@ -117,12 +117,12 @@ void MenuController::build() {
     }
     window_->setFrame(frame);
     for (auto sub : window_->subviews()) sub->removeFromSuperview();
-    auto bar = std::make_shared<MenuBarView>(Rect(0, 0, total, kBarHeight));
+    auto bar = std::make_shared<MenuBarView>(Rect(0, 0, total, kMenuHeight));
     bar->setOpaque(false);
     bar->setBackgroundColor(Color::clear());
     double left = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        auto button = std::make_shared<Button>(Rect(left, 0, widths[i], kBarHeight));
+        auto button = std::make_shared<Button>(Rect(left, 0, widths[i], kMenuHeight));
         button->setTitle(items_[i].title);
         button->setTitleColor(Color::whiteColor());
         button->setTitleColor(Color::white(0.7), ControlStateHighlighted);

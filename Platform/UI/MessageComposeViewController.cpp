@@ -8,14 +8,14 @@
 namespace ui {
 
 namespace {
-struct State {
+struct MessageComposerState {
     bool canSend = true;
     std::weak_ptr<MessageComposeViewController> current;
 };
-State& state() {
-    static State* s = [] {
-        fnd::Sandbox::addResetHook([] { state() = State{}; });
-        return new State;
+MessageComposerState& messageComposerState() {
+    static MessageComposerState* s = [] {
+        fnd::Sandbox::addResetHook([] { messageComposerState() = MessageComposerState{}; });
+        return new MessageComposerState;
     }();
     return *s;
 }
@@ -35,9 +35,9 @@ private:
 };
 }  // namespace
 
-bool MessageComposeViewController::canSendText() { return state().canSend; }
-void MessageComposeViewController::setCanSendText(bool can) { state().canSend = can; }
-std::shared_ptr<MessageComposeViewController> MessageComposeViewController::current() { return state().current.lock(); }
+bool MessageComposeViewController::canSendText() { return messageComposerState().canSend; }
+void MessageComposeViewController::setCanSendText(bool can) { messageComposerState().canSend = can; }
+std::shared_ptr<MessageComposeViewController> MessageComposeViewController::current() { return messageComposerState().current.lock(); }
 
 MessageComposeViewController::MessageComposeViewController() {
     auto form = std::make_shared<MessageForm>(this);
@@ -50,14 +50,14 @@ MessageComposeViewController::MessageComposeViewController() {
 
 void MessageComposeViewController::viewDidAppear(bool animated) {
     NavigationController::viewDidAppear(animated);
-    if (!finished_) state().current = std::static_pointer_cast<MessageComposeViewController>(shared_from_this());
+    if (!finished_) messageComposerState().current = std::static_pointer_cast<MessageComposeViewController>(shared_from_this());
 }
 
 void MessageComposeViewController::finishWithResult(MessageComposeResult result) {
     if (finished_) return;
     finished_ = true;
     auto keep = shared_from_this();
-    if (state().current.lock().get() == this) state().current.reset();
+    if (messageComposerState().current.lock().get() == this) messageComposerState().current.reset();
     if (delegate_) delegate_->messageComposeViewControllerDidFinish(*this, result);
 }
 

@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 constexpr double kPushDuration = 0.35;
-constexpr double kBarHeight = 44;
+constexpr double kNavBarHeight = 44;
 }  // namespace
 
 NavigationController::NavigationController() {
@@ -67,8 +67,8 @@ Rect NavigationController::contentFrame() {
         double y = v->window() ? v->convertPointToView({0, 0}, nullptr).y + v->window()->frame().y() : 0;
         statusTop = std::max(0.0, Screen::mainScreen().applicationFrame().y() - y);
     }
-    double top = barHidden_ ? statusTop : statusTop + kBarHeight;
-    double bottom = toolbarHidden_ ? b.height() : b.height() - kBarHeight;
+    double top = barHidden_ ? statusTop : statusTop + kNavBarHeight;
+    double bottom = toolbarHidden_ ? b.height() : b.height() - kNavBarHeight;
     return Rect(0, top, b.width(), std::max(0.0, bottom - top));
 }
 
@@ -77,9 +77,9 @@ void NavigationController::layoutBars() {
     Rect content = contentFrame();
     Rect b = view()->bounds();
     // A hidden bar keeps its place just above the content, off the top of the view.
-    bar_->setFrame(Rect(0, content.y() - kBarHeight, b.width(), kBarHeight));
+    bar_->setFrame(Rect(0, content.y() - kNavBarHeight, b.width(), kNavBarHeight));
     bar_->setHidden(barHidden_);
-    toolbar_->setFrame(Rect(0, b.height() - kBarHeight, b.width(), kBarHeight));
+    toolbar_->setFrame(Rect(0, b.height() - kNavBarHeight, b.width(), kNavBarHeight));
     toolbar_->setHidden(toolbarHidden_);
     if (!isTransitionPending())
         if (auto* top = topViewController(); top && top->isViewLoaded()) top->view()->setFrame(content);

@@ -7,7 +7,7 @@
 namespace ui {
 
 namespace {
-constexpr double kDot = 6, kGap = 10;
+constexpr double kDotSize = 6, kDotGap = 10;
 }
 
 PageControl::PageControl() : PageControl(Rect()) {}
@@ -37,7 +37,7 @@ void PageControl::updateCurrentPageDisplay() {
 }
 
 Size PageControl::sizeForNumberOfPages(int pages) const {
-    return {pages > 0 ? pages * kDot + (pages - 1) * kGap : 0, 36};
+    return {pages > 0 ? pages * kDotSize + (pages - 1) * kDotGap : 0, 36};
 }
 
 void PageControl::endTracking(const Touch* touch, const Event* event) {
@@ -55,10 +55,10 @@ void PageControl::endTracking(const Touch* touch, const Event* event) {
 void PageControl::drawRect(Painter& p, const Rect& r) {
     if (pages_ == 0 || (pages_ == 1 && hidesForSinglePage)) return;
     Size s = sizeForNumberOfPages(pages_);
-    double x = r.x() + (r.width() - s.width) / 2, y = r.midY() - kDot / 2;
+    double x = r.x() + (r.width() - s.width) / 2, y = r.midY() - kDotSize / 2;
     for (int i = 0; i < pages_; ++i) {
         p.setFillColor(i == displayed_ ? currentPageIndicatorTintColor : pageIndicatorTintColor);
-        p.fillEllipse(Rect(x + i * (kDot + kGap), y, kDot, kDot));
+        p.fillEllipse(Rect(x + i * (kDotSize + kDotGap), y, kDotSize, kDotSize));
     }
 }
 

@@ -10,30 +10,30 @@
 namespace ui {
 
 namespace {
-struct State {
+struct PeoplePickerState {
     std::vector<PickerPerson> people;
     std::weak_ptr<PeoplePickerNavigationController> current;
 };
-State& state() {
-    static State* s = [] {
-        fnd::Sandbox::addResetHook([] { state() = State{}; });
-        return new State;
+PeoplePickerState& peoplePickerState() {
+    static PeoplePickerState* s = [] {
+        fnd::Sandbox::addResetHook([] { peoplePickerState() = PeoplePickerState{}; });
+        return new PeoplePickerState;
     }();
     return *s;
 }
 }  // namespace
 
-void PeoplePickerNavigationController::setPeople(std::vector<PickerPerson> people) { state().people = std::move(people); }
-const std::vector<PickerPerson>& PeoplePickerNavigationController::people() { return state().people; }
+void PeoplePickerNavigationController::setPeople(std::vector<PickerPerson> people) { peoplePickerState().people = std::move(people); }
+const std::vector<PickerPerson>& PeoplePickerNavigationController::people() { return peoplePickerState().people; }
 std::shared_ptr<PeoplePickerNavigationController> PeoplePickerNavigationController::current() {
-    return state().current.lock();
+    return peoplePickerState().current.lock();
 }
 
 PeoplePickerNavigationController::PeoplePickerNavigationController() {}
 
 void PeoplePickerNavigationController::loadView() {
     std::vector<StandInScreen::Row> rows;
-    for (auto& person : state().people) rows.push_back({person.name, "", [this, person] { selectPerson(person); }});
+    for (auto& person : peoplePickerState().people) rows.push_back({person.name, "", [this, person] { selectPerson(person); }});
     auto list = std::make_shared<StandInScreen>("All Contacts", std::vector<std::string>{}, rows);
     list->navigationItem().setRightBarButtonItem(
         BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [this](BarButtonItem&) { cancel(); }));
@@ -43,7 +43,7 @@ void PeoplePickerNavigationController::loadView() {
 
 void PeoplePickerNavigationController::viewDidAppear(bool animated) {
     NavigationController::viewDidAppear(animated);
-    state().current = std::static_pointer_cast<PeoplePickerNavigationController>(shared_from_this());
+    peoplePickerState().current = std::static_pointer_cast<PeoplePickerNavigationController>(shared_from_this());
 }
 
 void PeoplePickerNavigationController::selectPerson(const PickerPerson& person) {
@@ -65,7 +65,7 @@ void PeoplePickerNavigationController::selectValue(const PickerPerson& person, c
 
 void PeoplePickerNavigationController::cancel() {
     auto keep = shared_from_this();
-    if (state().current.lock().get() == this) state().current.reset();
+    if (peoplePickerState().current.lock().get() == this) peoplePickerState().current.reset();
     if (delegate_) delegate_->peoplePickerNavigationControllerDidCancel(*this);
 }
 

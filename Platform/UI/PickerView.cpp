@@ -10,7 +10,7 @@ namespace ui {
 
 namespace {
 constexpr double kRowHeight = 44;
-constexpr double kMargin = 9;
+constexpr double kPickerMargin = 9;
 }  // namespace
 
 PickerView::PickerView() : PickerView(Rect(0, 0, 320, 216)) {}
@@ -37,7 +37,7 @@ double PickerView::rowHeight(int c) const {
 }
 
 Rect PickerView::componentRect(int c) const {
-    double inner = bounds().width() - 2 * kMargin;
+    double inner = bounds().width() - 2 * kPickerMargin;
     int n = numberOfComponents();
     std::vector<double> widths(std::size_t(n), n > 0 ? inner / n : 0);
     if (delegate_) {
@@ -51,7 +51,7 @@ Rect PickerView::componentRect(int c) const {
         for (auto& w : widths)
             if (w < 0) w = unasked ? std::max(0.0, inner - asked) / unasked : 0;
     }
-    double x = kMargin;
+    double x = kPickerMargin;
     for (int i = 0; i < c; ++i) x += widths[std::size_t(i)];
     return Rect(x, 0, widths[std::size_t(c)], bounds().height());
 }

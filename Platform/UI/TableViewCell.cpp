@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 constexpr double kEditIndent = 32;
-constexpr double kMargin = 10;
+constexpr double kCellMargin = 10;
 
 // The drawn disclosure chevron or check mark.
 class AccessoryMark : public View {
@@ -214,7 +214,7 @@ void TableViewCell::hideDeleteConfirmation() {
 double TableViewCell::accessoryWidth() const {
     auto acc = accessoryView_ ? accessoryView_ : builtInAccessory_;
     if (!acc || editing_ || deleteButton_) return 0;
-    return acc->frame().width() + 2 * kMargin;
+    return acc->frame().width() + 2 * kCellMargin;
 }
 
 void TableViewCell::layoutSubviews() {
@@ -232,7 +232,7 @@ void TableViewCell::layoutSubviews() {
     if (acc) {
         acc->setHidden(right == 0);
         Size s = acc->frame().size;
-        acc->setFrame(Rect(w - kMargin - s.width, std::floor((h - s.height) / 2), s.width, s.height));
+        acc->setFrame(Rect(w - kCellMargin - s.width, std::floor((h - s.height) / 2), s.width, s.height));
     }
     if (deleteButton_) {
         double bw = std::max(63.0, sizeWithFont(deleteButton_->currentTitle(), deleteButton_->titleLabel().font()).width + 20);
@@ -243,16 +243,16 @@ void TableViewCell::layoutSubviews() {
 
     // The content: image on the left, the labels after it, by style.
     Rect c = contentView_->bounds();
-    double x = kMargin;
+    double x = kCellMargin;
     if (auto img = imageView_->image()) {
         Size s = img->size();
         s.height = std::min(s.height, c.height());
-        imageView_->setFrame(Rect(kMargin, std::floor((c.height() - s.height) / 2), s.width, s.height));
-        x = imageView_->frame().maxX() + kMargin;
+        imageView_->setFrame(Rect(kCellMargin, std::floor((c.height() - s.height) / 2), s.width, s.height));
+        x = imageView_->frame().maxX() + kCellMargin;
     } else {
         imageView_->setFrame(Rect());
     }
-    double avail = std::max(0.0, c.width() - x - kMargin);
+    double avail = std::max(0.0, c.width() - x - kCellMargin);
     Size ts = textLabel_->sizeThatFits({avail, c.height()});
     Size ds = detailTextLabel_ ? detailTextLabel_->sizeThatFits({avail, c.height()}) : Size{};
     ts.width = std::min(ts.width, avail), ds.width = std::min(ds.width, avail);
@@ -265,16 +265,16 @@ void TableViewCell::layoutSubviews() {
         break;
     }
     case TableViewCellStyle::Value1: {
-        double dw = std::min(ds.width, std::max(0.0, avail - ts.width - kMargin));
+        double dw = std::min(ds.width, std::max(0.0, avail - ts.width - kCellMargin));
         textLabel_->setFrame(Rect(x, std::floor((c.height() - ts.height) / 2), std::min(ts.width, avail), ts.height));
-        detailTextLabel_->setFrame(Rect(c.width() - kMargin - dw, std::floor((c.height() - ds.height) / 2), dw, ds.height));
+        detailTextLabel_->setFrame(Rect(c.width() - kCellMargin - dw, std::floor((c.height() - ds.height) / 2), dw, ds.height));
         break;
     }
     case TableViewCellStyle::Value2: {
         double col = 67;
         textLabel_->setFrame(Rect(x, std::floor((c.height() - ts.height) / 2), col, ts.height));
         double dx = x + col + 6;
-        detailTextLabel_->setFrame(Rect(dx, std::floor((c.height() - ds.height) / 2), std::max(0.0, c.width() - dx - kMargin), ds.height));
+        detailTextLabel_->setFrame(Rect(dx, std::floor((c.height() - ds.height) / 2), std::max(0.0, c.width() - dx - kCellMargin), ds.height));
         break;
     }
     }

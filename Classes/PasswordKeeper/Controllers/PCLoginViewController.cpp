@@ -21,7 +21,6 @@
 #include "ZadiviDav/Views/Base/PwdTextField.h"
 
 namespace {
-constexpr std::size_t kMinLength = 6, kMaxLength = 12;
 constexpr const char* kEnableLogin = "enableLogin";
 }  // namespace
 
@@ -159,7 +158,7 @@ void PCLoginViewController::validatePassword() {
     std::string typed = loginv_->getPassword();
     const std::size_t n = fnd::text::utf16Length(typed);
     bIsLoginSuccessful_ = isErasePwd_ = bModifyAppPassword_ = false;
-    const bool right = n >= kMinLength && n <= kMaxLength && keeper::store().isRightInputPassword(typed);
+    const bool right = n >= keeper::kMasterPasswordMinLength && n <= keeper::kMasterPasswordMaxLength && keeper::store().isRightInputPassword(typed);
     wipeSecret(typed);
     if (right) {
         loginv_->resignInputFirstResponder();

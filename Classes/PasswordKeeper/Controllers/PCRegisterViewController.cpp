@@ -18,7 +18,6 @@
 #include "ZadiviDav/Views/Base/KeyboardASCIINumericSign.h"
 
 namespace {
-constexpr std::size_t kMinLength = 6, kMaxLength = 12;
 
 // The keeper's start screen when it drives this navigation stack (the first visit's registration).
 PCStartViewController* startScreenOf(ui::NavigationController* nav) {
@@ -132,8 +131,8 @@ void PCRegisterViewController::validatePassword() {
     const char* message = nullptr;
     if (n == 0) message = "Your password is empty";
     else if (intStep_ == 1 && typed != strPwd_) message = "Your password is not same as the first input";
-    else if (n < kMinLength) message = "Your password is too short, minimum length of the password is 6, up to 12.";
-    else if (n > kMaxLength) message = "Your password is too long, minimum length of the password is 6, up to 12.";
+    else if (n < keeper::kMasterPasswordMinLength) message = "Your password is too short, minimum length of the password is 6, up to 12.";
+    else if (n > keeper::kMasterPasswordMaxLength) message = "Your password is too long, minimum length of the password is 6, up to 12.";
     std::optional<std::string> current = DataManager::getAppPassword();
     if (intStep_ == 0 && current && typed == *current) message = "Your password is same as old one.";
     const bool sameAsCurrent = current && strPwd_ == *current;

@@ -44,6 +44,9 @@ std::string textOf(const std::shared_ptr<store::ManagedObject>& row, const char*
 // The row's `categoryId`; 0 for a missing row.
 std::int64_t categoryIdOf(const std::shared_ptr<store::ManagedObject>& row);
 
+// How long a master password may be, in characters.
+inline constexpr std::size_t kMasterPasswordMinLength = 6, kMasterPasswordMaxLength = 12;
+
 // The orange of the warnings shown in a password field.
 inline const ui::Color kWarningColor = ui::Color::rgb255(227, 134, 43);
 // The green of the form's and the list's text buttons.

@@ -18,6 +18,7 @@
 #include "UI/NavigationController.h"
 #include "UI/Slider.h"
 #include "ZadiviDav/Controllers/AudioRecorderController.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/AudioEncodeFile.h"
 #include "ZadiviDav/Data/Image+SafeBox.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
@@ -25,9 +26,8 @@
 #include "ZadiviDav/Views/Base/BaseListView.h"
 
 namespace {
-std::string text(const char* key) { return fnd::localizedString(key); }
-SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
-constexpr const char* kCellIdentifier = "SafeBoxAudioListCellIdentifier";
+using namespace vaultscreens;
+constexpr const char* kAudioCellIdentifier = "SafeBoxAudioListCellIdentifier";
 constexpr int kAudioFileType = 3;
 
 std::optional<std::string> clockText(double seconds, const char* sign, bool atLeastOne) {
@@ -164,8 +164,8 @@ void AudioListViewController::setCellPlaying(SafeBoxAudioListCell& cell, const s
 
 std::shared_ptr<ui::TableViewCell> AudioListViewController::getSafeBoxCheckListCellForTableView(ui::TableView& table,
                                                                                                 ui::IndexPath ip) {
-    auto cell = std::dynamic_pointer_cast<SafeBoxAudioListCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
-    if (!cell) cell = std::make_shared<SafeBoxAudioListCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    auto cell = std::dynamic_pointer_cast<SafeBoxAudioListCell>(table.dequeueReusableCellWithIdentifier(kAudioCellIdentifier));
+    if (!cell) cell = std::make_shared<SafeBoxAudioListCell>(ui::TableViewCellStyle::Default, kAudioCellIdentifier);
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     cell->setDelegate(this);
     if (ip.row >= 0 && ip.row < int(items().size())) {

@@ -16,14 +16,14 @@
 #include "UI/Image.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/Image+SafeBox.h"
 #include "ZadiviDav/Data/SafeBoxCipher.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Audio/AudioRecordView.h"
 
 namespace {
-std::string text(const char* key) { return fnd::localizedString(key); }
-SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+using namespace vaultscreens;
 // Stops and saves run here, one after the other, off the main thread.
 const fnd::DispatchQueueRef& saveQueue() {
     static const fnd::DispatchQueueRef q = fnd::DispatchQueue::create("vault.recorder.save");

@@ -15,6 +15,7 @@
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/View.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/SafeBoxCipher.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/CommonData.h"
@@ -22,9 +23,8 @@
 #include "TrelvaneWorks/UpdateIndicator.h"
 
 namespace {
+using namespace vaultscreens;
 bool soundOn() { return Configuration::objectForKey("KeySoundOpen").truth(); }
-std::string text(const char* key) { return fnd::localizedString(key); }
-SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 // The notice's message while it is being made, by which its label is found.
 const char* const kNoticePlaceholder = "1";
 }  // namespace

@@ -8,7 +8,7 @@
 #include "UI/TextField.h"
 
 namespace {
-const char* const kCellIdentifier = "ListMenuIdentifier";
+const char* const kMenuCellIdentifier = "ListMenuIdentifier";
 
 }  // namespace
 
@@ -115,9 +115,9 @@ void DropMenuController::setCell(ui::TableViewCell& cell, const std::string& tex
 int DropMenuController::numberOfRowsInSection(ui::TableView&, int) { return int(arrayItems_.size()); }
 
 std::shared_ptr<ui::TableViewCell> DropMenuController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
-    auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    auto cell = table.dequeueReusableCellWithIdentifier(kMenuCellIdentifier);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kMenuCellIdentifier);
         cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
         auto label = std::make_shared<ui::Label>(ui::Rect(15, 0, 275, kRowHeight));
         label->setBackgroundColor(ui::Color::clear());

@@ -17,18 +17,17 @@
 #include "UI/NavigationController.h"
 #include "ZadiviDav/Controllers/SBSafeQuestionController.h"
 #include "ZadiviDav/Controllers/VaultModules.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
 #include "ZadiviDav/Views/Base/HomeListCell.h"
 
 namespace {
+using namespace vaultscreens;
 
-constexpr std::uint16_t kVaultUser = 2;
 constexpr const char* kShowSafeQuestionAlert = "showSafeQuestionAlert";
 constexpr const char* kShowPrompt = "showPrompt";
-SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
-std::string text(const char* key) { return fnd::localizedString(key); }
-bool vaultIsOpen() { return vault().defaultAudioName().has_value(); }
+bool vaultIsOpen() { return vaultData().defaultAudioName().has_value(); }
 
 struct Row {
     const char* icon;
@@ -54,7 +53,7 @@ HomeViewController::~HomeViewController() {
     *alive_ = false;
     fnd::RunLoop::main().cancelPerforms(this);
     fnd::NotificationCenter::defaultCenter().removeObserversFor(&upgradeObserver_);
-    if (upgrading_) vault().removeMigrationObserver(this);
+    if (upgrading_) vaultData().removeMigrationObserver(this);
     for (auto* alert : {alertSafeQuestion_.get(), alertUpgradeFailed_.get(), alertDamagedStore_.get()}) {
         if (!alert) continue;
         alert->setDelegate(nullptr);
@@ -85,10 +84,10 @@ void HomeViewController::figuresOfRow(int row, std::uint32_t& count, std::uint64
     count = 0;
     size = 0;
     switch (row) {
-    case 0: count = vault().getTotalPics(), size = vault().getTotalSizeOfPics(); break;
-    case 1: count = vault().getTotalVideos(), size = vault().getTotalSizeOfVideos(); break;
-    case 2: count = vault().getTotalAudios(), size = vault().getTotalSizeOfAudios(); break;
-    case 3: count = vault().getTotalNotes(), size = vault().getTotalSizeOfNotes(); break;
+    case 0: count = vaultData().getTotalPics(), size = vaultData().getTotalSizeOfPics(); break;
+    case 1: count = vaultData().getTotalVideos(), size = vaultData().getTotalSizeOfVideos(); break;
+    case 2: count = vaultData().getTotalAudios(), size = vaultData().getTotalSizeOfAudios(); break;
+    case 3: count = vaultData().getTotalNotes(), size = vaultData().getTotalSizeOfNotes(); break;
     case 4: {
         const VaultModules& m = VaultModules::shared();
         if (m.passwordCount) count = m.passwordCount();
@@ -125,7 +124,7 @@ void HomeViewController::alertOnce(std::shared_ptr<ui::AlertView>& alert, const 
 void HomeViewController::viewWillAppear(bool animated) {
     SafeBoxTableViewController::viewWillAppear(animated);
     if (upgrading_) return;
-    const int check = vault().checkFileVersion();
+    const int check = vaultData().checkFileVersion();
     if (check == 1 && vaultIsOpen()) {
         // One upgrade per entry: one that left the store on its old model is said once and not
         // run again until the vault is next entered; the list works on the old model meanwhile.
@@ -139,12 +138,12 @@ void HomeViewController::viewWillAppear(bool animated) {
     }
     if (!vaultIsOpen()) return;
     auto& loop = fnd::RunLoop::main();
-    const auto question = vault().getAudioFormatWithFile(kVaultUser);
+    const auto question = vaultData().getAudioFormatWithFile(kVaultUser);
     if (!question || question->empty()) {
-        vault().setCanShowUninstallAlert(false);
+        vaultData().setCanShowUninstallAlert(false);
         loop.cancelPerforms(this, kShowSafeQuestionAlert);
         loop.performAfter(this, kShowSafeQuestionAlert, kPromptDelay, [this] { showSafeQuestionAlert(); });
-    } else if (vault().canShowUninstallAlert()) {
+    } else if (vaultData().canShowUninstallAlert()) {
         loop.cancelPerforms(this, kShowPrompt);
         loop.performAfter(this, kShowPrompt, kPromptDelay, [this] { showPrompt(); });
     }
@@ -213,15 +212,15 @@ void HomeViewController::gotoSetting() {
 
 void HomeViewController::btnRetClick() {
     playBtnClickSound();
-    vault().setCanShowUninstallAlert(true);
-    vault().setDefaultAudioName(std::nullopt);
+    vaultData().setCanShowUninstallAlert(true);
+    vaultData().setDefaultAudioName(std::nullopt);
     if (navParent_) navParent_->popToRootViewControllerAnimated(false);
 }
 
 // ---- Question and prompts ----
 
 void HomeViewController::showSafeQuestionAlert() {
-    const auto question = vault().getAudioFormatWithFile(kVaultUser);
+    const auto question = vaultData().getAudioFormatWithFile(kVaultUser);
     if (question && !question->empty()) return;
     if (!alertSafeQuestion_)
         alertSafeQuestion_ =
@@ -260,7 +259,7 @@ void HomeViewController::upgradeDatabase() {
     showLoadingView();
     fnd::NotificationCenter::defaultCenter().addObserverFor(&upgradeObserver_, "FinishedDatabaseUpgrade", nullptr,
                                                             [this](const fnd::Notification&) { didFinishedDatabaseUpgrade(); });
-    vault().startMigrationWithMigrationObserver(this);
+    vaultData().startMigrationWithMigrationObserver(this);
     stopAutoLock();
 }
 
@@ -286,4 +285,4 @@ void HomeViewController::didFinishedDatabaseUpgrade() {
     startAutoLock();
 }
 
-void HomeViewController::btnUpdateCancelClick() { vault().stopMigration(); }
+void HomeViewController::btnUpdateCancelClick() { vaultData().stopMigration(); }

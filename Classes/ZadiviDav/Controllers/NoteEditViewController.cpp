@@ -11,13 +11,13 @@
 #include "UI/Keyboard.h"
 #include "UI/TextField.h"
 #include "ZadiviDav/Controllers/NoteSharing.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/Image+SafeBox.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Notes/NoteEditView.h"
 
 namespace {
-std::string text(const char* key) { return fnd::localizedString(key); }
-SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+using namespace vaultscreens;
 constexpr const char* kEncrypting = "data is encrypting,please wait ...";
 // Saves run here, off the main thread.
 const fnd::DispatchQueueRef& saveQueue() {
@@ -27,9 +27,6 @@ const fnd::DispatchQueueRef& saveQueue() {
 constexpr double kHintSeconds = 2.0;
 constexpr double kHintY = 139;
 
-std::shared_ptr<ui::Image> face(const char* icon, const char* title, ui::Size size) {
-    return getButtionImageWithIcon(ui::Image::imageNamed(icon), text(title), 15, ui::Color::whiteColor(), size);
-}
 }  // namespace
 
 NoteEditViewController::NoteEditViewController() : sharing_(std::make_unique<NoteSharing>(*this)) {}
@@ -60,10 +57,10 @@ void NoteEditViewController::viewDidLoad() {
         ui::Button& exp = editView_->btnExport();
         ui::Button& del = editView_->btnDelete();
         exp.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_black.png"), 5, 0));
-        exp.setImage(face("btn_share.png", "Share", exp.frame().size));
+        exp.setImage(buttonFace("btn_share.png", "Share", exp.frame().size));
         exp.setAccessibilityLabel(text("Share"));
         del.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_red.png"), 5, 0));
-        del.setImage(face("btn_icon_del.png", "Delete", del.frame().size));
+        del.setImage(buttonFace("btn_icon_del.png", "Delete", del.frame().size));
         del.setAccessibilityLabel(text("Delete"));
         exp.addTarget(this, [this] { btnExportClick(); }, ui::ControlEventTouchUpInside);
         del.addTarget(this, [this] { btnDeleteClick(); }, ui::ControlEventTouchUpInside);

@@ -4,9 +4,10 @@
 #include "UI/Application.h"
 #include "UI/Pasteboard.h"
 #include "ZadiviDav/Controllers/BasicViewController.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 
 namespace {
-std::string text(const char* key) { return fnd::localizedString(key); }
+using namespace vaultscreens;
 }  // namespace
 
 std::optional<std::string> notesharing::editorMessage(const std::string& title, const std::string& content) {

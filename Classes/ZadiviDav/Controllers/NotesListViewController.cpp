@@ -13,20 +13,17 @@
 #include "UI/NavigationController.h"
 #include "ZadiviDav/Controllers/NoteEditViewController.h"
 #include "ZadiviDav/Controllers/NoteSharing.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/Image+SafeBox.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
 #include "ZadiviDav/Views/Base/SafeBoxCheckListCell.h"
 
 namespace {
-std::string text(const char* key) { return fnd::localizedString(key); }
-SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
-constexpr const char* kCellIdentifier = "SafeBoxNoteListCellIdentifier";
+using namespace vaultscreens;
+constexpr const char* kNoteCellIdentifier = "SafeBoxNoteListCellIdentifier";
 constexpr int kNotesFileType = 4;
 
-std::shared_ptr<ui::Image> face(const char* icon, const char* title, ui::Size size) {
-    return getButtionImageWithIcon(ui::Image::imageNamed(icon), text(title), 15, ui::Color::whiteColor(), size);
-}
 }  // namespace
 
 NotesListViewController::NotesListViewController() : sharing_(std::make_unique<NoteSharing>(*this)) {}
@@ -49,7 +46,7 @@ void NotesListViewController::viewDidLoad() {
     ui::Button& left = btnBtmLeft();
     left.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_black.png"), 5, 0));
     for (unsigned state : {unsigned(ui::ControlStateNormal), unsigned(ui::ControlStateDisabled)})
-        left.setImage(face("btn_share.png", "Share", left.frame().size), state);
+        left.setImage(buttonFace("btn_share.png", "Share", left.frame().size), state);
     left.setAccessibilityLabel(text("Share"));
     left.addTarget(this, [this] { btnExportClick(); }, ui::ControlEventTouchUpInside);
 
@@ -126,8 +123,8 @@ void NotesListViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::
 
 std::shared_ptr<ui::TableViewCell> NotesListViewController::getSafeBoxCheckListCellForTableView(ui::TableView& table,
                                                                                                ui::IndexPath ip) {
-    auto cell = std::dynamic_pointer_cast<SafeBoxNoteListCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
-    if (!cell) cell = std::make_shared<SafeBoxNoteListCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    auto cell = std::dynamic_pointer_cast<SafeBoxNoteListCell>(table.dequeueReusableCellWithIdentifier(kNoteCellIdentifier));
+    if (!cell) cell = std::make_shared<SafeBoxNoteListCell>(ui::TableViewCellStyle::Default, kNoteCellIdentifier);
     cell->setCheckUpPosition({286, 16});
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     if (ip.row >= 0 && ip.row < int(items().size())) setCell(*cell, items()[std::size_t(ip.row)]);

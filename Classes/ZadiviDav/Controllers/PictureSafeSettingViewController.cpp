@@ -14,12 +14,12 @@
 #include "UI/TableViewCell.h"
 #include "ZadiviDav/Controllers/SBLoginViewController.h"
 #include "ZadiviDav/Controllers/SBSafeQuestionController.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Settings/ZadiviDavSettingView.h"
 
 namespace {
-std::string text(const char* key) { return fnd::localizedString(key); }
-SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+using namespace vaultscreens;
 
 constexpr double kPickerHeight = 216;
 constexpr double kAnimation = 0.3;

@@ -12,18 +12,16 @@
 #include "ZadiviDav/Controllers/SBRegisterViewController.h"
 #include "ZadiviDav/Controllers/SBResetPasswordController.h"
 #include "ZadiviDav/Controllers/VaultLockout.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/CommonData.h"
 #include "ZadiviDav/Views/Base/KeyboardASCIINumericSign.h"
 #include "ZadiviDav/Views/Entry/SBLoginView.h"
 
 namespace {
+using namespace vaultscreens;
 
-constexpr std::uint16_t kVaultUser = 2;
-const ui::Color kWarningColor = ui::Color::rgb255(227, 134, 43);
 
-SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
-std::string text(const char* key) { return fnd::localizedString(key); }
 
 }  // namespace
 
@@ -82,7 +80,7 @@ void SBLoginViewController::viewDidAppear(bool animated) {
     checkLockKeyboardWithAlertFlag(true);
     isLoginSuccessful_ = false;
     if (loginType_ == kEnter) {
-        auto question = vault().getAudioFormatWithFile(kVaultUser);
+        auto question = vaultData().getAudioFormatWithFile(kVaultUser);
         loginv_->btnForget().setHidden(!question || question->empty());
     }
 }
@@ -121,10 +119,10 @@ bool SBLoginViewController::audioFormatCheck() {
     isLoginSuccessful_ = false;
     const std::string password = loginv_->getPassword();
     const std::size_t n = fnd::text::utf16Length(password);
-    if (n >= 1 && n <= SBPasswordInputView::kMaxPasswordLength && vault().canPlayAudio(password, kVaultUser)) {
+    if (n >= 1 && n <= SBPasswordInputView::kMaxPasswordLength && vaultData().canPlayAudio(password, kVaultUser)) {
         loginv_->resignInputFirstResponder();
         isLoginSuccessful_ = true;
-        vault().updateWrongLoginPasswordTimes(0);
+        vaultData().updateWrongLoginPasswordTimes(0);
         view()->setUserInteractionEnabled(false);
         return true;
     }
@@ -133,17 +131,17 @@ bool SBLoginViewController::audioFormatCheck() {
         showWarningMessage(text("Your password is empty"));
         return false;
     }
-    const int m = vault().getMaxWrongLoginPasswordTimes();
+    const int m = vaultData().getMaxWrongLoginPasswordTimes();
     if (loginType_ != kEnter || m < 1) {
         showWarningMessage(text("Wrong Password"));
         return false;
     }
-    const int c = vault().getWrongLoginPasswordTimes() + 1;
-    vault().updateWrongLoginPasswordTimes(c);
+    const int c = vaultData().getWrongLoginPasswordTimes() + 1;
+    vaultData().updateWrongLoginPasswordTimes(c);
     const int left = m - c;
     showWarningMessage(fnd::format(text("Wrong password, you can input %d times"), {left}));
     if (c >= m) {
-        vault().setLockKeyboardTimeWithDate(fnd::Clock::now());
+        vaultData().setLockKeyboardTimeWithDate(fnd::Clock::now());
         disableLogin();
         showLockKeyboardAlertView();
     } else if (left >= 2 && left <= 3) {
@@ -227,7 +225,7 @@ void SBLoginViewController::dismissLockAlerts() {
 // ---- The lock ----
 
 void SBLoginViewController::checkLockKeyboardWithAlertFlag(bool showAlert) {
-    const VaultLockout lock = VaultLockout::current(vault());
+    const VaultLockout lock = VaultLockout::current(vaultData());
     if (!lock.isLocked()) {
         enableLogin();
         return;
@@ -239,7 +237,7 @@ void SBLoginViewController::checkLockKeyboardWithAlertFlag(bool showAlert) {
 void SBLoginViewController::enableLogin() {
     VaultLockout::cancelUnlock(this);
     dismissLockAlerts();
-    VaultLockout::clearReachedCounts(vault());
+    VaultLockout::clearReachedCounts(vaultData());
     startAutoLock();
     view()->setUserInteractionEnabled(true);
     loginv_->becomeInputFirstResponder();
@@ -249,10 +247,10 @@ void SBLoginViewController::disableLogin() {
     loginv_->resignInputFirstResponder();
     view()->setUserInteractionEnabled(false);
     stopAutoLock();
-    VaultLockout::scheduleUnlock(vault(), this, [this] { enableLogin(); });
+    VaultLockout::scheduleUnlock(vaultData(), this, [this] { enableLogin(); });
 }
 
-bool SBLoginViewController::needUnlockKeyboard() { return !VaultLockout::current(vault()).isLocked(); }
+bool SBLoginViewController::needUnlockKeyboard() { return !VaultLockout::current(vaultData()).isLocked(); }
 
 // ---- Responders and the keyboard ----
 

@@ -11,6 +11,7 @@
 #include "ZadiviDav/Controllers/SBRegisterDoneViewController.h"
 #include "ZadiviDav/Controllers/SBSafeQuestionController.h"
 #include "ZadiviDav/Controllers/SBStartViewController.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/CommonData.h"
 #include "ZadiviDav/Views/Base/KeyboardASCIINumericSign.h"
@@ -18,14 +19,11 @@
 #include "ZadiviDav/Views/Entry/SBRegisterView.h"
 
 namespace {
+using namespace vaultscreens;
 
-constexpr std::uint16_t kVaultUser = 2;
 constexpr std::size_t kMinPasswordLength = 6;
 constexpr const char* kTakeFocus = "becomeInputFirstResponder";
-const ui::Color kWarningColor = ui::Color::rgb255(227, 134, 43);
 
-SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
-std::string text(const char* key) { return fnd::localizedString(key); }
 
 }  // namespace
 
@@ -140,7 +138,7 @@ std::string SBRegisterViewController::warningFor(const std::string& p) const {
     else if (step_ == 1 && p != strPwd_) warning = text("Your password is not same as the first input");
     else if (n < kMinPasswordLength || n > SBPasswordInputView::kMaxPasswordLength)
         warning = text("Your password is not invalidated, please input again.");
-    if (step_ == 0 && registerType_ == kChangePassword && !p.empty() && vault().canPlayAudio(p, kVaultUser))
+    if (step_ == 0 && registerType_ == kChangePassword && !p.empty() && vaultData().canPlayAudio(p, kVaultUser))
         warning = text("Your password is same as old one.");
     return warning;
 }
@@ -157,9 +155,9 @@ bool SBRegisterViewController::audioFormatCheck() {
         return true;
     }
     if (registerType_ == kResetPassword || registerType_ == kChangePassword) {
-        if (!vault().canPlayAudio(strPwd_, kVaultUser)) {
+        if (!vaultData().canPlayAudio(strPwd_, kVaultUser)) {
             createLoadingViewWithIndicator("", 0);
-            const bool stored = vault().reEncode(strPwd_, kVaultUser);
+            const bool stored = vaultData().reEncode(strPwd_, kVaultUser);
             hideLoadingView();
             // The old password still opens the vault: saying it changed would lock the user out of
             // what they believe is their password.
@@ -168,7 +166,7 @@ bool SBRegisterViewController::audioFormatCheck() {
                 refuse(text("Save change Error"));
                 return false;
             }
-            vault().updateWrongLoginPasswordTimes(0);
+            vaultData().updateWrongLoginPasswordTimes(0);
         }
         Configuration::setObject(fnd::Value(true), "KeyNewPrivacySpace");
         if (Configuration::objectForKey("KeyJoinUserExperience").truth())

@@ -9,15 +9,14 @@
 #include "ZadiviDav/Controllers/SBLoginViewController.h"
 #include "ZadiviDav/Controllers/SBRegisterViewController.h"
 #include "ZadiviDav/Controllers/VaultLockout.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/TextFieldWarning.h"
 #include "ZadiviDav/Views/Entry/SBResetPasswordView.h"
 
 namespace {
+using namespace vaultscreens;
 
-constexpr std::uint16_t kVaultUser = 2;
-SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
-std::string text(const char* key) { return fnd::localizedString(key); }
 
 }  // namespace
 
@@ -48,7 +47,7 @@ void SBResetPasswordController::viewDidLoad() {
     v.btnResetPwd().addTarget(this, [this] { btnResetPwdClick(); }, ui::ControlEventTouchUpInside);
     v.txtfAnswer().setPlaceholder(text("Please input your answer"));
     v.txtfAnswer().setDelegate(this);
-    v.txtfQuestion().setText(vault().getAudioFormatWithFile(kVaultUser).value_or(""));
+    v.txtfQuestion().setText(vaultData().getAudioFormatWithFile(kVaultUser).value_or(""));
 }
 
 void SBResetPasswordController::viewDidAppear(bool animated) {
@@ -66,11 +65,11 @@ void SBResetPasswordController::btnResetPwdClick() {
     TextFieldWarning& answer = resetPwdView_->txtfAnswer();
     if (answer.text().empty()) {
         answer.setWarning(text("Answer is empty"));
-        if (vault().getOpenSoundStatus()) shakeWarning();
+        if (vaultData().getOpenSoundStatus()) shakeWarning();
         return;
     }
-    if (vault().checkAudioFormatWithFile(answer.text(), kVaultUser)) {
-        vault().setPasswordErrTimes(0);
+    if (vaultData().checkAudioFormatWithFile(answer.text(), kVaultUser)) {
+        vaultData().setPasswordErrTimes(0);
         auto next = std::make_shared<SBRegisterViewController>();
         next->setRegisterType(SBRegisterViewController::kResetPassword);
         if (auto* nav = navigationController()) nav->pushViewController(next, true);
@@ -80,12 +79,12 @@ void SBResetPasswordController::btnResetPwdClick() {
     shakeWarning();
     // The answer opens the vault as the password does: with the lockout on it is counted, and the
     // maximum locks both screens for the same 24 hours.
-    const int m = vault().getMaxWrongLoginPasswordTimes();
+    const int m = vaultData().getMaxWrongLoginPasswordTimes();
     if (m < 1) return;
-    const int c = vault().getPasswordErrTimes() + 1;
-    vault().setPasswordErrTimes(c);
+    const int c = vaultData().getPasswordErrTimes() + 1;
+    vaultData().setPasswordErrTimes(c);
     if (c < m) return;
-    vault().setLockKeyboardTimeWithDate(fnd::Clock::now());
+    vaultData().setLockKeyboardTimeWithDate(fnd::Clock::now());
     disableLogin();
     showLockKeyboardAlertView();
 }
@@ -93,7 +92,7 @@ void SBResetPasswordController::btnResetPwdClick() {
 // ---- The lock ----
 
 void SBResetPasswordController::checkLockKeyboardWithAlertFlag(bool showAlert) {
-    const VaultLockout lock = VaultLockout::current(vault());
+    const VaultLockout lock = VaultLockout::current(vaultData());
     if (!lock.answersLocked()) {
         enableLogin();
         return;
@@ -106,7 +105,7 @@ void SBResetPasswordController::enableLogin() {
     VaultLockout::cancelUnlock(this);
     if (alertViewLock_) alertViewLock_->dismissUnheard();
     if (alertViewMaxWrongInput_) alertViewMaxWrongInput_->dismissUnheard();
-    VaultLockout::clearReachedCounts(vault(), false);
+    VaultLockout::clearReachedCounts(vaultData(), false);
     startAutoLock();
     view()->setUserInteractionEnabled(true);
     resetPwdView_->txtfAnswer().becomeFirstResponder();
@@ -116,10 +115,10 @@ void SBResetPasswordController::disableLogin() {
     resetPwdView_->txtfAnswer().resignFirstResponder();
     view()->setUserInteractionEnabled(false);
     stopAutoLock();
-    VaultLockout::scheduleUnlock(vault(), this, [this] { enableLogin(); });
+    VaultLockout::scheduleUnlock(vaultData(), this, [this] { enableLogin(); });
 }
 
-bool SBResetPasswordController::needUnlockKeyboard() { return !VaultLockout::current(vault()).answersLocked(); }
+bool SBResetPasswordController::needUnlockKeyboard() { return !VaultLockout::current(vaultData()).answersLocked(); }
 
 void SBResetPasswordController::showLockKeyboardAlertView() {
     if (!alertViewLock_)

@@ -12,16 +12,15 @@
 #include "UI/NavigationController.h"
 #include "UI/Screen.h"
 #include "ZadiviDav/Controllers/SBRegisterDoneViewController.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/TextFieldWarning.h"
 #include "ZadiviDav/Views/Entry/SBSafeQuestionView.h"
 
 namespace {
+using namespace vaultscreens;
 
-constexpr std::uint16_t kVaultUser = 2;
 constexpr const char* kHideIndicator = "hideIndicatorView";
-SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
-std::string text(const char* key) { return fnd::localizedString(key); }
 
 }  // namespace
 
@@ -171,15 +170,15 @@ void SBSafeQuestionController::saveSafeQuestion() {
     };
     if (safeQuestionType_ == kRegistration) {
         if (!strPwd_.empty()) {
-            if (!vault().createAudio(strPwd_, kVaultUser)) return refused();
+            if (!vaultData().createAudio(strPwd_, kVaultUser)) return refused();
             Configuration::setObject(fnd::Value(true), "KeyNewPrivacySpace");
         }
         // Without the question the vault home asks for one later; the password stands.
-        vault().setAudioFileName(question, answer, kVaultUser);
+        vaultData().setAudioFileName(question, answer, kVaultUser);
         btnJumpClick();
         return;
     }
-    if (!vault().setAudioFileName(question, answer, kVaultUser)) return refused();
+    if (!vaultData().setAudioFileName(question, answer, kVaultUser)) return refused();
     if (safeQuestionType_ == kChange && Configuration::objectForKey("KeyJoinUserExperience").truth())
         FeatureCount::sharedFetureCount().count(10012);
     showStatusBarIndicator(text("Safe Qusetion is setted successfully!"), 2, nullptr);
@@ -188,7 +187,7 @@ void SBSafeQuestionController::saveSafeQuestion() {
 
 void SBSafeQuestionController::btnJumpClick() {
     if (safeQuestionType_ != kRegistration) return;
-    vault().setAudioBitRateWithFile(kVaultUser);
+    vaultData().setAudioBitRateWithFile(kVaultUser);
     auto done = std::make_shared<SBRegisterDoneViewController>();
     done->setRegisterType(0);
     if (auto* nav = navigationController()) nav->pushViewController(done, true);

@@ -9,16 +9,15 @@
 #include "ZadiviDav/Controllers/HomeViewController.h"
 #include "ZadiviDav/Controllers/SBRegisterDoneViewController.h"
 #include "ZadiviDav/Controllers/SBRegisterViewController.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Entry/SBLoginView.h"
 #include "ZadiviDav/Views/Entry/SBRegisterDoneView.h"
 #include "ZadiviDav/Views/Entry/SBRegisterView.h"
 
 namespace {
+using namespace vaultscreens;
 
-constexpr std::uint16_t kVaultUser = 2;
-SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
-std::string text(const char* key) { return fnd::localizedString(key); }
 
 }  // namespace
 
@@ -73,7 +72,7 @@ void SBStartViewController::viewDidLoad() {
 
     // A password that exists (or a credential file that does not read) is never offered a new
     // registration: it would replace the file key and leave every stored file unreadable.
-    if (vault().isAudioFormat(kVaultUser)) {
+    if (vaultData().isAudioFormat(kVaultUser)) {
         isLogin_ = true;
         loginVc_ = std::make_shared<SBLoginViewController>();
         loginVc_->setLoginType(SBLoginViewController::kEnter);
@@ -81,7 +80,7 @@ void SBStartViewController::viewDidLoad() {
         loginVc_->setParentController(this);
         loginVc_->view()->setFrame(view()->bounds());
         navLogin_ = accessNavigation(loginVc_);
-    } else if (vault().credentialStateWithFormat(kVaultUser) == SafeBoxDataProvider::CredentialState::Damaged) {
+    } else if (vaultData().credentialStateWithFormat(kVaultUser) == SafeBoxDataProvider::CredentialState::Damaged) {
         showCredentialError();
     } else {
         showRegisterView();
@@ -113,7 +112,7 @@ void SBStartViewController::viewWillAppear(bool animated) {
     BasicViewController::viewWillAppear(animated);
     auto& app = ui::Application::sharedApplication();
     if (app.isIgnoringInteractionEvents() && !ignoringInteraction_) app.endIgnoringInteractionEvents();
-    if (!vault().persistentStoreCoordinator()) {
+    if (!vaultData().persistentStoreCoordinator()) {
         if (!alertDataError_)
             alertDataError_ = std::make_shared<ui::AlertView>(text("Error"), text("Data of Zadividav is corrupted"), this, text("OK"));
         if (!alertDataError_->isVisible()) alertDataError_->show();
@@ -123,13 +122,13 @@ void SBStartViewController::viewWillAppear(bool animated) {
 void SBStartViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
     if (buttonIndex != 0) return;
     if (&alert == alertDataError_.get()) {
-        const int result = vault().resetAllData();
+        const int result = vaultData().resetAllData();
         if (result == 1 || result == 2) {
             if (!alertFileError_)
                 alertFileError_ = std::make_shared<ui::AlertView>(text("Error"), text("Can not complete operation"), this, text("OK"));
             alertFileError_->show();
         } else if (result == 0) {
-            vault().setAppVersion(fnd::Bundle::main().bundleVersion());
+            vaultData().setAppVersion(fnd::Bundle::main().bundleVersion());
         }
     } else if (&alert == alertFileError_.get() || &alert == alertCredentialError_.get()) {
         // Nothing in the vault can be reached: back to the home panel, the app stays up.
@@ -146,7 +145,7 @@ void SBStartViewController::loginSuccessfully() {
         ignoringInteraction_ = true;
         ui::Application::sharedApplication().beginIgnoringInteractionEvents();
     }
-    if (navRegister_) vault().setCanShowUninstallAlert(false);
+    if (navRegister_) vaultData().setCanShowUninstallAlert(false);
     homeVc_->viewWillAppear(false);
     if (Configuration::objectForKey("KeyJoinUserExperience").truth()) FeatureCount::sharedFetureCount().count(10000);
     if (navRegister_) {
@@ -218,7 +217,7 @@ void SBStartViewController::startSaveDataInBackground() {
     if (!screen || !screen->savesAndForgetsFileKey()) {
         auto& app = ui::Application::sharedApplication();
         if (app.isStatusBarHidden()) app.setStatusBarHidden(false);
-        vault().setDefaultAudioName(std::nullopt);
+        vaultData().setDefaultAudioName(std::nullopt);
     }
     if (appNav) {
         if (appNav->presentedViewController()) appNav->dismissViewControllerAnimated(false);

@@ -10,13 +10,14 @@
 #include "UI/Image.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/Image+SafeBox.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
 #include "ZadiviDav/Views/Base/SafeBoxCheckListCell.h"
 
 namespace {
-std::string text(const char* key) { return fnd::localizedString(key); }
+using namespace vaultscreens;
 constexpr double kStripHeight = 24;
 const fnd::DispatchQueueRef& deleteQueue() {
     static const fnd::DispatchQueueRef q = fnd::DispatchQueue::create("vault.list.delete");

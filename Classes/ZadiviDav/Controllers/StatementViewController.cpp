@@ -10,11 +10,12 @@
 #include "UI/ScrollView.h"
 #include "UI/TextView.h"
 #include "ZadiviDav/Controllers/SBStartViewController.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Entry/StatementView.h"
 
 namespace {
-SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+using namespace vaultscreens;
 }  // namespace
 
 StatementViewController::StatementViewController() = default;
@@ -59,17 +60,17 @@ void StatementViewController::viewDidLoad() {
 
 void StatementViewController::showCheckBox() {
     statementv_->btnCheckBox()->setImage(
-        ui::Image::imageNamed(vault().getUserExperienceImprovement() ? "statement_check_up.png" : "statement_uncheck.png"));
+        ui::Image::imageNamed(vaultData().getUserExperienceImprovement() ? "statement_check_up.png" : "statement_uncheck.png"));
 }
 
 void StatementViewController::btnAgreeClick() {
-    vault().setAppVersion(fnd::Bundle::main().bundleVersion());
+    vaultData().setAppVersion(fnd::Bundle::main().bundleVersion());
     goToNextPage();
 }
 
 void StatementViewController::goToNextPage() {
     auto start = std::make_shared<SBStartViewController>();
-    start->setIsLogin(vault().isAudioFormat(2));
+    start->setIsLogin(vaultData().isAudioFormat(2));
     if (auto* nav = navigationController()) nav->pushViewController(start, true);
 }
 
@@ -78,6 +79,6 @@ void StatementViewController::gotoPrePage() {
 }
 
 void StatementViewController::btnCheckBoxClick() {
-    vault().setUserExperienceImprovement(!vault().getUserExperienceImprovement());
+    vaultData().setUserExperienceImprovement(!vaultData().getUserExperienceImprovement());
     showCheckBox();
 }

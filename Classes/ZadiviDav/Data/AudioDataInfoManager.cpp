@@ -31,7 +31,7 @@ std::uint64_t le(const std::uint8_t* p, int bytes) {
 }
 
 // One record of a plain store, checked to lie wholly inside it.
-struct Record {
+struct CredentialRecord {
     std::uint32_t id = 0;
     std::uint64_t start = 0;
     std::uint64_t valueLength = 0;
@@ -40,12 +40,12 @@ struct Record {
 
 // The record at offset, or nothing when its header, value or pad would leave the store (with the
 // additions done so that no length can wrap around).
-std::optional<Record> recordAt(const fnd::Data& s, std::uint64_t offset) {
+std::optional<CredentialRecord> recordAt(const fnd::Data& s, std::uint64_t offset) {
     if (offset > s.size() || s.size() - offset < kRecordHead) return std::nullopt;
     const std::uint8_t* p = s.data() + offset;
     std::uint64_t length = le(p + 5, 8);
     if (length < kPadLength || length > s.size() - offset - kRecordHead) return std::nullopt;
-    return Record{std::uint32_t(le(p, 4)), offset, length - kPadLength, offset + kRecordHead + length};
+    return CredentialRecord{std::uint32_t(le(p, 4)), offset, length - kPadLength, offset + kRecordHead + length};
 }
 
 // The index file is a keyed archive (binary property list) of a dictionary from user type to

@@ -46,7 +46,7 @@ using Digest = std::array<std::uint8_t, 16>;
 std::mutex gMutex;
 std::set<std::string> gInFlight;  // conversions of this process that are running
 
-struct Record {
+struct JournalRecord {
     std::uint32_t pid = 0;
     std::uint64_t original = 0;
     std::uint64_t tailLength = 0;
@@ -82,7 +82,7 @@ std::string recordPathFor(const std::string& path) {
     return fnd::path::join(InPlaceJournal::folder(), name + kSuffix);
 }
 
-fnd::Data encode(const Record& r) {
+fnd::Data encode(const JournalRecord& r) {
     fnd::Data d(kMagic, kMagic + sizeof kMagic);
     putLe(d, r.pid, 4);
     putLe(d, 0, 4);
@@ -98,11 +98,11 @@ fnd::Data encode(const Record& r) {
     return d;
 }
 
-std::optional<Record> decode(const fnd::Data& d) {
+std::optional<JournalRecord> decode(const fnd::Data& d) {
     if (d.size() < kFixedBytes + 16 || std::memcmp(d.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
     const std::size_t body = d.size() - 16;
     if (std::memcmp(digestOf(d.data(), body).data(), d.data() + body, 16) != 0) return std::nullopt;
-    Record r;
+    JournalRecord r;
     r.pid = std::uint32_t(getLe(d.data() + 8, 4));
     r.original = getLe(d.data() + 16, 8);
     r.tailLength = getLe(d.data() + 24, 8);
@@ -141,7 +141,7 @@ std::optional<Digest> digestOfRange(fnd::FileHandle& file, std::uint64_t offset,
 }
 
 // What the record says to do, done; nothing when the file could not be changed (the record stays).
-std::optional<InPlaceJournal::Outcome> act(const Record& r) {
+std::optional<InPlaceJournal::Outcome> act(const JournalRecord& r) {
     using Outcome = InPlaceJournal::Outcome;
     auto file = fnd::FileHandle::open(r.path, fnd::FileHandle::Mode::Update);
     if (!file) return fnd::FileManager::fileExists(r.path) ? std::nullopt : std::optional(Outcome::LeftAlone);
@@ -184,7 +184,7 @@ std::string InPlaceJournal::folder() { return fnd::path::join(safeBoxRootFolderP
 bool InPlaceJournal::begin(const std::string& path, std::uint64_t originalLength, const fnd::Data& tail,
                            const fnd::Data& head) {
     if (tail.empty() || head.size() > originalLength) return false;
-    Record r;
+    JournalRecord r;
     r.pid = std::uint32_t(::getpid());
     r.original = originalLength;
     r.tailLength = tail.size();

@@ -33,7 +33,6 @@ store::PredicatePtr ofType(int fileType) { return equals("fileType", fileType); 
 fnd::Value uidValue(std::optional<std::uint16_t> uid) { return uid ? fnd::Value(int(*uid)) : fnd::Value(); }
 fnd::Value dirValue(std::optional<std::int64_t> dirId) { return dirId ? fnd::Value(static_cast<long long>(*dirId)) : fnd::Value(); }
 
-fnd::Data utf8(const std::string& s) { return fnd::Data(s.begin(), s.end()); }
 
 // "Audio" or "Note" as the string table gives it, then the identifier.
 std::string defaultTitle(const char* key, std::uint64_t fid) {
@@ -362,7 +361,7 @@ int SafeBoxDataProvider::addVideoWithFilePath(const std::optional<std::string>& 
         if (!video) return SafeBoxCode::kFailed;
         video->setValue(source, "source");
         video->setValue("视频" + std::to_string(fid), "title");
-        video->setValue(mediaEncodeWithFormat(utf8(notes.value_or(madeAndLasting(now, duration))), *key), "notes");
+        video->setValue(mediaEncodeWithFormat(fnd::bytesOf(notes.value_or(madeAndLasting(now, duration))), *key), "notes");
         video->setValue(duration, "duration");
         return saveOrDiscard(c, {video}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
     });
@@ -400,7 +399,7 @@ void SafeBoxDataProvider::addAudioWithFilePath(const std::string& path, std::opt
                 Object audio = newItem(c, "AudioInfos", fid, dirId, fnd::path::lastComponent(path), size, now);
                 if (!audio) return SafeBoxCode::kFailed;
                 audio->setValue(title.value_or(defaultTitle("Audio", fid)), "title");
-                audio->setValue(mediaEncodeWithFormat(utf8(notes.value_or(madeAndLasting(now, duration))), *key), "notes");
+                audio->setValue(mediaEncodeWithFormat(fnd::bytesOf(notes.value_or(madeAndLasting(now, duration))), *key), "notes");
                 audio->setValue(duration, "duration");
                 return saveOrDiscard(c, {audio}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
             });
@@ -425,7 +424,7 @@ int SafeBoxDataProvider::addAudioWithData(const std::optional<fnd::Data>& data, 
             Object audio = newItem(c, "AudioInfos", fid, dirId, name, size, fnd::Clock::now());
             if (!audio) return SafeBoxCode::kFailed;
             if (title) audio->setValue(*title, "title");
-            if (notes) audio->setValue(mediaEncodeWithFormat(utf8(*notes), *key), "notes");
+            if (notes) audio->setValue(mediaEncodeWithFormat(fnd::bytesOf(*notes), *key), "notes");
             return saveOrDiscard(c, {audio}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
         });
     }
@@ -453,7 +452,7 @@ int SafeBoxDataProvider::addNoteWithString(const std::optional<std::string>& tex
     // Nothing stored is never reported as stored.
     if (!key) return SafeBoxCode::kFailed;
     return inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
-        const fnd::Data notes = text ? mediaEncodeWithFormat(utf8(*text), *key) : fnd::Data{};
+        const fnd::Data notes = text ? mediaEncodeWithFormat(fnd::bytesOf(*text), *key) : fnd::Data{};
         const std::uint64_t fid = nextFid(c, "NoteInfos", "NextUnusedNoteId");
         Object note = newItem(c, "NoteInfos", fid, dirId, getUniqueFileName(), notes.size(), fnd::Clock::now());
         if (!note) return SafeBoxCode::kFailed;
@@ -469,7 +468,7 @@ int SafeBoxDataProvider::modifyNoteInfo(const Object& note, const std::optional<
     if (!key) return SafeBoxCode::kFailed;
     return inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
         if (!isCurrent(c, note)) return SafeBoxCode::kFailed;
-        if (text) note->setValue(mediaEncodeWithFormat(utf8(*text), *key), "notes");
+        if (text) note->setValue(mediaEncodeWithFormat(fnd::bytesOf(*text), *key), "notes");
         note->setValue(static_cast<long long>(note->valueForKey("notes").asData().size()), "filesize");
         note->setValue(fnd::Clock::now(), "modifiedTime");
         // An empty title stays empty; only a missing one takes the default.

@@ -19,8 +19,6 @@ constexpr const char* kCurrentVersion = "1.0.1";
 
 AudioDataInfoManager& credentials() { return AudioDataInfoManager::sharedAudioDataInfoManager(); }
 
-fnd::Data bytesOf(const std::string& s) { return fnd::Data(s.begin(), s.end()); }
-std::string textOf(const fnd::Data& d) { return std::string(d.begin(), d.end()); }
 
 // The file key as the question copy holds it: eight bytes of 1..127 and the whole pad of the
 // cipher's rule (seven zero bytes, then the count 8). A wrong answer passes the cipher's own pad
@@ -83,19 +81,19 @@ bool SafeBoxDataProvider::canPlayAudio(const std::string& password, std::uint16_
         // Fields moved from an earlier release use the media variant; the first good login
         // re-enciphers them with the Sfb variant.
         auto verifier = mediaDecodeWithFormat(info->formatData, password);
-        if (!verifier || textOf(*verifier) != constant) return false;
+        if (!verifier || fnd::textOf(*verifier) != constant) return false;
         auto key = mediaDecodeWithFormat(info->audioFileData, password);
         if (!key) return false;
-        holdKey(textOf(*key), info->uid);
-        credentials().reEncode(mediaSfbEncodeWithFormat(bytesOf(constant), password), mediaSfbEncodeWithFormat(*key, password),
+        holdKey(fnd::textOf(*key), info->uid);
+        credentials().reEncode(mediaSfbEncodeWithFormat(fnd::bytesOf(constant), password), mediaSfbEncodeWithFormat(*key, password),
                                std::string(kCurrentVersion), type);
         return true;
     }
     auto verifier = mediaSfbDecodeWithFormat(info->formatData, password);
-    if (!verifier || textOf(*verifier) != constant) return false;
+    if (!verifier || fnd::textOf(*verifier) != constant) return false;
     auto key = mediaSfbDecodeWithFormat(info->audioFileData, password);
     if (!key) return false;
-    holdKey(textOf(*key), info->uid);
+    holdKey(fnd::textOf(*key), info->uid);
     return true;
 }
 
@@ -106,11 +104,11 @@ bool SafeBoxDataProvider::openWithLegacyRow(const std::string& password, std::ui
         if (!rows || rows->empty()) return false;
         const Object row = rows->front();
         auto verifier = mediaDecodeWithFormat(row->valueForKey("password").asData(), password);
-        if (!verifier || textOf(*verifier) != getSfbString()) return false;
+        if (!verifier || fnd::textOf(*verifier) != getSfbString()) return false;
         auto key = mediaDecodeWithFormat(row->valueForKey("fileEncryptKey").asData(), password);
         if (!key) return false;
         const fnd::Value& uid = row->valueForKey("uid");
-        holdKey(textOf(*key), uid.isNull() ? std::nullopt : std::optional<std::uint16_t>(std::uint16_t(uid.asInt())));
+        holdKey(fnd::textOf(*key), uid.isNull() ? std::nullopt : std::optional<std::uint16_t>(std::uint16_t(uid.asInt())));
         return true;
     });
 }
@@ -123,11 +121,11 @@ bool SafeBoxDataProvider::createAudio(const std::string& password, std::uint16_t
     // every file enciphered so far would be lost. Nor is a damaged file written over.
     if (credentialStateWithFormat(type) != CredentialState::None) return false;
     const fnd::Data key = getAudioFileName();
-    if (!credentials().createAudio(mediaSfbEncodeWithFormat(bytesOf(constant), password), mediaSfbEncodeWithFormat(key, password),
+    if (!credentials().createAudio(mediaSfbEncodeWithFormat(fnd::bytesOf(constant), password), mediaSfbEncodeWithFormat(key, password),
                                    std::nullopt, type))
         return false;
     // Held only once saved: a key that no credential keeps would encipher files nobody can open.
-    holdKey(textOf(key), type);
+    holdKey(fnd::textOf(key), type);
     return true;
 }
 
@@ -138,8 +136,8 @@ bool SafeBoxDataProvider::reEncode(const std::string& password, std::uint16_t ty
     // would lock every file away for good.
     if (!key || key->empty() || constant.empty()) return false;
     if (credentialStateWithFormat(type) != CredentialState::Set) return false;
-    return credentials().reEncode(mediaSfbEncodeWithFormat(bytesOf(constant), password),
-                                  mediaSfbEncodeWithFormat(bytesOf(*key), password), type);
+    return credentials().reEncode(mediaSfbEncodeWithFormat(fnd::bytesOf(constant), password),
+                                  mediaSfbEncodeWithFormat(fnd::bytesOf(*key), password), type);
 }
 
 bool SafeBoxDataProvider::setAudioFileName(const std::string& question, const std::string& answer, std::uint16_t type) {
@@ -148,7 +146,7 @@ bool SafeBoxDataProvider::setAudioFileName(const std::string& question, const st
     if (!key || key->empty() || constant.empty()) return false;
     if (credentialStateWithFormat(type) != CredentialState::Set) return false;
     // Joined without separators, as every stored question copy was made.
-    return credentials().setAudioFileName(question, mediaEncodeWithFormat(bytesOf(*key), question + answer + constant), type);
+    return credentials().setAudioFileName(question, mediaEncodeWithFormat(fnd::bytesOf(*key), question + answer + constant), type);
 }
 
 bool SafeBoxDataProvider::checkAudioFormatWithFile(const std::string& answer, std::uint16_t type) {

@@ -15,8 +15,6 @@ namespace {
 constexpr int kEarlierModelLockout = 10;   // the wrong-entry limit the earlier release implied
 constexpr int kEarlierModelLockedAt = 5;   // its reset-screen count that meant "locked"
 
-std::string textOf(const fnd::Data& d) { return std::string(d.begin(), d.end()); }
-fnd::Data bytesOf(const std::string& s) { return fnd::Data(s.begin(), s.end()); }
 
 fnd::Value boolValue(bool b) { return fnd::Value(b); }
 fnd::Value dateValue(std::optional<fnd::Date> d) { return d ? fnd::Value(*d) : fnd::Value(); }
@@ -80,19 +78,19 @@ int SafeBoxDataProvider::getWrongLoginPasswordTimes() {
     if (!rowHas(Row::Setting, "wrongInputTime"))
         return getPasswordErrTimes() == kEarlierModelLockedAt ? kEarlierModelLockout : 0;
     auto plain = mediaDecodeWithFormat(rowValue(Row::Setting, "wrongInputTime").asData(), keyCopy().value_or(""));
-    return plain ? int(fnd::text::integerValue(textOf(*plain))) : 0;
+    return plain ? int(fnd::text::integerValue(fnd::textOf(*plain))) : 0;
 }
 
 void SafeBoxDataProvider::updateWrongLoginPasswordTimes(int times) {
     if (!rowHas(Row::Setting, "wrongInputTime")) return;
     const std::string key = keyCopy().value_or("");
-    setRowValue(Row::Setting, "wrongInputTime", mediaEncodeWithFormat(bytesOf(std::to_string(times)), key));
+    setRowValue(Row::Setting, "wrongInputTime", mediaEncodeWithFormat(fnd::bytesOf(std::to_string(times)), key));
 }
 
 fnd::Date SafeBoxDataProvider::getLockKeyboardTime() {
     if (!rowHas(Row::Setting, "lockKeyboardTime")) return getLockInputDate().value_or(fnd::Date::fromUnix(0));
     auto plain = mediaDecodeWithFormat(rowValue(Row::Setting, "lockKeyboardTime").asData(), keyCopy().value_or(""));
-    return fnd::Date::fromUnix(plain ? fnd::text::doubleValue(textOf(*plain)) : 0);
+    return fnd::Date::fromUnix(plain ? fnd::text::doubleValue(fnd::textOf(*plain)) : 0);
 }
 
 void SafeBoxDataProvider::setLockKeyboardTimeWithDate(std::optional<fnd::Date> date) {
@@ -100,7 +98,7 @@ void SafeBoxDataProvider::setLockKeyboardTimeWithDate(std::optional<fnd::Date> d
     char text[64];
     std::snprintf(text, sizeof text, "%f", date ? date->unixTime() : 0.0);
     const std::string key = keyCopy().value_or("");
-    setRowValue(Row::Setting, "lockKeyboardTime", mediaEncodeWithFormat(bytesOf(text), key));
+    setRowValue(Row::Setting, "lockKeyboardTime", mediaEncodeWithFormat(fnd::bytesOf(text), key));
 }
 
 bool SafeBoxDataProvider::canPerformLockKeyboardTime() { return rowHas(Row::Setting, "lockKeyboardTime"); }
@@ -162,11 +160,11 @@ int SafeBoxDataProvider::getPasswordErrTimes() {
     const fnd::Value v = rowValue(Row::Config, "passwordErrTimes");
     if (!v.isData() || v.asData().empty()) return 0;
     auto plain = decryptBackupPayload(v.asData());
-    return plain ? int(fnd::text::integerValue(textOf(*plain))) : 0;
+    return plain ? int(fnd::text::integerValue(fnd::textOf(*plain))) : 0;
 }
 
 void SafeBoxDataProvider::setPasswordErrTimes(int times) {
-    auto cipher = encryptBackupPayload(bytesOf(std::to_string(times)));
+    auto cipher = encryptBackupPayload(fnd::bytesOf(std::to_string(times)));
     if (cipher) setRowValue(Row::Config, "passwordErrTimes", *cipher);
 }
 
@@ -177,7 +175,7 @@ std::optional<fnd::Date> SafeBoxDataProvider::getLockInputDate() {
     if (!plain) return std::nullopt;
     fnd::DateFormatter f;
     f.setDateFormat("yyyy-MM-dd HH:mm:ss");
-    return f.dateFromString(textOf(*plain));
+    return f.dateFromString(fnd::textOf(*plain));
 }
 
 void SafeBoxDataProvider::setLockInputDate(const fnd::Data& enciphered) { setRowValue(Row::Config, "lockInputDate", enciphered); }

@@ -1,0 +1,29 @@
+#pragma once
+// What the vault's screens all reach for: their texts and the vault's data layer. Each screen's file
+// says `using namespace vaultscreens;` inside its own anonymous namespace.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Foundation/Bundle.h"
+#include "UI/Color.h"
+#include "UI/Geometry.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
+
+namespace ui {
+class Image;
+}
+
+namespace vaultscreens {
+
+inline std::string text(const char* key) { return fnd::localizedString(key); }
+inline SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+// The credential store's user of the vault's own password, safety question and answer.
+inline constexpr std::uint16_t kVaultUser = 2;
+// The orange of the warnings under the password fields.
+inline const ui::Color kWarningColor = ui::Color::rgb255(227, 134, 43);
+
+// A bar button's picture: the bundle icon beside its title (a string-table key) in white.
+std::shared_ptr<ui::Image> buttonFace(const char* icon, const char* titleKey, ui::Size size);
+
+}  // namespace vaultscreens
