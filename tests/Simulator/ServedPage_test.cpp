@@ -449,3 +449,34 @@ TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->body, "[]");
 }
+
+// The camera and the URL safety service from the page: its controls, and pictures only from the
+// home folder.
+TEST(HalvernSim, ServedPageHoldsPicturesUpToTheCameraFromTheHomeFolderOnly) {
+    std::string tmp = fnd::Sandbox::tmp();
+    Child sim({kSim, "--home", tmp + "/phone", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_TRUE(sim.started());
+    int port = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(port, 0) << readFile(tmp + "/sim.txt");
+    httplib::Client http("127.0.0.1", port);
+    auto page = http.Get("/");
+    ASSERT_TRUE(page);
+    for (const char* control : {"data-template='camera qr {\"qrtext\"}'", "data-template='camera {\"campic\"}'",
+                                "data-line=\"camera none\"", "data-line=\"revoke camera\"",
+                                "data-template=\"urlsafety {safedomain} {safeverdict}\""})
+        EXPECT_NE(page->body.find(control), std::string::npos) << control;
+    const httplib::Headers withToken = {{"X-Halvern-Token", pageToken(page->body)}};
+    auto run = [&](const std::string& line) {
+        auto r = http.Post("/cmd", withToken, line, "text/plain");
+        return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+    };
+    EXPECT_EQ(run("camera qr \"http://safe.test/\"")["ok"], true);
+    EXPECT_EQ(run("urlsafety danger.test dangerous")["ok"], true);
+    // A picture outside the home folder is out of the page's reach; one inside it is not.
+    const std::string outside = tmp + "/outside.png";
+    fs::copy_file(tmp + "/phone/Device/Camera/picture.png", outside);
+    EXPECT_EQ(run("camera " + outside)["ok"], false);
+    EXPECT_EQ(run("camera Device/Camera/picture.png")["ok"], true);
+    EXPECT_EQ(run("camera none")["ok"], true);
+    EXPECT_FALSE(fs::exists(tmp + "/phone/Device/Camera/picture.png"));
+}
