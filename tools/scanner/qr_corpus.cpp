@@ -90,7 +90,7 @@ int corpus(const fs::path& out) {
             const std::string name = "v" + std::to_string(actual) + "-" + level + "-" + std::to_string(size) + "px-" +
                                      std::to_string(made);
             if (!write((out / (name + ".png")).string(), image->pngData(ui::Image::PngEncoding::Smallest)) ||
-                !write((out / (name + ".jpg")).string(), image->jpegData(0.35)))
+                !write((out / (name + ".jpg")).string(), image->jpegData(0.1)))
                 return 1;
             list.push_back(fnd::Value(fnd::Dictionary{{"name", name},
                                                       {"text", text},
