@@ -19,19 +19,3 @@ dev::PixelBuffer YKImageUtil::newImageWithCVImageBufferRef(const dev::PixelBuffe
 dev::PixelBuffer YKImageUtil::imageWithCVImageBufferRef(const dev::PixelBuffer& frame, const ui::Rect& rect) {
     return newImageWithCVImageBufferRef(frame, rect);
 }
-
-dev::PixelBuffer YKImageUtil::CGImageRotated90(const dev::PixelBuffer& image) {
-    dev::PixelBuffer out = dev::PixelBuffer::make(image.height, image.width);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            std::memcpy(out.row(x) + std::size_t(image.height - 1 - y) * 4, image.row(y) + std::size_t(x) * 4, 4);
-    return out;
-}
-
-dev::PixelBuffer YKImageUtil::CGImageRotated180(const dev::PixelBuffer& image) {
-    dev::PixelBuffer out = dev::PixelBuffer::make(image.width, image.height);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            std::memcpy(out.row(image.height - 1 - y) + std::size_t(image.width - 1 - x) * 4, image.row(y) + std::size_t(x) * 4, 4);
-    return out;
-}

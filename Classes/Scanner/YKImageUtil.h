@@ -9,7 +9,4 @@ public:
     // rectangle's origin is not used), as a picture of its own.
     static dev::PixelBuffer newImageWithCVImageBufferRef(const dev::PixelBuffer& frame, const ui::Rect& rect);
     static dev::PixelBuffer imageWithCVImageBufferRef(const dev::PixelBuffer& frame, const ui::Rect& rect);
-    // Turned a quarter turn clockwise, and half a turn.
-    static dev::PixelBuffer CGImageRotated90(const dev::PixelBuffer& image);
-    static dev::PixelBuffer CGImageRotated180(const dev::PixelBuffer& image);
 };
