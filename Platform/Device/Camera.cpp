@@ -203,11 +203,6 @@ void CaptureSession::setVideoDataOutput(std::shared_ptr<fnd::DispatchQueue> queu
     setVideoDataOutput(std::move(output), std::move(handler));
 }
 
-bool CaptureSession::hasOutput() const {
-    std::lock_guard g(s_->mu);
-    return s_->output.has_value();
-}
-
 void CaptureSession::removeOutput() {
     std::lock_guard g(s_->mu);
     s_->output.reset();

@@ -90,7 +90,6 @@ public:
     void setVideoDataOutput(VideoDataOutput output, FrameHandler handler);
     // Frames of the pictures' own bytes only.
     void setVideoDataOutput(std::shared_ptr<fnd::DispatchQueue> queue, double minFrameDuration, FrameHandler handler);
-    bool hasOutput() const;
     void removeOutput();
 
     void startRunning();

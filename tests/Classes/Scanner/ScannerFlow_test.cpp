@@ -4,6 +4,7 @@
 #include "Scanner/YKBrowserViewController.h"
 #include "Scanner/YKFreshTipView.h"
 #include "Scanner/YKOverlayView.h"
+#include "Foundation/DarwinNotificationCenter.h"
 #include "UI/AlertView.h"
 #include "support/Popups.h"
 
@@ -236,4 +237,28 @@ TEST_F(ScannerTest, FirstUseTipShowsAfterThreeSecondsUnlessTheScannerWasLeft) {
     nav.reset();
     scanner.reset();
     EXPECT_TRUE(left.expired());
+}
+
+// The network-restore path, which nothing in the app starts: its card and buttons, the word to the
+// maker's other app, and the check once the network is back.
+TEST_F(ScannerTest, NetworkRestorePathAsksTheOtherAppAndChecksAgain) {
+    openBefore("http-safe");
+    net::Reachability::setTestStatus(net::Reachability::NotReachable);
+    wait(kFrame);
+    ui::PopupView::dismissAllSilently();  // the network alert, the way the app goes now
+    scanner->detectNetConnection();
+    wait(0.3);
+    EXPECT_EQ(cardTitle(), "网络连接失败");
+    EXPECT_EQ(card().textContentLabel().text(), "");  // the connection card keeps the content it had
+    EXPECT_EQ(scanner->toolbarView()->toolBarStyle(), 4);
+    fnd::DarwinNotificationCenter::clearPosted();
+    net::Reachability::setTestStatus(net::Reachability::ReachableViaWiFi);
+    ASSERT_TRUE(driver.tap("重新开启网络")) << driver.lastError();
+    EXPECT_EQ(fnd::DarwinNotificationCenter::posted(), std::vector<std::string>{"Dustral_Notification_Barcode_EnableNetWork"});
+    EXPECT_FALSE(cardShown());
+    wait(1.5);
+    EXPECT_EQ(cardTitle(), "正在检测中...");
+    EXPECT_TRUE(cardShown());
+    wait(2);
+    EXPECT_EQ(service.requestCount(), 1u);
 }
