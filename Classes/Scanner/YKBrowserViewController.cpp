@@ -20,7 +20,7 @@ constexpr double kBannerHeight = 66;
 constexpr const char* kInstallScheme = "itms-services://";
 }  // namespace
 
-YKBrowserViewController::YKBrowserViewController(net::URL url) : url_(url.absoluteString()) {}
+YKBrowserViewController::YKBrowserViewController(net::URL url) : url_(url.absoluteString()) { hidesBottomBarWhenPushed = true; }
 
 YKBrowserViewController::~YKBrowserViewController() {
     if (webView_) webView_->setDelegate(nullptr);
@@ -41,7 +41,6 @@ void YKBrowserViewController::loadView() {
     auto root = std::make_shared<ui::View>(ui::Screen::mainScreen().applicationFrame());
     root->setBackgroundColor(ui::Color::whiteColor());
     const ui::Rect b = root->bounds();
-    hidesBottomBarWhenPushed = true;
 
     navView_ = std::make_shared<YKNavigationBar>(ui::Rect(0, 0, 320, 44));
     navView_->showLogo(false);

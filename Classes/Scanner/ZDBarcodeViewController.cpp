@@ -138,7 +138,15 @@ void ZDBarcodeViewController::viewDidDisappear(bool) {
     stopCapture();
 }
 
-void ZDBarcodeViewController::viewDidUnload() { stopTipTimer(); }
+void ZDBarcodeViewController::viewDidUnload() {
+    stopTipTimer();
+    // The card and the tool bars went with the view; the next view makes its own.
+    if (toolbarView_) toolbarView_->setDelegate(nullptr);
+    for (auto& parked : parkedToolbars_) parked->setDelegate(nullptr);
+    resltView_.reset();
+    toolbarView_.reset();
+    parkedToolbars_.clear();
+}
 
 void ZDBarcodeViewController::didReceiveMemoryWarning() {
     std::fprintf(stderr, "didReceiveMemoryWarning...\n");
@@ -415,7 +423,11 @@ void ZDBarcodeViewController::detectScanStart() {
 
 void ZDBarcodeViewController::showAlert(int tag, const std::string& message, const std::string& settingsMessage,
                                         const std::string& settingsURL) {
-    if (alert_) alert_->setDelegate(nullptr);
+    // One alert at a time: an earlier one still up goes without a word.
+    if (alert_) {
+        alert_->setDelegate(nullptr);
+        alert_->dismissUnheard();
+    }
     const bool canOpen = ui::Application::sharedApplication().canOpenURL(settingsURL);
     alert_ = canOpen ? std::make_shared<ui::AlertView>(YKText("Alert title"), YKText(settingsMessage), this, YKText("Cancel"),
                                                        std::vector<std::string>{YKText("OK")})
@@ -434,7 +446,6 @@ void ZDBarcodeViewController::showNetworkSettingAlertView() {
 
 void ZDBarcodeViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
     const int tag = alert.tag();
-    if (&alert == alert_.get()) alert_.reset();
     auto& app = ui::Application::sharedApplication();
     if (tag == kCameraAlertTag) {
         backButtonClick();
