@@ -11,6 +11,7 @@
 #include "App/main.h"
 #include "AppShell/SysUtils.h"
 #include "Carrier/CarrierQueryService.h"
+#include "Features/Camera.h"
 #include "Device/AddressBook.h"
 #include "Device/EventStore.h"
 #include "Device/AudioSession.h"
@@ -464,6 +465,8 @@ bool Simulator::setPermission(const std::string& what, bool granted) {
     }
     deviceState_["permission." + what] = granted ? "granted" : "denied";
     saveDeviceState();
+    // Without the permission the app finds no camera at all.
+    if (what == "camera") sim::camera::apply(*this);
     return true;
 }
 

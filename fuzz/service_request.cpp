@@ -4,17 +4,19 @@
 #include "Carrier/CarrierQueryService.h"
 #include "Statistics/StatisticsService.h"
 #include "Update/UpdateService.h"
+#include "UrlSafety/UrlSafetyService.h"
 #include "fuzz/FuzzTarget.h"
 
 HALVERN_FUZZ_TARGET(service_request) {
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
         case 0: svc::CarrierQueryService::decode(text); break;
         case 1: svc::CarrierQueryService::decodeComponent(text); break;
         case 2: svc::BlockListService::decode(text); break;
         case 3: svc::StatisticsService::decode(text); break;
         case 4: svc::UpdateService::decodeRegister(text); break;
+        case 6: svc::UrlSafetyService::parseMultipart(text, "B"); break;
         default: svc::UpdateService::decodeCheckUpdate(text); break;
     }
     return 0;

@@ -18,6 +18,7 @@
 #include "NetworkTrafficScreens/WWANDataTrackViewController.h"
 #include "PasswordKeeper/Controllers/PCStartViewController.h"
 #include "PasswordKeeper/DataManager.h"
+#include "Scanner/ZDBarcodeViewController.h"
 #include "UI/NavigationController.h"
 #include "ZadiviDav/Controllers/AudioListViewController.h"
 #include "ZadiviDav/Controllers/NotesListViewController.h"
@@ -52,6 +53,25 @@ public:
     int warningRate() override { return r().warningRate(); }
 };
 
+// The scanner with the panel as its delegate: the panel's two callbacks live as long as the scanner.
+class PanelBarcodeViewController : public ZDBarcodeViewController, ZDBarcodeViewControllerDelegate {
+public:
+    PanelBarcodeViewController(std::function<void()> willDismiss, std::function<void(const std::string&)> parsed)
+        : willDismiss_(std::move(willDismiss)), parsed_(std::move(parsed)) {
+        setDelegate(this);
+    }
+    void barcodeWillDismiss(ZDBarcodeViewController&) override {
+        if (willDismiss_) willDismiss_();
+    }
+    void barcodeParsed(ZDBarcodeViewController&, const std::string& result) override {
+        if (parsed_) parsed_(result);
+    }
+
+private:
+    std::function<void()> willDismiss_;
+    std::function<void(const std::string&)> parsed_;
+};
+
 fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDictionaryKey("CallIntercepterVersion"); }
 
 }  // namespace
@@ -76,6 +96,10 @@ void wirePanelModules(MainPanelModules& m) {
     m.vaultStart = [] { return std::make_shared<SBStartViewController>(); };
     m.isVaultStartScreen = [](const ui::ViewController& vc) { return dynamic_cast<const SBStartViewController*>(&vc) != nullptr; };
     wireVaultModules(VaultModules::shared());
+
+    m.barcode = [](std::function<void()> willDismiss, std::function<void(const std::string&)> parsed) -> MainPanelModules::Screen {
+        return std::make_shared<PanelBarcodeViewController>(std::move(willDismiss), std::move(parsed));
+    };
 
     m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
     m.callSettings = std::make_shared<CallSettings>();

@@ -32,6 +32,7 @@ const char* settingKey(ServiceHosts::Service service, bool test) {
     case ServiceHosts::Service::PushTokenRegistry:
         return test ? "PushTokenRegistryTestHost" : "PushTokenRegistryHost";
     case ServiceHosts::Service::CarrierQuery: return test ? "CarrierQueryServiceTestHost" : "CarrierQueryServiceHost";
+    case ServiceHosts::Service::UrlSafety: return test ? "UrlSafetyServiceTestHost" : "UrlSafetyServiceHost";
     }
     return "";
 }

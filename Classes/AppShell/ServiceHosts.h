@@ -6,7 +6,7 @@
 
 class ServiceHosts {
 public:
-    enum class Service { Update, Statistics, PushTokenRegistry, CarrierQuery };
+    enum class Service { Update, Statistics, PushTokenRegistry, CarrierQuery, UrlSafety };
 
     // "scheme://host[:port]" without a trailing "/".
     static std::string baseURL(Service service);

@@ -3,41 +3,20 @@
 #include <atomic>
 
 #include "Foundation/DispatchQueue.h"
-#include "UI/Image.h"
-#include "UI/Painter.h"
+#include "UI/CaptureVideoPreviewLayer.h"
 #include "UI/Screen.h"
-
-// The preview: the session's latest frame, filling the view with its aspect kept.
-class CameraView::Preview : public ui::View {
-public:
-    using ui::View::View;
-    std::string className() const override { return "CameraPreview"; }
-    std::weak_ptr<dev::CaptureSession> session;
-
-    void drawRect(ui::Painter& painter, const ui::Rect& rect) override {
-        ui::View::drawRect(painter, rect);
-        auto s = session.lock();
-        if (!s) return;
-        auto frame = s->latestFrame();
-        if (!frame || !frame->bytes) return;
-        if (frame->bytes != decodedFrom_) {
-            decoded_ = ui::Image::imageWithData(*frame->bytes);
-            decodedFrom_ = frame->bytes;
-        }
-        if (decoded_) painter.drawImage(*decoded_, bounds(), ui::ContentMode::ScaleAspectFill);
-    }
-
-private:
-    std::shared_ptr<const fnd::Data> decodedFrom_;
-    std::shared_ptr<ui::Image> decoded_;
-};
 
 CameraView::CameraView(const ui::Rect& frame)
     : ui::View(frame), firstFrame_(std::make_shared<std::atomic<bool>>(true)) {
     ui::Rect b = ui::Screen::mainScreen().bounds();
     b.size.height -= 20;
-    localView_ = std::make_shared<Preview>(b);
+    localView_ = std::make_shared<ui::View>(b);
     localView_->setClipsToBounds(true);
+    // The picture fills the view with its aspect kept.
+    previewLayer_ = std::make_shared<ui::CaptureVideoPreviewLayer>();
+    previewLayer_->videoGravity = ui::VideoGravity::ResizeAspectFill;
+    previewLayer_->setFrame(localView_->bounds());
+    localView_->layer().addSublayer(previewLayer_);
     addSubview(localView_);
 }
 
@@ -69,7 +48,7 @@ void CameraView::startVideoCapture() {
     // thread may destroy meanwhile.
     auto first = firstFrame_;
     session_->setVideoDataOutput(queue, 1.0 / frameRate_, [first](const dev::CameraFrame&) { first->store(false); });
-    localView_->session = session_;
+    previewLayer_->setSession(session_);
     localView_->setNeedsDisplay();
     firstFrame_->store(true);
     session_->startRunning();
@@ -79,7 +58,7 @@ void CameraView::stopVideoCapture(const void*) {
     if (session_) session_->stopRunning();
     session_.reset();
     device_.reset();
-    localView_->session.reset();
+    previewLayer_->setSession(nullptr);
     localView_->setNeedsDisplay();
 }
 

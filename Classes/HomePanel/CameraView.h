@@ -7,6 +7,10 @@
 #include "Device/Camera.h"
 #include "UI/View.h"
 
+namespace ui {
+class CaptureVideoPreviewLayer;
+}
+
 class CameraView : public ui::View {
 public:
     explicit CameraView(const ui::Rect& frame);
@@ -25,8 +29,8 @@ public:
     ui::View& localView();
 
 private:
-    class Preview;
-    std::shared_ptr<Preview> localView_;
+    std::shared_ptr<ui::View> localView_;
+    std::shared_ptr<ui::CaptureVideoPreviewLayer> previewLayer_;
     std::shared_ptr<dev::CaptureSession> session_;
     std::optional<dev::CaptureDevice> device_;
     std::shared_ptr<std::atomic<bool>> firstFrame_;

@@ -1,6 +1,8 @@
 #include "Camera.h"
 
 #include <algorithm>
+#include <atomic>
+#include <map>
 #include <mutex>
 
 #include "Foundation/Clock.h"
@@ -12,9 +14,40 @@
 namespace dev {
 namespace {
 
+// A picture before a device: its file's bytes, decoded at most once, and scaled once for each
+// output size asked for.
+class Picture {
+public:
+    Picture(std::string path, fnd::Data bytes)
+        : path_(std::move(path)), bytes_(std::make_shared<const fnd::Data>(std::move(bytes))) {}
+    const std::string& path() const { return path_; }
+    const std::shared_ptr<const fnd::Data>& bytes() const { return bytes_; }
+
+    // Null when the picture does not decode.
+    std::shared_ptr<const PixelBuffer> pixels(int width, int height) {
+        std::lock_guard g(mu_);
+        if (!decoded_) {
+            decoded_ = true;
+            if (auto p = decodePicture(*bytes_)) full_ = std::move(*p);
+        }
+        if (!full_) return nullptr;
+        auto& scaled = scaled_[{width, height}];
+        if (!scaled) scaled = std::make_shared<const PixelBuffer>(scaledToFill(*full_, width, height));
+        return scaled;
+    }
+
+private:
+    const std::string path_;
+    const std::shared_ptr<const fnd::Data> bytes_;
+    std::mutex mu_;
+    bool decoded_ = false;
+    std::optional<PixelBuffer> full_;
+    std::map<std::pair<int, int>, std::shared_ptr<const PixelBuffer>> scaled_;
+};
+
 struct Installed {
     CaptureDevice device;
-    std::vector<std::pair<std::string, std::shared_ptr<const fnd::Data>>> pictures;
+    std::vector<std::shared_ptr<Picture>> pictures;
 };
 
 struct CameraRegistry {
@@ -28,6 +61,15 @@ CameraRegistry& cameraRegistry() {
 }
 
 constexpr std::uint64_t kMaxPictureBytes = 64u << 20;
+
+// The pictures before the device now; none when it is gone.
+std::optional<std::vector<std::shared_ptr<Picture>>> picturesOf(const std::string& uniqueID) {
+    auto& r = cameraRegistry();
+    std::lock_guard g(r.mu);
+    for (const auto& d : r.devices)
+        if (d.device.uniqueID == uniqueID) return d.pictures;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -47,17 +89,24 @@ std::optional<CaptureDevice> Camera::defaultDevice() {
 
 bool Camera::isAvailable() { return !devices().empty(); }
 
+bool Camera::isConnected(const std::string& uniqueID) { return picturesOf(uniqueID).has_value(); }
+
 void Camera::simulateDevice(const std::string& uniqueID, CaptureDevicePosition position,
                             const std::vector<std::string>& pictureFiles) {
     Installed d{{uniqueID, position}, {}};
     for (const auto& path : pictureFiles) {
         if (auto bytes = fnd::FileManager::readFile(path, kMaxPictureBytes); bytes && !bytes->empty())
-            d.pictures.emplace_back(path, std::make_shared<const fnd::Data>(std::move(*bytes)));
+            d.pictures.push_back(std::make_shared<Picture>(path, std::move(*bytes)));
     }
     auto& r = cameraRegistry();
     std::lock_guard g(r.mu);
-    std::erase_if(r.devices, [&](const Installed& i) { return i.device.uniqueID == uniqueID; });
-    r.devices.push_back(std::move(d));
+    auto same = [&](const Installed& i) { return i.device.uniqueID == uniqueID; };
+    auto it = std::find_if(r.devices.begin(), r.devices.end(), same);
+    // A device installed anew keeps its place: the default device stays the default.
+    if (it != r.devices.end())
+        *it = std::move(d);
+    else
+        r.devices.push_back(std::move(d));
 }
 
 void Camera::removeAllDevices() {
@@ -68,15 +117,47 @@ void Camera::removeAllDevices() {
 
 struct CaptureSession::State {
     std::mutex mu;
-    std::vector<std::pair<std::string, std::shared_ptr<const fnd::Data>>> pictures;
-    std::shared_ptr<fnd::DispatchQueue> queue;
+    std::optional<CaptureDevice> input;
+    std::optional<VideoDataOutput> output;
     FrameHandler handler;
-    double minFrameDuration = 1.0 / 30;
     std::shared_ptr<fnd::Timer> timer;
     std::optional<CameraFrame> latest;
     std::uint64_t next = 0;
-    bool hasInput = false;
+    // A frame handed to the output's queue and not yet handled.
+    std::shared_ptr<std::atomic<bool>> inFlight = std::make_shared<std::atomic<bool>>(false);
+
+    // One tick of the frame timer: the next picture of the input device as a frame.
+    void tick();
 };
+
+void CaptureSession::State::tick() {
+    CameraFrame frame;
+    VideoDataOutput out;
+    FrameHandler handle;
+    std::shared_ptr<Picture> picture;
+    {
+        std::lock_guard g(mu);
+        if (!input) return;
+        auto pictures = picturesOf(input->uniqueID);
+        if (!pictures || pictures->empty()) return;
+        picture = (*pictures)[next % pictures->size()];
+        frame = CameraFrame{next++, fnd::Clock::monotonic(), picture->path(), picture->bytes(), nullptr};
+        latest = frame;
+        if (!output || !handler) return;
+        out = *output;
+        handle = handler;
+    }
+    if (out.alwaysDiscardsLateVideoFrames && inFlight->exchange(true)) return;
+    if (out.width > 0 && out.height > 0) frame.pixelBuffer = picture->pixels(out.width, out.height);
+    auto deliver = [handle, frame, busy = inFlight] {
+        handle(frame);
+        busy->store(false);
+    };
+    if (out.queue)
+        out.queue->async(std::move(deliver));
+    else
+        deliver();
+}
 
 CaptureSession::CaptureSession() : s_(std::make_shared<State>()) {}
 
@@ -91,51 +172,52 @@ void CaptureSession::setSessionPreset(const std::string& preset) {
 }
 
 bool CaptureSession::addInput(const CaptureDevice& device) {
-    auto& r = cameraRegistry();
-    std::lock_guard g(r.mu);
-    auto it = std::find_if(r.devices.begin(), r.devices.end(),
-                           [&](const Installed& i) { return i.device.uniqueID == device.uniqueID; });
-    if (it == r.devices.end()) return false;
-    std::lock_guard sg(s_->mu);
-    s_->pictures = it->pictures;
-    s_->hasInput = true;
+    if (!Camera::isConnected(device.uniqueID)) return false;
+    std::lock_guard g(s_->mu);
+    s_->input = device;
     return true;
+}
+
+std::optional<CaptureDevice> CaptureSession::inputDevice() const {
+    std::lock_guard g(s_->mu);
+    return s_->input;
+}
+
+void CaptureSession::removeInput() {
+    std::lock_guard g(s_->mu);
+    s_->input.reset();
+}
+
+void CaptureSession::setVideoDataOutput(VideoDataOutput output, FrameHandler handler) {
+    if (!(output.minFrameDuration > 0)) output.minFrameDuration = 1.0 / 30;
+    std::lock_guard g(s_->mu);
+    s_->output = std::move(output);
+    s_->handler = std::move(handler);
 }
 
 void CaptureSession::setVideoDataOutput(std::shared_ptr<fnd::DispatchQueue> queue, double minFrameDuration,
                                         FrameHandler handler) {
+    VideoDataOutput output;
+    output.queue = std::move(queue);
+    output.minFrameDuration = minFrameDuration;
+    setVideoDataOutput(std::move(output), std::move(handler));
+}
+
+void CaptureSession::removeOutput() {
     std::lock_guard g(s_->mu);
-    s_->queue = std::move(queue);
-    s_->handler = std::move(handler);
-    s_->minFrameDuration = minFrameDuration > 0 ? minFrameDuration : 1.0 / 30;
+    s_->output.reset();
+    s_->handler = nullptr;
 }
 
 void CaptureSession::startRunning() {
     std::lock_guard g(s_->mu);
-    if (s_->timer || !s_->hasInput) return;
+    if (s_->timer || !s_->input) return;
     s_->next = 0;
+    const double interval = s_->output ? s_->output->minFrameDuration : 1.0 / 30;
     std::weak_ptr<State> weak = s_;
     // Frames are produced on the main run loop's clock and handed to the app's queue.
-    s_->timer = fnd::Timer::timer(s_->minFrameDuration, true, [weak](fnd::Timer&) {
-        auto s = weak.lock();
-        if (!s) return;
-        CameraFrame frame;
-        std::shared_ptr<fnd::DispatchQueue> queue;
-        FrameHandler handler;
-        {
-            std::lock_guard g(s->mu);
-            if (s->pictures.empty()) return;
-            const auto& pic = s->pictures[s->next % s->pictures.size()];
-            frame = CameraFrame{s->next++, fnd::Clock::monotonic(), pic.first, pic.second};
-            s->latest = frame;
-            queue = s->queue;
-            handler = s->handler;
-        }
-        if (!handler) return;
-        if (queue)
-            queue->async([handler, frame] { handler(frame); });
-        else
-            handler(frame);
+    s_->timer = fnd::Timer::timer(interval, true, [weak](fnd::Timer&) {
+        if (auto s = weak.lock()) s->tick();
     });
     fnd::RunLoop::main().addTimer(s_->timer);
 }

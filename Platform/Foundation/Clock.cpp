@@ -43,8 +43,9 @@ double machineSinceBoot() {
 constexpr double kSettleLimit = 30.0;
 std::atomic<double> g_settleLimit{kSettleLimit};
 
-// Runs the main loop and lets every other running loop catch up with the current time. The main
-// loop keeps running meanwhile, because a loop catching up may be waiting on the main thread.
+// Runs the main loop and lets every other running loop, and every serial queue, catch up with the
+// current time. The main loop keeps running meanwhile, because a loop catching up may be waiting
+// on the main thread.
 void settle() {
     RunLoop& main = RunLoop::main();
     const double limit = g_settleLimit.load();
@@ -52,7 +53,7 @@ void settle() {
                                                                std::chrono::duration<double>(limit));
     for (;;) {
         main.runUntilIdle();
-        if (detail::otherLoopsSettled()) {
+        if (detail::otherLoopsSettled() && detail::serialQueuesIdle()) {
             auto next = main.nextDue();
             if (!next || *next > Clock::monotonic()) return;
             continue;
@@ -61,8 +62,8 @@ void settle() {
             // Going on would move time past work that has not run, and whatever a test or script
             // checks next would be wrong in ways far from the cause: stop here and say why.
             std::fprintf(stderr,
-                         "fnd::Clock: a run loop has been inside one task for %g s while the virtual clock "
-                         "waited for it (a task blocked on something that cannot happen under the virtual "
+                         "fnd::Clock: a run loop or serial queue has been inside one task for %g s while the "
+                         "virtual clock waited for it (a task blocked on something that cannot happen under the virtual "
                          "clock?)\n",
                          limit);
             std::fflush(stderr);

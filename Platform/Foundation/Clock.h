@@ -45,9 +45,10 @@ public:
 
     // Virtual clock: moves time forward by `seconds`, stepping to each due time in turn; the main
     // run loop's tasks, timers and delayed calls due by then run on the calling thread (call it on
-    // the main thread), and other running run loops are given each step before the next one. A
-    // loop that stays inside one task for 30 s of real time meanwhile ends the process with a
-    // report: time cannot move on correctly past it.
+    // the main thread), and other running run loops, and the serial queues made with
+    // DispatchQueue::create, are given each step before the next one: their work takes no virtual
+    // time. A loop or queue that stays inside one task for 30 s of real time meanwhile ends the
+    // process with a report: time cannot move on correctly past it.
     // Real clock: runs the main run loop for that long.
     static void advance(double seconds);
 

@@ -12,6 +12,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/RunLoop.h"
+#include "Foundation/RunLoopRegistry.h"
 #include "Foundation/Thread.h"
 #include "Foundation/WorkPool.h"
 
@@ -288,18 +289,24 @@ bool DispatchQueue::drain(double timeoutSeconds) {
     }
 }
 
+bool DispatchQueue::serialQueuesBusy() {
+    SerialQueues& all = serialQueues();
+    std::lock_guard g(all.mu);
+    for (const auto& w : all.queues) {
+        auto q = w.lock();
+        if (!q) continue;
+        std::lock_guard qg(q->s_->mu);
+        if (q->s_->scheduled) return true;
+    }
+    return false;
+}
+
+namespace detail {
+bool serialQueuesIdle() { return !DispatchQueue::serialQueuesBusy(); }
+}  // namespace detail
+
 bool DispatchQueue::settleSerialQueues(double timeoutSeconds) {
-    auto busy = [] {
-        SerialQueues& all = serialQueues();
-        std::lock_guard g(all.mu);
-        for (const auto& w : all.queues) {
-            auto q = w.lock();
-            if (!q) continue;
-            std::lock_guard qg(q->s_->mu);
-            if (q->s_->scheduled) return true;
-        }
-        return false;
-    };
+    auto busy = [] { return serialQueuesBusy(); };
     const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     for (;;) {
         RunLoop::main().runUntilIdle();

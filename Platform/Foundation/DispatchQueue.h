@@ -7,6 +7,10 @@
 
 namespace fnd {
 
+namespace detail {
+bool serialQueuesIdle();
+}
+
 class DispatchQueue;
 using DispatchQueueRef = std::shared_ptr<DispatchQueue>;
 
@@ -51,6 +55,9 @@ public:
     struct State;
 
 private:
+    // A serial queue made with create() has a block queued or running.
+    static bool serialQueuesBusy();
+    friend bool detail::serialQueuesIdle();
     const std::string label_;
     const Kind kind_;
     std::unique_ptr<State> s_;

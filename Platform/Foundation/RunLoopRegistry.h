@@ -10,6 +10,9 @@ std::optional<double> earliestDueAfter(double after);
 void wakeAllLoops();
 // True when no running loop other than the main one has a task due now or is inside a task.
 bool otherLoopsSettled();
+// True when no serial queue made with DispatchQueue::create has a block queued or running: on the
+// virtual clock their work takes no time, as the main loop's does.
+bool serialQueuesIdle();
 // Drops every pending timer and delayed call of every loop; tasks posted to run at once stay, due
 // at once on the clock now in use.
 void discardTimedWork();

@@ -120,16 +120,16 @@ Rect contentRect(ContentMode mode, Size c, const Rect& b) {
 Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
 Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 
-static std::string num(double v) {
+static std::string geometryNumber(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", std::fabs(v) < 1e-9 ? 0.0 : v);
     return buf;
 }
 
-std::string toString(const Point& p) { return "{" + num(p.x) + ", " + num(p.y) + "}"; }
-std::string toString(const Size& s) { return "{" + num(s.width) + ", " + num(s.height) + "}"; }
+std::string toString(const Point& p) { return "{" + geometryNumber(p.x) + ", " + geometryNumber(p.y) + "}"; }
+std::string toString(const Size& s) { return "{" + geometryNumber(s.width) + ", " + geometryNumber(s.height) + "}"; }
 std::string toString(const Rect& r) {
-    return "{" + num(r.origin.x) + ", " + num(r.origin.y) + ", " + num(r.size.width) + ", " + num(r.size.height) + "}";
+    return "{" + geometryNumber(r.origin.x) + ", " + geometryNumber(r.origin.y) + ", " + geometryNumber(r.size.width) + ", " + geometryNumber(r.size.height) + "}";
 }
 
 }  // namespace ui

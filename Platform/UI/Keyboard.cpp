@@ -33,7 +33,7 @@ const char* const KeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveU
 
 namespace {
 
-std::string num(double v) {
+std::string keyNumber(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
@@ -162,10 +162,10 @@ bool performEditMenuAction(const std::string& action, const std::string& text, T
 }
 
 std::string stringFromRect(const Rect& r) {
-    return "{{" + num(r.x()) + ", " + num(r.y()) + "}, {" + num(r.width()) + ", " + num(r.height()) + "}}";
+    return "{{" + keyNumber(r.x()) + ", " + keyNumber(r.y()) + "}, {" + keyNumber(r.width()) + ", " + keyNumber(r.height()) + "}}";
 }
 
-std::string stringFromPoint(Point p) { return "{" + num(p.x) + ", " + num(p.y) + "}"; }
+std::string stringFromPoint(Point p) { return "{" + keyNumber(p.x) + ", " + keyNumber(p.y) + "}"; }
 
 Rect rectFromString(const std::string& s) {
     double x, y, w, h;

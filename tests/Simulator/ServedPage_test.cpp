@@ -421,31 +421,64 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
     for (int fd : idle) ::close(fd);
 }
 
+namespace {
+
+// A simulator serving its page on a port of its own, the page as a browser first gets it, and its
+// commands as the page's buttons send them.
+struct ServedPhone {
+    ServedPhone(const std::vector<std::string>& args, const std::string& outFile) : sim(args, outFile) {
+        const int port = servedPort(outFile);
+        if (port <= 0) return;
+        http = std::make_unique<httplib::Client>("127.0.0.1", port);
+        if (auto got = http->Get("/")) page = got->body;
+    }
+    nlohmann::json run(const std::string& line) {
+        auto r = http->Post("/cmd", {{"X-Halvern-Token", pageToken(page)}}, line, "text/plain");
+        return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+    }
+    Child sim;
+    std::unique_ptr<httplib::Client> http;
+    std::string page;
+};
+
+}  // namespace
+
 TEST(HalvernSim, ServedPageOffersThePhoneLineControlsAndListsOpenedURLs) {
     std::string tmp = fnd::Sandbox::tmp();
-    Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
-    ASSERT_TRUE(sim.started());
-    int port = servedPort(tmp + "/sim.txt");
-    ASSERT_GT(port, 0) << readFile(tmp + "/sim.txt");
-    httplib::Client http("127.0.0.1", port);
-    auto page = http.Get("/");
-    ASSERT_TRUE(page);
+    ServedPhone phone({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
     for (const char* control : {"data-line=\"sim telecom\"", "data-line=\"sim none\"", "data-line=\"signal airplane\"",
                                 "data-line=\"carrier ok\"", "data-line=\"carrier error\"", "id=\"opened\"",
                                 "data-line=\"network none\"", "data-line=\"network auto\"",
                                 "data-cmd=\"tone\"", "data-line=\"mic off\"", "data-line=\"interrupt begin\""})
-        EXPECT_NE(page->body.find(control), std::string::npos) << control;
-    const httplib::Headers withToken = {{"X-Halvern-Token", pageToken(page->body)}};
-    auto run = [&](const std::string& line) {
-        auto r = http.Post("/cmd", withToken, line, "text/plain");
-        return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
-    };
-    EXPECT_EQ(run("sim telecom")["ok"], true);
-    EXPECT_EQ(run("network none")["ok"], true);
-    EXPECT_EQ(run("carrier ok")["ok"], false);
-    EXPECT_EQ(run("mic tone 440")["ok"], true);
-    EXPECT_EQ(run("interrupt begin")["ok"], true);
-    auto opened = http.Get("/opened");
+        EXPECT_NE(phone.page.find(control), std::string::npos) << control;
+    EXPECT_EQ(phone.run("sim telecom")["ok"], true);
+    EXPECT_EQ(phone.run("network none")["ok"], true);
+    EXPECT_EQ(phone.run("carrier ok")["ok"], false);
+    EXPECT_EQ(phone.run("mic tone 440")["ok"], true);
+    EXPECT_EQ(phone.run("interrupt begin")["ok"], true);
+    auto opened = phone.http->Get("/opened");
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->body, "[]");
+}
+
+// The camera and the URL safety service from the page: its controls, and pictures only from the
+// home folder.
+TEST(HalvernSim, ServedPageHoldsPicturesUpToTheCameraFromTheHomeFolderOnly) {
+    std::string tmp = fnd::Sandbox::tmp();
+    ServedPhone phone({kSim, "--home", tmp + "/phone", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
+    for (const char* control : {"data-template='camera qr {\"qrtext\"}'", "data-template='camera {\"campic\"}'",
+                                "data-line=\"camera none\"", "data-line=\"revoke camera\"",
+                                "data-template=\"urlsafety {safedomain} {safeverdict}\""})
+        EXPECT_NE(phone.page.find(control), std::string::npos) << control;
+    EXPECT_EQ(phone.run("camera qr \"http://safe.test/\"")["ok"], true);
+    EXPECT_EQ(phone.run("urlsafety danger.test dangerous")["ok"], true);
+    // A picture outside the home folder is out of the page's reach; one inside it is not.
+    const std::string outside = tmp + "/outside.png";
+    fs::copy_file(tmp + "/phone/Device/Camera/picture.png", outside);
+    EXPECT_EQ(phone.run("camera " + outside)["ok"], false);
+    EXPECT_EQ(phone.run("camera Device/Camera/picture.png")["ok"], true);
+    EXPECT_EQ(phone.run("camera none")["ok"], true);
+    EXPECT_FALSE(fs::exists(tmp + "/phone/Device/Camera/picture.png"));
 }

@@ -18,6 +18,7 @@
 #include "Kit/LoopbackService.h"
 #include "Net/URLConnection.h"
 #include "NetworkTraffic/CarrierServiceHelper.h"
+#include "Scanner/YKDataService.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ TEST(HalvernSim, EveryServerNameReachesTheServiceItNames) {
         {"version", [] { return RZUserExperience::versionFileURL(); }},
         {"blocklist", [] { return DownloadBlockList::serviceURL(); }},
         {"carrier", [] { return CarrierServiceHelper::queryURL("中国移动", "北京", "全球通"); }},
+        {"urlsafety", [] { return YKDataService::checkURL(); }},
     };
     const std::vector<std::string> names = serverNamesFromHelp();
     ASSERT_EQ(names.size(), clients.size()) << "a server name without a client here, or the help changed";

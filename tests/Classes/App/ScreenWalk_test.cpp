@@ -7,10 +7,13 @@
 
 #include "App/HalvernAppDelegate.h"
 #include "App/main.h"
+#include "AppShell/ServiceHosts.h"
+#include "Device/Camera.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DispatchQueue.h"
 #include "HomePanel/BackgroudImagePreviewViewController.h"
 #include "HomePanel/CutImageViewController.h"
+#include "Net/Reachability.h"
 #include "UI/Application.h"
 #include "UI/Driver.h"
 #include "UI/Image.h"
@@ -20,6 +23,9 @@
 #include "UI/Screen.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
+#include "UrlSafety/UrlSafetyService.h"
+#include "Foundation/Bundle.h"
+#include "support/Fixtures.h"
 
 namespace {
 
@@ -88,6 +94,45 @@ TEST_P(ScreenWalk, EveryScreenDrawsOnlyBundlePictures) {
     driver.wait(1);
     ASSERT_TRUE(driver.expect("防盗报警"));
     look("home-2");
+
+    // The QR scanner: the first-use tip, a text read, a web address checked and found dangerous,
+    // one found safe and opened in the browser.
+    svc::UrlSafetyService urlSafety(fnd::Bundle::main().settingString("UrlSafetyMarker"),
+                                    fnd::Bundle::main().settingString("UrlSafetyLetterMap"));
+    ASSERT_TRUE(urlSafety.start());
+    urlSafety.setVerdict("danger.test", svc::UrlSafetyService::Verdict::Dangerous);
+    ServiceHosts::setBaseURL(ServiceHosts::Service::UrlSafety, urlSafety.baseURL());
+    net::Reachability::setTestStatus(net::Reachability::ReachableViaWiFi);
+    auto camera = [](const std::string& picture) {
+        dev::Camera::simulateDevice("back", dev::CaptureDevicePosition::Back, {fixturePath("scanner/" + picture + ".png")});
+    };
+    camera("hello");
+    ASSERT_TRUE(driver.tap("二维码"));
+    driver.wait(3);
+    look("scanner-first-use");
+    driver.wait(6);
+    ASSERT_TRUE(driver.expect("扫描已完成"));
+    look("scanner-text");
+    camera("http-danger");
+    ASSERT_TRUE(driver.tap("继续扫描"));
+    look("scanner-checking");
+    driver.wait(3);
+    ASSERT_TRUE(driver.expect("危险二维码，包含恶意网站"));
+    look("scanner-dangerous");
+    camera("http-safe");
+    ASSERT_TRUE(driver.tap("继续扫描"));
+    driver.wait(3);
+    // The safe card, turned over; it is on its way up (the browser follows when it is gone).
+    look("scanner-safe");
+    driver.wait(5);
+    ASSERT_TRUE(driver.expect("可以放心访问该网站"));
+    look("scanner-browser");
+    ASSERT_TRUE(goBack());  // to the scanner
+    dev::Camera::removeAllDevices();
+    ASSERT_TRUE(goBack());  // to the panel
+    ASSERT_TRUE(driver.expect("防盗报警"));
+    net::Reachability::setTestStatus(std::nullopt);
+    ServiceHosts::setBaseURL(ServiceHosts::Service::UrlSafety, "");
 
     // The companion anti-theft app is not installed: its poster.
     ASSERT_TRUE(driver.tap("防盗报警"));

@@ -178,14 +178,18 @@ TEST_F(AudioInput, LevelMeterFollowsTheMicrophone) {
 TEST_F(AudioInput, StopWaitsForTheHandOversAndDisposalEndsTheQueue) {
     makeQueue();
     ASSERT_EQ(queue->start(), 0);
-    fnd::Clock::advance(1.0);  // two hand-overs queued, perhaps not yet run
+    fnd::Clock::advance(1.0);  // two hand-overs
     ASSERT_EQ(queue->stop(true), 0);
     EXPECT_EQ(deliveries().size(), 2u);
     advance(2);
     EXPECT_EQ(deliveries().size(), 2u);
     EXPECT_FALSE(queue->isRunning());
 
-    // Not immediate: the part under way comes out first.
+    // Not immediate: the part under way comes out first. The stop flushed every buffer the queue
+    // held, those the callback had given back included: the next start needs one again.
+    AudioQueueBuffer* again = nullptr;
+    ASSERT_EQ(queue->allocateBuffer(16000, again), 0);
+    ASSERT_EQ(queue->enqueueBuffer(again), 0);
     ASSERT_EQ(queue->start(), 0);
     advance(0.25);
     ASSERT_EQ(queue->stop(false), 0);

@@ -1,11 +1,19 @@
 // The simulated camera: devices from picture files, frames in turn at the output's rate.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "Device/Camera.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DispatchQueue.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -63,3 +71,136 @@ TEST_F(CameraTest, FramesCycleThroughThePicturesOnTheQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A JPEG of three upright stripes, red, green and blue, of the given widths, 16 pixels high.
+std::string stripes(int red, int green, int blue) {
+    const int w = red + green + blue, h = 16;
+    std::vector<std::uint8_t> rgb(std::size_t(w * h * 3));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) rgb[std::size_t((y * w + x) * 3 + (x < red ? 0 : x < red + green ? 1 : 2))] = 255;
+    const auto jpeg = dev::encodeJPEG(rgb.data(), w, h, 0.95);
+    const std::string path = fnd::Sandbox::tmp() + "/stripes.jpg";
+    fnd::FileManager::writeFile(path, jpeg.data(), jpeg.size());
+    return path;
+}
+
+// B, G, R of a pixel.
+std::array<int, 3> bgr(const dev::PixelBuffer& p, int x, int y) {
+    const std::uint8_t* px = p.row(y) + x * 4;
+    return {px[0], px[1], px[2]};
+}
+
+bool near(std::array<int, 3> a, std::array<int, 3> b) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(a[std::size_t(i)] - b[std::size_t(i)]) > 24) return false;
+    return true;
+}
+
+struct Collected {
+    std::mutex mu;
+    std::vector<dev::CameraFrame> frames;
+    void add(const dev::CameraFrame& f) {
+        std::lock_guard g(mu);
+        frames.push_back(f);
+    }
+    std::vector<dev::CameraFrame> all() {
+        std::lock_guard g(mu);
+        return frames;
+    }
+};
+
+dev::VideoDataOutput bgra(std::shared_ptr<fnd::DispatchQueue> queue, int w, int h) {
+    dev::VideoDataOutput out;
+    out.queue = std::move(queue);
+    out.width = w;
+    out.height = h;
+    return out;
+}
+
+}  // namespace
+
+// A picture of another shape fills the output: its middle is kept, what overflows is cut off, and
+// every frame of one picture shares the pixels decoded once.
+TEST_F(CameraTest, OutputFramesArePicturesScaledToFillDecodedOnce) {
+    struct Case {
+        const char* what;
+        int red, green, blue, width, height;
+    } cases[] = {
+        {"wider picture, smaller output", 16, 32, 16, 16, 16},
+        {"wider picture, larger output", 16, 32, 16, 320, 240},
+        {"taller output than the picture's aspect", 44, 24, 44, 8, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dev::Camera::simulateDevice("back", dev::CaptureDevicePosition::Back, {stripes(c.red, c.green, c.blue)});
+        dev::CaptureSession session;
+        ASSERT_TRUE(session.addInput(*dev::Camera::defaultDevice()));
+        Collected got;
+        session.setVideoDataOutput(bgra(fnd::DispatchQueue::create("frames"), c.width, c.height),
+                                   [&](const dev::CameraFrame& f) { got.add(f); });
+        session.startRunning();
+        fnd::Clock::advance(0.1 + 1e-6);
+        session.stopRunning();
+        auto frames = got.all();
+        ASSERT_EQ(frames.size(), 3u);
+        const auto& p = frames[0].pixelBuffer;
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p, frames[2].pixelBuffer);
+        ASSERT_EQ(p->width, c.width);
+        ASSERT_EQ(p->height, c.height);
+        EXPECT_EQ(p->bytesPerRow, c.width * 4);
+        const std::array<int, 3> green{0, 255, 0};
+        for (auto [x, y] : {std::pair{0, 0}, {c.width - 1, c.height - 1}, {c.width / 2, c.height / 2}})
+            EXPECT_TRUE(near(bgr(*p, x, y), green)) << x << "," << y;
+    }
+}
+
+// While a frame is being handled the next ones are dropped, not queued behind it.
+TEST_F(CameraTest, LateFramesAreDroppedWhileTheQueueIsBusy) {
+    dev::Camera::simulateDevice("back", dev::CaptureDevicePosition::Back, {fixturePath("home/camera_red_24x32.png")});
+    dev::CaptureSession session;
+    ASSERT_TRUE(session.addInput(*dev::Camera::defaultDevice()));
+    std::atomic<bool> release{false};
+    std::atomic<int> handled{0};
+    session.setVideoDataOutput(bgra(fnd::DispatchQueue::create("slow frames", true), 320, 240), [&](const dev::CameraFrame&) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++handled;
+    });
+    session.startRunning();
+    fnd::Clock::advance(1);  // 30 frames, the first still being handled
+    release = true;
+    ASSERT_TRUE(fnd::DispatchQueue::drain());
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(session.latestFrame()->sequence, 29u);  // the preview saw them all
+    fnd::Clock::advance(1.0 / 30);
+    ASSERT_TRUE(fnd::DispatchQueue::drain());
+    EXPECT_EQ(handled.load(), 2);
+}
+
+// A running session shows what is before its device now, and nothing once the device is gone.
+TEST_F(CameraTest, RunningSessionFollowsNewPicturesAndALostDevice) {
+    dev::Camera::simulateDevice("back", dev::CaptureDevicePosition::Back, {fixturePath("home/camera_red_24x32.png")});
+    dev::CaptureSession session;
+    ASSERT_TRUE(session.addInput(*dev::Camera::defaultDevice()));
+    Collected got;
+    session.setVideoDataOutput(bgra(fnd::DispatchQueue::create("frames"), 320, 240), [&](const dev::CameraFrame& f) { got.add(f); });
+    session.startRunning();
+    fnd::Clock::advance(1.0 / 30);
+    dev::Camera::simulateDevice("back", dev::CaptureDevicePosition::Back, {fixturePath("home/camera_green_24x32.png")});
+    fnd::Clock::advance(1.0 / 30);
+    auto frames = got.all();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(near(bgr(*frames[0].pixelBuffer, 160, 120), {30, 30, 200}));
+    EXPECT_TRUE(near(bgr(*frames[1].pixelBuffer, 160, 120), {30, 200, 30}));
+    EXPECT_EQ(frames[1].path, fixturePath("home/camera_green_24x32.png"));
+
+    EXPECT_TRUE(dev::Camera::isConnected("back"));
+    dev::Camera::removeAllDevices();
+    EXPECT_FALSE(dev::Camera::isConnected("back"));
+    fnd::Clock::advance(1);
+    EXPECT_EQ(got.all().size(), 2u);
+    EXPECT_TRUE(session.isRunning());
+    EXPECT_EQ(session.inputDevice()->uniqueID, "back");
+}

@@ -10,6 +10,7 @@
 #include "Foundation/OperationQueue.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Thread.h"
+#include "Foundation/Timer.h"
 
 using namespace fnd;
 
@@ -158,4 +159,23 @@ TEST_F(DispatchTest, SettlingWaitsForSerialQueuesAndWhatTheyPostButNotForDetache
     EXPECT_TRUE(DispatchQueue::settleSerialQueues(5));
     EXPECT_EQ(steps, (std::vector<int>{1, 2}));
     *release = true;
+}
+
+// On the virtual clock a serial queue's work takes no time: what a timer hands to the queue each
+// tick, and what the queue reports back, has happened before the next tick, however slow the
+// block is in real time.
+TEST_F(DispatchTest, VirtualTimeWaitsForSerialQueueWorkBetweenSteps) {
+    auto q = DispatchQueue::create("frames");
+    std::vector<double> reportedAt;
+    auto timer = Timer::scheduledTimer(0.1, true, [&](Timer&) {
+        q->async([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            DispatchQueue::main()->async([&] { reportedAt.push_back(Clock::monotonic()); });
+        });
+    });
+    const double start = Clock::monotonic();
+    Clock::advance(0.35);
+    timer->invalidate();
+    ASSERT_EQ(reportedAt.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(reportedAt[std::size_t(i)] - start, 0.1 * (i + 1), 1e-9);
 }

@@ -1,0 +1,36 @@
+#pragma once
+// The barcode decoder with QR codes as its only symbology. It decodes on the calling thread (the
+// camera's frame queue) and tells its delegate on the main queue.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Device/PixelBuffer.h"
+#include "UI/Geometry.h"
+
+class YKQRDecoder;
+
+class YKQRDecoderDelegate {
+public:
+    virtual ~YKQRDecoderDelegate() = default;
+    virtual void decoderDidDecodeImage(YKQRDecoder& decoder, const std::string& text) = 0;
+    virtual void decoderFailedToDecodeImage(YKQRDecoder& decoder, const std::string& reason) {
+        (void)decoder, (void)reason;
+    }
+};
+
+class YKQRDecoder : public std::enable_shared_from_this<YKQRDecoder> {
+public:
+    // The delegate is looked up on the main queue when the result gets there.
+    void setDelegate(std::weak_ptr<YKQRDecoderDelegate> delegate) { delegate_ = std::move(delegate); }
+    void clearDelegate() { delegate_.reset(); }
+
+    // Decodes the part `subset` of the image; true when it held a QR code. The delegate hears of
+    // the result later, on the main queue; without a delegate nothing is posted.
+    bool decodeImage(const dev::PixelBuffer& image, const ui::Rect& subset);
+    // The text of the one QR code in that part of the image, or none.
+    static std::optional<std::string> read(const dev::PixelBuffer& image, const ui::Rect& subset);
+
+private:
+    std::weak_ptr<YKQRDecoderDelegate> delegate_;
+};

@@ -1,0 +1,81 @@
+// The QR scanner walked as a user walks it: codes held up to the camera, the URL safety service's
+// verdicts, and the camera taken away.
+#include "SimWalk.h"
+
+namespace {
+
+const char* kOpenScanner = R"(alert "Allow"
+network wifi
+swipe 250 300 50 300
+wait 1
+)";
+
+}  // namespace
+
+// The walk a user can do on the served page: a text, a dangerous site, a safe one in the browser.
+TEST(HalvernSim, ScannerWalkReadsATextBlocksADangerousSiteAndOpensASafeOne) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    const std::string shot = fnd::Sandbox::tmp() + "/qr.png";
+    SimRun r = runScript(home, std::string(kFirstRunWalk) + kOpenScanner + R"(camera qr "hello"
+tap "二维码"
+wait 10
+expect "扫描已完成"
+urlsafety danger.test dangerous
+camera qr "http://danger.test/x"
+tap "继续扫描"
+wait 5
+expect "危险二维码"
+camera qr "http://safe.test/"
+tap "继续扫描"
+wait 9
+expect "可以放心访问该网站"
+shot )" + shot + "\n", "", kSim, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(shot));
+    // The picture stays before the camera, in the home folder, for the next run.
+    EXPECT_TRUE(fs::exists(home + "/Device/Camera/picture.png"));
+}
+
+// Without the camera permission the app finds no camera: the scanner's alert closes it.
+TEST(HalvernSim, ScannerWithoutTheCameraShowsTheAlertThatClosesIt) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun r = runScript(home, std::string(kFirstRunWalk) + kOpenScanner + R"(revoke camera
+tap "二维码"
+wait 1
+expect "您的摄像头已被限制使用，请到设置->限制访问中开启"
+alert "确定"
+wait 1
+expect "防盗报警"
+grant camera
+camera none
+tap "二维码"
+wait 1
+expectnot "您的摄像头已被限制使用，请到设置->限制访问中开启"
+)");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(HalvernSim, CameraAndUrlSafetyCommandsSayWhatIsWrong) {
+    const std::string notAPicture = fnd::Sandbox::tmp() + "/notes.txt";
+    std::ofstream(notAPicture) << "just text";
+    struct Case {
+        std::string line;
+        const char* reason;
+        bool services;
+    } cases[] = {
+        {"camera", "camera takes FILE, qr \"TEXT\" or none", false},
+        {"camera qr", "camera takes FILE, qr \"TEXT\" or none", false},
+        {"camera qr \"\"", "not empty", false},
+        {"camera /no/such/picture.png", "no such file", false},
+        {"camera " + notAPicture, "no PNG or JPEG picture", false},
+        {"urlsafety danger.test", "urlsafety takes DOMAIN and safe, dangerous or broken", true},
+        {"urlsafety danger.test maybe", "urlsafety takes DOMAIN and safe, dangerous or broken", true},
+        {"urlsafety danger.test dangerous", "not running", false},
+    };
+    for (const auto& c : cases) {
+        SimRun r = runScript(fnd::Sandbox::tmp() + "/phone", c.line + "\n", "", kSim, c.services);
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.line << ": " << r.err;
+    }
+}
