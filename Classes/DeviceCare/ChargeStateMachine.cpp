@@ -34,13 +34,23 @@ float chargingSeconds(float level) {
 
 // ---- the one instance ----
 
-ChargeStateMachine& ChargeStateMachine::sharedChargeStateMachine() {
+namespace {
+fnd::PerSandbox<ChargeStateMachine>& instance() {
     static auto* shared = new fnd::PerSandbox<ChargeStateMachine>;
-    return shared->get([] {
+    return *shared;
+}
+}  // namespace
+
+ChargeStateMachine& ChargeStateMachine::sharedChargeStateMachine() {
+    return instance().get([] {
         std::shared_ptr<ChargeStateMachine> made(new ChargeStateMachine);
         made->init();
         return made;
     });
+}
+
+void ChargeStateMachine::resignDelegate(ChargeStateMachineDelegate* delegate) {
+    if (auto m = instance().existing(); m && m->delegate_ == delegate) m->delegate_ = nullptr;
 }
 
 void ChargeStateMachine::setDelegate(ChargeStateMachineDelegate* delegate) { sharedChargeStateMachine().delegate_ = delegate; }

@@ -63,6 +63,8 @@ public:
     // Class operations: each works on the one instance, making it when there is none.
     static ChargeStateMachine& sharedChargeStateMachine();
     static void setDelegate(ChargeStateMachineDelegate* delegate);  // not owned; null clears it
+    // Clears the delegate when it is this one (a delegate going away), making no model for it.
+    static void resignDelegate(ChargeStateMachineDelegate* delegate);
     static int chargeState();
     static float chargeLevel();
     static void setChargeLevel(float level);

@@ -59,6 +59,11 @@ public:
         if (!object_) object_ = make();
         return object_;
     }
+    // The object of this sandbox when one was made, without making one.
+    std::shared_ptr<T> existing() {
+        std::lock_guard lock(mutex_);
+        return object_;
+    }
 
 private:
     std::mutex mutex_;
