@@ -225,7 +225,10 @@ void BatteryStatusView::setChargingStatusLabels(int count, bool full) {
     }
 }
 
+// The stages after it take their waiting look again: a charge that starts over (the charger came
+// off and back, or the level fell) does not keep the later stages lit.
 void BatteryStatusView::_updateLogoOfChargingStatus(int stage) {
     if (stage < 0 || stage >= kStages) return;
-    for (int k = 0; k <= stage; ++k) arrayChargingImage_[std::size_t(k)]->setImage(ui::Image::imageNamed(kLogosDone[k]));
+    for (int k = 0; k < kStages; ++k)
+        arrayChargingImage_[std::size_t(k)]->setImage(ui::Image::imageNamed(k <= stage ? kLogosDone[k] : kLogos[k]));
 }

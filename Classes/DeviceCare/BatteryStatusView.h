@@ -36,7 +36,8 @@ public:
     // Stages before `count` finished; unless `full`, stage `count` charging; the rest waiting.
     // Nothing for a count above 3.
     void setChargingStatusLabels(int count, bool full);
-    // The logos of stages 0 to `stage` in their done look; other numbers change nothing.
+    // The logos of stages 0 to `stage` in their done look, the later ones in their waiting look;
+    // other numbers change nothing.
     void _updateLogoOfChargingStatus(int stage);
 
     // The four digits drawn for a time: tens and units of hours, tens and units of minutes.

@@ -269,6 +269,8 @@ void BatteryViewController::refreshCurrentChargeState(int state, float level) {
                                         ChargeStateMachine::remanentChargeTime());
     statusView_->setBatteryLevel(level);
     statusView_->showCurrentChargeState(state, index);
+    // The activities' times follow the level the picture shows.
+    bottomTableView_->reloadData();
 }
 
 void BatteryViewController::refreshChargingState(bool charging) {
