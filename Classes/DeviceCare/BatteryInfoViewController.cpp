@@ -4,6 +4,7 @@
 
 #include "AppShell/SysUtils.h"
 #include "DeviceCare/BatteryInfoView.h"
+#include "DeviceCare/DeviceCareText.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/PropertyList.h"
 #include "TrelvaneWorks/CustomPageControl.h"
@@ -31,7 +32,7 @@ std::string BatteryInfoViewController::tipText(const std::string& context) {
     return out;
 }
 
-BatteryInfoViewController::BatteryInfoViewController() { setTitle(fnd::localizedString("Battery Maintaince")); }
+BatteryInfoViewController::BatteryInfoViewController() { setTitle(deviceCareText("Battery Maintaince")); }
 
 BatteryInfoViewController::~BatteryInfoViewController() {
     if (scrollView_) scrollView_->setDelegate(nullptr);
@@ -75,7 +76,7 @@ void BatteryInfoViewController::viewDidLoad() {
 void BatteryInfoViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (auto* nav = dynamic_cast<NavigationController*>(navigationController())) {
-        nav->setTitle(fnd::localizedString("Tip"));
+        nav->setTitle(deviceCareText("Tip"));
         nav->setRightButton(nullptr, false);
     }
 }

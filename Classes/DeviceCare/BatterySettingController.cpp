@@ -3,7 +3,7 @@
 #include "AppShell/Configuration.h"
 #include "DeviceCare/BatteryHealthy.h"
 #include "DeviceCare/CustomPickerView.h"
-#include "Foundation/Bundle.h"
+#include "DeviceCare/DeviceCareText.h"
 #include "Foundation/Calendar.h"
 #include "Foundation/Clock.h"
 #include "Foundation/Format.h"
@@ -26,8 +26,6 @@ constexpr const char* kEndKey = "KeyChargeTipFreeTimeEnd";
 
 // The settings' green, darkened from the first artwork's so that its texts read at 4.5:1 on white.
 const ui::Color kGreen = ui::Color::rgb255(30, 128, 40);
-
-std::string L(const char* key) { return fnd::localizedString(key); }
 
 // A stored end of the quiet hours: a number, else 0.
 long storedSeconds(const char* key) {
@@ -134,7 +132,7 @@ void BatterySettingController::viewDidLoad() {
 void BatterySettingController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (auto* nav = dynamic_cast<NavigationController*>(navigationController())) {
-        nav->setTitle(L("BatterySetting"));
+        nav->setTitle(deviceCareText("BatterySetting"));
         nav->setRightButton(nullptr, false);
     }
     ui::Rect f = datePicker_->frame();
@@ -160,7 +158,7 @@ std::shared_ptr<ui::View> BatterySettingController::viewForHeaderInSection(ui::T
     auto title = std::make_shared<ui::Label>(ui::Rect(15, 0, 290, 40));
     title->setBackgroundColor(ui::Color::clear());
     title->setTextColor(kGreen);
-    title->setText(L("ChargeSetting"));
+    title->setText(deviceCareText("ChargeSetting"));
     header->addSubview(title);
     return header;
 }
@@ -171,7 +169,7 @@ std::shared_ptr<ui::TableViewCell> BatterySettingController::cellForRowAtIndexPa
     cell->detailTextLabel()->setTextColor(kGreen);
     cell->selectionStyle = ip.row == 0 ? ui::TableViewCellSelectionStyle::None : ui::TableViewCellSelectionStyle::Gray;
     static const char* const titles[3] = {"ChargeCompleteAlert", "TipFreeTime", "电池已使用时间"};
-    cell->textLabel()->setText(L(titles[ip.row % 3]));
+    cell->textLabel()->setText(deviceCareText(titles[ip.row % 3]));
     const std::shared_ptr<ui::View> held[3] = {tip_, workingTimeLable_, timeLabel_};
     const std::shared_ptr<ui::View>& part = held[ip.row % 3];
     part->removeFromSuperview();
@@ -231,7 +229,7 @@ int BatterySettingController::numberOfRowsInComponent(ui::PickerView&, int compo
 }
 
 std::optional<std::string> BatterySettingController::titleForRow(ui::PickerView&, int row, int component) {
-    if (component == kTo) return L("To");
+    if (component == kTo) return deviceCareText("To");
     const auto& texts = component == kStartHour || component == kEndHour ? hours_ : minutes_;
     if (row < 0 || row >= int(texts.size())) return std::nullopt;
     return texts[std::size_t(row)];
@@ -262,7 +260,7 @@ void BatterySettingController::didSelectRow(ui::PickerView& picker, int, int) {
 
 void BatterySettingController::refreshWorkingTime() {
     const auto& p = *datePicker_;
-    workingTimeLable_->setText(fnd::format(L("%02d:%02d To %02d:%02d"),
+    workingTimeLable_->setText(fnd::format(deviceCareText("%02d:%02d To %02d:%02d"),
                                            {p.selectedRowInComponent(kStartHour), p.selectedRowInComponent(kStartMinute),
                                             p.selectedRowInComponent(kEndHour), p.selectedRowInComponent(kEndMinute)}));
 }

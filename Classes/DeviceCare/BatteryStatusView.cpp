@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "DeviceCare/ChargingIndicatorView.h"
-#include "Foundation/Bundle.h"
+#include "DeviceCare/DeviceCareText.h"
 #include "Foundation/Format.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
@@ -31,8 +31,6 @@ const char* const kLogosDone[BatteryStatusView::kStages] = {"logo_quick_charged.
                                                             "logo_brook_charged.png"};
 const char* const kStageNames[BatteryStatusView::kStages] = {"Quick Charging Stage", "Normal Charging Stage",
                                                              "Brook Charging Stage"};
-
-std::string L(const char* key) { return fnd::localizedString(key); }
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
     auto l = std::make_shared<ui::Label>(frame);
@@ -111,8 +109,8 @@ void BatteryStatusView::creatChargingIndicatorView() {
 
 void BatteryStatusView::initTextOfLabel() {
     for (int k = 0; k < kStages; ++k) {
-        arrayChargingStatus_[std::size_t(k)]->setText(L(kStageNames[k]));
-        arrayProgress_[std::size_t(k)]->setText(L("Waiting"));
+        arrayChargingStatus_[std::size_t(k)]->setText(deviceCareText(kStageNames[k]));
+        arrayProgress_[std::size_t(k)]->setText(deviceCareText("Waiting"));
     }
 }
 
@@ -208,7 +206,7 @@ void BatteryStatusView::setChargingStatusLabels(int count, bool full) {
     auto paint = [this](int k, const ui::Color& color, const char* key) {
         arrayChargingStatus_[std::size_t(k)]->setTextColor(color);
         arrayProgress_[std::size_t(k)]->setTextColor(color);
-        arrayProgress_[std::size_t(k)]->setText(L(key));
+        arrayProgress_[std::size_t(k)]->setText(deviceCareText(key));
     };
     for (int k = 0; k < count; ++k) {
         paint(k, kFinished, "Finished");

@@ -11,6 +11,7 @@
 #include "DeviceCare/BatteryInfoViewController.h"
 #include "DeviceCare/BatterySettingController.h"
 #include "DeviceCare/BatteryStatusView.h"
+#include "DeviceCare/DeviceCareText.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Format.h"
 #include "Foundation/NotificationCenter.h"
@@ -33,8 +34,6 @@ constexpr const char* kAlertKey = "KeyChargeCompleteAlert";
 constexpr const char* kRecommendKey = "KeyRecommendBattery";
 const ui::Color kBackground = ui::Color::rgb255(250, 254, 255);
 const ui::Color kText = ui::Color::rgb255(38, 54, 68);
-
-std::string L(const char* key) { return fnd::localizedString(key); }
 
 double screenHeight() { return ui::Screen::mainScreen().bounds().height(); }
 
@@ -128,8 +127,8 @@ void BatteryViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (auto* nav = dynamic_cast<NavigationController*>(navigationController())) {
         nav->setNavigationBarHidden(false, false);
-        nav->setTitle(L("BatteryMonitor"));
-        nav->setRightButtonTitle(L("Setting"), this, [this] { settingsAction(); });
+        nav->setTitle(deviceCareText("BatteryMonitor"));
+        nav->setRightButtonTitle(deviceCareText("Setting"), this, [this] { settingsAction(); });
     }
     _changeChargeMachineDelegateAndUpdateUI();
     bottomTableView_->setContentOffset(ui::Point(0, 0));
@@ -240,7 +239,7 @@ void BatteryViewController::chargeDidComplete() {
 void BatteryViewController::showChargeCompleteAlert() {
     chargeDidComplete();
     Helper::playSound(0);
-    std::make_shared<ui::AlertView>(L("Velto Contact Alert"), L("ChargeCompleteAlertContent"), nullptr, L("I understand"))
+    std::make_shared<ui::AlertView>(deviceCareText("Velto Contact Alert"), deviceCareText("ChargeCompleteAlertContent"), nullptr, deviceCareText("I understand"))
         ->show();
 }
 
@@ -307,9 +306,9 @@ std::string BatteryViewController::availableTimeStringAtIndex(int index) const {
                             ? float(listData_[std::size_t(index)][platform_].asInt())
                             : 0.0f;
     const float t = hours * healthy * level;
-    const int whole = int(t);
-    const int minutes = int((t - float(whole)) * 60.0f);
-    return fnd::format(L("%d hours %02d minutes"), {whole, minutes});
+    // To the nearest minute: 10 h at 0.53 is 5.2999997 h in single precision, which is 5 h 18 min.
+    const long minutes = std::lround(double(t) * 60.0);
+    return fnd::format(deviceCareText("%d hours %02d minutes"), {minutes / 60, minutes % 60});
 }
 
 std::shared_ptr<ui::TableViewCell> BatteryViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
@@ -339,7 +338,7 @@ std::shared_ptr<ui::TableViewCell> BatteryViewController::cellForRowAtIndexPath(
     if (auto* icon = dynamic_cast<ui::ImageView*>(cell->contentView().viewWithTag(kIconTag)))
         icon->setImage(ui::Image::imageNamed(row["Image"].asString(std::string())));
     if (auto* name = dynamic_cast<ui::Label*>(cell->contentView().viewWithTag(kNameTag)))
-        name->setText(fnd::localizedString(row["Name"].asString(std::string())));
+        name->setText(deviceCareText(row["Name"].asString(std::string())));
     if (auto* time = dynamic_cast<ui::Label*>(cell->contentView().viewWithTag(kTimeTag)))
         time->setText(availableTimeStringAtIndex(ip.row));
     return cell;
@@ -356,22 +355,22 @@ void BatteryViewController::batteryHealthSelected() { bottomTableView_->reloadDa
 
 std::string BatteryViewController::remainUseTime() const {
     float standBy = 0;
-    const std::string name = L("StandByName");
+    const std::string name = deviceCareText("StandByName");
     for (const fnd::Value& row : listData_)
-        if (fnd::localizedString(row["Name"].asString(std::string())) == name) standBy = float(row[platform_].asInt());
+        if (deviceCareText(row["Name"].asString(std::string())) == name) standBy = float(row[platform_].asInt());
     const float t = standBy * (shown(modelLevel()) * 0.3f);
     const int hours = int(t);
     if (hours > 23) {
-        if (hours % 24 == 0) return fnd::format(L("%d days"), {hours / 24});
-        return fnd::format(L("%d days %d hours"), {hours / 24, hours % 24});
+        if (hours % 24 == 0) return fnd::format(deviceCareText("%d days"), {hours / 24});
+        return fnd::format(deviceCareText("%d days %d hours"), {hours / 24, hours % 24});
     }
     const int minutes = int((t - float(hours)) * 60.0f);
-    if (minutes == 0) return fnd::format(L("%d hours"), {hours});
-    return fnd::format(L("%d hours %d minutes"), {hours, minutes});
+    if (minutes == 0) return fnd::format(deviceCareText("%d hours"), {hours});
+    return fnd::format(deviceCareText("%d hours %d minutes"), {hours, minutes});
 }
 
 void BatteryViewController::lowPowerWarning() {
-    auto warning = std::make_shared<CustomAlertView>(L("LowPowerWarning"), 0, 3);
+    auto warning = std::make_shared<CustomAlertView>(deviceCareText("LowPowerWarning"), 0, 3);
     warning->showInView(*view());
 }
 

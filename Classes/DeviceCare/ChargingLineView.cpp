@@ -1,6 +1,6 @@
 #include "DeviceCare/ChargingLineView.h"
 
-#include "Foundation/Bundle.h"
+#include "DeviceCare/DeviceCareText.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
@@ -36,7 +36,7 @@ ChargingLineView::ChargingLineView(const ui::Rect& frame) : ui::View(frame) {
         label->setTextAlignment(ui::TextAlignment::Center);
         label->setBackgroundColor(ui::Color::clear());
         label->setTextColor(kDark);
-        label->setText(fnd::localizedString(kNames[i]));
+        label->setText(deviceCareText(kNames[i]));
         labels_[std::size_t(i)] = label;
         addSubview(label);
     }

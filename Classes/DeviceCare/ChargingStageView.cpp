@@ -1,7 +1,7 @@
 #include "DeviceCare/ChargingStageView.h"
 
+#include "DeviceCare/DeviceCareText.h"
 #include "DeviceCare/StageView.h"
-#include "Foundation/Bundle.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
@@ -14,7 +14,7 @@ ChargingStageView::ChargingStageView(const ui::Rect& frame) : ui::View(frame) {
     const double width = frame.width() / 3;
     for (int i = 0; i < 3; ++i) {
         const ui::Rect cell(width * i, (frame.height() - 50) / 2, width, 50);
-        stages_[std::size_t(i)] = std::make_shared<StageView>(cell, fnd::localizedString(names[i]));
+        stages_[std::size_t(i)] = std::make_shared<StageView>(cell, deviceCareText(names[i]));
         addSubview(stages_[std::size_t(i)]);
         auto cover = std::make_shared<ui::Button>(cell);
         cover->setTag(i);
