@@ -1,5 +1,7 @@
 #include "DeviceCare/BatterySettingController.h"
 
+#include <algorithm>
+
 #include "AppShell/Configuration.h"
 #include "DeviceCare/BatteryHealthy.h"
 #include "DeviceCare/CustomPickerView.h"
@@ -163,17 +165,23 @@ std::shared_ptr<ui::View> BatterySettingController::viewForHeaderInSection(ui::T
     return header;
 }
 
-std::shared_ptr<ui::TableViewCell> BatterySettingController::cellForRowAtIndexPath(ui::TableView&, ui::IndexPath ip) {
-    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, "cellId");
-    cell->textLabel()->setFont(ui::Font::fontWithName("STHeitiSC-Light", 15));
-    cell->detailTextLabel()->setTextColor(kGreen);
-    cell->selectionStyle = ip.row == 0 ? ui::TableViewCellSelectionStyle::None : ui::TableViewCellSelectionStyle::Gray;
+// Each row holds a part of its own: the switch, the quiet hours, the battery's age.
+std::shared_ptr<ui::TableViewCell> BatterySettingController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
+    auto cell = table.dequeueReusableCellWithIdentifier("cellId");
+    if (!cell) {
+        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, "cellId");
+        cell->textLabel()->setFont(ui::Font::fontWithName("STHeitiSC-Light", 15));
+        cell->detailTextLabel()->setTextColor(kGreen);
+    }
     static const char* const titles[3] = {"ChargeCompleteAlert", "TipFreeTime", "电池已使用时间"};
-    cell->textLabel()->setText(deviceCareText(titles[ip.row % 3]));
-    const std::shared_ptr<ui::View> held[3] = {tip_, workingTimeLable_, timeLabel_};
-    const std::shared_ptr<ui::View>& part = held[ip.row % 3];
-    part->removeFromSuperview();
-    cell->contentView().addSubview(part);
+    const std::shared_ptr<ui::View> parts[3] = {tip_, workingTimeLable_, timeLabel_};
+    const std::size_t row = std::size_t(std::clamp(ip.row, 0, 2));
+    cell->textLabel()->setText(deviceCareText(titles[row]));
+    cell->selectionStyle = row == 0 ? ui::TableViewCellSelectionStyle::None : ui::TableViewCellSelectionStyle::Gray;
+    for (const auto& part : parts)
+        if (part->superview() == &cell->contentView()) part->removeFromSuperview();
+    parts[row]->removeFromSuperview();
+    cell->contentView().addSubview(parts[row]);
     return cell;
 }
 
