@@ -161,7 +161,7 @@ void BatteryViewController::viewWillDisappear(bool animated) {
         prView_->removeFromSuperview();
         prView_.reset();
     }
-    ChargeStateMachine::setDelegate(nullptr);
+    ChargeStateMachine::resignDelegate(this);
 }
 
 void BatteryViewController::tipAction() {

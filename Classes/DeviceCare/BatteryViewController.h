@@ -109,6 +109,5 @@ private:
     bool hasShowChargeCompleteAlert_ = false;
     std::shared_ptr<BatteryStatusView> statusView_;
     std::shared_ptr<ui::Button> tipButton_;
-    int lastState_ = 0;
     std::shared_ptr<ProductRecommendView> prView_;
 };

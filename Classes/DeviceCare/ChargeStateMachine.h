@@ -150,7 +150,6 @@ private:
     float preciseLevel_ = 0;
     int chargeState_ = 0;
     int lastChargeState_ = 0;
-    char waitToComplementary_ = 0;  // reserved
     std::optional<double> startTimestampBackground_;  // seconds since 1970
     double remanentChargeTime_ = 0;
     float chargeLevelBeforeBackground_ = 0;

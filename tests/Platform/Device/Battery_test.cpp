@@ -103,6 +103,7 @@ TEST(Battery, LevelComesInFivePercentStepsAndOnlyWhileMonitored) {
 TEST(Battery, ChangesAreToldOnTheMainRunLoopOnlyWhenTheAppSeesThem) {
     Battery& b = Battery::currentDevice();
     b.simulate({50, BatteryState::Unplugged});
+    fnd::RunLoop::main().runUntilIdle();  // what earlier tests left to tell
     Heard heard;
     b.simulate({80, BatteryState::Charging});  // not monitored: nothing told
     EXPECT_TRUE(heard.take().empty());
