@@ -16,6 +16,7 @@
 #include "UI/PopupView.h"
 #include "UI/Screen.h"
 #include "UI/Window.h"
+#include "support/AppScreens.h"
 #include "support/Popups.h"
 
 class ScreenTest : public ChargeTest {
@@ -24,16 +25,9 @@ protected:
         ChargeTest::SetUp();
         fnd::TimeZone::setSystemTimeZone(*fnd::TimeZone::named("Asia/Shanghai"));
         at("2024-05-06T12:00:00");
-        ui::Screen::mainScreen().configure({320, 480}, 1);
-        ui::Image::clearCache();
         ui::Image::resetPlaceholderCount();
-        fnd::Bundle::main().reload();
         SysUtils::setPlatform("iPhone4,1");
-        window = std::make_shared<ui::Window>();
-        window->makeKeyAndVisible();
-        nav = std::make_shared<NavigationController>(std::make_shared<ui::ViewController>());
-        ui::setRootViewController(*window, nav);
-        driver.wait(0);
+        appscreens::show(window, nav, driver);
     }
     void TearDown() override {
         EXPECT_EQ(ui::Image::placeholderNamesDrawn(), std::vector<std::string>{});
