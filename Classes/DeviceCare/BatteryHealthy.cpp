@@ -5,7 +5,7 @@
 #include "Foundation/PropertyList.h"
 
 namespace {
-constexpr const char* kSelectedRowKey = "KeyDeviceLifeSelectedRow";
+constexpr const char* kAgeRowKey = "KeyDeviceLifeSelectedRow";
 }
 
 std::vector<BatteryAge> BatteryHealthy::rows() {
@@ -23,14 +23,14 @@ std::vector<BatteryAge> BatteryHealthy::rows() {
 }
 
 std::optional<int> BatteryHealthy::selectedRow() {
-    const fnd::Value stored = Configuration::objectForKey(kSelectedRowKey);
+    const fnd::Value stored = Configuration::objectForKey(kAgeRowKey);
     if (!stored.isNumber()) return std::nullopt;
     const std::int64_t row = stored.asInt();
     if (row < 0 || row >= std::int64_t(rows().size())) return std::nullopt;
     return int(row);
 }
 
-void BatteryHealthy::setSelectedRow(int row) { Configuration::setInt(row, kSelectedRowKey); }
+void BatteryHealthy::setSelectedRow(int row) { Configuration::setInt(row, kAgeRowKey); }
 
 double BatteryHealthy::healthyPercent() {
     const auto row = selectedRow();

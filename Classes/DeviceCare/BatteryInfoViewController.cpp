@@ -7,6 +7,7 @@
 #include "DeviceCare/DeviceCareText.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/Text.h"
 #include "TrelvaneWorks/CustomPageControl.h"
 #include "TrelvaneWorks/NavigationController.h"
 #include "UI/Image.h"
@@ -19,18 +20,7 @@ namespace {
 constexpr double kPageWidth = BatteryInfoView::kWidth, kPageHeight = BatteryInfoView::kHeight;
 }
 
-std::string BatteryInfoViewController::tipText(const std::string& context) {
-    std::string out;
-    for (std::size_t i = 0; i < context.size(); ++i) {
-        if (context[i] == '\\' && i + 1 < context.size() && context[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += context[i];
-        }
-    }
-    return out;
-}
+std::string BatteryInfoViewController::tipText(const std::string& context) { return fnd::text::replaceAll(context, "\\n", "\n"); }
 
 BatteryInfoViewController::BatteryInfoViewController() { setTitle(deviceCareText("Battery Maintaince")); }
 

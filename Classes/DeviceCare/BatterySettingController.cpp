@@ -22,12 +22,11 @@
 
 namespace {
 
-constexpr const char* kAlertKey = "KeyChargeCompleteAlert";
-constexpr const char* kStartKey = "KeyChargeTipFreeTimeStart";
-constexpr const char* kEndKey = "KeyChargeTipFreeTimeEnd";
+constexpr const char* kQuietStartKey = "KeyChargeTipFreeTimeStart";
+constexpr const char* kQuietEndKey = "KeyChargeTipFreeTimeEnd";
 
 // The settings' green, darkened from the first artwork's so that its texts read at 4.5:1 on white.
-const ui::Color kGreen = ui::Color::rgb255(30, 128, 40);
+const ui::Color kSettingsGreen = ui::Color::rgb255(30, 128, 40);
 
 // A stored end of the quiet hours: a number, else 0.
 long storedSeconds(const char* key) {
@@ -39,7 +38,7 @@ std::shared_ptr<ui::Label> greenLabel(const ui::Rect& frame, double size) {
     auto l = std::make_shared<ui::Label>(frame);
     l->setFont(ui::Font::systemFontOfSize(size));
     l->setTextAlignment(ui::TextAlignment::Right);
-    l->setTextColor(kGreen);
+    l->setTextColor(kSettingsGreen);
     l->setBackgroundColor(ui::Color::clear());
     return l;
 }
@@ -47,7 +46,7 @@ std::shared_ptr<ui::Label> greenLabel(const ui::Rect& frame, double size) {
 }  // namespace
 
 std::pair<long, long> BatterySettingController::tipFreeTime() {
-    const long start = storedSeconds(kStartKey), end = storedSeconds(kEndKey);
+    const long start = storedSeconds(kQuietStartKey), end = storedSeconds(kQuietEndKey);
     if (start == 0 && end == 0) return {kDefaultStart, kDefaultEnd};
     return {start, end};
 }
@@ -87,7 +86,7 @@ void BatterySettingController::loadView() {
 
 void BatterySettingController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    if (!Configuration::hasKey(kAlertKey)) Configuration::setObject(fnd::Value("1"), kAlertKey);
+    if (!Configuration::hasKey(kChargeCompleteAlertKey)) Configuration::setObject(fnd::Value("1"), kChargeCompleteAlertKey);
     if (!Configuration::hasKey("KeyDeviceLifeSelectedRow")) BatteryHealthy::setSelectedRow(0);
     const double height = view()->bounds().height();
 
@@ -103,7 +102,7 @@ void BatterySettingController::viewDidLoad() {
     ui::Switch& s = tip_->uiSwitch();
     ui::Rect f = s.frame();
     s.setFrame(ui::Rect(f.x() + 29 - (kit::systemVersionBelow(5) ? 10 : 0), f.y() + 1, f.width(), f.height()));
-    s.setOn(Configuration::objectForKey(kAlertKey) == fnd::Value("1"));
+    s.setOn(Configuration::objectForKey(kChargeCompleteAlertKey) == fnd::Value("1"));
     s.addTarget(this, [this] { switchChanged(); }, ui::ControlEventValueChanged);
 
     workingTimeLable_ = greenLabel(ui::Rect(160, 0, 125, 47), 14);
@@ -159,7 +158,7 @@ std::shared_ptr<ui::View> BatterySettingController::viewForHeaderInSection(ui::T
     header->setBackgroundColor(ui::Color::clear());
     auto title = std::make_shared<ui::Label>(ui::Rect(15, 0, 290, 40));
     title->setBackgroundColor(ui::Color::clear());
-    title->setTextColor(kGreen);
+    title->setTextColor(kSettingsGreen);
     title->setText(deviceCareText("ChargeSetting"));
     header->addSubview(title);
     return header;
@@ -171,7 +170,7 @@ std::shared_ptr<ui::TableViewCell> BatterySettingController::cellForRowAtIndexPa
     if (!cell) {
         cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, "cellId");
         cell->textLabel()->setFont(ui::Font::fontWithName("STHeitiSC-Light", 15));
-        cell->detailTextLabel()->setTextColor(kGreen);
+        cell->detailTextLabel()->setTextColor(kSettingsGreen);
     }
     static const char* const titles[3] = {"ChargeCompleteAlert", "TipFreeTime", "电池已使用时间"};
     const std::shared_ptr<ui::View> parts[3] = {tip_, workingTimeLable_, timeLabel_};
@@ -192,7 +191,7 @@ void BatterySettingController::didSelectRowAtIndexPath(ui::TableView& table, ui:
 }
 
 void BatterySettingController::switchChanged() {
-    Configuration::setObject(fnd::Value(tip_->uiSwitch().isOn() ? "1" : "0"), kAlertKey);
+    Configuration::setObject(fnd::Value(tip_->uiSwitch().isOn() ? "1" : "0"), kChargeCompleteAlertKey);
 }
 
 // ---- the wheels ----
@@ -274,8 +273,8 @@ void BatterySettingController::refreshWorkingTime() {
 }
 
 void BatterySettingController::setWorkTimeFromDatePicker() {
-    Configuration::setInt(std::int32_t(pickedStart()), kStartKey);
-    Configuration::setInt(std::int32_t(pickedEnd()), kEndKey);
+    Configuration::setInt(std::int32_t(pickedStart()), kQuietStartKey);
+    Configuration::setInt(std::int32_t(pickedEnd()), kQuietEndKey);
 }
 
 void BatterySettingController::batteryHealthSelected() { timeLabel_->setText(BatteryHealthy::selectedDuration()); }

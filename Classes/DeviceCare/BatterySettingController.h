@@ -23,6 +23,8 @@ class BatterySettingController : public ui::ViewController,
                                  ui::PickerViewDataSource,
                                  ui::PickerViewDelegate {
 public:
+    // The charge-complete alert's switch: the text "1" (on) or "0" (off).
+    static constexpr const char* kChargeCompleteAlertKey = "KeyChargeCompleteAlert";
     // The quiet hours without a stored window: 23:00 to 08:00.
     static constexpr long kDefaultStart = 82800, kDefaultEnd = 28800;
     static constexpr double kPickerHeight = 216;

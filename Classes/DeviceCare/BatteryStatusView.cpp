@@ -16,10 +16,10 @@ namespace {
 
 // The stage texts' colours, darkened from the first artwork's so that the small texts read at
 // 4.5:1 on the panel: waiting grey, finished green, charging orange.
-const ui::Color kWaiting = ui::Color::rgb255(108, 108, 107);
-const ui::Color kFinished = ui::Color::rgb255(46, 125, 16);
-const ui::Color kCharging = ui::Color::rgb255(180, 78, 0);
-const ui::Color kCaption = ui::Color::rgb255(108, 108, 107);
+const ui::Color kStageWaiting = ui::Color::rgb255(108, 108, 107);
+const ui::Color kStageFinished = ui::Color::rgb255(46, 125, 16);
+const ui::Color kStageCharging = ui::Color::rgb255(180, 78, 0);
+const ui::Color kCaptionGray = ui::Color::rgb255(108, 108, 107);
 
 constexpr double kFillX = 44, kFillWidth = 62, kFillTop = 31, kFillHeight = 88;
 constexpr double kDigitX[4] = {160, 185, 235, 259};
@@ -29,10 +29,8 @@ const char* const kLogos[BatteryStatusView::kStages] = {"logo_quick_charging.png
                                                         "logo_brook_charging.png"};
 const char* const kLogosDone[BatteryStatusView::kStages] = {"logo_quick_charged.png", "logo_normal_charged.png",
                                                             "logo_brook_charged.png"};
-const char* const kStageNames[BatteryStatusView::kStages] = {"Quick Charging Stage", "Normal Charging Stage",
-                                                             "Brook Charging Stage"};
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color) {
+std::shared_ptr<ui::Label> plainLabel(const ui::Rect& frame, double size, const ui::Color& color) {
     auto l = std::make_shared<ui::Label>(frame);
     l->setFont(ui::Font::systemFontOfSize(size));
     l->setTextColor(color);
@@ -54,11 +52,11 @@ BatteryStatusView::BatteryStatusView(const ui::Rect& frame) : ui::View(frame) {
     icon->setTag(kChargingIconTag);
     icon->setHidden(true);
     addSubview(icon);
-    percent_ = label(ui::Rect(56, 69, 120, 30), 18, ui::Color::rgb255(35, 35, 35));
+    percent_ = plainLabel(ui::Rect(56, 69, 120, 30), 18, ui::Color::rgb255(35, 35, 35));
     percent_->setFont(ui::Font::boldSystemFontOfSize(18));
     addSubview(percent_);
     for (auto [text, x] : {std::pair{"小时", 207.0}, std::pair{"分", 281.0}}) {
-        auto unit = label(ui::Rect(x, 74, 0, 0), 14, kCaption);
+        auto unit = plainLabel(ui::Rect(x, 74, 0, 0), 14, kCaptionGray);
         unit->setText(text);
         unit->sizeToFit();
         addSubview(unit);
@@ -74,7 +72,7 @@ BatteryStatusView::BatteryStatusView(const ui::Rect& frame) : ui::View(frame) {
 
 void BatteryStatusView::setCaption(const std::string& title) {
     remaintimeLbl_->setTitle(title);
-    remaintimeLbl_->setTitleColor(kCaption);
+    remaintimeLbl_->setTitleColor(kCaptionGray);
     // The caption's picture has its light edge below: the title sits 2 points higher.
     remaintimeLbl_->setTitleEdgeInsets(ui::EdgeInsets{-2, 0, 2, 0});
 }
@@ -90,9 +88,9 @@ void BatteryStatusView::creatChargingIndicatorView() {
     for (int k = 0; k < kStages; ++k) {
         const double m = 91.0 * k;
         auto indicator = std::make_shared<ChargingIndicatorView>(ui::Rect(45 + m, 60, 91, 12));
-        auto name = label(ui::Rect(24 + m, 40, 92, 16), 14, kWaiting);
+        auto name = plainLabel(ui::Rect(24 + m, 40, 92, 16), 14, kStageWaiting);
         name->setTextAlignment(ui::TextAlignment::Center);
-        auto progress = label(ui::Rect(24 + m, 56, 92, 16), 12, kWaiting);
+        auto progress = plainLabel(ui::Rect(24 + m, 56, 92, 16), 12, kStageWaiting);
         progress->setTextAlignment(ui::TextAlignment::Center);
         auto logo = std::make_shared<ui::ImageView>(ui::Rect(60 + m, 10, 23, 26));
         logo->setImage(ui::Image::imageNamed(kLogos[k]));
@@ -109,7 +107,7 @@ void BatteryStatusView::creatChargingIndicatorView() {
 
 void BatteryStatusView::initTextOfLabel() {
     for (int k = 0; k < kStages; ++k) {
-        arrayChargingStatus_[std::size_t(k)]->setText(deviceCareText(kStageNames[k]));
+        arrayChargingStatus_[std::size_t(k)]->setText(deviceCareText(BatteryStatusView::kStageNameKeys[k]));
         arrayProgress_[std::size_t(k)]->setText(deviceCareText("Waiting"));
     }
 }
@@ -209,16 +207,16 @@ void BatteryStatusView::setChargingStatusLabels(int count, bool full) {
         arrayProgress_[std::size_t(k)]->setText(deviceCareText(key));
     };
     for (int k = 0; k < count; ++k) {
-        paint(k, kFinished, "Finished");
+        paint(k, kStageFinished, "Finished");
         arrayProgress_[std::size_t(k)]->setHidden(false);
     }
     if (!full && count >= 0 && count < kStages) {
-        paint(count, kCharging, "Charging");
+        paint(count, kStageCharging, "Charging");
         arrayProgress_[std::size_t(count)]->setHidden(true);
     }
     // A waiting stage says so, also one that was charging before the charger came off.
     for (int k = std::max(count + 1, 0); k < kStages; ++k) {
-        paint(k, kWaiting, "Waiting");
+        paint(k, kStageWaiting, "Waiting");
         arrayProgress_[std::size_t(k)]->setHidden(false);
     }
 }

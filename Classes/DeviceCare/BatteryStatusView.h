@@ -19,6 +19,9 @@ class BatteryStatusView : public ui::View {
 public:
     static constexpr int kStages = 3;
     static constexpr int kChargingIconTag = 10001;
+    // The stages' names in the string table: quick, normal (complementary) and trickle ("brook").
+    static constexpr const char* kStageNameKeys[kStages] = {"Quick Charging Stage", "Normal Charging Stage",
+                                                            "Brook Charging Stage"};
 
     explicit BatteryStatusView(const ui::Rect& frame);
     std::string className() const override { return "BatteryStatusView"; }

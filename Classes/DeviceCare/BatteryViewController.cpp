@@ -30,22 +30,21 @@
 
 namespace {
 
-constexpr const char* kAlertKey = "KeyChargeCompleteAlert";
 constexpr const char* kRecommendKey = "KeyRecommendBattery";
-const ui::Color kBackground = ui::Color::rgb255(250, 254, 255);
-const ui::Color kText = ui::Color::rgb255(38, 54, 68);
+const ui::Color kScreenBackground = ui::Color::rgb255(250, 254, 255);
+const ui::Color kRowText = ui::Color::rgb255(38, 54, 68);
 
-double screenHeight() { return ui::Screen::mainScreen().bounds().height(); }
+double batteryScreenHeight() { return ui::Screen::mainScreen().bounds().height(); }
 
 // A level of -1 (no reading) counts as an empty battery in every time and on screen.
-float shown(float level) { return std::clamp(level, 0.0f, 1.0f); }
+float levelShown(float level) { return std::clamp(level, 0.0f, 1.0f); }
 
 long useSeconds(float level) {
-    return long(shown(level) * BatteryViewController::kUseHoursPerCharge * 3600.0f);
+    return long(levelShown(level) * BatteryViewController::kUseHoursPerCharge * 3600.0f);
 }
 
 // An index from a computed number, within what the stage panel has: -1 (none) to 5.
-long stageIndex(double index) {
+long clampedStageIndex(double index) {
     if (!(index > -1)) return -1;  // also not a number
     return long(std::min(index, 5.0));
 }
@@ -68,8 +67,8 @@ BatteryViewController::~BatteryViewController() {
 float BatteryViewController::modelLevel() { return ChargeStateMachine::chargeLevel(); }
 
 void BatteryViewController::loadView() {
-    auto v = std::make_shared<ui::View>(ui::Rect(0, 0, 320, screenHeight() - 20 - 44));
-    v->setBackgroundColor(kBackground);
+    auto v = std::make_shared<ui::View>(ui::Rect(0, 0, 320, batteryScreenHeight() - 20 - 44));
+    v->setBackgroundColor(kScreenBackground);
     setView(v);
 }
 
@@ -78,7 +77,7 @@ void BatteryViewController::viewDidLoad() {
     dev::Battery::currentDevice().setBatteryMonitoringEnabled(true);
     platform_ = SysUtils::platform();
     filterDeviceFunctions();
-    if (!Configuration::hasKey(kAlertKey)) Configuration::setObject(fnd::Value("1"), kAlertKey);
+    if (!Configuration::hasKey(BatterySettingController::kChargeCompleteAlertKey)) Configuration::setObject(fnd::Value("1"), BatterySettingController::kChargeCompleteAlertKey);
 
     statusView_ = std::make_shared<BatteryStatusView>(ui::Rect(0, 0, 320, kStatusHeight));
     view()->addSubview(statusView_);
@@ -94,10 +93,10 @@ void BatteryViewController::viewDidLoad() {
     tipButton_->addTarget(this, [this] { tipAction(); }, ui::ControlEventTouchUpInside);
     view()->addSubview(tipButton_);
 
-    bottomTableView_ = std::make_shared<ui::TableView>(ui::Rect(0, kTableTop, 320, screenHeight() - 20 - kTableTop - 44));
+    bottomTableView_ = std::make_shared<ui::TableView>(ui::Rect(0, kTableTop, 320, batteryScreenHeight() - 20 - kTableTop - 44));
     bottomTableView_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
     bottomTableView_->allowsSelection = false;
-    bottomTableView_->setBackgroundColor(kBackground);
+    bottomTableView_->setBackgroundColor(kScreenBackground);
     bottomTableView_->setDataSource(this);
     bottomTableView_->setDelegate(this);
     view()->addSubview(bottomTableView_);
@@ -222,7 +221,7 @@ void BatteryViewController::gotoComplementaryCharging() { hasShowChargeCompleteA
 void BatteryViewController::gotoTrickleCharging() { hasShowChargeCompleteAlert_ = false; }
 
 void BatteryViewController::gotoFullCharging() {
-    if (hasShowChargeCompleteAlert_ || !Configuration::objectForKey(kAlertKey).truth() ||
+    if (hasShowChargeCompleteAlert_ || !Configuration::objectForKey(BatterySettingController::kChargeCompleteAlertKey).truth() ||
         BatterySettingController::isInTipFreeTime(0)) {
         chargeDidComplete();
         return;
@@ -246,16 +245,16 @@ void BatteryViewController::showChargeCompleteAlert() {
 long BatteryViewController::chargeStageIndex(int state, float level, double trickleTime, double remanentTime) {
     switch (state) {
     case 2:
-        return stageIndex(std::trunc(double(long(level * 100.0f)) * 0.0625));
+        return clampedStageIndex(std::trunc(double(long(level * 100.0f)) * 0.0625));
     case 3: {
         const float above = std::ceil(float((double(level) - 0.8) * 100));
-        return stageIndex(double(long(above) / 5 + 1));
+        return clampedStageIndex(double(long(above) / 5 + 1));
     }
     case 4:
     case 5:
         // A learned trickle phase can shrink to nothing: then the phase is all done.
         if (!(trickleTime > 0)) return 5;
-        return stageIndex(std::trunc((trickleTime - remanentTime) / (trickleTime / 5.0)));
+        return clampedStageIndex(std::trunc((trickleTime - remanentTime) / (trickleTime / 5.0)));
     default:
         return -1;
     }
@@ -282,7 +281,7 @@ void BatteryViewController::setChargingFrame(bool charging) {
     ui::View::animate(0.5, [&] {
         statusView_->setFrame(ui::Rect(0, 0, 320, charging ? kStatusChargingHeight : kStatusHeight));
         statusView_->vImgChargingAnimate().setAlpha(charging ? 1 : 0);
-        bottomTableView_->setFrame(ui::Rect(0, top, 320, screenHeight() - 20 - top - 44));
+        bottomTableView_->setFrame(ui::Rect(0, top, 320, batteryScreenHeight() - 20 - top - 44));
         tableTopLine_->setFrame(ui::Rect(0, top, 320, 2));
     });
 }
@@ -300,7 +299,7 @@ void BatteryViewController::filterDeviceFunctions() {
 }
 
 std::string BatteryViewController::availableTimeStringAtIndex(int index) const {
-    const float level = shown(modelLevel());
+    const float level = levelShown(modelLevel());
     const float healthy = float(BatteryHealthy::healthyPercent());
     const float hours = index >= 0 && index < int(listData_.size())
                             ? float(listData_[std::size_t(index)][platform_].asInt())
@@ -315,7 +314,7 @@ std::shared_ptr<ui::TableViewCell> BatteryViewController::cellForRowAtIndexPath(
     auto cell = table.dequeueReusableCellWithIdentifier("MemoryTableViewCell");
     if (!cell) {
         cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, "MemoryTableViewCell");
-        cell->setBackgroundColor(kBackground);
+        cell->setBackgroundColor(kScreenBackground);
         auto icon = std::make_shared<ui::ImageView>(ui::Rect(16, 7, 22, 22));
         icon->setTag(kIconTag);
         auto name = std::make_shared<ui::Label>(ui::Rect(46, 0, 100, kRowHeight));
@@ -325,7 +324,7 @@ std::shared_ptr<ui::TableViewCell> BatteryViewController::cellForRowAtIndexPath(
         time->setTextAlignment(ui::TextAlignment::Right);
         for (auto& label : {name, time}) {
             label->setFont(ui::Font::systemFontOfSize(15));
-            label->setTextColor(kText);
+            label->setTextColor(kRowText);
             label->setBackgroundColor(ui::Color::clear());
         }
         auto line = std::make_shared<ui::ImageView>(ui::Rect(0, 34, 320, 2));
@@ -358,7 +357,7 @@ std::string BatteryViewController::remainUseTime() const {
     const std::string name = deviceCareText("StandByName");
     for (const fnd::Value& row : listData_)
         if (deviceCareText(row["Name"].asString(std::string())) == name) standBy = float(row[platform_].asInt());
-    const float t = standBy * (shown(modelLevel()) * 0.3f);
+    const float t = standBy * (levelShown(modelLevel()) * 0.3f);
     const int hours = int(t);
     if (hours > 23) {
         if (hours % 24 == 0) return fnd::format(deviceCareText("%d days"), {hours / 24});

@@ -35,14 +35,14 @@ float chargingSeconds(float level) {
 // ---- the one instance ----
 
 namespace {
-fnd::PerSandbox<ChargeStateMachine>& instance() {
+fnd::PerSandbox<ChargeStateMachine>& chargeModelInstance() {
     static auto* shared = new fnd::PerSandbox<ChargeStateMachine>;
     return *shared;
 }
 }  // namespace
 
 ChargeStateMachine& ChargeStateMachine::sharedChargeStateMachine() {
-    return instance().get([] {
+    return chargeModelInstance().get([] {
         std::shared_ptr<ChargeStateMachine> made(new ChargeStateMachine);
         made->init();
         return made;
@@ -50,7 +50,7 @@ ChargeStateMachine& ChargeStateMachine::sharedChargeStateMachine() {
 }
 
 void ChargeStateMachine::resignDelegate(ChargeStateMachineDelegate* delegate) {
-    if (auto m = instance().existing(); m && m->delegate_ == delegate) m->delegate_ = nullptr;
+    if (auto m = chargeModelInstance().existing(); m && m->delegate_ == delegate) m->delegate_ = nullptr;
 }
 
 void ChargeStateMachine::setDelegate(ChargeStateMachineDelegate* delegate) { sharedChargeStateMachine().delegate_ = delegate; }
@@ -68,18 +68,18 @@ void ChargeStateMachine::setPreciseLevel(float level) {
 }
 
 namespace {
-void addOnce(std::vector<ChargeStateObserver*>& list, ChargeStateObserver* o) {
+void addObserverOnce(std::vector<ChargeStateObserver*>& list, ChargeStateObserver* o) {
     if (o && std::find(list.begin(), list.end(), o) == list.end()) list.push_back(o);
 }
-void remove(std::vector<ChargeStateObserver*>& list, ChargeStateObserver* o) {
+void removeObserverFrom(std::vector<ChargeStateObserver*>& list, ChargeStateObserver* o) {
     list.erase(std::remove(list.begin(), list.end(), o), list.end());
 }
 }  // namespace
 
-void ChargeStateMachine::addObserverForChargeState(ChargeStateObserver* o) { addOnce(sharedChargeStateMachine().stateObservers_, o); }
-void ChargeStateMachine::removeObserverForChargeState(ChargeStateObserver* o) { remove(sharedChargeStateMachine().stateObservers_, o); }
-void ChargeStateMachine::addObserverForChargeLevel(ChargeStateObserver* o) { addOnce(sharedChargeStateMachine().levelObservers_, o); }
-void ChargeStateMachine::removeObserverForChargeLevel(ChargeStateObserver* o) { remove(sharedChargeStateMachine().levelObservers_, o); }
+void ChargeStateMachine::addObserverForChargeState(ChargeStateObserver* o) { addObserverOnce(sharedChargeStateMachine().stateObservers_, o); }
+void ChargeStateMachine::removeObserverForChargeState(ChargeStateObserver* o) { removeObserverFrom(sharedChargeStateMachine().stateObservers_, o); }
+void ChargeStateMachine::addObserverForChargeLevel(ChargeStateObserver* o) { addObserverOnce(sharedChargeStateMachine().levelObservers_, o); }
+void ChargeStateMachine::removeObserverForChargeLevel(ChargeStateObserver* o) { removeObserverFrom(sharedChargeStateMachine().levelObservers_, o); }
 
 void ChargeStateMachine::setState(int state) {
     for (auto* o : std::vector(stateObservers_)) o->chargeStateWillChange(chargeState_);

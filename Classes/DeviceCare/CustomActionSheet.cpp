@@ -5,7 +5,7 @@
 #include "Foundation/UserDefaults.h"
 
 namespace {
-constexpr const char* kSelectedRowKey = "SelectedRow";
+constexpr const char* kSheetRowKey = "SelectedRow";
 }
 
 // Fourteen line breaks under the title leave the room the wheel takes.
@@ -18,7 +18,7 @@ CustomActionSheet::CustomActionSheet(const std::string& title, const std::string
     pickerView_->showsSelectionIndicator = true;
     pickerView_->setDataSource(this);
     pickerView_->setDelegate(this);
-    const fnd::Value stored = userDefaults_.objectForKey(kSelectedRowKey);
+    const fnd::Value stored = userDefaults_.objectForKey(kSheetRowKey);
     pickerView_->selectRow(stored.isNumber() ? int(stored.asInt()) : 2, 0, false);
     addSubview(pickerView_);
 }
@@ -34,6 +34,6 @@ std::optional<std::string> CustomActionSheet::titleForRow(ui::PickerView&, int r
 }
 
 void CustomActionSheet::actionSheetClickedButtonAtIndex(ui::ActionSheet&, int) {
-    userDefaults_.setInteger(pickerView_->selectedRowInComponent(0), kSelectedRowKey);
+    userDefaults_.setInteger(pickerView_->selectedRowInComponent(0), kSheetRowKey);
     fnd::NotificationCenter::defaultCenter().post(kUsedTimeHasSelectedNotification);
 }

@@ -8,6 +8,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/Text.h"
 
 namespace dev {
 
@@ -16,16 +17,10 @@ const char* const BatteryStateDidChangeNotification = "UIDeviceBatteryStateDidCh
 
 namespace {
 
-const BatteryReading kNewDevice{100, BatteryState::Unplugged};
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    return s;
-}
+const BatteryReading kNewBattery{100, BatteryState::Unplugged};
 
 // The few bytes a power-supply attribute holds; a file larger than that is not one.
-std::string attribute(const std::string& supply, const char* name) {
+std::string supplyAttribute(const std::string& supply, const char* name) {
     return fnd::FileManager::readText(fnd::path::join(supply, name), 256).value_or(std::string());
 }
 
@@ -34,7 +29,7 @@ std::string attribute(const std::string& supply, const char* name) {
 struct Battery::State {
     mutable std::mutex lock;
     bool monitoring = false;
-    BatteryReading reading = kNewDevice;
+    BatteryReading reading = kNewBattery;
     std::optional<std::string> folder;  // read from the power-supply class when set
 };
 
@@ -142,21 +137,21 @@ void Battery::resetSimulation() {
         state().monitoring = false;
         state().folder.reset();
     }
-    apply(kNewDevice);
+    apply(kNewBattery);
 }
 
 std::optional<BatteryReading> Battery::parsePowerSupply(std::string_view type, std::string_view status,
                                                         std::string_view capacity) {
-    if (trimmed(type) != "Battery") return std::nullopt;
+    if (fnd::text::trim(type) != "Battery") return std::nullopt;
     BatteryReading r;
-    status = trimmed(status);
-    if (status == "Charging") r.state = BatteryState::Charging;
-    else if (status == "Full") r.state = BatteryState::Full;
-    else if (status == "Discharging" || status == "Not charging") r.state = BatteryState::Unplugged;
-    capacity = trimmed(capacity);
+    const std::string state = fnd::text::trim(status);
+    if (state == "Charging") r.state = BatteryState::Charging;
+    else if (state == "Full") r.state = BatteryState::Full;
+    else if (state == "Discharging" || state == "Not charging") r.state = BatteryState::Unplugged;
+    const std::string number = fnd::text::trim(capacity);
     int percent = -1;
-    const char* end = capacity.data() + capacity.size();
-    auto [at, ec] = std::from_chars(capacity.data(), end, percent);
+    const char* end = number.data() + number.size();
+    auto [at, ec] = std::from_chars(number.data(), end, percent);
     if (ec == std::errc() && at == end && percent >= 0 && percent <= 100) r.percent = percent;
     return r;
 }
@@ -164,7 +159,7 @@ std::optional<BatteryReading> Battery::parsePowerSupply(std::string_view type, s
 BatteryReading Battery::readPowerSupplies(const std::string& folder) {
     for (const std::string& name : fnd::FileManager::contentsOfDirectory(folder)) {
         const std::string supply = fnd::path::join(folder, name);
-        if (auto r = parsePowerSupply(attribute(supply, "type"), attribute(supply, "status"), attribute(supply, "capacity")))
+        if (auto r = parsePowerSupply(supplyAttribute(supply, "type"), supplyAttribute(supply, "status"), supplyAttribute(supply, "capacity")))
             return *r;
     }
     return {};
