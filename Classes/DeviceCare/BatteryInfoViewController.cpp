@@ -20,7 +20,9 @@ namespace {
 constexpr double kPageWidth = BatteryInfoView::kWidth, kPageHeight = BatteryInfoView::kHeight;
 }
 
-std::string BatteryInfoViewController::tipText(const std::string& context) { return fnd::text::replaceAll(context, "\\n", "\n"); }
+std::string BatteryInfoViewController::tipText(const std::string& context) {
+    return fnd::text::replaceAll(context, "\\n", "\n");
+}
 
 BatteryInfoViewController::BatteryInfoViewController() { setTitle(deviceCareText("Battery Maintaince")); }
 

@@ -94,8 +94,10 @@ void BatteryStatusView::creatChargingIndicatorView() {
         progress->setTextAlignment(ui::TextAlignment::Center);
         auto logo = std::make_shared<ui::ImageView>(ui::Rect(60 + m, 10, 23, 26));
         logo->setImage(ui::Image::imageNamed(kLogos[k]));
-        for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{indicator, name, progress, logo})
-            vImgChargingAnimate_->addSubview(v);
+        vImgChargingAnimate_->addSubview(indicator);
+        vImgChargingAnimate_->addSubview(name);
+        vImgChargingAnimate_->addSubview(progress);
+        vImgChargingAnimate_->addSubview(logo);
         arrayChargingIndicator_[std::size_t(k)] = indicator;
         arrayChargingStatus_[std::size_t(k)] = name;
         arrayProgress_[std::size_t(k)] = progress;

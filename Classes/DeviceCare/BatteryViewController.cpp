@@ -31,6 +31,7 @@
 namespace {
 
 constexpr const char* kRecommendKey = "KeyRecommendBattery";
+constexpr const char* kAlertKey = BatterySettingController::kChargeCompleteAlertKey;
 const ui::Color kScreenBackground = ui::Color::rgb255(250, 254, 255);
 const ui::Color kRowText = ui::Color::rgb255(38, 54, 68);
 
@@ -77,7 +78,7 @@ void BatteryViewController::viewDidLoad() {
     dev::Battery::currentDevice().setBatteryMonitoringEnabled(true);
     platform_ = SysUtils::platform();
     filterDeviceFunctions();
-    if (!Configuration::hasKey(BatterySettingController::kChargeCompleteAlertKey)) Configuration::setObject(fnd::Value("1"), BatterySettingController::kChargeCompleteAlertKey);
+    if (!Configuration::hasKey(kAlertKey)) Configuration::setObject(fnd::Value("1"), kAlertKey);
 
     statusView_ = std::make_shared<BatteryStatusView>(ui::Rect(0, 0, 320, kStatusHeight));
     view()->addSubview(statusView_);
@@ -87,8 +88,9 @@ void BatteryViewController::viewDidLoad() {
     // White on the green button, where the first artwork's green title did not read.
     tipButton_->setTitleColor(ui::Color::whiteColor());
     tipButton_->setTitleColor(ui::Color::rgb255(38, 54, 68), ui::ControlStateHighlighted);
-    tipButton_->setBackgroundImage(ui::Image::imageNamed("light_green_button.png")->resizableImage(ui::EdgeInsets{20, 7, 20, 7}));
-    tipButton_->setBackgroundImage(ui::Image::imageNamed("light_gray_button.png")->resizableImage(ui::EdgeInsets{20, 7, 20, 7}),
+    const ui::EdgeInsets caps{20, 7, 20, 7};
+    tipButton_->setBackgroundImage(ui::Image::imageNamed("light_green_button.png")->resizableImage(caps));
+    tipButton_->setBackgroundImage(ui::Image::imageNamed("light_gray_button.png")->resizableImage(caps),
                                    ui::ControlStateHighlighted);
     tipButton_->addTarget(this, [this] { tipAction(); }, ui::ControlEventTouchUpInside);
     view()->addSubview(tipButton_);
@@ -106,8 +108,9 @@ void BatteryViewController::viewDidLoad() {
 
     statusView_->setRemainChargeTime(useSeconds(modelLevel()));
     statusView_->setBatteryLevel(modelLevel());
-    fnd::NotificationCenter::defaultCenter().addObserverFor(this, ui::ApplicationDidBecomeActiveNotification, nullptr,
-                                                            [this](const fnd::Notification&) { applicationDidBecomeActiveOfBattery(); });
+    fnd::NotificationCenter::defaultCenter().addObserverFor(
+        this, ui::ApplicationDidBecomeActiveNotification, nullptr,
+        [this](const fnd::Notification&) { applicationDidBecomeActiveOfBattery(); });
 
     // The companion battery application, once, while it is not installed.
     if (!canOpenCompanion("BatteryAppScheme") && Configuration::objectForKey(kRecommendKey).truth()) {
@@ -221,7 +224,7 @@ void BatteryViewController::gotoComplementaryCharging() { hasShowChargeCompleteA
 void BatteryViewController::gotoTrickleCharging() { hasShowChargeCompleteAlert_ = false; }
 
 void BatteryViewController::gotoFullCharging() {
-    if (hasShowChargeCompleteAlert_ || !Configuration::objectForKey(BatterySettingController::kChargeCompleteAlertKey).truth() ||
+    if (hasShowChargeCompleteAlert_ || !Configuration::objectForKey(kAlertKey).truth() ||
         BatterySettingController::isInTipFreeTime(0)) {
         chargeDidComplete();
         return;
@@ -238,7 +241,8 @@ void BatteryViewController::chargeDidComplete() {
 void BatteryViewController::showChargeCompleteAlert() {
     chargeDidComplete();
     Helper::playSound(0);
-    std::make_shared<ui::AlertView>(deviceCareText("Velto Contact Alert"), deviceCareText("ChargeCompleteAlertContent"), nullptr, deviceCareText("I understand"))
+    std::make_shared<ui::AlertView>(deviceCareText("Velto Contact Alert"), deviceCareText("ChargeCompleteAlertContent"),
+                                    nullptr, deviceCareText("I understand"))
         ->show();
 }
 

@@ -53,7 +53,9 @@ void ChargeStateMachine::resignDelegate(ChargeStateMachineDelegate* delegate) {
     if (auto m = chargeModelInstance().existing(); m && m->delegate_ == delegate) m->delegate_ = nullptr;
 }
 
-void ChargeStateMachine::setDelegate(ChargeStateMachineDelegate* delegate) { sharedChargeStateMachine().delegate_ = delegate; }
+void ChargeStateMachine::setDelegate(ChargeStateMachineDelegate* delegate) {
+    sharedChargeStateMachine().delegate_ = delegate;
+}
 int ChargeStateMachine::chargeState() { return sharedChargeStateMachine().chargeState_; }
 float ChargeStateMachine::chargeLevel() { return sharedChargeStateMachine().chargeLevel_; }
 void ChargeStateMachine::setChargeLevel(float level) { sharedChargeStateMachine().setLevel(level); }
@@ -76,10 +78,18 @@ void removeObserverFrom(std::vector<ChargeStateObserver*>& list, ChargeStateObse
 }
 }  // namespace
 
-void ChargeStateMachine::addObserverForChargeState(ChargeStateObserver* o) { addObserverOnce(sharedChargeStateMachine().stateObservers_, o); }
-void ChargeStateMachine::removeObserverForChargeState(ChargeStateObserver* o) { removeObserverFrom(sharedChargeStateMachine().stateObservers_, o); }
-void ChargeStateMachine::addObserverForChargeLevel(ChargeStateObserver* o) { addObserverOnce(sharedChargeStateMachine().levelObservers_, o); }
-void ChargeStateMachine::removeObserverForChargeLevel(ChargeStateObserver* o) { removeObserverFrom(sharedChargeStateMachine().levelObservers_, o); }
+void ChargeStateMachine::addObserverForChargeState(ChargeStateObserver* o) {
+    addObserverOnce(sharedChargeStateMachine().stateObservers_, o);
+}
+void ChargeStateMachine::removeObserverForChargeState(ChargeStateObserver* o) {
+    removeObserverFrom(sharedChargeStateMachine().stateObservers_, o);
+}
+void ChargeStateMachine::addObserverForChargeLevel(ChargeStateObserver* o) {
+    addObserverOnce(sharedChargeStateMachine().levelObservers_, o);
+}
+void ChargeStateMachine::removeObserverForChargeLevel(ChargeStateObserver* o) {
+    removeObserverFrom(sharedChargeStateMachine().levelObservers_, o);
+}
 
 void ChargeStateMachine::setState(int state) {
     for (auto* o : std::vector(stateObservers_)) o->chargeStateWillChange(chargeState_);

@@ -159,8 +159,9 @@ std::optional<BatteryReading> Battery::parsePowerSupply(std::string_view type, s
 BatteryReading Battery::readPowerSupplies(const std::string& folder) {
     for (const std::string& name : fnd::FileManager::contentsOfDirectory(folder)) {
         const std::string supply = fnd::path::join(folder, name);
-        if (auto r = parsePowerSupply(supplyAttribute(supply, "type"), supplyAttribute(supply, "status"), supplyAttribute(supply, "capacity")))
-            return *r;
+        auto r = parsePowerSupply(supplyAttribute(supply, "type"), supplyAttribute(supply, "status"),
+                                  supplyAttribute(supply, "capacity"));
+        if (r) return *r;
     }
     return {};
 }
