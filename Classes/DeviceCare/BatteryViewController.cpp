@@ -114,7 +114,8 @@ void BatteryViewController::viewDidLoad() {
 
     // The companion battery application, once, while it is not installed.
     if (!canOpenCompanion("BatteryAppScheme") && Configuration::objectForKey(kRecommendKey).truth()) {
-        prView_ = std::make_shared<ProductRecommendView>(ui::Rect(0, 0, 320, view()->bounds().height() - 44));
+        // Over the whole screen: a backdrop 44 points short left the last rows bright beneath it.
+        prView_ = std::make_shared<ProductRecommendView>(view()->bounds());
         prView_->setAppId(homePanelSettingString("BatteryAppStoreId"));
         prView_->setPoster(ui::Image::imageNamed("adv_battery_poster.png"));
         prView_->setIcon(ui::Image::imageNamed(homePanelSettingString("BatteryAppIcon")));
