@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kQuietStartKey = "KeyChargeTipFreeTimeStart";
 constexpr const char* kQuietEndKey = "KeyChargeTipFreeTimeEnd";
 
-// The settings' green, darkened from the first artwork's so that its texts read at 4.5:1 on white.
+// The settings' green, dark enough for its texts to read at 4.5:1 on white.
 const ui::Color kSettingsGreen = ui::Color::rgb255(30, 128, 40);
 
 // A stored end of the quiet hours: a number, else 0.

@@ -14,8 +14,8 @@
 
 namespace {
 
-// The stage texts' colours, darkened from the first artwork's so that the small texts read at
-// 4.5:1 on the panel: waiting grey, finished green, charging orange.
+// The stage texts' colours, dark enough for the small texts to read at 4.5:1 on the panel:
+// waiting grey, finished green, charging orange.
 const ui::Color kStageWaiting = ui::Color::rgb255(108, 108, 107);
 const ui::Color kStageFinished = ui::Color::rgb255(46, 125, 16);
 const ui::Color kStageCharging = ui::Color::rgb255(180, 78, 0);

@@ -85,7 +85,7 @@ void BatteryViewController::viewDidLoad() {
     tipButton_ = std::make_shared<ui::Button>(ui::Rect(157, 100, 135, 40));
     tipButton_->setTitle("电池保养");
     tipButton_->titleLabel().setFont(ui::Font::systemFontOfSize(16));
-    // White on the green button, where the first artwork's green title did not read.
+    // White: a green title does not read on the green button.
     tipButton_->setTitleColor(ui::Color::whiteColor());
     tipButton_->setTitleColor(ui::Color::rgb255(38, 54, 68), ui::ControlStateHighlighted);
     const ui::EdgeInsets caps{20, 7, 20, 7};
@@ -114,7 +114,7 @@ void BatteryViewController::viewDidLoad() {
 
     // The companion battery application, once, while it is not installed.
     if (!canOpenCompanion("BatteryAppScheme") && Configuration::objectForKey(kRecommendKey).truth()) {
-        // Over the whole screen: a backdrop 44 points short left the last rows bright beneath it.
+        // Over the whole screen, so that no row stays bright beside the poster.
         prView_ = std::make_shared<ProductRecommendView>(view()->bounds());
         prView_->setAppId(homePanelSettingString("BatteryAppStoreId"));
         prView_->setPoster(ui::Image::imageNamed("adv_battery_poster.png"));
