@@ -15,6 +15,7 @@
 #include "Device/AddressBook.h"
 #include "Device/EventStore.h"
 #include "Device/AudioSession.h"
+#include "Device/Battery.h"
 #include "Device/LocationManager.h"
 #include "Device/Microphone.h"
 #include "Device/MotionManager.h"
@@ -30,6 +31,7 @@
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/Timer.h"
 #include "Kit/LoopbackService.h"
 #include "Net/Reachability.h"
 #include "NetworkTraffic/IFUtil.h"
@@ -106,6 +108,7 @@ std::vector<std::string> Simulator::testScreenNames() {
 Simulator::Simulator(SimulatorOptions options) : options_(std::move(options)) {}
 
 Simulator::~Simulator() {
+    if (batteryRefresh_) batteryRefresh_->invalidate();
     dev::LocationManager::setAuthorizationRequestHandler(nullptr);
     for (auto& s : services_) s->stop();
     if (upBefore_) IFUtil::setBootSecondsSource(nullptr);
@@ -287,6 +290,7 @@ bool Simulator::boot(bool virtualClockByDefault) {
     const std::string counters = options_.counters.empty() ? "sim" : options_.counters;
     if (counters != "sim" && counters != "real") return fail("--counters takes real or sim");
     if (counters == "sim" && !startSimulatedCounters()) return false;
+    if (!startBattery()) return false;
     applyRadio();
     applyNetwork();
     syncPickerPeople();
@@ -440,6 +444,48 @@ bool Simulator::reboot() {
     upBefore_->store(0);
     deviceState_["counters.boot"] = std::to_string(std::int64_t(now));
     saveDeviceState();
+    return true;
+}
+
+namespace {
+const std::map<std::string, dev::BatteryState> kBatteryStates = {
+    {"charging", dev::BatteryState::Charging}, {"unplugged", dev::BatteryState::Unplugged}, {"full", dev::BatteryState::Full}};
+
+// The simulated battery as a script sets it: a level from 0 to 100 (to the nearest whole percent,
+// as the status bar shows it) and a state word.
+std::optional<dev::BatteryReading> batteryReading(const std::string& level, const std::string& state) {
+    double percent = 0;
+    auto kind = kBatteryStates.find(state);
+    if (!parseNumber(level, percent) || percent < 0 || percent > 100 || kind == kBatteryStates.end()) return std::nullopt;
+    return dev::BatteryReading{int(std::lround(percent)), kind->second};
+}
+}  // namespace
+
+// The device's battery keeps its charge from run to run; --battery real reads the machine's own
+// from /sys/class/power_supply, again every few seconds.
+bool Simulator::startBattery() {
+    const std::string mode = options_.battery.empty() ? "sim" : options_.battery;
+    if (mode != "sim" && mode != "real") return fail("--battery takes real or sim");
+    dev::Battery& battery = dev::Battery::currentDevice();
+    if (mode == "real") {
+        battery.useSystemFiles();
+        batteryRefresh_ = fnd::Timer::timer(5.0, true, [](fnd::Timer&) { dev::Battery::currentDevice().refresh(); });
+        fnd::RunLoop::main().addTimer(batteryRefresh_);
+        return true;
+    }
+    if (auto stored = batteryReading(deviceState("battery.level"), deviceState("battery.state"))) battery.simulate(*stored);
+    return true;
+}
+
+bool Simulator::setBattery(const std::string& level, const std::string& state) {
+    if (dev::Battery::currentDevice().usesSystemFiles()) return fail("battery needs the simulated battery (--battery sim)");
+    auto reading = batteryReading(level, state);
+    if (!reading) return fail("battery takes LEVEL (0 to 100) and charging, unplugged or full");
+    deviceState_["battery.level"] = level;
+    deviceState_["battery.state"] = state;
+    saveDeviceState();
+    dev::Battery::currentDevice().simulate(*reading);
+    driver_.wait(0);
     return true;
 }
 
@@ -785,17 +831,8 @@ bool Simulator::run(const std::vector<std::string>& w) {
         return true;
     }
     if (cmd == "battery") {
-        double level = 0;
-        if (!args(2) || !parseNumber(w[1], level) || level < 0 || level > 100 ||
-            (w[2] != "charging" && w[2] != "unplugged" && w[2] != "full"))
-            return fail("battery takes LEVEL (0 to 100) and charging, unplugged or full");
-        deviceState_["battery.level"] = w[1];
-        deviceState_["battery.state"] = w[2];
-        saveDeviceState();
-        fnd::NotificationCenter::defaultCenter().post("UIDeviceBatteryLevelDidChangeNotification");
-        fnd::NotificationCenter::defaultCenter().post("UIDeviceBatteryStateDidChangeNotification");
-        driver_.wait(0);
-        return true;
+        if (!args(2)) return fail("battery takes LEVEL (0 to 100) and charging, unplugged or full");
+        return setBattery(w[1], w[2]);
     }
     if (cmd == "location") {
         double lat = 0, lon = 0;

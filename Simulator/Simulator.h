@@ -15,6 +15,9 @@
 namespace dev {
 class Call;
 }
+namespace fnd {
+class Timer;
+}
 namespace svc {
 class LoopbackService;
 }
@@ -32,6 +35,7 @@ struct SimulatorOptions {
     bool services = true;                        // start the loopback services
     std::map<std::string, std::string> servers;  // server name -> base URL
     std::string counters;                        // "real" or "sim" (the default)
+    std::string battery;                         // "real" or "sim" (the default)
     std::string testScreen;                      // a screen only tests reach, shown after launch
 };
 
@@ -105,6 +109,9 @@ private:
     bool addContact(const std::string& name, const std::vector<std::string>& numbers);
     bool addMedia(const std::string& file);
     void saveDeviceState();
+    // The battery: the simulated one as the home folder keeps it, or the machine's own.
+    bool startBattery();
+    bool setBattery(const std::string& level, const std::string& state);
     // The simulated interface counters: a /sys tree in the home folder with "wl0" and "ww0".
     bool startSimulatedCounters();
     bool addTraffic(const std::string& kind, const std::string& in, const std::string& out);
@@ -136,6 +143,7 @@ private:
     std::size_t answeredCodes_ = 0;                    // dialled codes the carrier has answered
     std::size_t checkedURLs_ = 0;                      // opened URLs an `opened` check has looked at
     std::shared_ptr<ui::Window> testWindow_;
+    std::shared_ptr<fnd::Timer> batteryRefresh_;  // re-reads the machine's battery (--battery real)
     struct LocationPrompt;
     std::shared_ptr<LocationPrompt> locationPrompt_;
 };

@@ -32,6 +32,8 @@ void usage(std::FILE* out) {
                  "  --tz ZONE           the device's time zone, an IANA name (default: the machine's zone)\n"
                  "  --counters real|sim the machine's interface counters and boot time, or the simulated\n"
                  "                      device's (wl0, ww0, kept in the home folder; the default)\n"
+                 "  --battery real|sim  the machine's battery (the first of /sys/class/power_supply) or the\n"
+                 "                      simulated device's (set with `battery`, kept in the home folder; the default)\n"
                  "  --services none     start no loopback services\n"
                  "  --server NAME=URL   point one of the app's server addresses at URL; names:\n");
     for (auto& n : Simulator::serverNames())
@@ -41,7 +43,8 @@ void usage(std::FILE* out) {
                  "  tap X Y | tap \"text\" | longpress X Y | longpress \"text\" | type \"text\"\n"
                  "  swipe X1 Y1 X2 Y2 | back | alert \"button\" | pasteboard \"text\"\n"
                  "  wait SECONDS | background | foreground | shake | call NUMBER | hangup\n"
-                 "  battery LEVEL charging|unplugged|full | location LAT LON | locationservices on|off\n"
+                 "  battery LEVEL charging|unplugged|full    (simulated battery only)\n"
+                 "  location LAT LON | locationservices on|off\n"
                  "  notify KEY | openurl URL\n"
                  "  grant|revoke contacts|calendar|photos|location|camera | contact \"NAME\" NUMBER...\n"
                  "  clock | clock set TIME | timezone ZONE\n"
@@ -135,6 +138,8 @@ int main(int argc, char** argv) {
             if (!value(options.timeZone)) return 2;
         } else if (a == "--counters") {
             if (!value(options.counters)) return 2;
+        } else if (a == "--battery") {
+            if (!value(options.battery)) return 2;
         } else if (a == "--test-screen") {
             if (!value(options.testScreen)) return 2;
         } else if (a == "--services") {

@@ -9,6 +9,8 @@
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "CallIntercepter/CISettings.h"
 #include "CallIntercepter/DownloadBlockList.h"
+#include "DeviceCare/BatteryViewController.h"
+#include "DeviceCare/ChargeStateMachine.h"
 #include "Foundation/Bundle.h"
 #include "HomePanel/MainPanelModules.h"
 #include "NetworkTraffic/IFDataMgr.h"
@@ -72,6 +74,28 @@ private:
     std::function<void(const std::string&)> parsed_;
 };
 
+// The charge model as the battery tile reads it; the panel's listener is the model's delegate
+// while the panel shows.
+class ChargeFigures : public MainPanelChargeSource, ChargeStateMachineDelegate {
+    Listener listener_;
+
+public:
+    ~ChargeFigures() override { ChargeStateMachine::resignDelegate(this); }
+    int chargeState() override { return ChargeStateMachine::chargeState(); }
+    float chargeLevel() override { return ChargeStateMachine::chargeLevel(); }
+    void setDelegate(Listener listener) override {
+        listener_ = std::move(listener);
+        // Letting go leaves alone a screen that became the delegate meanwhile.
+        if (listener_)
+            ChargeStateMachine::setDelegate(this);
+        else
+            ChargeStateMachine::resignDelegate(this);
+    }
+    void stateMachineChangeFromState(ChargeStateMachine&, int from, int to, float level, double time) override {
+        if (listener_) listener_(from, to, level, time);
+    }
+};
+
 fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDictionaryKey("CallIntercepterVersion"); }
 
 }  // namespace
@@ -104,6 +128,8 @@ void wirePanelModules(MainPanelModules& m) {
     m.unreadHistoryCount = [] { return long(CIDataManager::shareCallIntercepterData().numberOfTotalUnreadHistoryItems()); };
     m.callSettings = std::make_shared<CallSettings>();
     m.traffic = std::make_shared<TrafficFigures>();
+    m.charge = std::make_shared<ChargeFigures>();
+    m.battery = [] { return std::make_shared<BatteryViewController>(); };
     m.trafficScreen = [] { return std::make_shared<WWANDataTrackViewController>(); };
     m.trafficGuide = [](MainPanelModules::Screen home) -> MainPanelModules::Screen {
         auto guide = std::make_shared<NetworkTrafficSettingGuideViewController>();

@@ -2,6 +2,7 @@
 
 #include "Foundation/Bundle.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/Text.h"
 #include "UI/Button.h"
 #include "UI/Event.h"
 #include "UI/ImageView.h"
@@ -127,16 +128,7 @@ void SystemSettingsGuideViewController::systemSettingsButtonView(SystemSettingsB
     const auto& e = pages_.size() > std::size_t(page) ? pages_[std::size_t(page)] : fnd::Value::null();
     pageTitle_->setText(e["Title"].asString(""));
     // The page file writes a line break as the two characters backslash and n.
-    std::string raw = e["Context"].asString(""), text;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == 'n') {
-            text += '\n';
-            ++i;
-        } else {
-            text += raw[i];
-        }
-    }
-    pageText_->setText(text);
+    pageText_->setText(fnd::text::replaceAll(e["Context"].asString(""), "\\n", "\n"));
 }
 
 std::string SystemSettingsGuideViewController::shownTitle() const { return pageTitle_ ? pageTitle_->text() : ""; }

@@ -285,10 +285,10 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() {
-    {
-        std::lock_guard g(d->mu);
-        if (d->running > 0) d->stopRequested = true;
-    }
+    // Told under the lock: a thread that ends once its loop stops takes the loop with it, which it
+    // cannot do before the lock is let go.
+    std::lock_guard g(d->mu);
+    if (d->running > 0) d->stopRequested = true;
     d->cv.notify_all();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace fnd {
 
@@ -49,9 +50,19 @@ public:
     // The object, made by `make` (under the lock, so once) when there is none.
     template <typename Make>
     T& get(Make&& make) {
+        return *share(std::forward<Make>(make));
+    }
+    // The same, shared: a holder keeps the object even after its sandbox has gone.
+    template <typename Make>
+    std::shared_ptr<T> share(Make&& make) {
         std::lock_guard lock(mutex_);
         if (!object_) object_ = make();
-        return *object_;
+        return object_;
+    }
+    // The object of this sandbox when one was made, without making one.
+    std::shared_ptr<T> existing() {
+        std::lock_guard lock(mutex_);
+        return object_;
     }
 
 private:

@@ -21,6 +21,7 @@
 #include "UI/Screen.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
+#include "support/AppScreens.h"
 #include "support/Popups.h"
 
 class ScreensTest : public RecorderTest {
@@ -28,14 +29,7 @@ protected:
     void SetUp() override {
         RecorderTest::SetUp();
         setNow(at(2023, 1, 16, 12));
-        ui::Screen::mainScreen().configure({320, 480}, 1);
-        ui::Image::clearCache();
-        fnd::Bundle::main().reload();
-        window = std::make_shared<ui::Window>();
-        window->makeKeyAndVisible();
-        nav = std::make_shared<NavigationController>(std::make_shared<ui::ViewController>());
-        ui::setRootViewController(*window, nav);
-        driver.wait(0);
+        appscreens::show(window, nav, driver);
     }
     void TearDown() override {
         // A number box keeps itself alive until it closes: close those a test left open.

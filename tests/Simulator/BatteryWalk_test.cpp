@@ -1,0 +1,69 @@
+// The battery care screens walked as a user would, on both screen heights, and the simulated
+// battery that the script sets and the next run still has.
+#include "SimWalk.h"
+
+namespace {
+
+// From the home panel's second page: a charge from half, the promotion closed, the settings and
+// the care tips, then a full battery.
+const char* kBatteryWalk = R"(
+battery 50 charging
+swipe 250 250 50 250
+tap "电池管家"
+tap "关闭"
+wait 10
+expect "预计充满还需"
+expect "50%"
+expect "快速充电"
+tap "设置"
+expect "免打扰时段"
+expect "23:00 至 08:00"
+tap "免打扰时段"
+wait 1
+tap 160 120
+wait 1
+back
+tap "电池保养"
+expect "新电池不用激活"
+swipe 250 200 50 200
+wait 1
+expect "别等没电再充"
+back
+battery 100 full
+wait 10
+expect "预计可用时间"
+expect "100%"
+shot battery.png
+)";
+
+}  // namespace
+
+TEST(HalvernSim, BatteryWalkDrawsEveryScreenWithItsPicturesAndTexts) {
+    for (const char* height : {"480", "568"}) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + height;
+        const std::string shot = fnd::Sandbox::tmp() + "/battery" + height + ".png";
+        std::string walk = std::string(kFirstRunWalk) + "alert \"Allow\"\n" + kBatteryWalk;
+        walk.replace(walk.find("shot battery.png"), 16, "shot " + shot);
+        SimRun r = runScript(home, walk, std::string("--screen ") + height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+        EXPECT_EQ(slurpFile(shot).substr(1, 3), "PNG");
+    }
+}
+
+TEST(HalvernSim, TheBatteryStaysAsTheScriptLeftIt) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun first = runScript(home, std::string(kFirstRunWalk) + "alert \"Allow\"\nbattery 80 unplugged\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    SimRun next = runScript(home, "swipe 250 250 50 250\ntap \"电池管家\"\nexpect \"80%\"\nexpect \"预计可用时间\"\n");
+    EXPECT_EQ(next.status, 0) << next.err;
+
+    // The machine's own battery takes no script orders.
+    SimRun real = runScript(home, "battery 50 charging\n", "--battery real");
+    EXPECT_EQ(real.status, 1);
+    EXPECT_NE(real.err.find("battery needs the simulated battery"), std::string::npos) << real.err;
+    SimRun bad = runScript(home, "quit\n", "--battery solar");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("--battery takes real or sim"), std::string::npos) << bad.err;
+}
