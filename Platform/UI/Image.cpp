@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 #include <png.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <bit>
@@ -19,6 +18,7 @@
 #include <regex>
 #include <set>
 
+#include "Device/Picture.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "UI/Painter.h"
@@ -26,18 +26,6 @@
 
 namespace ui {
 namespace {
-
-// Pictures are refused before decoding when their header claims more than this: a header is a few
-// bytes, and a 200-byte JPEG that claims 15000 x 15000 pixels would otherwise cost 900 MB of bitmap
-// and seconds of decoding grey. Phone cameras of this app's time take stills of 5 to 8 megapixels
-// and panoramas of up to about 28; 40 megapixels (160 MB as 32-bit pixels) keeps every one of them
-// readable. The side limit keeps a long panorama and refuses a strip of absurd length.
-constexpr std::int64_t kMaxSide = 16384;
-constexpr std::int64_t kMaxPixels = 40'000'000;
-
-bool acceptableSize(std::int64_t w, std::int64_t h) {
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
-}
 
 std::mutex cacheLock;
 std::map<std::string, std::shared_ptr<Image>>& cache() {
@@ -56,11 +44,8 @@ bool readFile(const std::string& path, Image::Bytes& out) {
     return true;
 }
 
-bool isPNG(const Image::Bytes& d) {
-    static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return d.size() >= 8 && std::memcmp(d.data(), sig, 8) == 0;
-}
-bool isJPEG(const Image::Bytes& d) { return d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+bool isPNG(const Image::Bytes& d) { return dev::isPNG(d.data(), d.size()); }
+bool isJPEG(const Image::Bytes& d) { return dev::isJPEG(d.data(), d.size()); }
 
 struct PngReader {
     const Image::Bytes* data;
@@ -79,7 +64,7 @@ cairo_surface_t* decodePNG(const Image::Bytes& d) {
     if (d.size() < 24) return nullptr;
     auto be32 = [&](size_t o) { return (std::uint32_t(d[o]) << 24) | (d[o + 1] << 16) | (d[o + 2] << 8) | d[o + 3]; };
     std::uint32_t w = be32(16), h = be32(20);
-    if (!acceptableSize(w, h)) return nullptr;
+    if (!dev::acceptablePictureSize(w, h)) return nullptr;
     PngReader r{&d};
     cairo_surface_t* s = cairo_image_surface_create_from_png_stream(pngRead, &r);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
@@ -99,42 +84,18 @@ cairo_surface_t* decodePNG(const Image::Bytes& d) {
     return s;
 }
 
-// TurboJPEG reports failures as return values: libjpeg's own error exit would longjmp across
-// this code's C++ objects.
-struct TurboHandle {
-    explicit TurboHandle(tjhandle h) : handle(h) {}
-    ~TurboHandle() {
-        if (handle) tjDestroy(handle);
-    }
-    TurboHandle(const TurboHandle&) = delete;
-    TurboHandle& operator=(const TurboHandle&) = delete;
-    tjhandle handle;
-};
-
-// cairo's ARGB32 is a native-endian 32-bit word: B, G, R, A in memory on little-endian machines.
-constexpr int kCairoPixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
-
 cairo_surface_t* decodeJPEG(const Image::Bytes& d) {
-    if (d.size() > ULONG_MAX) return nullptr;
-    TurboHandle tj(tjInitDecompress());
-    if (!tj.handle) return nullptr;
-    int w = 0, h = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj.handle, d.data(), static_cast<unsigned long>(d.size()), &w, &h, &subsampling,
-                            &colorspace) != 0 ||
-        !acceptableSize(w, h))
-        return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    auto size = dev::jpegSize(d.data(), d.size());
+    if (!size) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size->width, size->height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
     cairo_surface_flush(surface);
-    // A warning (a file cut short, data that decodes with gaps) still gives the picture, as the
-    // phone shows it; an error gives none. Progressive files may not run to absurd scan counts.
-    int rc = tjDecompress2(tj.handle, d.data(), static_cast<unsigned long>(d.size()),
-                           cairo_image_surface_get_data(surface), w, cairo_image_surface_get_stride(surface), h,
-                           kCairoPixelFormat, TJFLAG_LIMITSCANS);
-    if (rc != 0 && tjGetErrorCode(tj.handle) != TJERR_WARNING) {
+    // cairo's ARGB32 is the device pictures' native-endian 32-bit word.
+    if (!dev::decodeJPEG(d.data(), d.size(), cairo_image_surface_get_data(surface), size->width,
+                         cairo_image_surface_get_stride(surface), size->height)) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
@@ -465,18 +426,7 @@ Image::Bytes Image::jpegData(double quality) const {
             }
         }
     }
-    TurboHandle tj(tjInitCompress());
-    if (!tj.handle) return {};
-    const int q = std::max(1, int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
-    // Written into a buffer of the largest size the encoder can need, so it never reallocates.
-    Bytes out(tjBufSize(w, h, TJSAMP_420));
-    unsigned char* target = out.data();
-    unsigned long size = static_cast<unsigned long>(out.size());
-    if (tjCompress2(tj.handle, rgb.data(), w, w * 3, h, TJPF_RGB, &target, &size, TJSAMP_420, q,
-                    TJFLAG_NOREALLOC) != 0)
-        return {};
-    out.resize(size);
-    return out;
+    return dev::encodeJPEG(rgb.data(), w, h, quality);
 }
 
 bool Image::writePNG(const std::string& path) const {
