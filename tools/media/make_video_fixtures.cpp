@@ -47,7 +47,8 @@ void write(const std::string& path, const char* format, int width, int height, i
     st->time_base = enc->time_base;
     if (quarterTurn) {
         auto* matrix = reinterpret_cast<std::int32_t*>(av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * 4));
-        av_display_rotation_set(matrix, -90);  // counter-clockwise angle: -90 shows it turned clockwise
+        // The matrix a phone writes for a video shot upright (0 1 / -1 0): shown turned clockwise.
+        av_display_rotation_set(matrix, 90);
     }
     check(avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE), "open");
     check(avformat_write_header(out, nullptr), "header");
@@ -69,7 +70,7 @@ void write(const std::string& path, const char* format, int width, int height, i
     for (int i = 0; i < frames; ++i) {
         check(av_frame_make_writable(frame), "writable");
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) frame->data[0][y * frame->linesize[0] + x] = std::uint8_t(x * 4 + y + i * 6);
+            for (int x = 0; x < width; ++x) frame->data[0][y * frame->linesize[0] + x] = std::uint8_t(x * 3 + y + i * 2);
         for (int y = 0; y < height / 2; ++y)
             for (int x = 0; x < width / 2; ++x) {
                 frame->data[1][y * frame->linesize[1] + x] = std::uint8_t(64 + y * 2);  // a bluish top, reddish bottom
