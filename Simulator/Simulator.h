@@ -101,7 +101,6 @@ private:
     void askForLocationPermission();
     void answerLocationPermission(bool allow);
     bool addContact(const std::string& name, const std::vector<std::string>& numbers);
-    bool addMedia(const std::string& file);
     void saveDeviceState();
     // The simulated interface counters: a /sys tree in the home folder with "wl0" and "ww0".
     bool startSimulatedCounters();

@@ -300,6 +300,23 @@ std::shared_ptr<Image> Image::imageWithData(const Bytes& data, double scale) {
     return std::make_shared<Image>(s, scale);
 }
 
+std::shared_ptr<Image> Image::imageWithBitmap(const dev::Bitmap& bitmap, double scale) {
+    if (bitmap.empty() || bitmap.pixels.size() < std::size_t(bitmap.width) * std::size_t(bitmap.height)) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < bitmap.height; ++y)
+        std::memcpy(data + std::size_t(y) * std::size_t(stride), &bitmap.pixels[std::size_t(y) * std::size_t(bitmap.width)],
+                    std::size_t(bitmap.width) * 4);
+    cairo_surface_mark_dirty(s);
+    return std::make_shared<Image>(s, scale);
+}
+
 int Image::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
 int Image::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
 
