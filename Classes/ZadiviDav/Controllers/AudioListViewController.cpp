@@ -23,6 +23,7 @@
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Data/String+SafeBox.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
+#include "ZadiviDav/Views/Base/ClockText.h"
 
 namespace {
 std::string text(const char* key) { return fnd::localizedString(key); }
@@ -30,25 +31,17 @@ SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxData
 constexpr const char* kCellIdentifier = "SafeBoxAudioListCellIdentifier";
 constexpr int kAudioFileType = 3;
 
-std::optional<std::string> clockText(double seconds, const char* sign, bool atLeastOne) {
-    long s = std::lround(seconds);
-    if (!(seconds >= 0) || s >= 86400) return std::nullopt;
-    if (s < 60) return fnd::format(std::string(sign) + "00:%02d", {atLeastOne && s == 0 ? 1L : s});
-    if (s < 3600) return fnd::format(std::string(sign) + "%02d:%02d", {s / 60, s % 60});
-    return fnd::format(std::string(sign) + "%02d:%02d:%02d", {s / 3600, s % 3600 / 60, s % 60});
-}
 void sizeToFitAt(ui::Label& l, double rightEdge, double y) {
     const ui::Size s = l.sizeThatFits({320, 20});
     l.setFrame(ui::Rect(rightEdge - s.width, y, s.width, s.height));
 }
 }  // namespace
 
-std::optional<std::string> AudioListViewController::getDuration(double s) { return clockText(s, "", true); }
-std::optional<std::string> AudioListViewController::getRemainTime(double s) { return clockText(s, "-", false); }
+std::optional<std::string> AudioListViewController::getDuration(double s) { return vaultClockText(s, "", true); }
+std::optional<std::string> AudioListViewController::getRemainTime(double s) { return vaultClockText(s, "-", false); }
 std::optional<std::string> AudioListViewController::getInitLapseWithDuration(double s) {
-    const long r = std::lround(s);
-    if (!(s >= 0) || r >= 86400) return std::nullopt;
-    return std::string(r < 3600 ? "00:00" : "00:00:00");
+    if (!vaultClockText(s)) return std::nullopt;
+    return std::string(std::lround(s) < 3600 ? "00:00" : "00:00:00");
 }
 
 AudioListViewController::AudioListViewController() = default;
