@@ -23,10 +23,6 @@ std::string text(const char* key) { return fnd::localizedString(key); }
 SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 constexpr const char* kCellIdentifier = "SafeBoxNoteListCellIdentifier";
 constexpr int kNotesFileType = 4;
-
-std::shared_ptr<ui::Image> face(const char* icon, const char* title, ui::Size size) {
-    return getButtionImageWithIcon(ui::Image::imageNamed(icon), text(title), 15, ui::Color::whiteColor(), size);
-}
 }  // namespace
 
 NotesListViewController::NotesListViewController() : sharing_(std::make_unique<NoteSharing>(*this)) {}
@@ -46,12 +42,8 @@ void NotesListViewController::viewDidLoad() {
     list.setUpReturnButtonWithTarget(this, [this] { btnRetClick(); }, ui::ControlEventTouchUpInside);
     list.tableView().separatorStyle = ui::TableViewCellSeparatorStyle::None;
     endEditingWithTableView(list.tableView());  // the add button's face
-    ui::Button& left = btnBtmLeft();
-    left.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_black.png"), 5, 0));
-    for (unsigned state : {unsigned(ui::ControlStateNormal), unsigned(ui::ControlStateDisabled)})
-        left.setImage(face("btn_share.png", "Share", left.frame().size), state);
-    left.setAccessibilityLabel(text("Share"));
-    left.addTarget(this, [this] { btnExportClick(); }, ui::ControlEventTouchUpInside);
+    setUpBottomLeftFace("btn_share.png", "Share");
+    btnBtmLeft().addTarget(this, [this] { btnExportClick(); }, ui::ControlEventTouchUpInside);
 
     openFolder(kNotesFileType, "Default Notes");
     setDataChange(true);
