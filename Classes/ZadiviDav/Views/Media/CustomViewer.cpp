@@ -86,11 +86,13 @@ void CustomViewer::reloadDataWithCurrentPageIndex(int index) {
     totalPage_ = dataSource_ ? dataSource_->numOfPages(*this) : 0;
     const ui::Rect f = scrollView_->frame();
     scrollView_->setContentSize({f.width() * totalPage_, f.height()});
+    // When the last page went, the new last page is the one shown, and so the one laid: marking
+    // the page that no longer exists would leave the shown page blank.
+    const int shown = index == totalPage_ ? index - 1 : index;
     currentPageIndex_ = -1;
     pageIndexNeedLoad_ = -1;
-    currentPageIndex_ = index;
-    setPageIndexNeedLoad(index);
-    const int shown = index == totalPage_ ? index - 1 : index;
+    currentPageIndex_ = shown;
+    setPageIndexNeedLoad(shown);
     scrollView_->setContentOffset({f.width() * shown, 0}, true);
 }
 
