@@ -578,8 +578,9 @@ void VideoChooseViewController::showImportItemIndicator() {
 
 std::optional<std::string> VideoChooseViewController::exportAsset(const dev::Asset& asset) {
     const dev::AssetRepresentation rep = asset.defaultRepresentation();
-    std::string name = SafeBoxDataProvider::getUniqueFileName();
-    if (auto ext = extensionOfAssetURL(rep.url())) name += "." + *ext;
+    // The store names the record and the thumbnail after "NAME.EXT": a refused extension gives
+    // way to the phone's own for movies.
+    const std::string name = SafeBoxDataProvider::getUniqueFileName() + "." + extensionOfAssetURL(rep.url()).value_or("MOV");
     fnd::FileManager::createDirectory(videoFolderPath());
     const std::string path = fnd::path::join(videoFolderPath(), name);
     const bool copied = copyInChunks(

@@ -80,7 +80,7 @@ public:
                              const std::function<bool()>& quit);
     static constexpr std::size_t kCopyChunk = std::size_t(1) << 20;
     // The extension a library address's path ends in, kept for a vault file name only when it is 1
-    // to 5 ASCII letters or digits.
+    // to 5 ASCII letters or digits (the video chooser then names its copy with MOV).
     static std::optional<std::string> extensionOfAssetURL(const std::string& url);
 
     const std::vector<std::shared_ptr<dev::Asset>>& assets() const { return marrayAssets_; }
