@@ -22,7 +22,6 @@
 
 namespace {
 std::string text(const char* key) { return fnd::localizedString(key); }
-constexpr const char* kCellIdentifier = "cellTypeIcon";
 constexpr double kWarningSeconds = 2.0;
 // Photos too large for any picture the store reads are refused before they are read.
 constexpr std::uint64_t kLargestPhoto = std::uint64_t(256) << 20;
@@ -77,14 +76,7 @@ std::shared_ptr<const ui::Image> MediaChooseViewController::assetThumbnail(int i
 }
 
 std::shared_ptr<ui::TableViewCell> MediaChooseViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
-    auto cell = std::dynamic_pointer_cast<AlbumContentsCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
-    if (!cell) {
-        cell = std::make_shared<AlbumContentsCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
-        cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-        cell->setColumn(kColumns, {kThumbnailSide, kThumbnailSide}, 2, {3, 3});
-        cell->setSelectionDelegate(this);
-    }
-    cell->setEditing(table.isEditing(), false);
+    auto cell = dequeueRow(table, 2, {3, 3});
     std::vector<AlbumContentsCell::ImagePtr> images;
     std::vector<std::string> marked;
     const std::vector<int> selected = selectionNow();
@@ -120,6 +112,18 @@ std::size_t MediaChooseViewController::selectionCount() const {
     return mdictSelectItem_.size();
 }
 
+void MediaChooseViewController::toggleWithinLimit(AlbumContentsCell& cell, unsigned column, const char* refusal) {
+    const int index = int(cell.rowNumber()) * kColumns + int(column);
+    const std::vector<int> now = selectionNow();
+    if (now.size() < std::size_t(kMaxSelection) || std::binary_search(now.begin(), now.end(), index)) {
+        toggleSelection(cell, column, index);
+        lblNumOfImageChoose_->setText(selectedText());
+        return;
+    }
+    cell.clearSelectionAtColumn(column);
+    indicatorWarning(text(refusal));
+}
+
 bool MediaChooseViewController::toggleSelection(AlbumContentsCell& cell, unsigned column, int index) {
     bool added;
     {
@@ -141,6 +145,17 @@ void MediaChooseViewController::addFile() {
     bQuitImport_ = false;
     isImportingItem_ = true;
     stopAutoLock();
+}
+
+bool MediaChooseViewController::beginImport(const char* nothingChosen) {
+    if (selectionCount() == 0) {
+        indicatorWarning(text(nothingChosen));
+        return false;
+    }
+    MediaChooseViewController::addFile();
+    currentLoadingItem_ = 0;
+    totalSelectItem_ = int(selectionCount());
+    return true;
 }
 
 void MediaChooseViewController::doneImportItems() {
@@ -299,25 +314,11 @@ void ImageChooseViewController::viewDidLoad() {
 }
 
 void ImageChooseViewController::albumContentsCellSelectedPhotoAtIndex(AlbumContentsCell& cell, unsigned column) {
-    const int index = int(cell.rowNumber()) * kColumns + int(column);
-    const std::vector<int> now = selectionNow();
-    if (now.size() < std::size_t(kMaxSelection) || std::binary_search(now.begin(), now.end(), index)) {
-        toggleSelection(cell, column, index);
-        lblNumOfImageChoose_->setText(selectedText());
-        return;
-    }
-    cell.clearSelectionAtColumn(column);
-    indicatorWarning(text("Sorry! 20 pictures each time"));
+    toggleWithinLimit(cell, column, "Sorry! 20 pictures each time");
 }
 
 void ImageChooseViewController::addFile() {
-    if (selectionCount() == 0) {
-        indicatorWarning(text("Please choose the photos you want to import"));
-        return;
-    }
-    MediaChooseViewController::addFile();
-    currentLoadingItem_ = 0;
-    totalSelectItem_ = int(selectionCount());
+    if (!beginImport("Please choose the photos you want to import")) return;
     dataProvider_->setInterruptTotalImage(totalSelectItem_);
     dataProvider_->setInterruptDirId(dataDirId_);
     isViewDisappear_ = false;
@@ -521,31 +522,16 @@ void VideoChooseViewController::viewDidLoad() {
 void VideoChooseViewController::albumContentsCellSelectedPhotoAtIndex(AlbumContentsCell& cell, unsigned column) {
     const int index = int(cell.rowNumber()) * kColumns + int(column);
     const std::vector<int> now = selectionNow();
-    const bool selected = std::binary_search(now.begin(), now.end(), index);
     const std::size_t inAlbum =
         dataDirId_ ? dataProvider_->getAllVideosWithDirId(*dataDirId_, true).value_or(SafeBoxDataProvider::Objects{}).size() : 0;
-    if (now.size() + inAlbum < std::size_t(kMaxVideosInAlbum) || selected) {
-        if (now.size() < std::size_t(kMaxSelection) || selected) {
-            toggleSelection(cell, column, index);
-            lblNumOfImageChoose_->setText(selectedText());
-        } else {
-            cell.clearSelectionAtColumn(column);
-            indicatorWarning(text("Sorry! 20 videos each time"));
-        }
-        return;
-    }
+    if (now.size() + inAlbum < std::size_t(kMaxVideosInAlbum) || std::binary_search(now.begin(), now.end(), index))
+        return toggleWithinLimit(cell, column, "Sorry! 20 videos each time");
     cell.clearSelectionAtColumn(column);
     indicatorWarning(text("You can only import 500 photos in each ablum"));
 }
 
 void VideoChooseViewController::addFile() {
-    if (selectionCount() == 0) {
-        indicatorWarning(text("Please choose the videos you want to import"));
-        return;
-    }
-    MediaChooseViewController::addFile();
-    currentLoadingItem_ = 0;
-    totalSelectItem_ = int(selectionCount());
+    if (!beginImport("Please choose the videos you want to import")) return;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     bgTask_ = beginBackgroundTaskWithHandler(
         [weak] {

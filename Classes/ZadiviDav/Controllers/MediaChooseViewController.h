@@ -100,6 +100,11 @@ protected:
     std::size_t selectionCount() const;
     // The toggle of both rules: added (true) or removed.
     bool toggleSelection(AlbumContentsCell& cell, unsigned column, int index);
+    // At most kMaxSelection a time: the tapped item toggles, or a new one past the limit is
+    // refused with the warning; the hint shows the count.
+    void toggleWithinLimit(AlbumContentsCell& cell, unsigned column, const char* refusal);
+    // With nothing chosen the warning, and false; else the import's common start and counts.
+    bool beginImport(const char* nothingChosen);
     // The thumbnail JPEG (quality 0.7) the store keeps beside an item; none without a picture.
     std::optional<std::vector<std::uint8_t>> thumbnailJPEG(int index);
     // Interface work from a loop: posted to the main thread, or run there while the loop waits.

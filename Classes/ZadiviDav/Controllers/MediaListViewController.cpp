@@ -80,15 +80,20 @@ std::string MediaListViewController::thumbnailName(const store::ObjectPtr& item)
     return mediaListType_ == kPhotos ? name : fnd::path::deletingExtension(name);
 }
 
-std::shared_ptr<ui::TableViewCell> MediaListViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
+std::shared_ptr<AlbumContentsCell> MediaListViewController::dequeueRow(ui::TableView& table, double gap, ui::Point margin) {
     auto cell = std::dynamic_pointer_cast<AlbumContentsCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
     if (!cell) {
         cell = std::make_shared<AlbumContentsCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-        cell->setColumn(kColumns, {kThumbnailSide, kThumbnailSide}, 3, {2, 2});
+        cell->setColumn(kColumns, {kThumbnailSide, kThumbnailSide}, gap, margin);
         cell->setSelectionDelegate(this);
     }
     cell->setEditing(table.isEditing(), false);
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> MediaListViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
+    auto cell = dequeueRow(table, 3, {2, 2});
     // Every item keeps its column; one whose thumbnail is not cached shows an empty frame until
     // the loader has read it.
     std::vector<AlbumContentsCell::ImagePtr> photos;

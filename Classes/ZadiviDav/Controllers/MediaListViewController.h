@@ -116,6 +116,10 @@ public:
     ui::Label& selectedIndicatorLabel() const { return *lblSelectedNum_; }
 
 protected:
+    // A row from the reuse pool, or a new one of four thumbnails `gap` apart from `margin`; in
+    // the table's edit state.
+    std::shared_ptr<AlbumContentsCell> dequeueRow(ui::TableView& table, double gap, ui::Point margin);
+
     // ---- Hooks ----
     virtual void getItemInfos() {}
     virtual void selectItem(int index) { (void)index; }

@@ -169,14 +169,19 @@ void UIAlbumNameInput::textFieldShouldReturnManual() {
     if (albumNameField_) textFieldShouldReturn(*albumNameField_);
 }
 
-void UIAlbumNameInput::passWordInputExit() {
-    if (!shown_) return;
+bool UIAlbumNameInput::beginClosing() {
+    if (!shown_) return false;
     shown_ = false;
-    auto keep = shared_from_this();
     if (delegate_) delegate_->uiWillDisappear(*this);
     albumNameField_->resignFirstResponder();
-    const double H = toolbar_->superview() ? toolbar_->superview()->bounds().height() : 480;
     touchBtn_->removeFromSuperview();
+    return true;
+}
+
+void UIAlbumNameInput::passWordInputExit() {
+    auto keep = shared_from_this();
+    if (!beginClosing()) return;
+    const double H = toolbar_->superview() ? toolbar_->superview()->bounds().height() : 480;
     std::weak_ptr<UIAlbumNameInput> weak = keep;
     ui::View::animate(0.4, [bar = toolbar_, H] { bar->setFrame(ui::Rect(0, H, 320, kBarHeight)); },
                       [weak](bool) {
@@ -192,12 +197,8 @@ void UIAlbumNameInput::finishClosing() {
 }
 
 void UIAlbumNameInput::passWordInputExitWithoutAnimation() {
-    if (!shown_) return;
-    shown_ = false;
     auto keep = shared_from_this();
-    if (delegate_) delegate_->uiWillDisappear(*this);
-    albumNameField_->resignFirstResponder();
+    if (!beginClosing()) return;
     toolbar_->setFrame(ui::Rect(0, 480, 320, 115));
-    touchBtn_->removeFromSuperview();
     finishClosing();
 }

@@ -89,6 +89,8 @@ private:
     void keyboardWillShow(const fnd::Notification& n);
     void keyboardDidShow();
     void showRefusal(const std::string& message, const std::string& button);
+    // The first steps of both ways of closing; false when the input is not shown.
+    bool beginClosing();
     void finishClosing();
 
     UIAlbumNameInputDelegate* delegate_;
