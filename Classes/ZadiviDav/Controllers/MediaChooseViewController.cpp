@@ -25,6 +25,12 @@ std::string text(const char* key) { return fnd::localizedString(key); }
 constexpr double kWarningSeconds = 2.0;
 // Photos too large for any picture the store reads are refused before they are read.
 constexpr std::uint64_t kLargestPhoto = std::uint64_t(256) << 20;
+
+// A library thumbnail as the 75-point picture the grid and the store take.
+std::shared_ptr<ui::Image> thumbnailPicture(const dev::Asset& asset) {
+    auto bitmap = asset.thumbnail();
+    return bitmap ? ui::Image::imageWithBitmap(*bitmap, double(bitmap->width) / 75.0) : nullptr;
+}
 }  // namespace
 
 MediaChooseViewController::MediaChooseViewController() = default;
@@ -69,9 +75,7 @@ std::shared_ptr<const ui::Image> MediaChooseViewController::assetThumbnail(int i
     auto it = thumbnails_.find(index);
     if (it != thumbnails_.end()) return it->second;
     std::shared_ptr<const ui::Image> image;
-    if (index >= 0 && std::size_t(index) < marrayAssets_.size())
-        if (auto bitmap = marrayAssets_[std::size_t(index)]->thumbnail())
-            image = ui::Image::imageWithBitmap(*bitmap, double(bitmap->width) / 75.0);
+    if (index >= 0 && std::size_t(index) < marrayAssets_.size()) image = thumbnailPicture(*marrayAssets_[std::size_t(index)]);
     return thumbnails_[index] = image;
 }
 
@@ -195,8 +199,7 @@ void MediaChooseViewController::showAlertViewNotEnoughSpace() {
 
 std::optional<std::vector<std::uint8_t>> MediaChooseViewController::thumbnailJPEG(int index) {
     if (index < 0 || std::size_t(index) >= marrayAssets_.size()) return std::nullopt;
-    auto bitmap = marrayAssets_[std::size_t(index)]->thumbnail();
-    auto image = bitmap ? ui::Image::imageWithBitmap(*bitmap, double(bitmap->width) / 75.0) : nullptr;
+    auto image = thumbnailPicture(*marrayAssets_[std::size_t(index)]);
     if (!image) return std::nullopt;
     auto jpeg = image->jpegData(0.7);
     if (jpeg.empty()) return std::nullopt;

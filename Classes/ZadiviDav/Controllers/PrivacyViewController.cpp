@@ -58,7 +58,7 @@ void PrivacyViewController::viewDidLoad() {
     lblTitle_->setText(text(kPrompt));
     lblTitle_->setTextAlignment(ui::TextAlignment::Center);
     lblTitle_->setFont(ui::Font::systemFontOfSize(15));
-    // Darker than the pale blue-grey of the first design, so that the prompt reads on the page.
+    // A blue-grey dark enough that the prompt reads on the pale page.
     lblTitle_->setTextColor(ui::Color::rgb255(88, 104, 110));
     lblTitle_->setBackgroundColor(ui::Color::clear());
     view()->addSubview(lblTitle_);
