@@ -346,4 +346,34 @@ TEST_F(MediaImport, AnImportedVideoDeciphersToTheLibrarysBytes) {
     EXPECT_EQ(chooser->selectedItems(), (std::set<int>{1}));  // not handled: still ticked
 }
 
+// The user cancels while a long copy runs: it stops at the next 1 MiB and leaves no file.
+TEST_F(MediaImport, CancellingInTheMiddleOfACopyLeavesNoFile) {
+    const std::int64_t folder = videoFolder();
+    fnd::Data movie = *fnd::FileManager::readFile(fixturePath("media/clip-2s.mp4"));
+    const std::uint64_t total = 64 * MiB;
+    const std::uint32_t pad = std::uint32_t(total - movie.size());
+    for (int i = 3; i >= 0; --i) movie.push_back(std::uint8_t(pad >> (8 * i)));
+    for (char c : std::string("free")) movie.push_back(std::uint8_t(c));
+    movie.resize(total, 0);
+    ASSERT_TRUE(dev::AssetsLibrary::addToAlbum("Long", {writeFile("long.mp4", movie)}));
+    auto chooser = choose<VideoChooseViewController>("Long", folder);
+    tick(*chooser, 0);
+    chooser->addFile();
+    // Once the copy has begun, the cancel button.
+    bool copying = false;
+    for (int i = 0; i < 20000 && !copying; ++i) {
+        driver.wait(0);
+        for (const auto& name : fnd::FileManager::contentsOfDirectory(videoFolderPath()))
+            copying = copying || fnd::FileManager::fileSize(fnd::path::join(videoFolderPath(), name)) > 0;
+        if (!copying) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(copying);
+    chooser->btnUpdateCancelClick();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(driver.expect(text("Do you want to cancel import videos")));
+    EXPECT_EQ(filesIn(videoFolderPath()), 0u);
+    EXPECT_TRUE(vault().getAllVideosWithDirId(folder, true)->empty());
+    EXPECT_EQ(chooser->selectedItems(), (std::set<int>{0}));
+}
+
 }  // namespace
