@@ -6,10 +6,7 @@
 //
 // MediaChooseViewController is the base of both: the grid, the selection and its hint, the warning
 // bubble, the import's state and the way back to the screen that opened the picker.
-// ImageChooseViewController imports photos (each read whole and handed to the store with its
-// thumbnail); VideoChooseViewController imports videos (each copied into the vault's video folder
-// through one 1 MiB buffer and enciphered there in place by the store), one import at a time on
-// its own serial queue, and lets an album hold at most 500 videos.
+// ImageChooseViewController imports photos, VideoChooseViewController videos.
 //
 // Threads: the import loops run off the main thread and hand every interface step to it. They
 // hold no lock while they wait for the main thread, and the main thread never waits for them: a
@@ -136,56 +133,4 @@ private:
     mutable std::mutex selectionMutex_;
     std::map<int, std::shared_ptr<const ui::Image>> thumbnails_;
     char backgroundObserver_ = 0;
-};
-
-class ImageChooseViewController : public MediaChooseViewController {
-public:
-    static constexpr int kPromptFailedTag = 2050, kPromptTag = 2049, kFailedTag = 2016, kCancelTag = 3569;
-
-    std::string className() const override { return "ImageChooseViewController"; }
-    void viewDidLoad() override;
-    void viewWillDisappear(bool animated) override;
-
-    void albumContentsCellSelectedPhotoAtIndex(AlbumContentsCell& cell, unsigned column) override;
-    void addFile() override;
-    void btnUpdateCancelClick() override;
-    void cancelImportItem();
-    void showMessageWhenImportDone();
-    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
-    void applicationEnterBackground() override;
-    int numOfBrokenPhotos() const { return numOfBorkenPhotos_; }
-
-private:
-    void addPic(std::shared_ptr<ImageChooseViewController> self);
-    void startImportTask();
-    void resumeImport();
-    void showImportLoadingIndicator();
-    std::atomic<int> numOfBorkenPhotos_{0};
-};
-
-class VideoChooseViewController : public MediaChooseViewController {
-public:
-    static constexpr int kMaxVideosInAlbum = 500;
-    static constexpr int kPromptTag = 3051, kPromptFailedTag = 3052, kFailedTag = 3053, kCancelTag = 3054;
-
-    std::string className() const override { return "VideoChooseViewController"; }
-    void viewDidLoad() override;
-    void viewWillDisappear(bool animated) override;
-    ~VideoChooseViewController() override;
-
-    void albumContentsCellSelectedPhotoAtIndex(AlbumContentsCell& cell, unsigned column) override;
-    void addFile() override;
-    void btnUpdateCancelClick() override;
-    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
-    void applicationEnterBackground() override;
-    int numOfBrokenVideo() const { return numOfBrokenVideo_; }
-
-private:
-    void queueImport();
-    void addVideo(std::shared_ptr<VideoChooseViewController> self);
-    // Copies the asset into the video folder; none when the copy failed (nothing is left then).
-    std::optional<std::string> exportAsset(const dev::Asset& asset);
-    void showImportItemIndicator();
-    void showClosingMessages();
-    std::atomic<int> numOfBrokenVideo_{0};
 };

@@ -8,7 +8,8 @@
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
-#include "ZadiviDav/Controllers/MediaChooseViewController.h"
+#include "ZadiviDav/Controllers/ImageChooseViewController.h"
+#include "ZadiviDav/Controllers/VideoChooseViewController.h"
 #include "ZadiviDav/Views/Media/MediaListView.h"
 
 namespace {
