@@ -14,6 +14,7 @@
 #include "Features/Camera.h"
 #include "Device/AddressBook.h"
 #include "Device/EventStore.h"
+#include "Device/AssetsLibrary.h"
 #include "Device/AudioSession.h"
 #include "Device/Battery.h"
 #include "Device/LocationManager.h"
@@ -499,6 +500,8 @@ bool Simulator::setPermission(const std::string& what, bool granted) {
     if (what == "calendar")
         dev::EventStore::setAuthorizationStatus(granted ? dev::CalendarAuthorizationStatus::Authorized
                                                         : dev::CalendarAuthorizationStatus::Denied);
+    if (what == "photos")
+        dev::AssetsLibrary::setAuthorizationStatus(granted ? dev::AuthorizationStatus::Authorized : dev::AuthorizationStatus::Denied);
     if (what == "location") {
         // Decided in the phone's settings: a question still on screen has its answer.
         if (locationPrompt_ && locationPrompt_->alert) {
@@ -634,16 +637,6 @@ bool Simulator::opened(const std::string& url) {
     std::string since;
     for (std::size_t i = from; i < urls.size(); ++i) since += (since.empty() ? "" : ", ") + ("\"" + urls[i] + "\"");
     return fail("the app has not opened \"" + url + "\" since the last check (opened: " + (since.empty() ? "nothing" : since) + ")");
-}
-
-bool Simulator::addMedia(const std::string& file) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return fail("no such file: " + file);
-    std::string folder = fnd::Sandbox::root() + "/Device/Media";
-    fs::create_directories(folder, ec);
-    std::string name = fs::path(file).filename().string();
-    fs::copy_file(file, folder + "/" + name, fs::copy_options::overwrite_existing, ec);
-    return ec ? fail("cannot copy " + file + ": " + ec.message()) : true;
 }
 
 bool Simulator::commandPath(const std::string& file, std::string& path) {
@@ -907,7 +900,6 @@ bool Simulator::run(const std::vector<std::string>& w) {
         return true;
     }
     if (cmd == "opened") return args(1) ? opened(w[1]) : fail("opened takes \"URL\"");
-    if (cmd == "addmedia") return args(1) ? addMedia(w[1]) : fail("addmedia takes FILE");
     if (cmd == "tree") {
         std::fputs(driver_.tree().c_str(), stdout);
         std::fflush(stdout);

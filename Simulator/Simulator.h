@@ -107,7 +107,6 @@ private:
     void askForLocationPermission();
     void answerLocationPermission(bool allow);
     bool addContact(const std::string& name, const std::vector<std::string>& numbers);
-    bool addMedia(const std::string& file);
     void saveDeviceState();
     // The battery: the simulated one as the home folder keeps it, or the machine's own.
     bool startBattery();

@@ -50,7 +50,7 @@ void usage(std::FILE* out) {
                  "  clock | clock set TIME | timezone ZONE\n"
                  "  traffic wifi|mobile IN OUT | reboot    (simulated counters only)\n"
                  "  sim telecom|mobile|none | signal on|off|airplane | carrier ok|error | opened \"URL\"\n"
-                 "  addmedia FILE | tree | shot FILE.png | expect \"text\" | expectnot \"text\" | quit\n");
+                 "  tree | shot FILE.png | expect \"text\" | expectnot \"text\" | quit\n");
     for (const sim::Feature* f : sim::features())
         for (auto& c : f->commands) std::fprintf(out, "  %s\n", c.usage.c_str());
     if (!Simulator::testScreenNames().empty()) {

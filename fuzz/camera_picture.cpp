@@ -3,7 +3,7 @@
 #include "fuzz/FuzzTarget.h"
 
 HALVERN_FUZZ_TARGET(camera_picture) {
-    const auto picture = dev::decodePicture(std::vector<std::uint8_t>(data, data + size));
+    const auto picture = dev::pixelBufferOfPicture(std::vector<std::uint8_t>(data, data + size));
     if (!picture) return 0;
     if (picture->width <= 0 || picture->height <= 0 ||
         picture->bytes.size() != std::size_t(picture->bytesPerRow) * std::size_t(picture->height))

@@ -45,6 +45,7 @@
 #include "UI/Window.h"
 #include "ZadiviDav/Controllers/AudioRecorderController.h"
 #include "ZadiviDav/Controllers/BasicViewController.h"
+#include "ZadiviDav/Controllers/PrivacyViewController.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Data/String+SafeBox.h"
 
@@ -65,6 +66,9 @@ void connectVaultScreens(const std::weak_ptr<HalvernAppDelegate>& weak) {
     };
     hooks.cancelPerformAutoLockApp = [weak] {
         if (auto self = weak.lock()) self->cancelAutoLockApp();
+    };
+    hooks.setHasEnterPictureSafe = [weak](bool inside) {
+        if (auto self = weak.lock()) self->setHasEnterPictureSafe(inside);
     };
     hooks.performPopToRootViewController = [weak](double seconds) {
         if (auto self = weak.lock()) self->performPopToRootViewController(seconds);
@@ -93,6 +97,7 @@ void connectVault(HalvernAppDelegate::VaultHooks& vault) {
         vaultData.setCanShowUninstallAlert(true);
         if (vaultData.getEnterAppWarningTimes() == 3) vaultData.setTimeOfLastPrompt(fnd::Clock::now());
     };
+    vault.isPrivacyScreen = [](const ui::ViewController& vc) { return dynamic_cast<const PrivacyViewController*>(&vc) != nullptr; };
 }
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "PasswordKeeper/Controllers/PCStartViewController.h"
 #include "PasswordKeeper/DataManager.h"
 #include "Scanner/ZDBarcodeViewController.h"
+#include "UI/ImagePickerController.h"
 #include "UI/NavigationController.h"
 #include "ZadiviDav/Controllers/AudioListViewController.h"
 #include "ZadiviDav/Controllers/NotesListViewController.h"
@@ -96,6 +97,26 @@ public:
     }
 };
 
+// The panel's saved-photos picker: the system picker that answers itself with the panel's callbacks.
+class HomePhotoPicker : public ui::ImagePickerController, public ui::ImagePickerControllerDelegate {
+public:
+    HomePhotoPicker(std::function<void(std::shared_ptr<const ui::Image>)> picked, std::function<void()> cancelled)
+        : picked_(std::move(picked)), cancelled_(std::move(cancelled)) {
+        sourceType = ui::ImagePickerSourceType::SavedPhotosAlbum;
+        setPickerDelegate(this);
+    }
+    void imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController&, const ui::ImagePickerMediaInfo& info) override {
+        if (picked_) picked_(info.originalImage);
+    }
+    void imagePickerControllerDidCancel(ui::ImagePickerController&) override {
+        if (cancelled_) cancelled_();
+    }
+
+private:
+    std::function<void(std::shared_ptr<const ui::Image>)> picked_;
+    std::function<void()> cancelled_;
+};
+
 fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDictionaryKey("CallIntercepterVersion"); }
 
 }  // namespace
@@ -118,6 +139,9 @@ void wirePanelModules(MainPanelModules& m) {
     m.vaultPasswordSet = [] { return SafeBoxDataProvider::sharedSafeBoxDataProvider().isAudioFormat(2); };
     m.setVaultSoundOpen = [](bool open) { SafeBoxDataProvider::sharedSafeBoxDataProvider().setOpenSoundStatus(open); };
     m.vaultStart = [] { return std::make_shared<SBStartViewController>(); };
+    m.photoPicker = [](std::function<void(std::shared_ptr<const ui::Image>)> picked, std::function<void()> cancelled) {
+        return std::make_shared<HomePhotoPicker>(std::move(picked), std::move(cancelled));
+    };
     m.isVaultStartScreen = [](const ui::ViewController& vc) { return dynamic_cast<const SBStartViewController*>(&vc) != nullptr; };
     wireVaultModules(VaultModules::shared());
 

@@ -28,7 +28,7 @@ public:
         std::lock_guard g(mu_);
         if (!decoded_) {
             decoded_ = true;
-            if (auto p = decodePicture(*bytes_)) full_ = std::move(*p);
+            if (auto p = pixelBufferOfPicture(*bytes_)) full_ = std::move(*p);
         }
         if (!full_) return nullptr;
         auto& scaled = scaled_[{width, height}];

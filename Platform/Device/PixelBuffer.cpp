@@ -1,65 +1,12 @@
 #include "Device/PixelBuffer.h"
 
-#include <png.h>
-#include <turbojpeg.h>
-
 #include <algorithm>
-#include <bit>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
+#include "Device/Picture.h"
+
 namespace dev {
-namespace {
-
-constexpr std::int64_t kMaxSide = 16384;
-constexpr std::int64_t kMaxPixels = 40'000'000;
-
-bool isPNG(const std::vector<std::uint8_t>& d) {
-    static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return d.size() >= 8 && std::memcmp(d.data(), sig, 8) == 0;
-}
-
-// TurboJPEG reports failures as return values: libjpeg's own error exit would longjmp across
-// this code's C++ objects.
-struct TurboHandle {
-    explicit TurboHandle(tjhandle h) : handle(h) {}
-    ~TurboHandle() {
-        if (handle) tjDestroy(handle);
-    }
-    TurboHandle(const TurboHandle&) = delete;
-    TurboHandle& operator=(const TurboHandle&) = delete;
-    tjhandle handle;
-};
-
-// The machine's 32-bit ARGB word: B, G, R, A in memory on little-endian machines.
-constexpr int kNativeARGB = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
-
-std::optional<PixelBuffer> decodePNG(const std::vector<std::uint8_t>& d) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, d.data(), d.size())) return std::nullopt;
-    if (!acceptablePictureSize(image.width, image.height)) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    image.format = PNG_FORMAT_BGRA;
-    PixelBuffer out = PixelBuffer::make(int(image.width), int(image.height));
-    if (!png_image_finish_read(&image, nullptr, out.bytes.data(), out.bytesPerRow, nullptr)) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    // Over black: the camera sees no transparency.
-    for (std::size_t i = 0; i + 3 < out.bytes.size(); i += 4) {
-        const unsigned a = out.bytes[i + 3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c) out.bytes[i + std::size_t(c)] = std::uint8_t((out.bytes[i + std::size_t(c)] * a + 127) / 255);
-        out.bytes[i + 3] = 255;
-    }
-    return out;
-}
-
-}  // namespace
 
 PixelBuffer PixelBuffer::make(int width, int height) {
     PixelBuffer p;
@@ -71,53 +18,20 @@ PixelBuffer PixelBuffer::make(int width, int height) {
     return p;
 }
 
-bool acceptablePictureSize(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
-}
-
-bool decodeJPEG(const std::uint8_t* data, std::size_t size, const PixelTarget& target) {
-    if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF || size > ULONG_MAX) return false;
-    TurboHandle tj(tjInitDecompress());
-    if (!tj.handle) return false;
-    int w = 0, h = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj.handle, data, static_cast<unsigned long>(size), &w, &h, &subsampling, &colorspace) != 0 ||
-        !acceptablePictureSize(w, h))
-        return false;
-    int stride = 0;
-    std::uint8_t* pixels = target(w, h, stride);
-    if (!pixels) return false;
-    // A warning (a file cut short, data that decodes with gaps) still gives the picture; an error
-    // gives none. Progressive files may not run to absurd scan counts.
-    const int rc = tjDecompress2(tj.handle, data, static_cast<unsigned long>(size), pixels, w, stride, h, kNativeARGB,
-                                 TJFLAG_LIMITSCANS);
-    return rc == 0 || tjGetErrorCode(tj.handle) == TJERR_WARNING;
-}
-
-std::vector<std::uint8_t> encodeJPEG(const std::uint8_t* rgb, int width, int height, double quality) {
-    if (width <= 0 || height <= 0) return {};
-    TurboHandle tj(tjInitCompress());
-    if (!tj.handle) return {};
-    const int q = std::max(1, int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
-    // Written into a buffer of the largest size the encoder can need, so it never reallocates.
-    std::vector<std::uint8_t> out(tjBufSize(width, height, TJSAMP_420));
-    unsigned char* target = out.data();
-    unsigned long size = static_cast<unsigned long>(out.size());
-    if (tjCompress2(tj.handle, rgb, width, width * 3, height, TJPF_RGB, &target, &size, TJSAMP_420, q,
-                    TJFLAG_NOREALLOC) != 0)
-        return {};
-    out.resize(size);
-    return out;
-}
-
-std::optional<PixelBuffer> decodePicture(const std::vector<std::uint8_t>& bytes) {
-    if (isPNG(bytes)) return decodePNG(bytes);
-    PixelBuffer out;
-    const bool ok = decodeJPEG(bytes.data(), bytes.size(), [&](int w, int h, int& stride) {
-        out = PixelBuffer::make(w, h);
-        stride = out.bytesPerRow;
-        return out.bytes.data();
-    });
-    if (!ok) return std::nullopt;
+std::optional<PixelBuffer> pixelBufferOfPicture(const std::vector<std::uint8_t>& bytes) {
+    const auto bitmap = decodePicture(bytes.data(), bytes.size());
+    if (!bitmap || bitmap->empty()) return std::nullopt;
+    PixelBuffer out = PixelBuffer::make(bitmap->width, bitmap->height);
+    // The bitmap's words are premultiplied ARGB, which is the picture over black: its colour bytes
+    // as they are, made opaque, since the camera sees no transparency.
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint32_t* src = bitmap->pixels.data() + std::size_t(y) * std::size_t(bitmap->width);
+        std::uint8_t* dst = out.row(y);
+        for (int x = 0; x < out.width; ++x, dst += 4) {
+            const std::uint32_t w = src[x];
+            dst[0] = std::uint8_t(w), dst[1] = std::uint8_t(w >> 8), dst[2] = std::uint8_t(w >> 16), dst[3] = 255;
+        }
+    }
     return out;
 }
 

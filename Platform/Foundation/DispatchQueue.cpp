@@ -1,10 +1,12 @@
 #include "Foundation/DispatchQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -340,7 +342,11 @@ void Thread::sleepForTimeInterval(double seconds) { Clock::sleep(seconds); }
 struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::State> {
     std::mutex mu;
     std::condition_variable cv;
-    std::deque<Operation> waiting;
+    struct Waiting {
+        Operation op;
+        OperationId id;
+    };
+    std::deque<Waiting> waiting;
     int running = 0;
     int max = kDefaultMaxConcurrentOperationCount;
     bool onMain = false;
@@ -352,7 +358,7 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
         {
             std::lock_guard g(mu);
             while (!waiting.empty() && running < limit()) {
-                start.push_back(std::move(waiting.front()));
+                start.push_back(std::move(waiting.front().op));
                 waiting.pop_front();
                 ++running;
             }
@@ -388,12 +394,14 @@ std::shared_ptr<OperationQueue> OperationQueue::mainQueue() {
     return q;
 }
 
-void OperationQueue::addOperation(Operation op) {
+void OperationQueue::addOperation(Operation op) { addOperation(std::move(op), 0); }
+
+void OperationQueue::addOperation(Operation op, OperationId id) {
     if (!op) return;
     detail::activityBegin();
     {
         std::lock_guard g(s_->mu);
-        s_->waiting.push_back(std::move(op));
+        s_->waiting.push_back({std::move(op), id});
     }
     s_->pump();
 }
@@ -412,13 +420,29 @@ int OperationQueue::maxConcurrentOperationCount() const {
 }
 
 void OperationQueue::cancelAllOperations() {
-    std::deque<Operation> dropped;
+    cancelOperations([](OperationId) { return true; });
+}
+
+std::size_t OperationQueue::cancelOperations(const std::function<bool(OperationId)>& which) {
+    // The dropped blocks are destroyed outside the lock: what they captured may be anything.
+    std::deque<State::Waiting> dropped;
     {
         std::lock_guard g(s_->mu);
-        dropped.swap(s_->waiting);
+        auto keep = std::stable_partition(s_->waiting.begin(), s_->waiting.end(),
+                                          [&](const State::Waiting& w) { return !which(w.id); });
+        std::move(keep, s_->waiting.end(), std::back_inserter(dropped));
+        s_->waiting.erase(keep, s_->waiting.end());
     }
     for (std::size_t i = 0; i < dropped.size(); ++i) detail::activityEnd();
     s_->cv.notify_all();
+    return dropped.size();
+}
+
+std::vector<OperationQueue::OperationId> OperationQueue::waitingOperationIds() const {
+    std::lock_guard g(s_->mu);
+    std::vector<OperationId> ids;
+    for (const auto& w : s_->waiting) ids.push_back(w.id);
+    return ids;
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {

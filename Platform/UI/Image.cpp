@@ -4,7 +4,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +18,7 @@
 #include <regex>
 #include <set>
 
-#include "Device/PixelBuffer.h"
+#include "Device/Picture.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "UI/Painter.h"
@@ -24,8 +26,6 @@
 
 namespace ui {
 namespace {
-
-bool acceptableSize(std::int64_t w, std::int64_t h) { return dev::acceptablePictureSize(w, h); }
 
 std::mutex cacheLock;
 std::map<std::string, std::shared_ptr<Image>>& cache() {
@@ -44,11 +44,8 @@ bool readFile(const std::string& path, Image::Bytes& out) {
     return true;
 }
 
-bool isPNG(const Image::Bytes& d) {
-    static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return d.size() >= 8 && std::memcmp(d.data(), sig, 8) == 0;
-}
-bool isJPEG(const Image::Bytes& d) { return d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+bool isPNG(const Image::Bytes& d) { return dev::isPNG(d.data(), d.size()); }
+bool isJPEG(const Image::Bytes& d) { return dev::isJPEG(d.data(), d.size()); }
 
 struct PngReader {
     const Image::Bytes* data;
@@ -67,7 +64,7 @@ cairo_surface_t* decodePNG(const Image::Bytes& d) {
     if (d.size() < 24) return nullptr;
     auto be32 = [&](size_t o) { return (std::uint32_t(d[o]) << 24) | (d[o + 1] << 16) | (d[o + 2] << 8) | d[o + 3]; };
     std::uint32_t w = be32(16), h = be32(20);
-    if (!acceptableSize(w, h)) return nullptr;
+    if (!dev::acceptablePictureSize(w, h)) return nullptr;
     PngReader r{&d};
     cairo_surface_t* s = cairo_image_surface_create_from_png_stream(pngRead, &r);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
@@ -88,16 +85,18 @@ cairo_surface_t* decodePNG(const Image::Bytes& d) {
 }
 
 cairo_surface_t* decodeJPEG(const Image::Bytes& d) {
-    cairo_surface_t* surface = nullptr;
-    const bool ok = dev::decodeJPEG(d.data(), d.size(), [&](int w, int h, int& stride) -> std::uint8_t* {
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
-        cairo_surface_flush(surface);
-        stride = cairo_image_surface_get_stride(surface);
-        return cairo_image_surface_get_data(surface);
-    });
-    if (!ok) {
-        if (surface) cairo_surface_destroy(surface);
+    auto size = dev::jpegSize(d.data(), d.size());
+    if (!size) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size->width, size->height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    // cairo's ARGB32 is the device pictures' native-endian 32-bit word.
+    if (!dev::decodeJPEG(d.data(), d.size(), cairo_image_surface_get_data(surface), size->width,
+                         cairo_image_surface_get_stride(surface), size->height)) {
+        cairo_surface_destroy(surface);
         return nullptr;
     }
     cairo_surface_mark_dirty(surface);
@@ -298,6 +297,23 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
 std::shared_ptr<Image> Image::imageWithData(const Bytes& data, double scale) {
     cairo_surface_t* s = isPNG(data) ? decodePNG(data) : isJPEG(data) ? decodeJPEG(data) : nullptr;
     if (!s) return nullptr;
+    return std::make_shared<Image>(s, scale);
+}
+
+std::shared_ptr<Image> Image::imageWithBitmap(const dev::Bitmap& bitmap, double scale) {
+    if (bitmap.empty() || bitmap.pixels.size() < std::size_t(bitmap.width) * std::size_t(bitmap.height)) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < bitmap.height; ++y)
+        std::memcpy(data + std::size_t(y) * std::size_t(stride), &bitmap.pixels[std::size_t(y) * std::size_t(bitmap.width)],
+                    std::size_t(bitmap.width) * 4);
+    cairo_surface_mark_dirty(s);
     return std::make_shared<Image>(s, scale);
 }
 

@@ -12,6 +12,10 @@
 
 struct _cairo_surface;
 
+namespace dev {
+struct Bitmap;
+}
+
 namespace ui {
 
 enum class ImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
@@ -34,6 +38,8 @@ public:
     // the bundle's Images/ folder, where the artwork lives.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
     static std::shared_ptr<Image> imageWithData(const Bytes& data, double scale = 1.0);
+    // The device's pictures (the photo library's thumbnails, video frames); null for an empty one.
+    static std::shared_ptr<Image> imageWithBitmap(const dev::Bitmap& bitmap, double scale = 1.0);
     static std::shared_ptr<Image> placeholder(const std::string& label, Size size);
     // The size a missing image is given: a "WxH" in its name ("logo_21x22.png"), else 32 x 32.
     static Size placeholderSize(const std::string& name);

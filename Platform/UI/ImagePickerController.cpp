@@ -1,12 +1,23 @@
 #include "UI/ImagePickerController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
+#include "Device/AssetsLibrary.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Format.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/Uuid.h"
 #include "UI/BarButtonItem.h"
+#include "UI/Button.h"
+#include "UI/Image.h"
+#include "UI/Label.h"
 #include "UI/NavigationBar.h"
+#include "UI/Screen.h"
+#include "UI/ScrollView.h"
 #include "UI/StandInScreen.h"
+#include "UI/TableView.h"
 
 namespace ui {
 
@@ -14,69 +25,265 @@ const char* const MediaTypeImage = "public.image";
 const char* const MediaTypeMovie = "public.movie";
 
 namespace {
-struct ImagePickerState {
+struct State {
     std::map<ImagePickerSourceType, bool> available{
         {ImagePickerSourceType::PhotoLibrary, true}, {ImagePickerSourceType::Camera, true}, {ImagePickerSourceType::SavedPhotosAlbum, true}};
-    std::vector<ImagePickerMediaInfo> library, shots;
+    std::vector<ImagePickerMediaInfo> shots;
     std::weak_ptr<ImagePickerController> current;
 };
-ImagePickerState& imagePickerState() {
-    static ImagePickerState* s = [] {
-        fnd::Sandbox::addResetHook([] { imagePickerState() = ImagePickerState{}; });
-        return new ImagePickerState;
+State& state() {
+    static State* s = [] {
+        fnd::Sandbox::addResetHook([] { state() = State{}; });
+        return new State;
     }();
     return *s;
 }
+
+// The picker's thumbnails: 75 points, 4 apart, four a row.
+constexpr double kCell = 75, kGap = 4;
+constexpr std::size_t kCopyChunk = 1 << 20;
+const char* const kDeniedLines[] = {"This app does not have access to your photos or videos.",
+                                    "You can enable access in Privacy Settings."};
+
+bool offers(const std::vector<std::string>& types, const char* type) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+dev::AssetsFilter filterFor(const std::vector<std::string>& types) {
+    const bool images = offers(types, MediaTypeImage), movies = offers(types, MediaTypeMovie);
+    return images && !movies ? dev::AssetsFilter::AllPhotos : movies && !images ? dev::AssetsFilter::AllVideos : dev::AssetsFilter::AllAssets;
+}
+
+std::string clockText(double seconds) {
+    const long s = std::isfinite(seconds) && seconds > 0 && seconds < 1e9 ? std::lround(seconds) : 0;
+    return s >= 3600 ? fnd::format("%ld:%02ld:%02ld", {s / 3600, s / 60 % 60, s % 60}) : fnd::format("%ld:%02ld", {s / 60, s % 60});
+}
+
+// What the delegate receives: a photo's picture, or a movie copied into tmp as the phone hands it.
+ImagePickerMediaInfo infoFor(const dev::Asset& asset) {
+    ImagePickerMediaInfo info;
+    info.title = asset.title();
+    info.referenceURL = asset.url();
+    const dev::AssetRepresentation rep = asset.defaultRepresentation();
+    if (asset.type() == dev::AssetType::Photo) {
+        info.mediaType = MediaTypeImage;
+        Image::Bytes bytes(std::size_t(rep.size()));
+        if (!bytes.empty() && rep.getBytes(bytes.data(), 0, bytes.size(), nullptr) == bytes.size())
+            info.originalImage = Image::imageWithData(bytes);
+        return info;
+    }
+    info.mediaType = MediaTypeMovie;
+    const std::string path = fnd::Sandbox::tmp() + "/trim." + fnd::makeUuidString() + ".MOV";
+    auto out = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Write, true);
+    std::vector<std::uint8_t> chunk(kCopyChunk);
+    bool ok = bool(out);
+    for (std::uint64_t at = 0; ok && at < rep.size();) {
+        dev::AssetsError error;
+        const std::size_t n = rep.getBytes(chunk.data(), at, chunk.size(), &error);
+        ok = n > 0 && out->write(chunk.data(), n);
+        at += n;
+    }
+    if (out) out->close();
+    if (ok)
+        info.mediaURL = path;
+    else
+        fnd::FileManager::removeItem(path);
+    return info;
+}
+
+void addCancelButton(ViewController& page, ImagePickerController* picker) {
+    page.navigationItem().setRightBarButtonItem(
+        BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [picker](BarButtonItem&) { picker->cancel(); }));
+}
+
+std::shared_ptr<View> deniedNotice(const Rect& frame) {
+    auto v = std::make_shared<View>(frame);
+    v->setBackgroundColor(Color::whiteColor());
+    double y = 120;
+    for (const char* line : kDeniedLines) {
+        auto l = std::make_shared<Label>(Rect(20, y, frame.width() - 40, 44));
+        l->setText(line);
+        l->setNumberOfLines(2);
+        l->setTextAlignment(TextAlignment::Center);
+        l->setFont(Font::systemFontOfSize(15));
+        l->setTextColor(Color::darkGray());
+        v->addSubview(l);
+        y += 52;
+    }
+    return v;
+}
+
+// An album's items as a grid of thumbnails. Without a group it shows the saved photos, found when
+// it loads.
+class AssetsPage : public ViewController {
+public:
+    AssetsPage(ImagePickerController* picker, std::shared_ptr<dev::AssetsGroup> group)
+        : picker_(picker), group_(std::move(group)) {
+        setTitle(group_ ? group_->name() : "Saved Photos");
+        addCancelButton(*this, picker_);
+    }
+    std::string className() const override { return "ImagePickerAssetsPage"; }
+
+    void loadView() override {
+        Rect frame({0, 0}, Screen::mainScreen().applicationFrame().size);
+        grid_ = std::make_shared<ScrollView>(frame);
+        grid_->setBackgroundColor(Color::whiteColor());
+        grid_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        setView(grid_);
+        if (group_) {
+            fill();
+            return;
+        }
+        std::weak_ptr<bool> alive = alive_;
+        dev::AssetsLibrary().enumerateGroupsWithTypes(
+            dev::AssetsGroupSavedPhotos,
+            [this, alive](std::shared_ptr<dev::AssetsGroup> group) {
+                if (alive.expired() || !group || group_) return;
+                group_ = std::move(group);
+                fill();
+            },
+            [this, alive](const dev::AssetsError&) {
+                if (!alive.expired()) grid_->addSubview(deniedNotice(grid_->bounds()));
+            });
+    }
+
+private:
+    void fill() {
+        group_->setAssetsFilter(filterFor(picker_->mediaTypes));
+        const auto assets = group_->assets();
+        const double width = grid_->bounds().width();
+        const int columns = std::max(1, int((width - kGap) / (kCell + kGap)));
+        for (std::size_t i = 0; i < assets.size(); ++i) {
+            const auto& asset = assets[i];
+            const Rect r(kGap + double(i % std::size_t(columns)) * (kCell + kGap), kGap + double(i / std::size_t(columns)) * (kCell + kGap),
+                         kCell, kCell);
+            auto cell = std::make_shared<Button>(r);
+            cell->setBackgroundColor(Color::white(0.85));
+            if (auto thumb = asset->thumbnail())
+                cell->setBackgroundImage(Image::imageWithBitmap(*thumb, thumb->width / kCell));
+            cell->setAccessibilityLabel(asset->title());
+            cell->addTarget(nullptr, [picker = picker_, asset] { picker->pick(infoFor(*asset)); }, ControlEventTouchUpInside);
+            if (asset->type() == dev::AssetType::Video) {
+                auto strip = std::make_shared<Label>(Rect(0, kCell - 16, kCell, 16));
+                strip->setBackgroundColor(Color(0, 0, 0, 0.6));
+                strip->setTextColor(Color::whiteColor());
+                strip->setFont(Font::boldSystemFontOfSize(11));
+                strip->setTextAlignment(TextAlignment::Right);
+                strip->setText(clockText(asset->duration()) + " ");
+                strip->setUserInteractionEnabled(false);
+                cell->addSubview(strip);
+            }
+            grid_->addSubview(cell);
+        }
+        const double rows = std::ceil(double(assets.size()) / columns);
+        grid_->setContentSize({width, kGap + rows * (kCell + kGap)});
+    }
+
+    ImagePickerController* picker_;
+    std::shared_ptr<dev::AssetsGroup> group_;
+    std::shared_ptr<ScrollView> grid_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The library's albums that hold something the picker offers, each with its poster and count.
+class AlbumsPage : public ViewController, public TableViewDataSource, public TableViewDelegate {
+public:
+    explicit AlbumsPage(ImagePickerController* picker) : picker_(picker) {
+        setTitle("Photos");
+        addCancelButton(*this, picker_);
+    }
+    std::string className() const override { return "ImagePickerAlbumsPage"; }
+
+    void loadView() override {
+        Rect frame({0, 0}, Screen::mainScreen().applicationFrame().size);
+        table_ = std::make_shared<TableView>(frame);
+        table_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        table_->rowHeight = 57;
+        table_->setDataSource(this);
+        table_->setDelegate(this);
+        setView(table_);
+        std::weak_ptr<bool> alive = alive_;
+        const dev::AssetsFilter filter = filterFor(picker_->mediaTypes);
+        dev::AssetsLibrary().enumerateGroupsWithTypes(
+            dev::AssetsGroupAll,
+            [this, alive, filter](std::shared_ptr<dev::AssetsGroup> group) {
+                if (alive.expired()) return;
+                if (!group) return table_->reloadData();
+                group->setAssetsFilter(filter);
+                if (group->numberOfAssets() > 0) groups_.push_back(std::move(group));
+            },
+            [this, alive](const dev::AssetsError&) {
+                if (!alive.expired()) table_->addSubview(deniedNotice(table_->bounds()));
+            });
+    }
+    int numberOfRowsInSection(TableView&, int) override { return int(groups_.size()); }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, IndexPath ip) override {
+        auto cell = t.dequeueReusableCellWithIdentifier("album");
+        if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "album");
+        const auto& group = groups_[std::size_t(ip.row)];
+        cell->textLabel()->setText(group->name() + " (" + std::to_string(group->numberOfAssets()) + ")");
+        auto poster = group->posterImage();
+        cell->imageView()->setImage(poster ? Image::imageWithBitmap(*poster, poster->width / 56.0) : nullptr);
+        cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+        return cell;
+    }
+    void didSelectRowAtIndexPath(TableView& t, IndexPath ip) override {
+        t.deselectRowAtIndexPath(ip, true);
+        if (auto* nav = navigationController())
+            nav->pushViewController(std::make_shared<AssetsPage>(picker_, groups_[std::size_t(ip.row)]), true);
+    }
+
+private:
+    ImagePickerController* picker_;
+    std::shared_ptr<TableView> table_;
+    std::vector<std::shared_ptr<dev::AssetsGroup>> groups_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
 }  // namespace
 
-bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType t) { return imagePickerState().available[t]; }
-void ImagePickerController::setSourceTypeAvailable(ImagePickerSourceType t, bool a) { imagePickerState().available[t] = a; }
-void ImagePickerController::setLibrary(std::vector<ImagePickerMediaInfo> items) { imagePickerState().library = std::move(items); }
-const std::vector<ImagePickerMediaInfo>& ImagePickerController::library() { return imagePickerState().library; }
-void ImagePickerController::setCameraShots(std::vector<ImagePickerMediaInfo> shots) { imagePickerState().shots = std::move(shots); }
-std::shared_ptr<ImagePickerController> ImagePickerController::current() { return imagePickerState().current.lock(); }
+bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType t) { return state().available[t]; }
+void ImagePickerController::setSourceTypeAvailable(ImagePickerSourceType t, bool a) { state().available[t] = a; }
+void ImagePickerController::setCameraShots(std::vector<ImagePickerMediaInfo> shots) { state().shots = std::move(shots); }
+std::shared_ptr<ImagePickerController> ImagePickerController::current() { return state().current.lock(); }
 
 ImagePickerController::ImagePickerController() {}
 
-std::vector<ImagePickerMediaInfo> ImagePickerController::offeredItems() const {
-    const auto& source = sourceType == ImagePickerSourceType::Camera ? imagePickerState().shots : imagePickerState().library;
-    std::vector<ImagePickerMediaInfo> out;
-    for (auto& item : source)
-        if (std::find(mediaTypes.begin(), mediaTypes.end(), item.mediaType) != mediaTypes.end()) out.push_back(item);
-    return out;
-}
-
 void ImagePickerController::loadView() {
-    // The list is made when the picker shows, with the source and media types set by then.
-    std::vector<StandInScreen::Row> rows;
-    for (auto& item : offeredItems()) {
-        ImagePickerMediaInfo chosen = item;
-        rows.push_back({item.title, item.mediaType, [this, chosen] { pick(chosen); }});
+    // The pages are made when the picker shows, with the source and media types set by then.
+    std::shared_ptr<ViewController> root;
+    if (sourceType == ImagePickerSourceType::Camera) {
+        std::vector<StandInScreen::Row> rows;
+        for (auto& item : state().shots) {
+            if (!offers(mediaTypes, item.mediaType.c_str())) continue;
+            ImagePickerMediaInfo chosen = item;
+            rows.push_back({item.title, item.mediaType, [this, chosen] { pick(chosen); }});
+        }
+        root = std::make_shared<StandInScreen>("Camera", std::vector<std::string>{}, rows);
+        addCancelButton(*root, this);
+    } else if (sourceType == ImagePickerSourceType::SavedPhotosAlbum) {
+        root = std::make_shared<AssetsPage>(this, nullptr);
+    } else {
+        root = std::make_shared<AlbumsPage>(this);
     }
-    const char* title = sourceType == ImagePickerSourceType::Camera ? "Camera"
-                        : sourceType == ImagePickerSourceType::SavedPhotosAlbum ? "Saved Photos"
-                                                                                : "Photos";
-    auto list = std::make_shared<StandInScreen>(title, std::vector<std::string>{}, rows);
-    list->navigationItem().setRightBarButtonItem(
-        BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [this](BarButtonItem&) { cancel(); }));
-    setViewControllers({list});
+    setViewControllers({root});
     NavigationController::loadView();
 }
 
 void ImagePickerController::viewDidAppear(bool animated) {
     NavigationController::viewDidAppear(animated);
-    imagePickerState().current = std::static_pointer_cast<ImagePickerController>(shared_from_this());
+    state().current = std::static_pointer_cast<ImagePickerController>(shared_from_this());
 }
 
 void ImagePickerController::pick(const ImagePickerMediaInfo& info) {
     auto keep = shared_from_this();
-    if (imagePickerState().current.lock().get() == this) imagePickerState().current.reset();
+    if (state().current.lock().get() == this) state().current.reset();
     if (pickerDelegate_) pickerDelegate_->imagePickerControllerDidFinishPickingMediaWithInfo(*this, info);
 }
 
 void ImagePickerController::cancel() {
     auto keep = shared_from_this();
-    if (imagePickerState().current.lock().get() == this) imagePickerState().current.reset();
+    if (state().current.lock().get() == this) state().current.reset();
     if (pickerDelegate_) pickerDelegate_->imagePickerControllerDidCancel(*this);
 }
 

@@ -1,6 +1,12 @@
 #pragma once
-// The system's image picker, stood in for: it lists the items tests and the simulator put in its
-// library (or, for the camera, the shots they queue) and hands the chosen one to its delegate.
+// The system's image picker, stood in for over the device's photo library: the library source
+// lists the albums (saved photos first) and then an album's items as a grid of thumbnails; the
+// saved-photos source shows the saved photos' items straight away; the camera source lists the
+// shots tests and the simulator queue. The chosen item goes to the delegate: a photo with its
+// picture, a movie as a copy in the sandbox's tmp folder, each with its library address.
+//
+// While the app is denied the photos, the library sources show the system's notice instead of
+// items. Thumbnails are labelled with the item's file name, so scripts tap them by name.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +25,11 @@ extern const char* const MediaTypeMovie;  // "public.movie"
 
 // What the delegate receives for a chosen item.
 struct ImagePickerMediaInfo {
-    std::string title;      // shown in the picker's list
+    std::string title;      // shown in the picker
     std::string mediaType;  // MediaTypeImage or MediaTypeMovie
-    std::shared_ptr<const Image> originalImage;
+    std::shared_ptr<const Image> originalImage;  // null for a photo that is no picture
     std::shared_ptr<const Image> editedImage;
-    std::string mediaURL;      // a movie's file
+    std::string mediaURL;      // a movie's file (a copy the app may move or delete)
     std::string referenceURL;  // the library's address of the item
 };
 
@@ -42,9 +48,7 @@ public:
 
     static bool isSourceTypeAvailable(ImagePickerSourceType type);
     static void setSourceTypeAvailable(ImagePickerSourceType type, bool available);
-    // The device's items: what the library and album sources list, and what the camera takes.
-    static void setLibrary(std::vector<ImagePickerMediaInfo> items);
-    static const std::vector<ImagePickerMediaInfo>& library();
+    // What the camera takes, in turn (the library sources read the device's photo library).
     static void setCameraShots(std::vector<ImagePickerMediaInfo> shots);
     static std::shared_ptr<ImagePickerController> current();
 
@@ -56,8 +60,6 @@ public:
     // Not owned (the phone's picker shares one delegate with its navigation side).
     void setPickerDelegate(ImagePickerControllerDelegate* d) { pickerDelegate_ = d; }
 
-    // The items the picker offers now: the library's (or the camera's) of the allowed media types.
-    std::vector<ImagePickerMediaInfo> offeredItems() const;
     void pick(const ImagePickerMediaInfo& info);
     void cancel();
     void viewDidAppear(bool animated) override;

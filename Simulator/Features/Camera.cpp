@@ -51,7 +51,7 @@ bool holdUpFile(Simulator& sim, const std::string& file) {
     if (!sim.commandPath(file, path)) return false;
     auto bytes = fnd::FileManager::readFile(path, 64u << 20);
     if (!bytes) return sim.fail("no such file: " + file);
-    if (!dev::decodePicture(*bytes)) return sim.fail(file + " is no PNG or JPEG picture");
+    if (!dev::pixelBufferOfPicture(*bytes)) return sim.fail(file + " is no PNG or JPEG picture");
     return keep(sim, *bytes, (*bytes)[0] == 0x89 ? "png" : "jpg");
 }
 

@@ -35,7 +35,7 @@ std::optional<std::vector<std::vector<bool>>> encode(const std::string& text, ch
                             " -s 1 -m 0 -t PNG -o '" + output.string() + "'";
     if (std::system(cmd.c_str()) != 0) return std::nullopt;
     const auto bytes = fnd::FileManager::readFile(output.string(), 1 << 20);
-    const auto picture = bytes ? dev::decodePicture(*bytes) : std::nullopt;
+    const auto picture = bytes ? dev::pixelBufferOfPicture(*bytes) : std::nullopt;
     if (!picture || picture->width != picture->height) return std::nullopt;
     std::vector<std::vector<bool>> modules(std::size_t(picture->height), std::vector<bool>(std::size_t(picture->width)));
     for (int y = 0; y < picture->height; ++y)

@@ -24,36 +24,30 @@
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Data/String+SafeBox.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
+#include "ZadiviDav/Views/Base/ClockText.h"
 
 namespace {
 using namespace vaultscreens;
 constexpr const char* kAudioCellIdentifier = "SafeBoxAudioListCellIdentifier";
 constexpr int kAudioFileType = 3;
 
-std::optional<std::string> clockText(double seconds, const char* sign, bool atLeastOne) {
-    long s = std::lround(seconds);
-    if (!(seconds >= 0) || s >= 86400) return std::nullopt;
-    if (s < 60) return fnd::format(std::string(sign) + "00:%02d", {atLeastOne && s == 0 ? 1L : s});
-    if (s < 3600) return fnd::format(std::string(sign) + "%02d:%02d", {s / 60, s % 60});
-    return fnd::format(std::string(sign) + "%02d:%02d:%02d", {s / 3600, s % 3600 / 60, s % 60});
-}
 void sizeToFitAt(ui::Label& l, double rightEdge, double y) {
     const ui::Size s = l.sizeThatFits({320, 20});
     l.setFrame(ui::Rect(rightEdge - s.width, y, s.width, s.height));
 }
 }  // namespace
 
-std::optional<std::string> AudioListViewController::getDuration(double s) { return clockText(s, "", true); }
-std::optional<std::string> AudioListViewController::getRemainTime(double s) { return clockText(s, "-", false); }
+std::optional<std::string> AudioListViewController::getDuration(double s) { return vaultClockText(s, "", true); }
+std::optional<std::string> AudioListViewController::getRemainTime(double s) { return vaultClockText(s, "-", false); }
 std::optional<std::string> AudioListViewController::getInitLapseWithDuration(double s) {
-    const long r = std::lround(s);
-    if (!(s >= 0) || r >= 86400) return std::nullopt;
-    return std::string(r < 3600 ? "00:00" : "00:00:00");
+    if (!vaultClockText(s)) return std::nullopt;
+    return std::string(std::lround(s) < 3600 ? "00:00" : "00:00:00");
 }
 
 AudioListViewController::AudioListViewController() = default;
 
 AudioListViewController::~AudioListViewController() {
+    closeAudioInput();
     stopTimerProgress();
     if (audioPlayer_) {
         audioPlayer_->setDelegate(nullptr);
@@ -72,6 +66,8 @@ void AudioListViewController::viewDidLoad() {
     list.setUpReturnButtonWithTarget(this, [this] { btnRetClick(); }, ui::ControlEventTouchUpInside);
     list.tableView().separatorStyle = ui::TableViewCellSeparatorStyle::None;
     endEditingWithTableView(list.tableView());
+    setUpBottomLeftFace("btn_icon_rename.png", "Rename Audio");
+    btnBtmLeft().addTarget(this, [this] { btnBtmLeftClick(); }, ui::ControlEventTouchUpInside);
     intSelectedRow_ = -1;
     openFolder(kAudioFileType, "Default Audio");
     storeLeftoverRecordings();
@@ -286,9 +282,9 @@ void AudioListViewController::audioPlayerDidFinishPlaying(dev::AudioPlayer&, boo
 void AudioListViewController::beginEditingWithTableView(ui::TableView& table) {
     stopPlaying();
     SafeBoxCheckTableViewController::beginEditingWithTableView(table);
-    // Renaming is not offered: the screen's left button stays away.
-    btnBtmLeft().setHidden(true);
     showBottomDeleteFace();
+    btnBtmLeft().setEnabled(false);
+    btnBtmLeft().setAlpha(0.3);
     btnBtm().setEnabled(false);
     btnBtm().setAlpha(0.3);
     lblSelectedNum().setText(fnd::format(text("Total audios %d"), {long(items().size())}));
@@ -303,6 +299,53 @@ void AudioListViewController::setSelectedNumber(int count) {
     lblSelectedNum().setText(fnd::format(text("Selected %d audios"), {long(count)}));
     btnBtm().setEnabled(count > 0);
     btnBtm().setAlpha(count > 0 ? 1.0 : 0.3);
+    btnBtmLeft().setEnabled(count == 1);
+    btnBtmLeft().setAlpha(count == 1 ? 1.0 : 0.3);
+}
+
+// ---- Renaming ----
+
+void AudioListViewController::btnBtmLeftClick() {
+    if (checkedRows().empty())
+        showEmptyIndicator();
+    else
+        renameAudio();
+}
+
+void AudioListViewController::renameAudio() {
+    closeAudioInput();
+    audioInput_ = std::make_shared<UIAlbumNameInput>("", this, text("Rename Audio Title"));
+    audioInput_->showKeyBoard();
+}
+
+std::optional<bool> AudioListViewController::keyBoardShouldReturn(UIAlbumNameInput&, ui::TextField& field) {
+    if (!isEditingList() || checkedRows().size() != 1) return true;
+    if (field.text().empty()) {
+        showAlertViewWithMessage(text("The audio name can not be empty."), text("Failed to rename"), nullptr, text("OK"),
+                                 std::nullopt, 0);
+        return true;
+    }
+    const int row = *checkedRows().begin();
+    if (row >= 0 && std::size_t(row) < items().size() && vaultData().setAudioTitle(objectAt(items()[std::size_t(row)]), field.text()))
+        listView().tableView().reloadRowsAtIndexPaths({ui::IndexPath::indexPathForRow(row, 0)}, ui::TableViewRowAnimation::None);
+    if (audioInput_) audioInput_->passWordInputExitWithoutAnimation();
+    return true;
+}
+
+std::optional<std::string> AudioListViewController::getExceedLengthLimitationWarning(UIAlbumNameInput&) {
+    return text("Name of audio too long,Pls re-edit");
+}
+
+void AudioListViewController::applicationWillResignActive() {
+    SafeBoxCheckTableViewController::applicationWillResignActive();
+    closeAudioInput();
+}
+
+void AudioListViewController::closeAudioInput() {
+    if (!audioInput_) return;
+    audioInput_->setDelegate(nullptr);
+    audioInput_->passWordInputExitWithoutAnimation();
+    audioInput_.reset();
 }
 
 void AudioListViewController::initDeleteActionSheet() {

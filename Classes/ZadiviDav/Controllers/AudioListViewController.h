@@ -1,7 +1,7 @@
 #pragma once
 // The vault's recordings: each row plays its recording in place (a position slider with the
 // elapsed and remaining time), "Add Audio" opens the recorder, and in edit mode ticked recordings
-// are deleted in the background. Plain recordings a stopped app left in the audio folder are
+// are deleted in the background, and one ticked recording is renamed. Plain recordings a stopped app left in the audio folder are
 // stored when the list opens.
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "Device/AudioPlayer.h"
 #include "Store/ManagedObject.h"
 #include "ZadiviDav/Controllers/SafeBoxCheckTableViewController.h"
+#include "ZadiviDav/Views/Base/UIAlbumNameInput.h"
 #include "ZadiviDav/Views/Base/SafeBoxCheckListCell.h"
 
 namespace fnd {
@@ -19,7 +20,8 @@ class Timer;
 
 class AudioListViewController : public SafeBoxCheckTableViewController,
                                 public SafeBoxAudioListCellDelegate,
-                                public dev::AudioPlayerDelegate {
+                                public dev::AudioPlayerDelegate,
+                                public UIAlbumNameInputDelegate {
 public:
     AudioListViewController();
     ~AudioListViewController() override;
@@ -58,6 +60,14 @@ public:
     void safeBoxAudioListCellSliderValueTouchedUpInside(SafeBoxAudioListCell&, ui::Slider&) override;
     void audioPlayerDidFinishPlaying(dev::AudioPlayer&, bool) override;
 
+    // ---- Renaming ----
+    void btnBtmLeftClick();
+    void renameAudio();
+    UIAlbumNameInput* audioInput() const { return audioInput_.get(); }
+    std::optional<bool> keyBoardShouldReturn(UIAlbumNameInput& input, ui::TextField& field) override;
+    std::optional<std::string> getExceedLengthLimitationWarning(UIAlbumNameInput&) override;
+    void applicationWillResignActive() override;
+
 private:
     void reloadItems();
     void storeLeftoverRecordings();
@@ -69,10 +79,12 @@ private:
     void stopTimerProgress();
     void updateProgress();
     void stopPlaying();
+    void closeAudioInput();
 
     int intSelectedRow_ = -1;
     std::shared_ptr<dev::AudioPlayer> audioPlayer_;
     std::shared_ptr<fnd::Timer> timerPrgs_;
     int coutTimer_ = 0;
     int deleteTotal_ = 0;
+    std::shared_ptr<UIAlbumNameInput> audioInput_;
 };

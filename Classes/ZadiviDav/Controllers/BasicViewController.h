@@ -33,6 +33,8 @@ public:
         // The same for popToRootViewController (the password keeper returning to its start).
         std::function<void(double seconds)> performPopToRootViewController;
         std::function<void()> cancelPerformPopToRootViewController;
+        // Tells the delegate whether the user is inside the vault (its automatic lock relies on it).
+        std::function<void(bool inside)> setHasEnterPictureSafe;
         // A short notice over the status bar.
         std::function<void(const std::string& text, double hiddenAfterDelay, std::function<void()> completion)>
             showStatusBarIndicator;

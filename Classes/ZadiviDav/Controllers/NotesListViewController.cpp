@@ -23,7 +23,6 @@ namespace {
 using namespace vaultscreens;
 constexpr const char* kNoteCellIdentifier = "SafeBoxNoteListCellIdentifier";
 constexpr int kNotesFileType = 4;
-
 }  // namespace
 
 NotesListViewController::NotesListViewController() : sharing_(std::make_unique<NoteSharing>(*this)) {}
@@ -43,12 +42,8 @@ void NotesListViewController::viewDidLoad() {
     list.setUpReturnButtonWithTarget(this, [this] { btnRetClick(); }, ui::ControlEventTouchUpInside);
     list.tableView().separatorStyle = ui::TableViewCellSeparatorStyle::None;
     endEditingWithTableView(list.tableView());  // the add button's face
-    ui::Button& left = btnBtmLeft();
-    left.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_black.png"), 5, 0));
-    for (unsigned state : {unsigned(ui::ControlStateNormal), unsigned(ui::ControlStateDisabled)})
-        left.setImage(buttonFace("btn_share.png", "Share", left.frame().size), state);
-    left.setAccessibilityLabel(text("Share"));
-    left.addTarget(this, [this] { btnExportClick(); }, ui::ControlEventTouchUpInside);
+    setUpBottomLeftFace("btn_share.png", "Share");
+    btnBtmLeft().addTarget(this, [this] { btnExportClick(); }, ui::ControlEventTouchUpInside);
 
     openFolder(kNotesFileType, "Default Notes");
     setDataChange(true);

@@ -270,6 +270,15 @@ void SafeBoxCheckTableViewController::showBottomDeleteFace() {
     b.setAccessibilityLabel(text("Delete"));
 }
 
+void SafeBoxCheckTableViewController::setUpBottomLeftFace(const char* icon, const char* title) {
+    ui::Button& left = btnBtmLeft();
+    left.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_black.png"), 5, 0));
+    const auto face = getButtionImageWithIcon(ui::Image::imageNamed(icon), text(title), 15, ui::Color::whiteColor(),
+                                              left.frame().size);
+    for (unsigned state : {unsigned(ui::ControlStateNormal), unsigned(ui::ControlStateDisabled)}) left.setImage(face, state);
+    left.setAccessibilityLabel(text(title));
+}
+
 void SafeBoxCheckTableViewController::showBottomAddFace(const char* title) {
     ui::Button& b = btnBtm();
     b.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_green.png"), 5, 0));

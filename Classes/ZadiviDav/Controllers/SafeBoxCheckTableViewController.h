@@ -55,6 +55,8 @@ public:
     // adding title otherwise (also its accessibility label).
     void showBottomDeleteFace();
     void showBottomAddFace(const char* title);
+    // The left button of edit mode: black, with the icon beside the title.
+    void setUpBottomLeftFace(const char* icon, const char* title);
     virtual std::shared_ptr<ui::TableViewCell> getSafeBoxCheckListCellForTableView(ui::TableView&, ui::IndexPath) {
         return nullptr;
     }

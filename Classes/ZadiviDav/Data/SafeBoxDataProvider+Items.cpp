@@ -432,6 +432,14 @@ int SafeBoxDataProvider::addAudioWithData(const std::optional<fnd::Data>& data, 
     return code;
 }
 
+bool SafeBoxDataProvider::setAudioTitle(const Object& audio, const std::string& title) {
+    return inStore(false, [&](store::Context& c) {
+        if (!audio || !isCurrent(c, audio)) return false;
+        audio->setValue(title, "title");
+        return saveOrDiscard(c, {}, {audio});
+    });
+}
+
 bool SafeBoxDataProvider::removeAudio(const Object& audio) { return removeRows({audio}); }
 void SafeBoxDataProvider::removeAudios(const Objects& audios) { removeRows(audios); }
 std::optional<SafeBoxDataProvider::Objects> SafeBoxDataProvider::getAllAudiosWithDirId(std::int64_t dirId, bool ascending) {

@@ -153,6 +153,9 @@ public:
                               const std::optional<std::string>& title, const std::optional<std::string>& notes, int* error);
     int addAudioWithData(const std::optional<fnd::Data>& data, std::optional<std::int64_t> dirId,
                          const std::optional<std::string>& title, const std::optional<std::string>& notes);
+    // A recording's new title, saved; false when the record is not in the open store or the save
+    // failed (the old title stays then).
+    bool setAudioTitle(const Object& audio, const std::string& title);
     // False when the record stays (its file is then kept too).
     bool removeAudio(const Object& audio);
     void removeAudios(const Objects& audios);

@@ -25,7 +25,7 @@ struct Reads : YKQRDecoderDelegate {
 // What the scanner reads of the picture as the camera's frame; "" for nothing.
 std::string ours(const std::string& path) {
     const auto bytes = fnd::FileManager::readFile(path, 1 << 22);
-    const auto picture = bytes ? dev::decodePicture(*bytes) : std::nullopt;
+    const auto picture = bytes ? dev::pixelBufferOfPicture(*bytes) : std::nullopt;
     if (!picture) return "<undecodable picture>";
     dev::CameraFrame frame;
     frame.pixelBuffer = std::make_shared<const dev::PixelBuffer>(dev::scaledToFill(*picture, 320, 240));

@@ -131,6 +131,46 @@ TEST_F(AudioList, RecordsPlaysAndDeletesRecordings) {
     EXPECT_TRUE(list->listView().btnEdit()->isHidden());
 }
 
+// One ticked recording is renamed through the name entry; edit mode stays on.
+TEST_F(AudioList, OneTickedRecordingIsRenamed) {
+    open();
+    record(1);
+    record(1);
+    ASSERT_TRUE(driver.tap("Edit"));
+    ui::Button& rename = list->btnBtmLeft();
+    EXPECT_FALSE(rename.isHidden());
+    EXPECT_FALSE(rename.isEnabled());
+    ASSERT_TRUE(driver.tap("Audio1"));
+    ASSERT_TRUE(driver.tap("Audio2"));
+    EXPECT_FALSE(rename.isEnabled());  // only one at a time
+    ASSERT_TRUE(driver.tap("Audio1"));
+    EXPECT_TRUE(rename.isEnabled());
+    ASSERT_TRUE(driver.tap(rename));
+    ASSERT_TRUE(list->audioInput());
+    EXPECT_TRUE(driver.expect("输入新的录音名称"));
+    // Too long: the recordings' own message; empty: refused, the entry stays.
+    list->audioInput()->albumNameField().setText(std::string(24, 'a'));
+    driver.type("b");
+    EXPECT_TRUE(driver.expect("录音名称太长，请重新输入"));
+    ui::PopupView::dismissAllSilently();
+    list->audioInput()->albumNameField().setText("");
+    driver.type("\n");
+    EXPECT_TRUE(driver.expect("录音名称不能为空。"));
+    ui::PopupView::dismissAllSilently();
+    EXPECT_TRUE(list->audioInput()->isShown());
+    driver.type("会议_1\n");
+    EXPECT_FALSE(list->audioInput()->isShown());
+    EXPECT_TRUE(driver.expect("会议_1"));
+    EXPECT_TRUE(list->isEditingList());
+    auto titles = [&] {
+        std::vector<std::string> out;
+        const auto audios = vault().getAllAudiosWithDirId(list->dirId(), true).value_or(SafeBoxDataProvider::Objects{});
+        for (auto& a : audios) out.push_back(a->valueForKey("title").asString(""));
+        return out;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Audio1", "会议_1"}));
+}
+
 TEST_F(AudioList, APlainRecordingLeftBehindIsStoredWhenTheListOpens) {
     const std::string path = SafeBoxDataProvider::getAudioFilePath();
     {

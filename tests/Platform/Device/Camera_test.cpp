@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Device/Camera.h"
+#include "Device/Picture.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/FileManager.h"

@@ -132,6 +132,33 @@ TEST_F(DispatchTest, CancelAllDropsOperationsThatHaveNotStarted) {
     EXPECT_EQ(ran, 1);
 }
 
+// A page loader drops the loads of pages that went out of reach: only waiting operations whose
+// id is chosen go; the running one and the others keep their order.
+TEST_F(DispatchTest, CancellingByIdDropsOnlyTheChosenWaitingOperations) {
+    OperationQueue q;
+    q.setMaxConcurrentOperationCount(1);
+    std::mutex gate;
+    gate.lock();
+    std::mutex mu;
+    std::vector<int> ran;
+    auto record = [&](int id) {
+        std::lock_guard g(mu);
+        ran.push_back(id);
+    };
+    q.addOperation([&] {
+        std::lock_guard g(gate);
+        record(3);
+    }, 3);
+    for (int id : {1, 4, 2, 5, 0}) q.addOperation([&record, id] { record(id); }, id);
+    q.addOperation([&record] { record(-1); });  // no id: 0
+    EXPECT_EQ(q.waitingOperationIds(), (std::vector<OperationQueue::OperationId>{1, 4, 2, 5, 0, 0}));
+    EXPECT_EQ(q.cancelOperations([](OperationQueue::OperationId id) { return id == 3 || id < 2 || id > 4; }), 4u);
+    gate.unlock();
+    q.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ran, (std::vector<int>{3, 4, 2}));
+    EXPECT_EQ(q.cancelOperations([](OperationQueue::OperationId) { return true; }), 0u);
+}
+
 TEST_F(DispatchTest, MainOperationQueueRunsOnTheMainLoop) {
     bool onMain = false;
     OperationQueue::mainQueue()->addOperation([&] { onMain = RunLoop::isMainThread(); });

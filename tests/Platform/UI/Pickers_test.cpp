@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Device/AssetsLibrary.h"
+#include "Foundation/FileManager.h"
 #include "UI/Driver.h"
+#include "UI/Image.h"
 #include "UI/ImagePickerController.h"
 #include "UI/MailComposeViewController.h"
 #include "UI/MessageComposeViewController.h"
@@ -13,6 +16,7 @@
 #include "UI/PeoplePickerNavigationController.h"
 #include "UI/PickerView.h"
 #include "UITest.h"
+#include "support/Fixtures.h"
 
 using namespace ui;
 
@@ -64,6 +68,8 @@ TEST_F(PickersTest, PickerWheelsSelectByCodeTapAndDrag) {
 struct Finished : MailComposeViewControllerDelegate, MessageComposeViewControllerDelegate,
                   ImagePickerControllerDelegate, PeoplePickerNavigationControllerDelegate {
     std::vector<std::string> log;
+    std::shared_ptr<const Image> image;
+    std::string movie;
     void mailComposeControllerDidFinish(MailComposeViewController& c, MailComposeResult r, const std::string&) override {
         log.push_back("mail " + std::to_string(int(r)));
         c.dismissViewControllerAnimated(true);
@@ -74,6 +80,8 @@ struct Finished : MailComposeViewControllerDelegate, MessageComposeViewControlle
     }
     void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& p, const ImagePickerMediaInfo& info) override {
         log.push_back("picked " + info.title);
+        image = info.originalImage;
+        movie = info.mediaURL;
         p.dismissViewControllerAnimated(true);
     }
     void imagePickerControllerDidCancel(ImagePickerController& p) override {
@@ -134,17 +142,50 @@ TEST_F(PickersTest, PickersOfferTheirItemsAndPeople) {
     setRootViewController(*window, screen);
     Finished finished;
     Driver d;
-    ImagePickerController::setLibrary({{"Beach", MediaTypeImage, nullptr, nullptr, "", "assets-library://1"},
-                                       {"Party video", MediaTypeMovie, nullptr, nullptr, "/tmp/v.mov", ""}});
+    ASSERT_TRUE(dev::AssetsLibrary::addToSavedPhotos(fixturePath("vault/jfif-small.jpg")));
+    ASSERT_TRUE(dev::AssetsLibrary::addToAlbum("Party", {fixturePath("media/clip-2s.mp4")}));
+    ASSERT_TRUE(dev::AssetsLibrary::addToAlbum("Empty", {}));
+
+    // The library source: the albums with something of the kinds offered (images only by
+    // default), then an album's items.
     auto picker = std::make_shared<ImagePickerController>();
     picker->setPickerDelegate(&finished);
-    EXPECT_EQ(picker->offeredItems().size(), 1u);  // images only by default
     screen->presentViewController(picker, true);
     d.wait(0.5);
-    EXPECT_FALSE(d.expect("Party video"));
-    ASSERT_TRUE(d.tap("Beach")) << d.lastError();
-    EXPECT_EQ(finished.log, (std::vector<std::string>{"picked Beach"}));
+    EXPECT_TRUE(d.expect("Saved Photos (1)"));
+    EXPECT_FALSE(d.expect("Party"));
+    EXPECT_FALSE(d.expect("Empty"));
+    ASSERT_TRUE(d.tap("Saved Photos (1)")) << d.lastError();
+    ASSERT_TRUE(d.tap("jfif-small.jpg")) << d.lastError();
+    EXPECT_EQ(finished.log, (std::vector<std::string>{"picked jfif-small.jpg"}));
+    ASSERT_TRUE(finished.image);
+    EXPECT_EQ(finished.image->pixelWidth(), 48);
     EXPECT_EQ(screen->presentedViewController(), nullptr);
+
+    // Movies: only the albums that hold some; the movie comes as a copy.
+    picker = std::make_shared<ImagePickerController>();
+    picker->setPickerDelegate(&finished);
+    picker->sourceType = ImagePickerSourceType::PhotoLibrary;
+    picker->mediaTypes = {MediaTypeMovie};
+    screen->presentViewController(picker, true);
+    d.wait(0.5);
+    ASSERT_TRUE(d.tap("Party (1)")) << d.lastError();
+    EXPECT_TRUE(d.expect("0:02"));
+    ASSERT_TRUE(d.tap("clip-2s.mp4")) << d.lastError();
+    ASSERT_FALSE(finished.movie.empty());
+    EXPECT_EQ(fnd::FileManager::readFile(finished.movie), fnd::FileManager::readFile(fixturePath("media/clip-2s.mp4")));
+
+    // Denied photos: the system's notice, and Cancel.
+    dev::AssetsLibrary::setAuthorizationStatus(dev::AuthorizationStatus::Denied);
+    picker = std::make_shared<ImagePickerController>();
+    picker->setPickerDelegate(&finished);
+    picker->sourceType = ImagePickerSourceType::SavedPhotosAlbum;
+    screen->presentViewController(picker, true);
+    d.wait(0.5);
+    EXPECT_TRUE(d.expect("This app does not have access to your photos or videos."));
+    ASSERT_TRUE(d.tap("Cancel")) << d.lastError();
+    EXPECT_EQ(finished.log.back(), "cancelled");
+    d.wait(0.5);
 
     PeoplePickerNavigationController::setPeople({{7, "张三", {{3, 0, "mobile", "13800138000"}, {4, 1, "home", "a@b.c"}}}});
     auto people = std::make_shared<PeoplePickerNavigationController>();
@@ -154,7 +195,8 @@ TEST_F(PickersTest, PickersOfferTheirItemsAndPeople) {
     ASSERT_TRUE(d.tap("张三")) << d.lastError();
     EXPECT_FALSE(d.expect("a@b.c"));  // only phone numbers are shown
     ASSERT_TRUE(d.tap("13800138000")) << d.lastError();
-    EXPECT_EQ(finished.log, (std::vector<std::string>{"picked Beach", "person 张三", "property 3/0"}));
+    EXPECT_EQ(finished.log, (std::vector<std::string>{"picked jfif-small.jpg", "picked clip-2s.mp4", "cancelled", "person 张三",
+                                                      "property 3/0"}));
     EXPECT_EQ(screen->presentedViewController(), nullptr);
 }
 

@@ -1,0 +1,56 @@
+// The device's photo library: `addmedia FILE` puts a photo or video in the saved photos, `album
+// "NAME" [FILE...]` makes a user album (or adds to it), and the photos permission of `grant` and
+// `revoke` reaches the library at every launch. From the served page the files must lie inside the
+// home folder, as the page's other paths do.
+#include "Device/AssetsLibrary.h"
+#include "Feature.h"
+#include "Simulator.h"
+
+namespace {
+
+bool addMedia(Simulator& sim, const std::vector<std::string>& w) {
+    std::string path, why;
+    if (!sim.commandPath(w[1], path)) return false;
+    return dev::AssetsLibrary::addToSavedPhotos(path, &why) ? true : sim.fail(why);
+}
+
+bool album(Simulator& sim, const std::vector<std::string>& w) {
+    std::vector<std::string> files;
+    for (std::size_t i = 2; i < w.size(); ++i) {
+        std::string path;
+        if (!sim.commandPath(w[i], path)) return false;
+        files.push_back(path);
+    }
+    std::string why;
+    return dev::AssetsLibrary::addToAlbum(w[1], files, &why) ? true : sim.fail(why);
+}
+
+sim::Registration photoLibrary{{
+    .name = "photo library",
+    .commands =
+        {
+            {"addmedia", "addmedia FILE",
+             [](Simulator& sim, const std::vector<std::string>& w) {
+                 return w.size() == 2 ? addMedia(sim, w) : sim.fail("addmedia takes FILE");
+             }},
+            {"album", "album \"NAME\" [FILE...]",
+             [](Simulator& sim, const std::vector<std::string>& w) {
+                 return w.size() >= 2 ? album(sim, w) : sim.fail("album takes \"NAME\" and any number of FILEs");
+             }},
+        },
+    .pageControls = R"( <fieldset><legend>Photo library</legend>
+  <div><input id="mediafile" placeholder="photo.jpg or clip.mp4 in the home folder" style="width:220px">
+       <button data-template="addmedia {&quot;mediafile&quot;}">Add to saved photos</button></div>
+  <div><input id="albumname" placeholder="album name" style="width:90px">
+       <button data-template="album {&quot;albumname&quot;} {&quot;mediafile&quot;}">Add to album</button></div>
+  <div>App's permission <button data-line="grant photos">Grant</button> <button data-line="revoke photos">Revoke</button></div></fieldset>
+)",
+    .boot =
+        [](Simulator& sim) {
+            dev::AssetsLibrary::setAuthorizationStatus(sim.deviceState("permission.photos") == "denied"
+                                                           ? dev::AuthorizationStatus::Denied
+                                                           : dev::AuthorizationStatus::Authorized);
+        },
+}};
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The video reader: durations as mediainfo reads the same files, first frames (turned as the file
+// asks), and bytes that are no video.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "Device/Picture.h"
+#include "Device/VideoReader.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
+#include "support/Fixtures.h"
+#include "support/Shell.h"
+
+namespace {
+
+std::uint32_t luma(const dev::Bitmap& b, int x, int y) {
+    const std::uint32_t p = b.pixels[std::size_t(y) * std::size_t(b.width) + std::size_t(x)];
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+}
+
+// The fixtures come from tools/media/make_video_fixtures.cpp.
+TEST(VideoReader, DurationsAreMediainfosAndFramesHaveThePictureSize) {
+    const struct {
+        const char* file;
+        int width, height;
+    } cases[] = {
+        {"clip-2s.mp4", 64, 48},
+        {"clip-3s-turned.mov", 48, 64},  // shown turned a quarter
+        {"clip-1.5s.avi", 48, 32},
+        {"clip-2.5s.mkv", 48, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = fixturePath(std::string("media/") + c.file);
+        auto video = dev::VideoReader::open(path);
+        ASSERT_TRUE(video);
+        const std::string peer = shell::output("mediainfo --Inform='General;%Duration%' '" + path + "'");
+        ASSERT_FALSE(peer.empty()) << "mediainfo is a test dependency";
+        EXPECT_EQ(std::lround(video->duration() * 1000), std::stol(peer));
+        EXPECT_EQ(video->width(), c.width);
+        EXPECT_EQ(video->height(), c.height);
+        auto frame = video->firstFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->width, c.width);
+        EXPECT_EQ(frame->height, c.height);
+        EXPECT_EQ(frame->pixels[0] >> 24, 0xFFu);  // opaque
+        auto small = video->firstFrame(16);
+        ASSERT_TRUE(small);
+        EXPECT_EQ(std::max(small->width, small->height), 16);
+    }
+}
+
+// The gradient brightens to the right in the stored picture; shown turned clockwise, it brightens
+// downwards and the stored top-left corner is at the top right.
+TEST(VideoReader, TheFirstFrameIsTurnedAsTheFileAsks) {
+    auto plain = dev::VideoReader::open(fixturePath("media/clip-2s.mp4"))->firstFrame();
+    auto turned = dev::VideoReader::open(fixturePath("media/clip-3s-turned.mov"))->firstFrame();
+    ASSERT_TRUE(plain && turned);
+    EXPECT_LT(luma(*plain, 2, 24), luma(*plain, 61, 24));
+    EXPECT_LT(luma(*turned, 24, 2), luma(*turned, 24, 61));
+    EXPECT_LT(luma(*turned, 45, 2), luma(*turned, 2, 61));
+}
+
+TEST(VideoReader, BytesThatAreNoVideoOpenNothing) {
+    const std::string mp4 = fixturePath("media/clip-2s.mp4");
+    const fnd::Data whole = *fnd::FileManager::readFile(mp4);
+    const std::string folder = fnd::Sandbox::tmp();
+    // A playlist naming a video on the disk: its format is not one this reader reads, and nothing
+    // it names is opened.
+    fnd::FileManager::writeFile(folder + "/list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" + mp4 + "\n#EXT-X-ENDLIST\n");
+    fnd::FileManager::writeFile(folder + "/photo.jpg", *fnd::FileManager::readFile(fixturePath("vault/jfif-small.jpg")));
+    fnd::FileManager::writeFile(folder + "/empty", std::string());
+    fnd::FileManager::writeFile(folder + "/text", std::string("just some words, not a movie\n"));
+    for (const char* name : {"list.m3u8", "photo.jpg", "empty", "text", "missing"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(dev::VideoReader::open(folder + "/" + name));
+    }
+    // Cut short and garbled copies never crash: they open nothing, or open without a frame.
+    for (std::size_t cut : {std::size_t(8), std::size_t(100), whole.size() / 2}) {
+        fnd::Data part(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+        auto read = [&part](std::uint64_t offset, void* out, std::size_t length) -> long {
+            if (offset >= part.size()) return 0;
+            const std::size_t n = std::min<std::size_t>(length, part.size() - std::size_t(offset));
+            std::memcpy(out, part.data() + offset, n);
+            return long(n);
+        };
+        if (auto video = dev::VideoReader::open(read, part.size())) (void)video->firstFrame();
+    }
+    // A source that fails its reads is no video either.
+    EXPECT_FALSE(dev::VideoReader::open([](std::uint64_t, void*, std::size_t) -> long { return -1; }, whole.size()));
+}
+
+TEST(Pictures, ThumbnailsAreTheMiddleSquareAndJPEGsDecodeAtAReducedScale) {
+    // A 64 x 32 picture: left half black, right half white, as JPEG.
+    std::vector<std::uint8_t> rgb(64 * 32 * 3);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c) rgb[std::size_t((y * 64 + x) * 3 + c)] = x < 32 ? 0 : 255;
+    auto jpeg = dev::encodeJPEG(rgb.data(), 64, 32, 0.9);
+    ASSERT_FALSE(jpeg.empty());
+    auto full = dev::decodePicture(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->width, 64);
+    auto reduced = dev::decodePicture(jpeg.data(), jpeg.size(), 8);
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(reduced->width, 16);  // 1/2 would be larger than needed; 1/4 keeps 8 rows
+    EXPECT_EQ(reduced->height, 8);
+    dev::Bitmap thumb = dev::squareThumbnail(*full, 16);
+    ASSERT_EQ(thumb.width, 16);
+    ASSERT_EQ(thumb.height, 16);
+    // The middle 32 x 32 square: half black, half white.
+    EXPECT_LT(thumb.pixels[4] & 0xFF, 40u);
+    EXPECT_GT(thumb.pixels[12] & 0xFF, 215u);
+    EXPECT_TRUE(dev::squareThumbnail(dev::Bitmap{}, 16).empty());
+    const std::uint8_t notAPicture[] = {'G', 'I', 'F', '8', '9', 'a'};
+    EXPECT_FALSE(dev::decodePicture(notAPicture, sizeof notAPicture));
+}
+
+}  // namespace
