@@ -49,11 +49,10 @@ CloudRecord readRecord(Statement& s, bool withData) {
     r.type = int(s.columnInt(2));
     r.timestamp = s.columnInt(3);
     r.comment = s.columnText(4);
+    r.size = s.columnInt(5);
     if (withData) {
         auto blob = s.columnBlob(6);
         r.data.assign(reinterpret_cast<const char*>(blob.data()), blob.size());
-    } else {
-        r.data.assign(std::size_t(s.columnInt(5)), '\0');  // only its size is wanted
     }
     return r;
 }
@@ -241,8 +240,7 @@ std::optional<std::vector<CloudRecord>> CloudStore::addRecords(std::int64_t user
         s.bindInt(5, std::int64_t(item.data.size()));
         s.bindBlob(6, bytes(item.data));
         if (!s.run()) return std::nullopt;
-        out.push_back({db_.lastInsertRowId(), user, item.type, timestamp, item.comment, {}});
-        out.back().data.assign(item.data.size(), '\0');
+        out.push_back({db_.lastInsertRowId(), user, item.type, timestamp, item.comment, std::int64_t(item.data.size()), {}});
     }
     if (!tx.commit()) return std::nullopt;
     return out;

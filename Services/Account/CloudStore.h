@@ -31,7 +31,9 @@ struct CloudRecord {
     int type = 0;
     std::int64_t timestamp = 0;  // seconds since 1970
     std::string comment;
-    std::string data;  // the item as uploaded, enciphered with the payload key the service never sees
+    std::int64_t size = 0;  // bytes of the data
+    std::string data;       // the item as uploaded, enciphered with the payload key the service never
+                            // sees (left empty by listings)
 };
 
 struct SmsCode {
