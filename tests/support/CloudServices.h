@@ -14,6 +14,9 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
+#include "Net/URLConnection.h"
+#include "AppShell/Configuration.h"
+#include "Crypto/Digest.h"
 
 namespace cloudtest {
 
@@ -58,6 +61,28 @@ protected:
         account.reset();
         fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
         fnd::Bundle::main().reload();
+    }
+    // A central account logged in as the account screens leave it: the service's session in the
+    // cookie store (handed out by a rule of the test's own) and the login state in the settings.
+    void signIn(const std::string& name, const std::string& password = "secret1", const std::string& phone = "13800000000") {
+        ASSERT_TRUE(account->addCentralAccount(name, password, phone));
+        const std::int64_t id = account->store().centralByName(name)->id;
+        account->on("GET", "/test-session", [this, id](const svc::RecordedRequest&) {
+            svc::Reply r = svc::Reply::text("{}");
+            r.headers.emplace_back("Set-Cookie", "hvsid=" + account->store().newSession(id, 4e9) + "; Max-Age=86400; Path=/");
+            return r;
+        });
+        ASSERT_TRUE(net::URLConnection::sendSynchronousRequest(net::URLRequest(account->baseURL() + "/test-session")));
+        Configuration::setObject(fnd::Value(name), "KeyLoginAccount");
+        Configuration::setObject(fnd::Value(0), "KeyLoginRetCode");
+    }
+    // A legacy account as a login answered 1000 leaves it.
+    void signInLegacy(const std::string& phone, const std::string& password = "oldpass") {
+        ASSERT_TRUE(account->addLegacyAccount(phone, password));
+        Configuration::setObject(fnd::Value(phone), "KeyLoginAccount");
+        Configuration::setObject(fnd::Value(crypto::md5Hex(password, false)), "KeyLoginPassWord");
+        Configuration::setObject(fnd::Value(1000), "KeyLoginRetCode");
+        Configuration::setObject(fnd::Value("1"), "KeyNotActivated");
     }
     // The code the account service last texted to the phone.
     std::string lastCode(const std::string& phone) const {
