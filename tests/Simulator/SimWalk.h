@@ -32,12 +32,13 @@ struct SimRun {
     std::string out, err;
 };
 
-// Runs the simulator on a script and collects what it prints.
+// Runs the simulator on a script and collects what it prints; without the loopback services unless
+// the script needs them.
 inline SimRun runScript(const std::string& home, const std::string& script, const std::string& options = {},
-                 const std::string& sim = kSim) {
+                 const std::string& sim = kSim, bool services = false) {
     std::string dir = fnd::Sandbox::tmp();
     std::ofstream(dir + "/script.sim") << script;
-    std::string cmd = sim + " --home '" + home + "' --services none " + options + " --script " + dir +
+    std::string cmd = sim + " --home '" + home + "'" + (services ? " " : " --services none ") + options + " --script " + dir +
                       "/script.sim >" + dir + "/out.txt 2>" + dir + "/err.txt";
     SimRun r;
     int raw = std::system(cmd.c_str());
