@@ -58,6 +58,10 @@ std::string tempArchivePath(std::string_view suffix) {
     return path;
 }
 
+void removeTemporary(const std::string& path) {
+    if (!path.empty() && fnd::FileManager::fileExists(path)) fnd::FileManager::removeItem(path);
+}
+
 bool resetTempDirectory() {
     const std::string folder = backupTempDirectory();
     fnd::FileManager::removeItem(folder);

@@ -19,6 +19,9 @@ std::optional<std::string> writeTempArchive(const fnd::Data& data);
 // made.
 std::string tempArchivePath(std::string_view suffix = {});
 
+// Removes a temporary file when it is there (a missing one is no error).
+void removeTemporary(const std::string& path);
+
 // Empties tmp/backup (and makes it when missing). Always true, as callers rely on.
 bool resetTempDirectory();
 

@@ -9,10 +9,6 @@
 #include "UI/Application.h"
 
 namespace {
-void removeIfThere(const std::string& path) {
-    if (!path.empty() && fnd::FileManager::fileExists(path)) fnd::FileManager::removeItem(path);
-}
-
 // The screen stays awake while events are saved; the application is the main thread's.
 void keepAwake(bool awake) {
     fnd::performOnMainThread([awake] { ui::Application::sharedApplication().setIdleTimerDisabled(awake); }, false);
@@ -36,8 +32,8 @@ std::optional<fnd::Data> DSCalenderDataManager::extractData() {
     const std::string gz = path + ".gz";
     if (!calendars.empty() && fnd::FileManager::writeFile(path, calendars) && GZipUtils::GZipCompressFile(path, gz))
         payload = fnd::FileManager::readFile(gz);
-    removeIfThere(gz);
-    removeIfThere(path);
+    removeTemporary(gz);
+    removeTemporary(path);
     return payload;
 }
 
@@ -55,8 +51,8 @@ std::optional<DSDataManagerResult> DSCalenderDataManager::processData(const fnd:
         formatter.setDelegate(nullptr);
         inserted = formatter.eventInsert();
     }
-    removeIfThere(archive.value_or(""));
-    removeIfThere(events);
+    removeTemporary(archive.value_or(""));
+    removeTemporary(events);
     DSDataManagerResult result;
     result.description = fnd::format(fnd::localizedString("日程：新增%d"), {inserted});
     result.code = failed ? 2 : 0;

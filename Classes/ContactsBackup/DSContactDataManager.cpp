@@ -9,10 +9,6 @@
 
 namespace {
 constexpr std::string_view kCardHead = "BEGIN:VCARD\r\nVERSION:2.1";
-
-void removeIfThere(const std::string& path) {
-    if (!path.empty() && fnd::FileManager::fileExists(path)) fnd::FileManager::removeItem(path);
-}
 }  // namespace
 
 std::int32_t DSContactDataManager::dataItemNum() { return VCardFormatter::count(); }
@@ -24,9 +20,9 @@ std::optional<fnd::Data> DSContactDataManager::extractData() {
     if (VCardFormatter::serializeAddressBook(path, this) >= 1) {
         const std::string gz = path + ".gz";
         if (GZipUtils::GZipCompressFile(path, gz)) payload = fnd::FileManager::readFile(gz);
-        removeIfThere(gz);
+        removeTemporary(gz);
     }
-    removeIfThere(path);
+    removeTemporary(path);
     return payload;
 }
 
@@ -48,8 +44,8 @@ std::optional<DSDataManagerResult> DSContactDataManager::processData(const fnd::
     } else {
         readable = false;
     }
-    removeIfThere(archive.value_or(""));
-    removeIfThere(cards);
+    removeTemporary(archive.value_or(""));
+    removeTemporary(cards);
 
     DSDataManagerResult result;
     result.description = fnd::format(fnd::localizedString("联系人：新增%d"), {restored.added});

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ContactsBackup/DSNetworkAPI.h"
+#include "ContactsBackup/RequestURL.h"
 
 class DSNetworkAPIDelete : public DSNetworkAPI {
 public:
@@ -11,4 +12,7 @@ public:
     // Deletes records in one second-generation request (whatever the account); code and network
     // usage only.
     std::optional<DSNetworkResult> deleteTypes(const std::vector<int>& types, const std::vector<std::string>& recordIDs);
+
+private:
+    std::optional<DSNetworkResult> deleted(const RequestURL& url, bool withDesc);
 };

@@ -34,15 +34,6 @@ std::string get(const Params& p, const char* key) {
     return it == p.end() ? std::string() : it->second;
 }
 
-bool validPhone(const std::string& s) {
-    if (s.size() != 11 || s[0] != '1' || std::string_view("3458").find(s[1]) == std::string_view::npos) return false;
-    return s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool isPasswordHash(const std::string& s) {
-    return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
 // The user-name rules the service enforces: letters, digits, "_", "." and CJK ideographs, 2 to
 // 14 long with an ideograph counting 2, not digits only, not the automatic names' prefix.
 bool validUserName(const std::string& name) {
@@ -81,14 +72,6 @@ const char* message(int code) {
     case AccountService::kLocked: return "密码错误次数过多，账号已锁定24小时";
     default: return "服务暂时不可用";
     }
-}
-
-std::string sessionCookieOf(const RecordedRequest& r) {
-    for (const std::string& part : fnd::text::split(r.header("Cookie"), ";")) {
-        const std::string c = fnd::text::trim(part);
-        if (fnd::text::hasPrefix(c, "hvsid=")) return c.substr(6);
-    }
-    return {};
 }
 
 json userRecord(const CloudUser& u) { return {{"username", u.username}, {"loginemail", u.email}}; }
@@ -168,18 +151,12 @@ AccountService::AccountService(const std::string& storePath) {
 AccountService::~AccountService() { stop(); }
 
 bool AccountService::addLegacyAccount(const std::string& phone, const std::string& password) {
-    if (!ready_ || !validPhone(phone) || store_.legacyByPhone(phone) || store_.centralByName(phone)) return false;
-    CloudUser u;
-    u.legacy = true;
-    u.active = false;
-    u.phone = phone;
-    u.password = md5Lower(password);
-    return store_.addUser(u) != 0;
+    return ready_ && CloudStore::validPhone(phone) && store_.addLegacyUser(phone, md5Lower(password)) != 0;
 }
 
 bool AccountService::addCentralAccount(const std::string& name, const std::string& password, const std::string& phone,
                                        const std::string& email) {
-    if (!ready_ || !validUserName(name) || !validPhone(phone) || store_.centralByName(name) ||
+    if (!ready_ || !validUserName(name) || !CloudStore::validPhone(phone) || store_.centralByName(name) ||
         store_.centralByPhone(phone) || (!email.empty() && store_.centralByName(email)))
         return false;
     CloudUser u;
@@ -210,7 +187,7 @@ Reply AccountService::answer(const RecordedRequest& r) {
     reply.contentType = "application/json; charset=utf-8";
     if (o.sessionFor) {
         const std::string token = store_.newSession(o.sessionFor, now() + kSessionSeconds);
-        reply.headers.emplace_back("Set-Cookie", "hvsid=" + token + "; Max-Age=" +
+        reply.headers.emplace_back("Set-Cookie", std::string(CloudStore::kSessionCookie) + "=" + token + "; Max-Age=" +
                                                       std::to_string(std::int64_t(kSessionSeconds)) + "; Path=/; HttpOnly");
     }
     return reply;
@@ -272,11 +249,11 @@ AccountService::Outcome AccountService::login(const Params& p) {
 
 AccountService::Outcome AccountService::registerAccount(const Params& p) {
     const std::string phone = get(p, "account");
-    if (!validPhone(phone)) return {kBadPhone};
+    if (!CloudStore::validPhone(phone)) return {kBadPhone};
     if (store_.centralByName(phone)) return {kPhoneRegistered};
     if (auto legacy = store_.legacyByPhone(phone); legacy && !legacy->active) return {kPhoneHasLegacy};
     auto password = decipherField(get(p, "password"));
-    if (!password || !isPasswordHash(*password)) return {kBadParameter};
+    if (!password || !CloudStore::isPasswordHash(*password)) return {kBadParameter};
     if (!takeSmsCode(phone, 2, get(p, "smscode"))) return {kBadSmsCode};
     CloudUser u;
     u.phone = phone;
@@ -292,14 +269,14 @@ AccountService::Outcome AccountService::activateAndRegister(const Params& p) {
     auto legacy = store_.legacyByPhone(get(p, "account"));
     if (!password || !legacy || legacy->active || legacy->password != *password) return {kWrongPassword};
     const std::string phone = get(p, "newaccount").empty() ? legacy->phone : get(p, "newaccount");
-    if (!validPhone(phone)) return {kBadPhone};
+    if (!CloudStore::validPhone(phone)) return {kBadPhone};
     if (store_.centralByName(phone)) return {kPhoneRegistered};
     if (!takeSmsCode(phone, 0, get(p, "smscode"))) return {kBadSmsCode};
     CloudUser u = *legacy;
     u.legacy = false;
     u.active = true;
     u.phone = phone;
-    u.username = "VeltoU" + std::to_string(10000000 + u.id);
+    u.username = CloudStore::automaticName(u.id);
     if (!store_.updateUser(u)) return {-1};
     return {kOK, {{"data", userRecord(u)}}, u.id};
 }
@@ -312,7 +289,7 @@ AccountService::Outcome AccountService::activateAndBind(const Params& p) {
     auto central = store_.centralByName(get(p, "zucaccount"));
     if (!zucPwd || !central || central->password != *zucPwd) return {kWrongPassword};
     const std::string phone = get(p, "newaccount");
-    if (!validPhone(phone)) return {kBadPhone};
+    if (!CloudStore::validPhone(phone)) return {kBadPhone};
     if (!takeSmsCode(phone, 0, get(p, "smscode"))) return {kBadSmsCode};
     store_.moveRecords(legacy->id, central->id);
     legacy->active = true;
@@ -329,7 +306,7 @@ AccountService::Outcome AccountService::resetPassword(const Params& p) {
     auto central = store_.centralByName(account);
     if (!legacy && !central) return {kNoAccount};
     auto password = decipherField(get(p, "newpwd"));
-    if (!password || !isPasswordHash(*password)) return {kBadParameter};
+    if (!password || !CloudStore::isPasswordHash(*password)) return {kBadParameter};
     if (!takeSmsCode(account, 1, get(p, "smscode"))) return {kBadSmsCode};
     CloudUser u = legacy ? *legacy : *central;
     u.password = *password;
@@ -347,7 +324,7 @@ AccountService::Outcome AccountService::changePassword(const Params& p) {
     std::optional<CloudUser> u = central ? central : legacy;
     if (!u) return {kNoAccount};
     auto oldPwd = decipherField(get(p, "oldpwd")), newPwd = decipherField(get(p, "newpwd"));
-    if (!oldPwd || !newPwd || !isPasswordHash(*newPwd)) return {kBadParameter};
+    if (!oldPwd || !newPwd || !CloudStore::isPasswordHash(*newPwd)) return {kBadParameter};
     if (u->password != *oldPwd) return {kWrongPassword};
     u->password = *newPwd;
     return {store_.updateUser(*u) ? kOK : -1};
@@ -357,7 +334,7 @@ AccountService::Outcome AccountService::sendSmsCode(const Params& p) {
     const std::string phone = get(p, "account");
     const std::string condition = get(p, "condition");
     if (condition != "0" && condition != "1" && condition != "2") return {kBadParameter};
-    if (!validPhone(phone)) return {kBadPhone};
+    if (!CloudStore::validPhone(phone)) return {kBadPhone};
     const int purpose = condition[0] - '0';
     auto legacy = store_.legacyByPhone(phone);
     if (legacy && legacy->active) legacy.reset();
@@ -373,7 +350,7 @@ AccountService::Outcome AccountService::sendSmsCode(const Params& p) {
 }
 
 AccountService::Outcome AccountService::modifyUserName(const Params& p, const RecordedRequest& r) {
-    auto id = store_.sessionUser(sessionCookieOf(r), now());
+    auto id = store_.sessionUser(CloudStore::sessionToken(r.header("Cookie")), now());
     auto u = id ? store_.user(*id) : std::nullopt;
     if (!u || u->legacy) return {kNotLoggedIn};
     const std::string name = get(p, "username");

@@ -61,7 +61,36 @@ std::span<const std::uint8_t> bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+// The account's fields from the first parameter on, in the columns' order.
+void bindUser(Statement& s, const CloudUser& u) {
+    s.bindInt(1, u.legacy);
+    s.bindText(2, u.username);
+    s.bindText(3, u.email);
+    s.bindText(4, u.phone);
+    s.bindText(5, u.password);
+    s.bindInt(6, u.active);
+    s.bindInt(7, u.boundTo);
+}
+
 }  // namespace
+
+bool CloudStore::validPhone(std::string_view s) {
+    return s.size() == 11 && s[0] == '1' && std::string_view("3458").find(s[1]) != std::string_view::npos &&
+           s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool CloudStore::isPasswordHash(std::string_view s) {
+    return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::string CloudStore::sessionToken(std::string_view cookieHeader) {
+    const std::string prefix = std::string(kSessionCookie) + "=";
+    for (const std::string& part : fnd::text::split(cookieHeader, ";")) {
+        const std::string c = fnd::text::trim(part);
+        if (fnd::text::hasPrefix(c, prefix)) return c.substr(prefix.size());
+    }
+    return {};
+}
 
 bool CloudStore::open(const std::string& path) {
     std::lock_guard g(lock_);
@@ -109,23 +138,27 @@ std::int64_t CloudStore::addUser(CloudUser u) {
     store::sql::Transaction tx(db_);
     Statement s = db_.prepare(
         "INSERT INTO users (legacy, username, email, phone, password, active, bound_to) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    s.bindInt(1, u.legacy);
-    s.bindText(2, u.username);
-    s.bindText(3, u.email);
-    s.bindText(4, u.phone);
-    s.bindText(5, u.password);
-    s.bindInt(6, u.active);
-    s.bindInt(7, u.boundTo);
+    bindUser(s, u);
     if (!s.run()) return 0;
     u.id = db_.lastInsertRowId();
     if (!u.legacy && u.username.empty()) {
         // Automatic names: the service's prefix and a number of the account's own.
         Statement n = db_.prepare("UPDATE users SET username = ? WHERE id = ?");
-        n.bindText(1, "VeltoU" + std::to_string(10000000 + u.id));
+        n.bindText(1, automaticName(u.id));
         n.bindInt(2, u.id);
         if (!n.run()) return 0;
     }
     return tx.commit() ? u.id : 0;
+}
+
+std::int64_t CloudStore::addLegacyUser(const std::string& phone, const std::string& passwordHash) {
+    if (legacyByPhone(phone) || centralByName(phone)) return 0;
+    CloudUser u;
+    u.legacy = true;
+    u.active = false;
+    u.phone = phone;
+    u.password = passwordHash;
+    return addUser(u);
 }
 
 bool CloudStore::updateUser(const CloudUser& u) {
@@ -133,13 +166,7 @@ bool CloudStore::updateUser(const CloudUser& u) {
     Statement s = db_.prepare(
         "UPDATE users SET legacy = ?, username = ?, email = ?, phone = ?, password = ?, active = ?, bound_to = ? "
         "WHERE id = ?");
-    s.bindInt(1, u.legacy);
-    s.bindText(2, u.username);
-    s.bindText(3, u.email);
-    s.bindText(4, u.phone);
-    s.bindText(5, u.password);
-    s.bindInt(6, u.active);
-    s.bindInt(7, u.boundTo);
+    bindUser(s, u);
     s.bindInt(8, u.id);
     return s.run();
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Store/Sql.h"
@@ -43,6 +44,15 @@ struct SmsCode {
 
 class CloudStore {
 public:
+    // What both services check the same way.
+    static bool validPhone(std::string_view phone);  // "1", one of 3 4 5 8, nine digits
+    static bool isPasswordHash(std::string_view text);  // 32 lower-case hexadecimal digits
+    // The session cookie's name, and its token among a request's cookies ("" when none).
+    static constexpr const char* kSessionCookie = "hvsid";
+    static std::string sessionToken(std::string_view cookieHeader);
+    // The name the service gives a central account until its user sets one.
+    static std::string automaticName(std::int64_t id) { return "VeltoU" + std::to_string(10000000 + id); }
+
     // Opens (creating when missing) the file and its tables. False when it cannot.
     bool open(const std::string& path);
     const std::string& error() const { return error_; }
@@ -55,6 +65,8 @@ public:
     std::optional<CloudUser> centralByPhone(const std::string& phone);
     // The new id; 0 on failure. A central account without a user name gets an automatic one.
     std::int64_t addUser(CloudUser user);
+    // A legacy account, not activated; 0 when the phone has an account or the store failed.
+    std::int64_t addLegacyUser(const std::string& phone, const std::string& passwordHash);
     bool updateUser(const CloudUser& user);
     bool usernameTaken(const std::string& name, std::int64_t except);
 

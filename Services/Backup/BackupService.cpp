@@ -142,13 +142,6 @@ std::optional<std::vector<std::int64_t>> numbers(const std::string& list) {
     return out;
 }
 
-bool validPhone(const std::string& s) {
-    return s.size() == 11 && s[0] == '1' && std::string_view("3458").find(s[1]) != std::string_view::npos &&
-           s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool isHash(const std::string& s) { return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos; }
-
 }  // namespace
 
 std::optional<BackupService::Request> BackupService::decode(std::string_view path, std::string_view rawParae) {
@@ -239,12 +232,7 @@ Reply BackupService::failure(const Failure& f, bool streamReply) {
 
 std::optional<std::int64_t> BackupService::account(const Request& q, const RecordedRequest& r) {
     if (!q.firstGeneration) {
-        for (const std::string& part : fnd::text::split(r.header("Cookie"), ";")) {
-            const std::string c = fnd::text::trim(part);
-            if (fnd::text::hasPrefix(c, "hvsid="))
-                if (auto user = store_.sessionUser(c.substr(6), now())) return user;
-        }
-        return std::nullopt;
+        return store_.sessionUser(CloudStore::sessionToken(r.header("Cookie")), now());
     }
     const std::string user = get(q.params, "User");
     const std::string password = get(q.params, q.action == "ChangePassword" ? "OldPassword" : "Password");
@@ -266,14 +254,8 @@ Reply BackupService::answer(const RecordedRequest& r) {
 
     if (action == "Register") {
         const std::string user = get(p, "User"), password = get(p, "Password");
-        if (!q->signatureValid || !validPhone(user) || !isHash(password)) return xml(kBadRequest);
-        if (store_.legacyByPhone(user) || store_.centralByName(user)) return xml(kAccountExists);
-        CloudUser u;
-        u.legacy = true;
-        u.active = false;
-        u.phone = user;
-        u.password = password;
-        return xml(store_.addUser(u) ? kOK : -1);
+        if (!q->signatureValid || !CloudStore::validPhone(user) || !CloudStore::isPasswordHash(password)) return xml(kBadRequest);
+        return xml(store_.addLegacyUser(user, password) ? kOK : kAccountExists);
     }
     if (action == "ResetPassword") {
         if (!q->signatureValid) return xml(kBadRequest);
@@ -299,7 +281,7 @@ Reply BackupService::answer(const RecordedRequest& r) {
     if (action == "ChangePassword") {
         auto u = store_.user(*user);
         const std::string fresh = get(p, "NewPassword");
-        if (!u || !isHash(fresh)) return xml(kBadRequest);
+        if (!u || !CloudStore::isPasswordHash(fresh)) return xml(kBadRequest);
         // The account the old password opened: a bound legacy account keeps its own password.
         auto legacy = store_.legacyByPhone(get(p, "User"));
         CloudUser changed = legacy && legacy->password == get(p, "OldPassword") ? *legacy : *u;

@@ -43,21 +43,14 @@ void listen(Simulator& sim, svc::TextMessages& messages) {
     });
 }
 
-std::unique_ptr<svc::LoopbackService> makeAccount(Simulator& sim) {
-    auto s = std::make_unique<svc::AccountService>(storePath(sim));
+// A service on the home's store, its texts sent to the phone, and noted for the commands.
+template <class Service, Service* Cloud::*slot>
+std::unique_ptr<svc::LoopbackService> make(Simulator& sim) {
+    auto s = std::make_unique<Service>(storePath(sim));
     if (!s->ready()) return nullptr;
     listen(sim, s->textMessages());
     std::lock_guard g(cloud().lock);
-    cloud().account = s.get();
-    return s;
-}
-
-std::unique_ptr<svc::LoopbackService> makeBackup(Simulator& sim) {
-    auto s = std::make_unique<svc::BackupService>(storePath(sim));
-    if (!s->ready()) return nullptr;
-    listen(sim, s->textMessages());
-    std::lock_guard g(cloud().lock);
-    cloud().backup = s.get();
+    cloud().*slot = s.get();
     return s;
 }
 
@@ -136,9 +129,9 @@ const sim::Registration kAccountBackup{{
                         .what = "account service (logins, registration, text-message codes)",
                         .file = "UserCenterServer.plist",
                         .suffix = "/"}},
-             .make = makeAccount},
+             .make = make<svc::AccountService, &Cloud::account>},
             {.names = {{.name = "backup", .productionKey = "ServerURL", .what = "contacts and calendar backup service", .file = "Info.plist"}},
-             .make = makeBackup},
+             .make = make<svc::BackupService, &Cloud::backup>},
         },
 }};
 
