@@ -225,6 +225,13 @@ TEST_F(AccountClient, NoReplyAStatusOutside2xxOrABodyThatIsNotJsonIsNothing) {
         account->failNext(f);
         EXPECT_FALSE(UserCenterRequest::requestCaptchaSync());
     }
+    // The web site's reset page, which the reset screen links to.
+    net::URLResponse page;
+    auto html = net::URLConnection::sendSynchronousRequest(net::URLRequest(account->baseURL() + "/findpwd/"), &page);
+    ASSERT_TRUE(html);
+    EXPECT_EQ(page.mimeType, "text/html");
+    EXPECT_NE(std::string(html->begin(), html->end()).find("找回密码"), std::string::npos);
+
     account->failNext({svc::Failure::Kind::Code, 1234});
     EXPECT_EQ(errnoOf(UserCenterRequest::requestCaptchaSync()), "1234");
     EXPECT_EQ((*UserCenterRequest::requestCaptchaSync())["data"]["captcha"].asString().size(), 4u);
