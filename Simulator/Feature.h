@@ -28,8 +28,10 @@ struct Command {
 struct ServerName {
     std::string name;           // as --server NAME=URL takes it
     std::string productionKey;  // the bundle settings it points
-    std::string testKey;
+    std::string testKey;        // (empty when the app has no test address of it)
     std::string what;           // for --help
+    std::string file = "Settings.plist";  // the bundle's property list that holds the keys
+    std::string suffix;                   // what the app expects the address to end with ("/")
 };
 
 struct Service {

@@ -77,7 +77,8 @@ input { width: 110px; }
   <div>Carrier answers <button data-line="carrier ok">OK</button> <button data-line="carrier error">Error</button></div>
   <div>Network <button data-line="network none">None</button> <button data-line="network wifi">Wi-Fi</button>
        <button data-line="network mobile">Mobile</button> <button data-line="network auto">Machine's</button></div>
-  <div>Opened <span id="opened"></span></div></fieldset>
+  <div>Opened <span id="opened"></span></div>
+  <div>Text messages <div id="messages" style="white-space:pre-wrap"></div></div></fieldset>
  <fieldset><legend>Location</legend>
   <div><input id="lat" value="31.2304" style="width:70px"> <input id="lon" value="121.4737" style="width:70px">
        <button data-cmd="location">Move here</button></div>
@@ -164,6 +165,8 @@ setInterval(showTime, 1000);
 showTime();
 setInterval(async () => { const r = await fetch('/opened');
   document.getElementById('opened').textContent = (await r.json()).join('  '); }, 1000);
+setInterval(async () => { const r = await fetch('/messages');
+  document.getElementById('messages').textContent = (await r.json()).slice(-5).join('\n'); }, 1000);
 </script></body></html>
 )HTML";
 
@@ -325,6 +328,12 @@ bool PhoneServer::start(const std::string& address, int port) {
             for (auto& url : ui::Application::sharedApplication().openedURLs()) j.push_back(url);
         });
         res.set_content(j.dump(), "application/json");
+    });
+    d->server.Get("/messages", [impl](const httplib::Request&, httplib::Response& res) {
+        nlohmann::json j = nlohmann::json::array();
+        for (auto& m : impl->sim.textMessages()) j.push_back(m);
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(dumpJson(j), "application/json");
     });
     d->server.Get("/texts", [impl](const httplib::Request&, httplib::Response& res) {
         nlohmann::json j = nlohmann::json::array();

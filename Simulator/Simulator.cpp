@@ -32,6 +32,7 @@
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/Text.h"
 #include "Foundation/Timer.h"
 #include "Kit/LoopbackService.h"
 #include "Net/Reachability.h"
@@ -115,6 +116,21 @@ Simulator::~Simulator() {
     if (upBefore_) IFUtil::setBootSecondsSource(nullptr);
 }
 
+void Simulator::receiveTextMessage(const std::string& to, const std::string& text) {
+    const std::string line = "to " + to + ": " + text;
+    {
+        std::lock_guard g(messagesLock_);
+        messages_.push_back(line);
+    }
+    std::printf("halvern-sim: text message %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::vector<std::string> Simulator::textMessages() const {
+    std::lock_guard g(messagesLock_);
+    return messages_;
+}
+
 bool Simulator::fail(const std::string& why) {
     error_ = why;
     return false;
@@ -165,26 +181,33 @@ bool Simulator::prepareBundle() {
         fnd::Sandbox::setBundle(resources);
         return true;
     }
-    auto settings = fnd::plist::readFile(resources + "/Settings.plist");
-    if (!settings) return fail("cannot read the bundle settings " + resources + "/Settings.plist");
+    // The property lists that hold the addresses, each read once and written with its new keys.
+    std::map<std::string, fnd::Value> lists;
     const std::vector<ServerName> names = serverNames();
     for (auto& [name, url] : options_.servers) {
         const ServerName* known = nullptr;
         for (auto& n : names)
             if (name == n.name) known = &n;
         if (!known) return fail("unknown server name \"" + name + "\" (see --help)");
-        settings->set(known->productionKey, url);
-        settings->set(known->testKey, url);
+        if (!lists.count(known->file)) {
+            auto list = fnd::plist::readFile(resources + "/" + known->file);
+            if (!list) return fail("cannot read the bundle's " + resources + "/" + known->file);
+            lists[known->file] = *list;
+        }
+        const std::string address = fnd::text::hasSuffix(url, known->suffix) ? url : url + known->suffix;
+        lists[known->file].set(known->productionKey, address);
+        if (!known->testKey.empty()) lists[known->file].set(known->testKey, address);
     }
     std::string bundle = fnd::Sandbox::root() + "/.simulator/Bundle";
     std::error_code ec;
     fs::remove_all(bundle, ec);
     fs::create_directories(bundle, ec);
     for (auto& entry : fs::directory_iterator(resources, ec)) {
-        if (entry.path().filename() == "Settings.plist") continue;
+        if (lists.count(entry.path().filename().string())) continue;
         fs::create_symlink(entry.path(), bundle + "/" + entry.path().filename().string(), ec);
     }
-    if (!fnd::plist::writeXmlFile(bundle + "/Settings.plist", *settings)) return fail("cannot write " + bundle);
+    for (auto& [file, list] : lists)
+        if (!fnd::plist::writeXmlFile(bundle + "/" + file, list)) return fail("cannot write " + bundle);
     fnd::Sandbox::setBundle(bundle);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,11 @@ public:
     // The address book changed outside the app: the system's contact picker lists it again.
     void contactsChanged() { syncPickerPeople(); }
     void setDeviceState(const std::string& key, const std::string& value);
+    // A text message reached the phone (a service sent a code): printed on standard output and
+    // listed in the served page. Callable from any thread.
+    void receiveTextMessage(const std::string& to, const std::string& text);
+    // The messages received in this run, oldest first: "to PHONE: TEXT".
+    std::vector<std::string> textMessages() const;
 
 private:
     bool run(const std::vector<std::string>& w);
@@ -145,4 +151,6 @@ private:
     std::shared_ptr<fnd::Timer> batteryRefresh_;  // re-reads the machine's battery (--battery real)
     struct LocationPrompt;
     std::shared_ptr<LocationPrompt> locationPrompt_;
+    mutable std::mutex messagesLock_;
+    std::vector<std::string> messages_;
 };

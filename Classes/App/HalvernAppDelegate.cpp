@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "AppShell/AccountLoginState.h"
 #include "AppShell/Configuration.h"
 #include "AppShell/FeatureCount.h"
 #include "AppShell/Helper.h"
@@ -189,10 +190,7 @@ void HalvernAppDelegate::agreePrivacyinitAppData() {
         initData();
         Configuration::setObject(fnd::Bundle::main().bundleVersion(), kMigratedKey);
     }
-    if (Configuration::objectForKey("KeyAutoLogin").asString("") == "0") {
-        Configuration::removeObjectForKey("KeyLoginPassWord");
-        Configuration::removeObjectForKey("KeyLoginRetCode");
-    }
+    AccountLoginState::forgetUnlessAutoLogin();
     auto panel = std::make_shared<MainPanelViewController>("MainPanelViewController");
     navigation_ = std::make_shared<NavigationController>(panel);
     ui::setRootViewController(*window_, navigation_);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "AppShell/AccountLoginState.h"
 #include "AppShell/Configuration.h"
 #include "AppShell/SysUtils.h"
 #include "Foundation/Bundle.h"
@@ -116,7 +117,7 @@ void updateTrafficTile(MetroButton& tile) {
 
 void updateContactsTile(MetroButton& tile) {
     tile.setBriefText({});
-    if (!Configuration::hasKey("KeyLoginAccount")) {
+    if (!AccountLoginState::hasAccount()) {
         tile.setBriefText("未开启");
         clearBulletin(tile);
         return;

@@ -197,6 +197,7 @@ bool performTransfer(const URLRequest& request, TransferEvents& events, Error& e
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
     CURLcode rc = curl_easy_perform(easy);
+    if (cookies.cookieAcceptPolicy() != HTTPCookieStorage::AcceptPolicy::Never) cookies.persist();
     bool ok = rc == CURLE_OK;
     if (ok) sendResponseOnce(st);  // a bodiless answer still has its response
     else error = errorFor(rc, st, detail);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "Net/CurlGlobal.h"
 
@@ -15,6 +16,8 @@ struct HTTPCookieStorage::Impl {
     CURLSH* share = nullptr;
     std::mutex locks[CURL_LOCK_DATA_LAST];
     std::atomic<AcceptPolicy> policy{AcceptPolicy::Always};
+    std::mutex keepLock;  // one reader or writer of the kept file at a time
+    std::string kept;     // the kept file's content as last read or written
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
         static_cast<Impl*>(user)->locks[data].lock();
@@ -40,6 +43,26 @@ struct HTTPCookieStorage::Impl {
         }
         curl_easy_cleanup(easy);
     }
+
+    // The jar's lines (Netscape cookie-file form) that carry an expiry; session cookies have 0.
+    std::string lastingLines() {
+        std::string all;
+        run(nullptr, &all);
+        std::string out;
+        std::istringstream lines(all);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::size_t field = 0, at = 0;
+            while (field < 4 && at != std::string::npos) {
+                at = line.find('\t', at);
+                if (at != std::string::npos) ++at, ++field;
+            }
+            if (at == std::string::npos || line.compare(at, 2, "0\t") == 0) continue;
+            out += line;
+            out += '\n';
+        }
+        return out;
+    }
 };
 
 HTTPCookieStorage::HTTPCookieStorage() : impl_(new Impl) {
@@ -49,11 +72,37 @@ HTTPCookieStorage::HTTPCookieStorage() : impl_(new Impl) {
     curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
     curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_);
     curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    // A fresh sandbox is a fresh device: no cookies and the default policy.
+    // Another sandbox is another device: its own kept cookies and the default policy.
     fnd::Sandbox::addResetHook([this] {
-        deleteAllCookies();
+        impl_->run("ALL");
         setCookieAcceptPolicy(AcceptPolicy::Always);
+        load();
     });
+    load();
+}
+
+std::string HTTPCookieStorage::filePath() { return fnd::Sandbox::library() + "/Cookies/Cookies.txt"; }
+
+void HTTPCookieStorage::load() {
+    std::lock_guard g(impl_->keepLock);
+    impl_->kept.clear();
+    auto text = fnd::FileManager::readText(filePath(), 1u << 20);
+    if (!text) return;
+    std::istringstream lines(*text);
+    std::string line;
+    // Lines as the jar writes them; curl checks each and drops those past their expiry.
+    while (std::getline(lines, line))
+        if (!line.empty() && line.find('\0') == std::string::npos) impl_->run(line.c_str());
+    impl_->kept = impl_->lastingLines();
+}
+
+void HTTPCookieStorage::persist() {
+    std::lock_guard g(impl_->keepLock);
+    std::string now = impl_->lastingLines();
+    if (now == impl_->kept) return;
+    const std::string path = filePath();
+    fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(path));
+    if (fnd::FileManager::writeFile(path, std::string_view(now))) impl_->kept = std::move(now);
 }
 
 HTTPCookieStorage::~HTTPCookieStorage() = default;  // process-lifetime; never destroyed
@@ -91,7 +140,10 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookies() const {
     return out;
 }
 
-void HTTPCookieStorage::deleteAllCookies() { impl_->run("ALL"); }
+void HTTPCookieStorage::deleteAllCookies() {
+    impl_->run("ALL");
+    persist();
+}
 
 void* HTTPCookieStorage::shareHandle() const { return impl_->share; }
 

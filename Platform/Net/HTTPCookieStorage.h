@@ -1,5 +1,7 @@
 #pragma once
-// The one cookie store that every request of the process shares.
+// The one cookie store that every request of the process shares. Cookies that carry an expiry
+// (Expires or Max-Age) are kept in the sandbox, Library/Cookies/Cookies.txt, so that a login
+// outlives a restart of the app as on the phone; session cookies live only as long as the process.
 #include <string>
 #include <vector>
 
@@ -24,7 +26,13 @@ public:
     void setCookieAcceptPolicy(AcceptPolicy policy);
 
     std::vector<HTTPCookie> cookies() const;
+    // Removes every cookie, the kept ones too.
     void deleteAllCookies();
+
+    // For the URL loader, after each transfer: writes the cookies with an expiry to the sandbox
+    // when they changed since the last write.
+    void persist();
+    static std::string filePath();  // Library/Cookies/Cookies.txt
 
     // For the URL loader: the libcurl share handle that holds the cookies (a CURLSH*).
     void* shareHandle() const;
@@ -32,6 +40,7 @@ public:
 private:
     HTTPCookieStorage();
     ~HTTPCookieStorage();
+    void load();  // the kept cookies of the current sandbox
     struct Impl;
     Impl* impl_;
 };

@@ -260,6 +260,8 @@ bool Connection::defineFunction(const std::string& name, int argumentCount, Scal
 
 std::int64_t Connection::changes() const { return db_ ? sqlite3_changes64(db_) : 0; }
 
+std::int64_t Connection::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
 // ---- Transaction ----
 
 Transaction::Transaction(Connection& connection, Kind kind) : connection_(connection) {

@@ -145,6 +145,8 @@ public:
     int errorCode() const { return errorCode_; }
     bool busy() const { return errorCode_ == kBusy || errorCode_ == kLocked; }
     std::int64_t changes() const;
+    // The row id of the last row this connection inserted.
+    std::int64_t lastInsertRowId() const;
 
 private:
     friend class Transaction;

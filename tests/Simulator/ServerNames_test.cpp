@@ -9,10 +9,12 @@
 #include <map>
 #include <sstream>
 
+#include "AccountCentre/UserCenterRequest.h"
 #include "AppShell/Configuration.h"
 #include "App/RZUserExperience.h"
 #include "AppShell/ServiceHosts.h"
 #include "CallIntercepter/DownloadBlockList.h"
+#include "ContactsBackup/RequestURL.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
@@ -55,6 +57,8 @@ TEST(HalvernSim, EveryServerNameReachesTheServiceItNames) {
         {"blocklist", [] { return DownloadBlockList::serviceURL(); }},
         {"carrier", [] { return CarrierServiceHelper::queryURL("中国移动", "北京", "全球通"); }},
         {"urlsafety", [] { return YKDataService::checkURL(); }},
+        {"account", [] { return UCURLWithParams(UCParamsForMethod(8)); }},
+        {"backup", [] { return inventoryV2RequestURL("1").value_or(""); }},
     };
     const std::vector<std::string> names = serverNamesFromHelp();
     ASSERT_EQ(names.size(), clients.size()) << "a server name without a client here, or the help changed";

@@ -32,8 +32,8 @@ struct SimRun {
     std::string out, err;
 };
 
-// Runs the simulator on a script and collects what it prints; without the loopback services
-// unless the script needs them.
+// Runs the simulator on a script and collects what it prints; without the loopback services unless
+// the script needs them.
 inline SimRun runScript(const std::string& home, const std::string& script, const std::string& options = {},
                  const std::string& sim = kSim, bool services = false) {
     std::string dir = fnd::Sandbox::tmp();

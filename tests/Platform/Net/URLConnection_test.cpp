@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
 #include "Net/HTTPCookieStorage.h"
 #include "Net/URLConnection.h"
@@ -97,6 +99,32 @@ TEST_F(URLConnectionTest, CookiesAreSharedAcrossRequests) {
 
     HTTPCookieStorage::sharedHTTPCookieStorage().setCookieAcceptPolicy(HTTPCookieStorage::AcceptPolicy::Never);
     ASSERT_TRUE(URLConnection::sendSynchronousRequest(URLRequest(url("/none"))));
+    EXPECT_EQ(service.lastRequest()->header("Cookie"), "");
+}
+
+// A login outlives a restart: cookies with an expiry come back when the same sandbox is opened
+// again (the next launch), session cookies do not, and another sandbox has none of them.
+TEST_F(URLConnectionTest, CookiesWithAnExpiryOutliveARestart) {
+    svc::Reply set = svc::Reply::text("set");
+    set.headers.emplace_back("Set-Cookie", "kept=1; Max-Age=86400; Path=/");
+    set.headers.emplace_back("Set-Cookie", "gone=2; Path=/");
+    set.headers.emplace_back("Set-Cookie", "lasting=3; Expires=Wed, 01 Jan 2070 00:00:00 GMT; Path=/; HttpOnly");
+    service.enqueueReply(set);
+    ASSERT_TRUE(URLConnection::sendSynchronousRequest(URLRequest(url("/login"))));
+
+    const std::string home = fnd::Sandbox::root();
+    fnd::Sandbox::setRoot(home);  // the next launch of the app
+    ASSERT_TRUE(URLConnection::sendSynchronousRequest(URLRequest(url("/next"))));
+    EXPECT_THAT(service.lastRequest()->header("Cookie"), testing::AnyOf("kept=1; lasting=3", "lasting=3; kept=1"));
+
+    fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("other-device"));
+    ASSERT_TRUE(URLConnection::sendSynchronousRequest(URLRequest(url("/elsewhere"))));
+    EXPECT_EQ(service.lastRequest()->header("Cookie"), "");
+
+    fnd::Sandbox::setRoot(home);
+    HTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
+    fnd::Sandbox::setRoot(home);
+    ASSERT_TRUE(URLConnection::sendSynchronousRequest(URLRequest(url("/after-logout"))));
     EXPECT_EQ(service.lastRequest()->header("Cookie"), "");
 }
 

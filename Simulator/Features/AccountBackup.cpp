@@ -1,0 +1,138 @@
+// The maker's account and backup services as the phone reaches them: both run on loopback and
+// keep their accounts, sessions and backups in one file of the home folder (Services/Cloud.sqlite),
+// so that a later run finds them again. The text messages they send reach the phone (page and
+// standard output); `smscode` types the last code into the field being edited. Accounts can be made
+// directly, and the next request to either service can be made to fail.
+#include <cstdlib>
+#include <mutex>
+
+#include "Account/AccountService.h"
+#include "Backup/BackupService.h"
+#include "Feature.h"
+#include "Foundation/FileManager.h"
+#include "Simulator.h"
+
+namespace {
+
+// The running services (owned by the simulator's service list, which outlives every command) and
+// the code of the last text message.
+struct Cloud {
+    std::mutex lock;
+    svc::AccountService* account = nullptr;
+    svc::BackupService* backup = nullptr;
+    std::string lastCode;
+};
+Cloud& cloud() {
+    static Cloud c;
+    return c;
+}
+
+std::string storePath(Simulator& sim) {
+    const std::string folder = sim.homePath() + "/Services";
+    fnd::FileManager::createDirectory(folder);
+    return folder + "/Cloud.sqlite";
+}
+
+void listen(Simulator& sim, svc::TextMessages& messages) {
+    messages.setListener([&sim](const svc::TextMessage& m) {
+        {
+            std::lock_guard g(cloud().lock);
+            cloud().lastCode = m.code;
+        }
+        sim.receiveTextMessage(m.phone, m.text);
+    });
+}
+
+// A service on the home's store, its texts sent to the phone, and noted for the commands.
+template <class Service, Service* Cloud::*slot>
+std::unique_ptr<svc::LoopbackService> make(Simulator& sim) {
+    auto s = std::make_unique<Service>(storePath(sim));
+    if (!s->ready()) return nullptr;
+    listen(sim, s->textMessages());
+    std::lock_guard g(cloud().lock);
+    cloud().*slot = s.get();
+    return s;
+}
+
+bool smscode(Simulator& sim, const std::vector<std::string>& w) {
+    if (w.size() != 1) return sim.fail("smscode takes nothing");
+    std::string code;
+    {
+        std::lock_guard g(cloud().lock);
+        code = cloud().lastCode;
+    }
+    if (code.empty()) return sim.fail("no text message with a code has reached the phone");
+    return sim.execute("type \"" + code + "\"", sim.source());
+}
+
+bool account(Simulator& sim, const std::vector<std::string>& w) {
+    svc::AccountService* service = cloud().account;
+    if (!service) return sim.fail("the account service is not running (--services none)");
+    if (w.size() == 4 && w[1] == "legacy") {
+        return service->addLegacyAccount(w[2], w[3]) ? true
+                                                     : sim.fail("the phone number is not valid or has an account");
+    }
+    if ((w.size() == 5 || w.size() == 6) && w[1] == "central") {
+        return service->addCentralAccount(w[2], w[3], w[4], w.size() == 6 ? w[5] : std::string())
+                   ? true
+                   : sim.fail("the name, phone number or e-mail address is not valid or taken");
+    }
+    return sim.fail("account takes legacy PHONE PASSWORD, or central NAME PASSWORD PHONE [EMAIL]");
+}
+
+bool serviceFail(Simulator& sim, const std::vector<std::string>& w) {
+    if (w.size() != 3 || (w[1] != "account" && w[1] != "backup"))
+        return sim.fail("servicefail takes account|backup CODE|noreply|corrupt");
+    svc::Failure f;
+    if (w[2] == "noreply") {
+        f.kind = svc::Failure::Kind::NoReply;
+    } else if (w[2] == "corrupt") {
+        f.kind = svc::Failure::Kind::Corrupt;
+    } else {
+        char* end = nullptr;
+        const long code = std::strtol(w[2].c_str(), &end, 10);
+        if (w[2].empty() || !end || *end || code < 1 || code > 65535)
+            return sim.fail("servicefail takes a CODE from 1 to 65535, noreply or corrupt");
+        f = {svc::Failure::Kind::Code, int(code)};
+    }
+    if (w[1] == "account") {
+        if (!cloud().account) return sim.fail("the account service is not running (--services none)");
+        cloud().account->failNext(f);
+    } else {
+        if (!cloud().backup) return sim.fail("the backup service is not running (--services none)");
+        cloud().backup->failNext(f);
+    }
+    return true;
+}
+
+const sim::Registration kAccountBackup{{
+    .name = "account-backup",
+    .commands =
+        {
+            {"smscode", "smscode", smscode},
+            {"account", "account legacy PHONE PASSWORD | account central NAME PASSWORD PHONE [EMAIL]", account},
+            {"servicefail", "servicefail account|backup CODE|noreply|corrupt", serviceFail},
+        },
+    .pageControls = R"(<fieldset><legend>Account and backup services</legend>
+  <div><button data-line="smscode">Type the last code</button></div>
+  <div><input id="acname" value="alice" style="width:50px"> <input id="acpass" value="secret1" style="width:60px">
+       <input id="acphone" value="13800000000" style="width:90px">
+       <button data-template='account central {"acname"} {"acpass"} {acphone}'>Central account</button>
+       <button data-template='account legacy {acphone} {"acpass"}'>Legacy account</button></div>
+  <div>Next request <select id="sfwho"><option>account</option><option>backup</option></select>
+       <select id="sfwhat"><option>noreply</option><option>corrupt</option><option>3</option><option>5</option></select>
+       <button data-template="servicefail {sfwho} {sfwhat}">Fails</button></div></fieldset>)",
+    .services =
+        {
+            {.names = {{.name = "account",
+                        .productionKey = "ServerURL",
+                        .what = "account service (logins, registration, text-message codes)",
+                        .file = "UserCenterServer.plist",
+                        .suffix = "/"}},
+             .make = make<svc::AccountService, &Cloud::account>},
+            {.names = {{.name = "backup", .productionKey = "ServerURL", .what = "contacts and calendar backup service", .file = "Info.plist"}},
+             .make = make<svc::BackupService, &Cloud::backup>},
+        },
+}};
+
+}  // namespace
