@@ -180,8 +180,8 @@ TEST_F(KeeperScreensIn, ALockedKeeperCountsTheDayDownAndOpensWhenItEnds) {
             EXPECT_EQ(keeper().getWrongLoginPasswordTimes(), 0);
             EXPECT_FALSE(keeper().getLockKeyboardTime());
         }
-        if (c.sinceLock < 0) {  // counted from now on, never beyond a day
-            EXPECT_NEAR(keeper().getLockKeyboardTime()->secondsSinceReference, fnd::Clock::now().secondsSinceReference, 2);
+        if (c.sinceLock < 0) {  // counted from now while it lies ahead, but kept as it was stored
+            EXPECT_NEAR(keeper().getLockKeyboardTime()->since(lockedAt), 0, 1e-5);
         }
         if (c.sinceLock == kDay - 20) {
             // Left open, the keeper lets the user in by itself when the day is over.
