@@ -306,6 +306,9 @@ void HalvernAppDelegate::autoLockApp() {
         return;
     }
     if (vault.willLock) vault.willLock();
+    // The keeper lives inside the vault: its password goes with every lock, not only with the
+    // background.
+    if (keeper.clearInputPwd) keeper.clearInputPwd();
     if (app.isIgnoringInteractionEvents()) app.endIgnoringInteractionEvents();
     fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
     if (navigation_) navigation_->popToRootViewControllerAnimated(false);
