@@ -46,7 +46,6 @@
 #include "ZadiviDav/Controllers/AudioRecorderController.h"
 #include "ZadiviDav/Controllers/BasicViewController.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
-#include "ZadiviDav/Data/String+SafeBox.h"
 
 namespace {
 constexpr const char* kAutoLockApp = "autoLockApp";
@@ -352,12 +351,7 @@ void HalvernAppDelegate::closeAllAlertAndActionSheetWithSubviews(const std::vect
     }
 }
 
-void HalvernAppDelegate::clearCache() {
-    std::error_code ec;
-    std::string folder = mediaFolderPath();
-    std::filesystem::remove_all(folder, ec);
-    std::filesystem::create_directories(folder, ec);
-}
+void HalvernAppDelegate::clearCache() { SafeBoxDataProvider::clearMediaFolder(); }
 
 void HalvernAppDelegate::showDefaultScreen() {
     if (!window_) return;

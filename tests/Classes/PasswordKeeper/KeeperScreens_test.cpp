@@ -4,6 +4,7 @@
 // settings, and what the screens do when the store fails them.
 #include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "AppShell/Configuration.h"
 #include "AppShell/FeatureCount.h"
@@ -150,6 +151,16 @@ TEST_F(KeeperScreensIn, AFirstPasswordTheStoreRefusesStaysOnTheDoor) {
     driver.wait(1);
     EXPECT_TRUE(driver.expect("I remember it"));
     EXPECT_TRUE(DataManager::existAppPassword());
+}
+
+// A store saving on another thread (the re-encryption pass) that fails: the entry's alert is made
+// on the main thread, not on the saving one.
+TEST_F(KeeperScreensIn, ASaveErrorFromAnotherThreadIsShownFromTheMainThread) {
+    openKeeper();
+    std::thread([] { fnd::NotificationCenter::defaultCenter().post("SaveChangesError"); }).join();
+    EXPECT_EQ(alertMessage("Warning"), "");
+    driver.wait(0);
+    EXPECT_EQ(alertMessage("Warning"), "Save change Error");
 }
 
 // ---- lockout ----

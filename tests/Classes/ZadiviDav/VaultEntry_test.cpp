@@ -2,6 +2,7 @@
 // changed password, the security question and the reset, the entry container's choice of layer and
 // its leaving, and the home list's figures and question prompt.
 #include <fstream>
+#include <thread>
 
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
@@ -499,6 +500,17 @@ TEST_F(VaultEntry, TwoSaveErrorsShowOneAlert) {
     auto start = push(std::make_shared<SBStartViewController>());
     fnd::NotificationCenter::defaultCenter().post("SaveChangesError");
     fnd::NotificationCenter::defaultCenter().post("SaveChangesError");
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(newestMessage(), "Save change Error");
+}
+
+// A store that fails to save on another thread (a password change, an import): the alert is made
+// on the main thread, once the main loop runs.
+TEST_F(VaultEntry, ASaveErrorFromAnotherThreadIsShownFromTheMainThread) {
+    auto start = push(std::make_shared<SBStartViewController>());
+    std::thread([] { fnd::NotificationCenter::defaultCenter().post("SaveChangesError"); }).join();
+    EXPECT_EQ(alerts().size(), 0u);
+    advance(0);
     EXPECT_EQ(alerts().size(), 1u);
     EXPECT_EQ(newestMessage(), "Save change Error");
 }
