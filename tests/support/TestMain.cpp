@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Foundation/DispatchQueue.h"
 #include "Foundation/Sandbox.h"
 
 namespace {
@@ -28,5 +29,8 @@ class FreshSandbox : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshSandbox);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Background work still running would meet the static destructors of what it reads.
+    fnd::DispatchQueue::drain(30);
+    return result;
 }
