@@ -427,6 +427,8 @@ void discardTimedWork() {
 
 }  // namespace detail
 
+void RunLoop::discardDelayedWork() { detail::discardTimedWork(); }
+
 // ---- Timer ----
 
 Timer::Timer(double interval, bool repeats, Callback callback, Value userInfo)
