@@ -12,20 +12,6 @@ namespace {
 
 const std::string kStart = "--start 2023-06-01T10:00:00 --tz Asia/Shanghai";
 
-// The vault set up on its first visit, left open on its home list.
-const char* kVaultSetUp = R"(alert "Allow"
-tap "隐私空间"
-wait 1
-type "123456"
-tap "Next step"
-type "123456"
-tap "Please confirm"
-type "\n"
-type "blue\n"
-tap "I remember it"
-wait 3
-)";
-
 std::string ifData(const std::string& home, const std::string& query) {
     return sqlite(home + "/Library/IFData.sqlite", query);
 }
@@ -51,7 +37,7 @@ std::string rowsOf(const std::string& store) {
 // the background after it finds nothing either.
 TEST(HalvernSim, LeavingTheVaultRemovesThePlainCopiesItsPlayerMade) {
     const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + kVaultSetUp + R"(mic tone 440
+    SimRun r = runScript(home, std::string(kFirstRunWalk) + kVaultSetUpWalk + R"(mic tone 440
 tap "Audio"
 tap "Add Audio"
 tap "Begin Recording"
@@ -84,7 +70,7 @@ TEST(HalvernSim, TheVaultsLockOutlastsAClockSetBack) {
         if (i >= 7 && i <= 9) wrong += "alert \"I know it\"\n";  // the last three tries are announced
     }
     const std::string lead = "You can not access the protected data in 24 hours\uFF0C you can use it after ";
-    SimRun r = runScript(fnd::Sandbox::tmp() + "/phone", std::string(kFirstRunWalk) + kVaultSetUp + R"(tap "Setting"
+    SimRun r = runScript(fnd::Sandbox::tmp() + "/phone", std::string(kFirstRunWalk) + kVaultSetUpWalk + R"(tap "Setting"
 wait 1
 tap "OFF"
 alert "OK"
@@ -114,31 +100,7 @@ expect ")" + lead + R"(23 hours 58 minutes"
 // The keeper's master password changed on the virtual clock: its pass runs in the background and
 // is done within the wait, and two runs leave the same rows in the keeper's store.
 TEST(HalvernSim, AKeeperPasswordChangeFinishesWithinAWaitAndTwoRunsAgree) {
-    const std::string walk = std::string(kFirstRunWalk) + kVaultSetUp + R"walk(tap "Password Notes"
-wait 1
-type "abc123"
-tap "Next step"
-wait 1
-type "abc123"
-tap "Confirm"
-wait 1
-tap "I remember it"
-wait 1
-tap 160 300
-tap "Add account"
-tap 160 300
-tap "Please select category,(required)"
-tap "Email"
-tap "Name"
-type "Mail"
-tap "Account"
-type "me@example.com"
-tap "Password"
-type "Secret#42x"
-tap "Save"
-alert "OK"
-wait 1
-tap "Setting"
+    const std::string walk = std::string(kFirstRunWalk) + kVaultSetUpWalk + kKeeperFirstVisitWalk + R"walk(tap "Setting"
 tap "Change password"
 type "abc123"
 tap "Confirm"
