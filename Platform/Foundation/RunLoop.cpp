@@ -285,10 +285,10 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() {
-    {
-        std::lock_guard g(d->mu);
-        if (d->running > 0) d->stopRequested = true;
-    }
+    // Told under the lock: once the loop sees the request its thread may end and take the loop
+    // with it, so nothing of it is touched after the lock is given back.
+    std::lock_guard g(d->mu);
+    if (d->running > 0) d->stopRequested = true;
     d->cv.notify_all();
 }
 
