@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench asan artwork fuzz clean
+.PHONY: all deps configure build test run bench asan tsan artwork fuzz clean
 
 all: build
 
@@ -32,6 +32,13 @@ asan: deps
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The same tests under ThreadSanitizer in build-tsan/. Only the uninstrumented system libraries
+# the text engine calls into (glib, fontconfig) are suppressed; any other report fails its test.
+tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DHALVERN_TSAN=ON -DHALVERN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) --timeout 900
+
 # Redraws the bundle's pictures from tools/artwork/artwork.table and synthesises its sounds. The
 # results are committed: a fresh clone builds and tests without running this.
 artwork: configure
@@ -50,4 +57,4 @@ fuzz:
 	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
-	@rm -rf $(BUILD) build-asan build-fuzz
+	@rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -48,7 +48,9 @@ struct Feature {
     // {X}, and the value as a quoted script word in place of {"X"}.
     std::string pageControls;
     std::vector<Service> services;
-    // Runs once the sandbox, bundle and device state are ready, before the app launches.
+    // Runs once the sandbox, bundle and device state are ready, before the app launches; again
+    // after a reboot, before the app's relaunch (the new sandbox start put every device service
+    // back to its defaults).
     std::function<void(Simulator&)> boot;
 };
 

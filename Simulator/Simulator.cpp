@@ -111,6 +111,7 @@ Simulator::Simulator(SimulatorOptions options) : options_(std::move(options)) {}
 
 Simulator::~Simulator() {
     if (batteryRefresh_) batteryRefresh_->invalidate();
+    fnd::Clock::setWaitsForBackgroundWork(false);
     dev::LocationManager::setAuthorizationRequestHandler(nullptr);
     for (auto& s : services_) s->stop();
     if (upBefore_) IFUtil::setBootSecondsSource(nullptr);
@@ -296,6 +297,9 @@ bool Simulator::boot(bool virtualClockByDefault) {
     if (!options_.clock.empty() && options_.clock != "virtual" && options_.clock != "real")
         return fail("--clock takes real or virtual");
     if (!prepareTime(useVirtual)) return false;
+    // A script reads the same every run only when what the app does in the background is done
+    // before time moves on, whatever the speed of this machine.
+    fnd::Clock::setWaitsForBackgroundWork(useVirtual);
     if (!options_.home.empty()) {
         std::error_code ec;
         fs::create_directories(options_.home, ec);
@@ -303,16 +307,24 @@ bool Simulator::boot(bool virtualClockByDefault) {
     } else {
         fnd::Sandbox::setRoot(fnd::Sandbox::root());
     }
-    // After the sandbox: a new sandbox puts the screen back to its defaults.
-    ui::Screen::mainScreen().configure({320, double(options_.screenHeight)}, 2);
     fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
     if (options_.services) startServices();
     if (!prepareBundle()) return false;
-    fnd::Bundle::main().reload();
     if (auto state = fnd::plist::readFile(fnd::Sandbox::root() + "/Device/State.plist"))
         for (auto& [k, v] : state->asDictionary()) deviceState_[k] = v.asString("");
     const std::string counters = options_.counters.empty() ? "sim" : options_.counters;
     if (counters != "sim" && counters != "real") return fail("--counters takes real or sim");
+    if (!startDevice()) return false;
+    return launchApp();
+}
+
+// The device's side of a start, after the sandbox has been set (which puts every device service
+// of this process back to its defaults): the screen, the bundle, the counters, the radio, the
+// network, the people picker, location, and each feature's own state.
+bool Simulator::startDevice() {
+    ui::Screen::mainScreen().configure({320, double(options_.screenHeight)}, 2);
+    fnd::Bundle::main().reload();
+    const std::string counters = options_.counters.empty() ? "sim" : options_.counters;
     if (counters == "sim" && !startSimulatedCounters()) return false;
     if (!startBattery()) return false;
     applyRadio();
@@ -321,7 +333,10 @@ bool Simulator::boot(bool virtualClockByDefault) {
     startLocationService();
     for (const sim::Feature* f : sim::features())
         if (f->boot) f->boot(*this);
+    return true;
+}
 
+bool Simulator::launchApp() {
     // A finished app draws no placeholder; name each missing picture once so it gets its artwork.
     ui::Image::setMissingImageHandler([](const std::string& name) {
         std::fprintf(stderr, "halvern-sim: missing image \"%s\" (drawn as a placeholder)\n", name.c_str());
@@ -337,6 +352,22 @@ bool Simulator::boot(bool virtualClockByDefault) {
     driver_.wait(0);
     if (!options_.testScreen.empty() && !showTestScreen(options_.testScreen)) return false;
     return true;
+}
+
+// The phone ends the app: it goes to the background and is terminated, and what it was still
+// doing in the background ends with it; what it had scheduled on its run loop dies with the
+// process.
+void Simulator::endApp() {
+    auto& app = ui::Application::sharedApplication();
+    app.enterBackground();
+    app.terminate();
+    fnd::DispatchQueue::drain();
+    fnd::RunLoop::main().runUntilIdle();
+    fnd::RunLoop::discardDelayedWork();
+    testWindow_.reset();
+    call_.reset();
+    checkedURLs_ = 0;
+    answeredCodes_ = 0;
 }
 
 bool Simulator::showTestScreen(const std::string& name) {
@@ -371,9 +402,12 @@ bool Simulator::execute(const std::string& line, Source source) {
     if (!splitWords(line, words, why)) return fail(why);
     if (words.empty() || words[0][0] == '#') return true;
     const bool ok = run(words);
-    // What the command set going on the app's own queues (a traffic sample, a store write) is
-    // done before the next command, so a script reads the same every run.
-    fnd::DispatchQueue::settleSerialQueues();
+    // What the command set going in the background (a traffic sample, a store write, a password
+    // change's pass) is done before the next command, so a script reads the same every run. On
+    // the real clock the page must not wait for network transfers: only the app's own serial
+    // queues are waited for there.
+    if (fnd::Clock::isVirtual()) fnd::DispatchQueue::drain();
+    else fnd::DispatchQueue::settleSerialQueues();
     return ok;
 }
 
@@ -426,15 +460,9 @@ bool Simulator::startSimulatedCounters() {
     net::Reachability::setInterfacesPath(simulatedNet_);
 
     const double now = fnd::Clock::now().unixTime();
-    double boot = now;
-    try {
-        auto stored = deviceState_.find("counters.boot");
-        if (stored != deviceState_.end()) boot = std::stod(stored->second);
-    } catch (...) {
-    }
+    double boot = storedBootMoment().value_or(now);
     if (!(boot <= now)) boot = now;  // a boot in the future (or garbled) starts the device now
-    deviceState_["counters.boot"] = std::to_string(std::int64_t(boot));
-    saveDeviceState();
+    setStoredBootMoment(boot);
     // Within a run, time since boot is the clock's, which a `clock set` leaves alone.
     fnd::Clock::resetBoot();
     upBefore_ = std::make_shared<std::atomic<double>>(now - boot);
@@ -458,17 +486,33 @@ bool Simulator::addTraffic(const std::string& kind, const std::string& in, const
     return true;
 }
 
+std::optional<double> Simulator::storedBootMoment() const {
+    auto stored = deviceState_.find("counters.boot");
+    if (stored == deviceState_.end()) return std::nullopt;
+    double boot = 0;
+    return parseNumber(stored->second, boot) ? std::optional(boot) : std::nullopt;
+}
+
+void Simulator::setStoredBootMoment(double unixTime) {
+    deviceState_["counters.boot"] = std::to_string(std::llround(unixTime));
+    saveDeviceState();
+}
+
+// The phone restarts: the app ends, the counters and the time since boot start again, and the
+// app is launched anew on the same files and the same clock, as a new process.
 bool Simulator::reboot() {
     if (simulatedNet_.empty()) return fail("reboot needs the simulated counters (--counters sim)");
+    endApp();
     for (const char* name : kSimulatedInterfaces)
         for (const char* f : {"rx_bytes", "tx_bytes"})
             if (!writeLine(simulatedNet_ + "/" + name + "/statistics/" + f, "0")) return fail("cannot write the simulated counters");
-    const double now = fnd::Clock::now().unixTime();
-    fnd::Clock::resetBoot();
-    upBefore_->store(0);
-    deviceState_["counters.boot"] = std::to_string(std::int64_t(now));
-    saveDeviceState();
-    return true;
+    setStoredBootMoment(fnd::Clock::now().unixTime());
+    // The system keeps the app's pending reminders across the restart.
+    const std::vector<fnd::LocalNotification> pending = fnd::LocalNotificationRegistry::scheduled();
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());  // every object of the app's process starts over
+    for (const fnd::LocalNotification& n : pending) fnd::LocalNotificationRegistry::schedule(n);
+    if (!startDevice()) return false;
+    return launchApp();
 }
 
 namespace {
@@ -718,7 +762,12 @@ std::string Simulator::clockText() {
 bool Simulator::setClock(const std::string& when) {
     auto date = fnd::parseISO8601(when, fnd::TimeZone::systemTimeZone());
     if (!date) return fail("unreadable time \"" + when + "\" (ISO 8601, such as 2014-03-09T08:00:00)");
+    const fnd::Date before = fnd::Clock::now();
     fnd::Clock::setWallTime(*date);
+    // The boot moment is the wall time less the time since boot: it moves with the wall clock, as
+    // the kernel's does, and the next run of the device goes on from there.
+    if (!simulatedNet_.empty())
+        if (auto boot = storedBootMoment()) setStoredBootMoment(*boot + date->since(before));
     ui::Application::sharedApplication().significantTimeChange();
     driver_.wait(0);
     return true;

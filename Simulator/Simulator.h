@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,13 @@ private:
     // The simulated interface counters: a /sys tree in the home folder with "wl0" and "ww0".
     bool startSimulatedCounters();
     bool addTraffic(const std::string& kind, const std::string& in, const std::string& out);
+    // The simulated device's boot moment (seconds since 1970) as its state keeps it.
+    std::optional<double> storedBootMoment() const;
+    void setStoredBootMoment(double unixTime);
     bool reboot();
+    bool startDevice();
+    bool launchApp();
+    void endApp();
     bool notify(const std::string& key);
     bool prepareTime(bool virtualClock);
     bool setClock(const std::string& when);

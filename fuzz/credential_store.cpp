@@ -10,6 +10,8 @@ HALVERN_FUZZ_TARGET(credential_store) {
         if (plain->size() + 2 != size) __builtin_trap();
     fnd::FileManager::createDirectory(coreDataFolderPath());
     fnd::FileManager::writeFile(fnd::path::join(coreDataFolderPath(), "AppDataInfos.db"), file, false);
+    // A backup left beside it by a save that finished: the store is read back before it goes.
+    fnd::FileManager::writeFile(fnd::path::join(coreDataFolderPath(), "AppDataInfos1.db"), file, false);
     auto& m = AudioDataInfoManager::sharedAudioDataInfoManager();
     m.isAudioFormat(2);
     m.getAudioDataInfoWithFormat(2);

@@ -48,7 +48,6 @@
 #include "ZadiviDav/Controllers/BasicViewController.h"
 #include "ZadiviDav/Controllers/PrivacyViewController.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
-#include "ZadiviDav/Data/String+SafeBox.h"
 
 namespace {
 constexpr const char* kAutoLockApp = "autoLockApp";
@@ -309,6 +308,9 @@ void HalvernAppDelegate::autoLockApp() {
         return;
     }
     if (vault.willLock) vault.willLock();
+    // The keeper lives inside the vault: its password goes with every lock, not only with the
+    // background.
+    if (keeper.clearInputPwd) keeper.clearInputPwd();
     if (app.isIgnoringInteractionEvents()) app.endIgnoringInteractionEvents();
     fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
     if (navigation_) navigation_->popToRootViewControllerAnimated(false);
@@ -352,12 +354,7 @@ void HalvernAppDelegate::closeAllAlertAndActionSheetWithSubviews(const std::vect
     }
 }
 
-void HalvernAppDelegate::clearCache() {
-    std::error_code ec;
-    std::string folder = mediaFolderPath();
-    std::filesystem::remove_all(folder, ec);
-    std::filesystem::create_directories(folder, ec);
-}
+void HalvernAppDelegate::clearCache() { SafeBoxDataProvider::clearMediaFolder(); }
 
 void HalvernAppDelegate::showDefaultScreen() {
     if (!window_) return;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "AppShell/String+LibPath.h"
 #include "Foundation/DispatchQueue.h"
@@ -170,18 +171,25 @@ store::CoordinatorPtr CoreDataProvider::persistentStoreCoordinator() {
     return _persistentStoreCoordinator;
 }
 
-void CoreDataProvider::releaseStack() {
-    std::lock_guard g(stackLock_);
-    _managedObjectContext.reset();
-    _persistentStoreCoordinator.reset();
-    _managedObjectModel.reset();
+void CoreDataProvider::releaseStack() { dropStack(true); }
+
+void CoreDataProvider::dropStack(bool model) {
+    std::shared_ptr<store::Context> context;
+    store::CoordinatorPtr coordinator;
+    {
+        std::lock_guard g(stackLock_);
+        context = std::exchange(_managedObjectContext, nullptr);
+        coordinator = std::exchange(_persistentStoreCoordinator, nullptr);
+        if (model) _managedObjectModel.reset();
+    }
+    // They go here, outside the stack's lock: a context takes its own lock as it goes, and a save
+    // made under the context's lock asks for the stack.
 }
 
 int CoreDataProvider::backupCorruptedFile() {
-    std::lock_guard g(stackLock_);
     // The file is closed first: a store moved aside must not be written through an old connection.
-    _managedObjectContext.reset();
-    _persistentStoreCoordinator.reset();
+    dropStack(false);
+    std::lock_guard g(stackLock_);
     return moveStoreFiles(getDataFilePath(), getBakFilePath()) ? 0 : 2;
 }
 

@@ -122,6 +122,9 @@ protected:
     std::string _strModelName;
 
 private:
+    // Lets go of the context and the coordinator (and the model, when asked), outside the stack's lock.
+    void dropStack(bool model);
+
     mutable std::recursive_mutex stackLock_;
     mutable std::mutex migrationLock_;
     std::condition_variable migrationEnded_;

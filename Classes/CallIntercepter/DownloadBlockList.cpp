@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <thread>
-
 #include "AppShell/Configuration.h"
 #include "AppShell/Data+md5.h"
 #include "AppShell/GZipUtils.h"
@@ -20,6 +18,7 @@
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/Thread.h"
 #include "Net/URLConnection.h"
 
 namespace {
@@ -96,7 +95,8 @@ void DownloadBlockList::downloadBlockList(int type) {
     reqType = type == 0 ? "default" : "harass";
     auto payload = base64Encoding(*query).value_or(std::string());
     auto self = shared_from_this();
-    std::thread([self, payload] { self->requestURLThread(payload); }).detach();
+    // A thread the app's background work counts, so that nothing outlives the app's end.
+    fnd::Thread::detachNewThread([self, payload] { self->requestURLThread(payload); });
 }
 
 void DownloadBlockList::requestURLThread(const std::string& payload) {
@@ -147,7 +147,7 @@ void DownloadBlockList::downloadFile(const std::string& address) {
         generation = connection_ = ++generations_;
     }
     auto self = shared_from_this();
-    std::thread([self, address, generation] {
+    fnd::Thread::detachNewThread([self, address, generation] {
         net::URLRequest request(address, net::CachePolicy::ReloadIgnoringLocalCacheData, 15);
         net::URLResponse response;
         net::Error error;
@@ -164,7 +164,7 @@ void DownloadBlockList::downloadFile(const std::string& address) {
         // Decompressing and writing stay off the main thread, as the download did.
         if (self->installDownload(*body)) self->finish();
         else self->fail("Create file failed", -1);
-    }).detach();
+    });
 }
 
 std::string DownloadBlockList::_filePathForLocalSpamList() { return CISettings::sharedSettings().filePathForLocalSpamList(); }

@@ -196,9 +196,12 @@ std::int64_t IFDataCalc::trafficUsageThisMonth(int type) {
 std::int64_t IFDataCalc::trafficUsageToday(int type) {
     IFUtil& util = IFUtil::sharedObject();
     fnd::Date today = util.dateByDay(fnd::Clock::now());
-    std::vector<Row> rows = entities(ifdata::kSumDaily, today, util.dateByNextDay(today));
-    if (rows.size() != 1) return 0;
-    return type != 0 ? wifiTraffic(rows[0]) : wwanTraffic(rows[0]);
+    // More than one day row can fall in today's range: after a move east on the same date the
+    // day began at another midnight. They all belong to today.
+    std::int64_t total = 0;
+    for (const Row& row : entities(ifdata::kSumDaily, today, util.dateByNextDay(today)))
+        total += type != 0 ? wifiTraffic(row) : wwanTraffic(row);
+    return total;
 }
 
 std::int64_t IFDataCalc::trafficUsageOfWifiSinceBoot() { return wifiTraffic(sumEntityForKey(ifdata::kWifiTrafficSinceBoot)); }

@@ -51,9 +51,9 @@ public:
     // ---- sampling ----
     void recordTrafficAtCurrentLocation(const dev::Location* location, bool locateLater) override;
     void checkBootRecord();
-    // The counter arithmetic of one interface, previous (pI, pO) to current (cI, cO): a wrap of
-    // both or either is the forward difference; a counter that went back by more than a wrap
-    // could explain is a restart, and both current values count whole.
+    // The counter arithmetic of one interface, previous (pI, pO) to current (cI, cO), each counter
+    // judged on its own: a rise or a wrap is the forward difference; a counter that went back by
+    // more than a wrap could explain started again, and its current value counts whole.
     static void calcAndAdjustIBytes(std::uint32_t pI, std::uint32_t pO, std::uint32_t cI, std::uint32_t cO,
                                     std::uint32_t* dI, std::uint32_t* dO);
     static void getIBytes(std::uint32_t* in, std::uint32_t* out, const Row& sample, int type);
@@ -102,8 +102,10 @@ private:
     void recordIncrement(const Row& sample, int type, const std::vector<IFUtil::InterfaceCounters>& readings,
                          const InterfaceRows* rows);
     InterfaceRows interfaceRows();
+    // Keeps each interface's reading for the next sample; an interface missing from the readings is
+    // forgotten, so that when it comes back (its counters started again) all its bytes are new.
     void keepInterfaceReadings(const std::vector<IFUtil::InterfaceCounters>& readings, InterfaceRows& rows,
-                               fnd::Date when, bool dropOthers);
+                               fnd::Date when);
     std::optional<fnd::Date> previousMoment(const Row& sample);
     int contractDay() const;
 

@@ -53,14 +53,14 @@ bool IFDataCalc::isDateOK() const { return boot_ && fnd::Clock::now() > dateOf(b
 void IFDataCalc::calcAndAdjustIBytes(std::uint32_t pI, std::uint32_t pO, std::uint32_t cI, std::uint32_t cO,
                                      std::uint32_t* dI, std::uint32_t* dO) {
     if (cI == 0 && cO == 0) return;
-    const std::uint32_t forwardI = cI - pI, forwardO = cO - pO;  // modulo 2^32
-    if ((cI >= pI && cO >= pO) || (forwardI < kLargestStep && forwardO < kLargestStep)) {
-        *dI = forwardI;
-        *dO = forwardO;
-    } else {
-        *dI = cI;
-        *dO = cO;
-    }
+    // Each counter on its own: one may wrap while the other rises by any amount.
+    auto step = [](std::uint32_t p, std::uint32_t c) -> std::uint32_t {
+        const std::uint32_t forward = c - p;  // modulo 2^32
+        if (c >= p || forward < kLargestStep) return forward;
+        return c;  // went back further than a wrap explains: it started again from 0
+    };
+    *dI = step(pI, cI);
+    *dO = step(pO, cO);
 }
 
 void IFDataCalc::getIBytes(std::uint32_t* in, std::uint32_t* out, const Row& sample, int type) {
@@ -105,13 +105,13 @@ IFDataCalc::InterfaceRows IFDataCalc::interfaceRows() {
 }
 
 void IFDataCalc::keepInterfaceReadings(const std::vector<IFUtil::InterfaceCounters>& readings, InterfaceRows& rows,
-                                       fnd::Date when, bool dropOthers) {
-    if (dropOthers) {
-        // Readings of an earlier boot mean nothing now; an interface that comes back starts afresh.
-        const auto& context = managedObjectContext();
+                                       fnd::Date when) {
+    // An interface that went away has its counters start again from 0 when it comes back, whatever
+    // one of them may seem to say; readings of an earlier boot mean nothing now either.
+    if (const auto& context = managedObjectContext()) {
         for (auto it = rows.begin(); it != rows.end();) {
             bool present = std::any_of(readings.begin(), readings.end(), [&](const auto& r) { return r.name == it->first; });
-            if (present || !context) {
+            if (present) {
                 ++it;
                 continue;
             }
@@ -218,7 +218,7 @@ void IFDataCalc::recordTrafficAtCurrentLocation(const dev::Location* location, b
             recordIncrement(sample, 0, *readings, lastOfThisBoot ? &rows : nullptr);
             recordIncrement(sample, 1, *readings, lastOfThisBoot ? &rows : nullptr);
         }
-        keepInterfaceReadings(*readings, rows, dateOf(sample), !lastOfThisBoot);
+        keepInterfaceReadings(*readings, rows, dateOf(sample));
     }
     recordWifiSumSinceBoot(sample);
     recordSumFrom(last, sample);
@@ -278,7 +278,7 @@ void IFDataCalc::recordSum(const Row& sample, fnd::Date from, fnd::Date to, int 
     } else {
         for (fnd::Date at = from; at < to;) {
             fnd::Date b = start(at), nb = next(b);
-            if (!(nb > at)) nb = at.adding(nominal);  // an hour repeated at a clock change
+            if (!(nb > at)) nb = at.adding(nominal);  // never a piece of no length
             fnd::Date end = std::min(nb, to);
             pieces.push_back({b, nb.since(b), end.since(at), end.since(from)});
             at = end;

@@ -56,7 +56,13 @@ fnd::Date IFUtil::date(fnd::Date d, unsigned units) const {
     return cal.dateFromComponents(kept);
 }
 
-fnd::Date IFUtil::dateByHour(fnd::Date d) const { return date(d, kUnitYear | kUnitMonth | kUnitDay | kUnitHour); }
+fnd::Date IFUtil::dateByHour(fnd::Date d) const {
+    // Back from the moment by the minutes and seconds its wall clock shows, rather than the hour's
+    // wall time turned back into a moment, which names the first of two repeated hours.
+    // Zone offsets are whole seconds, so whole seconds keep every moment of an hour on one start.
+    const fnd::DateComponents c = calendar().components(d);
+    return fnd::Date{std::floor(d.secondsSinceReference) - double(c.minute * 60 + c.second)};
+}
 fnd::Date IFUtil::dateByDay(fnd::Date d) const { return date(d, kUnitYear | kUnitMonth | kUnitDay); }
 fnd::Date IFUtil::dateByMonth(fnd::Date d) const { return date(d, kUnitYear | kUnitMonth); }
 

@@ -21,6 +21,8 @@ public:
 
     // The date cut to the given units; the smaller units missing are the first day, hour, minute.
     fnd::Date date(fnd::Date d, unsigned units) const;
+    // The start of the wall hour the moment lies in. An hour the clock repeats when it goes back
+    // is its own hour: its start is the second time the clock showed it.
     fnd::Date dateByHour(fnd::Date d) const;
     fnd::Date dateByDay(fnd::Date d) const;
     fnd::Date dateByMonth(fnd::Date d) const;

@@ -300,11 +300,16 @@ bool DataManager::fillAccount(const store::ObjectPtr& account, const fnd::Dictio
 
 bool DataManager::saveUserInformation(const fnd::Dictionary& info) { return modifyUserInformation(info, store::ObjectID()); }
 
+// While a change of the master password is unfinished its pass finds the accounts still under the
+// old password by their place in the list: an account added, moved or removed would shift that
+// place and leave an account under a password nobody knows any more.
+bool DataManager::accountsMayMove() { return int(passwordRowValue("modifiedStatus").asInt()) != 1; }
+
 bool DataManager::modifyUserInformation(const fnd::Dictionary& info, const store::ObjectID& objId) {
     std::lock_guard g(lock_);
     auto c = context();
     auto key = passwordInMemory();
-    if (!c || !key || !isCurrentModel()) return false;
+    if (!c || !key || !isCurrentModel() || !accountsMayMove()) return false;
     store::ObjectPtr account = objId.isNull() ? c->insertNewObject(kUserInfoEntity) : getUserInformation(objId);
     bool ok = account && fillAccount(account, info, *key);
     wipeSecret(*key);
@@ -325,7 +330,7 @@ store::ObjectPtr DataManager::getUserInformation(const store::ObjectID& objId) {
 bool DataManager::deleteUserInformation(const store::ObjectID& objId) {
     std::lock_guard g(lock_);
     store::ObjectPtr account = getUserInformation(objId);
-    if (!account) return false;
+    if (!account || !accountsMayMove()) return false;
     auto c = context();
     c->deleteObject(account);
     return commit(c);
@@ -333,19 +338,25 @@ bool DataManager::deleteUserInformation(const store::ObjectID& objId) {
 
 bool DataManager::eraseUserInformation(const std::vector<store::ObjectPtr>& objects) {
     std::lock_guard g(lock_);
+    return accountsMayMove() && removeAccounts(objects);
+}
+
+bool DataManager::removeAccounts(const std::vector<store::ObjectPtr>& objects) {
+    std::lock_guard g(lock_);
     auto c = context();
     if (!c) return false;
     for (const auto& o : objects) c->deleteObject(o);
     return commit(c);
 }
 
+// Every account goes, so no place in the list is left to shift, even during a change.
 bool DataManager::eraseAllUserAccounts() {
     std::lock_guard g(lock_);
     auto c = context();
     auto accounts = c ? c->executeFetchRequest(store::FetchRequest(kUserInfoEntity)) : std::nullopt;
     if (!accounts) return false;
     if (accounts->empty()) return true;
-    return eraseUserInformation(*accounts);
+    return removeAccounts(*accounts);
 }
 
 std::optional<std::vector<store::ObjectPtr>> DataManager::getAllUserInformation() {

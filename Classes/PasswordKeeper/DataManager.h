@@ -54,7 +54,8 @@ public:
     // The fields come as "TypeName", "Title", "Account", "IconName", "PwdStrength", "UserNotes",
     // "Password" and "CategoryID". Account name, password and notes are stored enciphered under the
     // master password in memory: without one, or on a store not yet migrated, nothing is written.
-    // Every write answers whether it was saved.
+    // Every write answers whether it was saved. While a change of the master password is unfinished
+    // (its pass stopped or failed) accounts are neither added, changed nor removed one by one.
     bool saveUserInformation(const fnd::Dictionary& info);
     // A null id adds a new account; an id whose object is gone changes nothing.
     bool modifyUserInformation(const fnd::Dictionary& info, const store::ObjectID& objId);
@@ -149,6 +150,8 @@ public:
 private:
     std::shared_ptr<store::Context> context();
     bool isCurrentModel();
+    bool accountsMayMove();
+    bool removeAccounts(const std::vector<store::ObjectPtr>& objects);
     // Saves the main context; on failure its unsaved changes are dropped so they cannot ride
     // along with a later save.
     bool commit(const std::shared_ptr<store::Context>& c);

@@ -69,10 +69,14 @@ void CustomSwitch::setOn(bool state) {
 }
 
 void CustomSwitch::postNotification() {
-    std::lock_guard guard(lock_);
-    const bool now = on();
-    if (now == previousOn_) return;
-    previousOn_ = now;
+    {
+        std::lock_guard guard(lock_);
+        const bool now = on();
+        if (now == previousOn_) return;
+        previousOn_ = now;
+    }
+    // The targets are called without the lock: a screen that changes this switch under a lock of
+    // its own would otherwise take the two locks in the other order.
     sendActionsForControlEvents(ui::ControlEventValueChanged);
 }
 

@@ -202,6 +202,10 @@ void AudioQueue::fillLocked(AudioQueueBuffer* b, double seconds) {
     std::fill(s_->levels.begin(), s_->levels.end(), level);
     const AudioTimeStamp stamp{double(s_->frames)};
     s_->frames += frames;
+    handOverLocked(b, stamp, frames);
+}
+
+void AudioQueue::handOverLocked(AudioQueueBuffer* b, AudioTimeStamp stamp, std::uint32_t frames) {
     std::weak_ptr<AudioQueue> weak = weak_from_this();
     s_->thread->async([weak, b, stamp, frames] {
         auto q = weak.lock();
@@ -246,10 +250,22 @@ OSStatus AudioQueue::stop(bool immediate) {
             fillLocked(b, std::min(s_->partial, bufferSeconds(s_->format, b)));
         }
         s_->partial = 0;
-        s_->queued.clear();
         thread = s_->thread;
     }
-    // Every hand-over was queued under the lock: waiting for an empty block waits for them all.
+    // Every hand-over was queued under the lock: waiting for an empty block waits for them all,
+    // and with them for every buffer their callbacks gave back.
+    thread->sync([] {});
+    {
+        // Then each buffer still queued goes back empty, in the order it was queued; none is kept
+        // or dropped by chance.
+        std::lock_guard g(s_->mu);
+        std::deque<AudioQueueBuffer*> back;
+        back.swap(s_->queued);
+        for (AudioQueueBuffer* b : back) {
+            b->audioDataByteSize = 0;
+            handOverLocked(b, AudioTimeStamp{double(s_->frames)}, 0);
+        }
+    }
     thread->sync([] {});
     return 0;
 }

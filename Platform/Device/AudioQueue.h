@@ -89,7 +89,9 @@ public:
     OSStatus start();
     OSStatus pause();
     // Stops filling; once it returns, no callback is running or will run. With `immediate` false
-    // the part of the buffer under way is delivered first.
+    // the part of the buffer under way is delivered first. Then every buffer still queued is
+    // handed back empty (no packets), in the order it was queued; what the callbacks enqueue
+    // meanwhile stays queued for the next start.
     OSStatus stop(bool immediate);
     // Stops and frees the buffers; every later call answers kAudioQueueErr_InvalidQueue.
     OSStatus dispose(bool immediate);
@@ -127,6 +129,8 @@ private:
     void scheduleLocked(double delay);
     void tick(std::uint64_t generation);
     void fillLocked(AudioQueueBuffer* buffer, double seconds);
+    // Queues the callback for the buffer on the queue's thread.
+    void handOverLocked(AudioQueueBuffer* buffer, AudioTimeStamp start, std::uint32_t frames);
     void haltLocked();
 };
 

@@ -11,6 +11,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/RunLoopRegistry.h"
+#include "Foundation/WorkPool.h"
 
 namespace fnd {
 
@@ -42,6 +43,7 @@ double machineSinceBoot() {
 // enough that a real hang ends the run with its reason.
 constexpr double kSettleLimit = 30.0;
 std::atomic<double> g_settleLimit{kSettleLimit};
+std::atomic<bool> g_waitForWork{false};
 
 // Runs the main loop and lets every other running loop, and every serial queue, catch up with the
 // current time. The main loop keeps running meanwhile, because a loop catching up may be waiting
@@ -53,11 +55,13 @@ void settle() {
                                                                std::chrono::duration<double>(limit));
     for (;;) {
         main.runUntilIdle();
-        if (detail::otherLoopsSettled() && detail::serialQueuesIdle()) {
+        const bool loopsSettled = detail::otherLoopsSettled() && detail::serialQueuesIdle();
+        if (loopsSettled && (!g_waitForWork.load() || detail::outstandingActivity() == 0)) {
             auto next = main.nextDue();
             if (!next || *next > Clock::monotonic()) return;
             continue;
         }
+        if (loopsSettled && std::chrono::steady_clock::now() > giveUp) return;  // only background work is late
         if (std::chrono::steady_clock::now() > giveUp) {
             // Going on would move time past work that has not run, and whatever a test or script
             // checks next would be wrong in ways far from the cause: stop here and say why.
@@ -109,6 +113,8 @@ void Clock::setWallTime(Date date) {
 }
 
 bool Clock::isVirtual() { return g_virtual.load(); }
+
+void Clock::setWaitsForBackgroundWork(bool waits) { g_waitForWork.store(waits); }
 
 void Clock::useVirtual(Date start) {
     const double at = g_virtualMonotonic.load();

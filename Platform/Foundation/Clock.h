@@ -52,6 +52,12 @@ public:
     // Real clock: runs the main run loop for that long.
     static void advance(double seconds);
 
+    // Virtual clock: with this on, time does not move past background work (queued or running
+    // blocks, operations, detached threads) either: each step of advance waits until it is done,
+    // so that what it reports back runs at the moment it began, however fast this machine is.
+    // Work still running after the wait limit is left to finish later. Off by default.
+    static void setWaitsForBackgroundWork(bool waits);
+
     // Blocks the calling thread for `seconds` on the real clock; returns at once on the virtual one
     // (waiting there would only stall whoever is meant to move time).
     static void sleep(double seconds);

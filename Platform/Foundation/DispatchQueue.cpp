@@ -327,8 +327,9 @@ bool DispatchQueue::settleSerialQueues(double timeoutSeconds) {
 void Thread::detachNewThread(std::function<void()> body) {
     if (!body) return;
     detail::activityBegin();
-    std::thread([body = std::move(body)] {
+    std::thread([body = std::move(body)]() mutable {
         body();
+        body = nullptr;  // what the body holds goes before the work counts as done
         detail::activityEnd();
     }).detach();
 }

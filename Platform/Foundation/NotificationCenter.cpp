@@ -1,8 +1,11 @@
 #include "Foundation/NotificationCenter.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "Foundation/RunLoop.h"
 
 namespace fnd {
 
@@ -13,14 +16,19 @@ struct NotificationCenter::Impl {
         std::string name;
         const void* object;
         std::shared_ptr<Callback> callback;
+        Delivery delivery;
     };
+    bool alive(Token token) {
+        std::lock_guard g(lock);
+        return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.token == token; });
+    }
     std::mutex lock;
     std::vector<Entry> entries;
     Token next = 1;
 };
 
-NotificationCenter::NotificationCenter() : impl_(new Impl) {}
-NotificationCenter::~NotificationCenter() { delete impl_; }
+NotificationCenter::NotificationCenter() : impl_(std::make_shared<Impl>()) {}
+NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter& NotificationCenter::defaultCenter() {
     static NotificationCenter center;
@@ -28,10 +36,10 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 }
 
 NotificationCenter::Token NotificationCenter::addObserverFor(const void* owner, const std::string& name,
-                                                             const void* object, Callback callback) {
+                                                             const void* object, Callback callback, Delivery delivery) {
     std::lock_guard g(impl_->lock);
     Token t = impl_->next++;
-    impl_->entries.push_back({t, owner, name, object, std::make_shared<Callback>(std::move(callback))});
+    impl_->entries.push_back({t, owner, name, object, std::make_shared<Callback>(std::move(callback)), delivery});
     return t;
 }
 
@@ -58,25 +66,29 @@ void NotificationCenter::post(const std::string& name, const void* object, Value
 void NotificationCenter::post(const Notification& n) {
     // Observers may add or remove observers while being called: call a snapshot, skipping any
     // removed meanwhile.
-    std::vector<std::pair<Token, std::shared_ptr<Callback>>> targets;
+    struct Target {
+        Token token;
+        std::shared_ptr<Callback> callback;
+        Delivery delivery;
+    };
+    std::vector<Target> targets;
     {
         std::lock_guard g(impl_->lock);
         for (const auto& e : impl_->entries)
             if ((e.name.empty() || e.name == n.name) && (!e.object || e.object == n.object))
-                targets.emplace_back(e.token, e.callback);
+                targets.push_back({e.token, e.callback, e.delivery});
     }
-    for (auto& [token, cb] : targets) {
-        bool alive;
-        {
-            std::lock_guard g(impl_->lock);
-            alive = false;
-            for (const auto& e : impl_->entries)
-                if (e.token == token) {
-                    alive = true;
-                    break;
-                }
+    const bool onMain = RunLoop::isMainThread();
+    for (auto& t : targets) {
+        if (t.delivery == Delivery::MainThread && !onMain) {
+            // Screens are added and removed on the main thread only, so there the check and the
+            // call cannot be overtaken by a removal.
+            RunLoop::main().post([impl = impl_, t, n] {
+                if (impl->alive(t.token)) (*t.callback)(n);
+            });
+            continue;
         }
-        if (alive) (*cb)(n);
+        if (impl_->alive(t.token)) (*t.callback)(n);
     }
 }
 

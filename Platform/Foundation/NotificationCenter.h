@@ -1,8 +1,11 @@
 #pragma once
 // Named notifications. Posting is synchronous: observers run on the posting thread, in the
-// order they were added, as on the phone.
+// order they were added, as on the phone. An observer that touches screens asks for the main
+// thread instead (as the phone's main-queue observers do): a post from another thread queues its
+// call on the main run loop, where it runs unless the observer was removed meanwhile.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Foundation/Value.h"
@@ -19,6 +22,7 @@ class NotificationCenter {
 public:
     using Token = std::uint64_t;
     using Callback = std::function<void(const Notification&)>;
+    enum class Delivery { PostingThread, MainThread };
 
     static NotificationCenter& defaultCenter();
 
@@ -28,7 +32,8 @@ public:
     void removeObserver(Token token);
     // Removes every observer added with this owner tag (see addObserverFor).
     void removeObserversFor(const void* owner);
-    Token addObserverFor(const void* owner, const std::string& name, const void* object, Callback callback);
+    Token addObserverFor(const void* owner, const std::string& name, const void* object, Callback callback,
+                         Delivery delivery = Delivery::PostingThread);
 
     void post(const std::string& name, const void* object = nullptr, Value userInfo = {});
     void post(const Notification& n);
@@ -40,7 +45,7 @@ public:
 
 private:
     struct Impl;
-    Impl* impl_;
+    std::shared_ptr<Impl> impl_;  // shared with calls queued on the main run loop
 };
 
 }  // namespace fnd

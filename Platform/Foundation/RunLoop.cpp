@@ -285,8 +285,8 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() {
-    // Told under the lock: a thread that ends once its loop stops takes the loop with it, which it
-    // cannot do before the lock is let go.
+    // Told under the lock: once the loop sees the request its thread may end and take the loop
+    // with it, so nothing of it is touched after the lock is given back.
     std::lock_guard g(d->mu);
     if (d->running > 0) d->stopRequested = true;
     d->cv.notify_all();
@@ -426,6 +426,8 @@ void discardTimedWork() {
 }
 
 }  // namespace detail
+
+void RunLoop::discardDelayedWork() { detail::discardTimedWork(); }
 
 // ---- Timer ----
 

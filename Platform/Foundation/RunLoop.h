@@ -57,6 +57,9 @@ public:
     std::size_t pendingCount() const;
     // Drops every pending task and timer (timers are invalidated).
     void removeAll();
+    // Drops every delayed call and timer of every run loop; tasks posted to run at once stay. What
+    // an app that has ended left scheduled.
+    static void discardDelayedWork();
 
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;

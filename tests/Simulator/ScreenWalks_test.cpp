@@ -86,19 +86,7 @@ namespace {
 
 // The vault's first entry: a password typed twice, the suggested question answered, the door; then
 // a later entry with a wrong and a right password.
-const char* kVaultEntryWalk = R"(
-alert "Allow"
-tap "隐私空间"
-wait 1
-type "123456"
-tap "Next step"
-type "123456"
-tap "Please confirm"
-type "\n"
-type "blue\n"
-tap "I remember it"
-wait 3
-expect "Encrypt Privacy Pic"
+const std::string kVaultEntryWalk = std::string(kVaultSetUpWalk) + R"(expect "Encrypt Privacy Pic"
 shot vault.png
 background
 foreground

@@ -77,43 +77,7 @@ TEST(HalvernSim, KeeperWalkFromTheVaultSetsThePasswordAddsAnAccountAndLocksInThe
     for (int height : {480, 568}) {
         std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
         std::string shot = fnd::Sandbox::tmp() + "/keeper" + std::to_string(height) + ".png";
-        std::string walk = std::string(kFirstRunWalk) + R"walk(alert "Allow"
-tap "隐私空间"
-wait 1
-type "123456"
-tap "Next step"
-type "123456"
-tap "Please confirm"
-type "\n"
-type "blue\n"
-tap "I remember it"
-wait 3
-tap "Password Notes"
-wait 1
-type "abc123"
-tap "Next step"
-wait 1
-type "abc123"
-tap "Confirm"
-wait 1
-tap "I remember it"
-wait 1
-# the list's guide, then the form's
-tap 160 300
-tap "Add account"
-tap 160 300
-tap "Please select category,(required)"
-tap "Email"
-tap "Name"
-type "Mail"
-tap "Account"
-type "me@example.com"
-tap "Password"
-type "Secret#42x"
-tap "Save"
-alert "OK"
-wait 1
-expect "Account: me@example.com"
+        std::string walk = std::string(kFirstRunWalk) + kVaultSetUpWalk + kKeeperFirstVisitWalk + R"walk(expect "Account: me@example.com"
 shot keeper.png
 background
 foreground

@@ -227,6 +227,11 @@ TEST(HalvernSim, ServedPageShowsAndSetsTheDeviceTimeOnTheRealClock) {
 TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel) {
     const std::string chromium = "/usr/bin/chromium";
     if (access(chromium.c_str(), X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+#if defined(__SANITIZE_THREAD__)
+    // The page's drags are gestures on the real clock: at ThreadSanitizer's pace the simulator no
+    // longer takes them for swipes. The script walks drive the same screens under it.
+    GTEST_SKIP() << "real-clock browser gestures do not keep their pace under ThreadSanitizer";
+#endif
     std::string tmp = fnd::Sandbox::tmp();
     Child sim({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
     ASSERT_TRUE(sim.started());

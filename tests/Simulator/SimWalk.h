@@ -63,6 +63,50 @@ wait 1
 expect "骚扰拦截"
 )";
 
+// After the first run: the location question answered, then the vault's first visit (password
+// "123456", the suggested question answered "blue"); the vault is left open on its home list.
+inline const char* kVaultSetUpWalk = R"walk(alert "Allow"
+tap "隐私空间"
+wait 1
+type "123456"
+tap "Next step"
+type "123456"
+tap "Please confirm"
+type "\n"
+type "blue\n"
+tap "I remember it"
+wait 3
+)walk";
+
+// From the vault's home list: the password keeper's first visit sets the master password "abc123"
+// on the app's own keyboard and adds one account (Email, "Mail", me@example.com); the keeper is
+// left on its list.
+inline const char* kKeeperFirstVisitWalk = R"walk(tap "Password Notes"
+wait 1
+type "abc123"
+tap "Next step"
+wait 1
+type "abc123"
+tap "Confirm"
+wait 1
+tap "I remember it"
+wait 1
+# the list's guide, then the form's
+tap 160 300
+tap "Add account"
+tap 160 300
+tap "Please select category,(required)"
+tap "Email"
+tap "Name"
+type "Mail"
+tap "Account"
+type "me@example.com"
+tap "Password"
+type "Secret#42x"
+tap "Save"
+alert "OK"
+wait 1
+)walk";
 
 // What sqlite3 answers of a store file.
 inline std::string sqlite(const std::string& file, const std::string& query) {

@@ -17,17 +17,25 @@ inline const char*& stepToDieAt() {
     return step;
 }
 
-inline void dieAtStep(const char* step) {
-    if (stepToDieAt() && std::strcmp(step, stepToDieAt()) == 0) ::kill(::getpid(), SIGKILL);
+// How many more times the step is passed before the kill (0: the next time).
+inline int& passesLeft() {
+    static int left = 0;
+    return left;
 }
 
-// Runs `writer` in a child that is killed at `step`; the child's process id when it died so, else
-// 0 (it finished, failed or died otherwise).
-inline pid_t runKilledAt(const char* step, const std::function<void()>& writer) {
+inline void dieAtStep(const char* step) {
+    if (!stepToDieAt() || std::strcmp(step, stepToDieAt()) != 0) return;
+    if (passesLeft()-- == 0) ::kill(::getpid(), SIGKILL);
+}
+
+// Runs `writer` in a child that is killed at the `occurrence`-th time it reaches `step` (from 1);
+// the child's process id when it died so, else 0 (it finished, failed or died otherwise).
+inline pid_t runKilledAt(const char* step, const std::function<void()>& writer, int occurrence = 1) {
     pid_t pid = ::fork();
     if (pid < 0) return 0;
     if (pid == 0) {
         stepToDieAt() = step;
+        passesLeft() = occurrence - 1;
         fnd::setCrashPointHook(dieAtStep);
         writer();
         ::_exit(0);

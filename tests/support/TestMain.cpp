@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Foundation/DispatchQueue.h"
 #include "Foundation/Sandbox.h"
 
 namespace {
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshSandbox);
     const int status = RUN_ALL_TESTS();
+    // Background work still running would meet the static destructors of what it reads.
+    fnd::DispatchQueue::drain(30);
     removeTree(scratch);
     return status;
 }

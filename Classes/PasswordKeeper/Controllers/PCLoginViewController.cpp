@@ -1,5 +1,6 @@
 #include "PasswordKeeper/Controllers/PCLoginViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Foundation/Clock.h"
@@ -32,14 +33,9 @@ std::optional<double> remainingSeconds() {
     if (limit <= 0 || s.getWrongLoginPasswordTimes() != limit) return std::nullopt;
     auto start = s.getLockKeyboardTime();
     if (!start) return std::nullopt;  // a missing start counts as long past
-    const fnd::Date now = fnd::Clock::now();
-    if (start->since(now) > 0) {
-        // The clock went back past the lock's start: count the day from now rather than from a
-        // moment still to come.
-        s.setLockKeyboardTimeWithDate(now);
-        start = now;
-    }
-    const double elapsed = now.since(*start);
+    // A start still to come (the clock was set back) counts as now, here only: stored earlier, it
+    // would end the lock early once the clock is put right.
+    const double elapsed = std::max(0.0, fnd::Clock::now().since(*start));
     if (elapsed > kLockoutSeconds) return std::nullopt;
     return kLockoutSeconds - elapsed;
 }

@@ -154,7 +154,13 @@ void PCRegisterViewController::validatePassword() {
         }
     } else {
         bShouldUpdate_ = false;
-        DataManager::addAppPassword(strPwd_);
+        if (!DataManager::addAppPassword(strPwd_)) {
+            // Not set: the door stays for another try, and the entry says the save failed.
+            if (auto* start = startScreenOf(navigationController())) start->handleSaveChangeErr();
+            registerv_->setUserInteractionEnabled(true);
+            bBtnRegisterClick_ = false;
+            return;
+        }
     }
     isCorrectReg_ = true;
     registerv_->resignInputFirstResponder();
@@ -212,7 +218,12 @@ void PCRegisterViewController::keyboardDidHide() {
 void PCRegisterViewController::updateAllUserInfos() {
     observePass(true);
     stopAutoLock();
-    if (!DataManager::sharedDataManager().updateAppPassword(strPwd_)) updateAllUserInfosFailed();
+    if (DataManager::sharedDataManager().updateAppPassword(strPwd_)) return;
+    // The change itself was not saved: the old password still holds and the entry has said the
+    // save failed; the overlay closes.
+    observePass(false);
+    hideLoadingView();
+    if (auto* nav = navigationController()) nav->popToRootViewControllerAnimated(true);
 }
 
 void PCRegisterViewController::updateAllUserInfosDone() {
@@ -225,14 +236,16 @@ void PCRegisterViewController::updateAllUserInfosDone() {
     fnd::RunLoop::main().performAfter(this, "goToNextPage", kDoneDelay, [this] { goToNextPage(); });
 }
 
-// The pass could not go on (the store refused a write or could not read the accounts): the overlay
-// closes and the user is told; the change stays unfinished, to be resumed by the list.
+// The pass could not go on (the store refused a write, or an account or the old password did not
+// read): the overlay closes and the user is told; the change stays unfinished, to be tried again
+// by the list.
 void PCRegisterViewController::updateAllUserInfosFailed() {
     observePass(false);
     hideLoadingView();
     if (!alertUpdateFailed_)
-        alertUpdateFailed_ = std::make_shared<ui::AlertView>(keeper::text("Warning"), keeper::text("Save change Error"),
-                                                             nullptr, keeper::text("OK"));
+        alertUpdateFailed_ = std::make_shared<ui::AlertView>(
+            keeper::text("Warning"), keeper::text("Some accounts could not be updated to the new password"), nullptr,
+            keeper::text("OK"));
     if (!alertUpdateFailed_->isVisible()) alertUpdateFailed_->show();
     if (auto* nav = navigationController()) nav->popToRootViewControllerAnimated(true);
 }

@@ -70,7 +70,9 @@ void PCStartViewController::viewDidLoad() {
     }
     auto& center = fnd::NotificationCenter::defaultCenter();
     center.addObserverFor(&observers_, kExitVault, nullptr, [this](const fnd::Notification&) { didEnterBackground(); });
-    center.addObserverFor(&observers_, kSaveChangesError, nullptr, [this](const fnd::Notification&) { handleSaveChangeErr(); });
+    // The re-encryption pass saves on a thread of its own; the alert is made on the main thread.
+    center.addObserverFor(&observers_, kSaveChangesError, nullptr, [this](const fnd::Notification&) { handleSaveChangeErr(); },
+                          fnd::NotificationCenter::Delivery::MainThread);
 }
 
 void PCStartViewController::viewDidAppear(bool animated) {

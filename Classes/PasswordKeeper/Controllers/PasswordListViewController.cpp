@@ -88,6 +88,11 @@ void PasswordListViewController::setAllUserInfosData() {
     pwds_.clear();
     auto all = keeper::store().getAllUserInformation();
     if (!all) return;
+    // After a change whose pass could not finish, only the accounts under the password in hand can
+    // be shown; the rest wait for the pass.
+    if (DataManager::getAppPasswordUpdateStatus() == 1) std::erase_if(*all, [](const store::ObjectPtr& a) {
+        return !keeper::readsUnderPasswordInMemory(a);
+    });
     // The store gives the accounts ordered by category: each run of one category is its list.
     for (std::size_t i = 0; i < all->size();) {
         const std::int64_t id = keeper::categoryIdOf((*all)[i]);
@@ -216,7 +221,10 @@ void PasswordListViewController::headerClicked(int section) {
 // ---- table ----
 
 int PasswordListViewController::numberOfSectionsInTableView(ui::TableView&) {
-    if (keeper::store().isUpgrading() || DataManager::getAppPasswordUpdateStatus() == 1 || upgradeFailed_) return 0;
+    // Nothing while the store is being upgraded or a change's pass runs; a pass that failed leaves
+    // the accounts it can show.
+    if (keeper::store().isUpgrading() || (DataManager::getAppPasswordUpdateStatus() == 1 && !passFailed_) || upgradeFailed_)
+        return 0;
     return int(categories_.size());
 }
 
@@ -363,7 +371,9 @@ void PasswordListViewController::updateAllUserInfosFailed() {
     observeActivation(false);
     hideLoadingView();
     passFailed_ = true;
-    reportFailure(keeper::text("Save change Error"));
+    reportFailure(keeper::text("Some accounts could not be updated to the new password"));
+    setAllUserInfosData();
+    bDataChanged_ = false;
     pwdListv_->tableViewPwdList().reloadData();
 }
 

@@ -46,6 +46,22 @@ std::string decipheredField(const fnd::Value& field) {
     return text;
 }
 
+bool readsUnderPasswordInMemory(const store::ObjectPtr& account) {
+    auto key = DataManager::getAppPassword();
+    if (!account || !key) return false;
+    bool reads = true;
+    for (const char* name : {"password", "dataAccount", "dataUserNotes"}) {
+        if (!account->hasAttribute(name)) continue;
+        const fnd::Value& field = account->valueForKey(name);
+        if (!field.isData()) continue;
+        auto plain = decryptWithAlgorithmType(field.asData(), kCipherType3DES, *key);
+        if (plain) wipeSecret(*plain);
+        reads = reads && plain.has_value();
+    }
+    wipeSecret(*key);
+    return reads;
+}
+
 std::shared_ptr<ui::Button> barBackButton() {
     auto b = vaultButton(ui::Rect(5, 7, 50, 29), "nav_button_back_normal.png", "nav_button_back_click.png", text("  Back"),
                          heiti(13));

@@ -39,6 +39,9 @@ std::shared_ptr<const ui::Image> stretchedNamed(const std::string& name, int lef
 // An enciphered field of an account as text, deciphered under the master password in memory; empty
 // when absent, without a password in memory, or when it does not decipher.
 std::string decipheredField(const fnd::Value& field);
+// Whether every enciphered field the account has deciphers under the master password in memory:
+// while a change is unfinished, the accounts still under the old password do not.
+bool readsUnderPasswordInMemory(const std::shared_ptr<store::ManagedObject>& account);
 // A text attribute of a stored row; empty for a missing row or an attribute that holds no text.
 std::string textOf(const std::shared_ptr<store::ManagedObject>& row, const char* key);
 // The row's `categoryId`; 0 for a missing row.

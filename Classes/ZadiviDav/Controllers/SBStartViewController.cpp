@@ -87,7 +87,9 @@ void SBStartViewController::viewDidLoad() {
     }
 
     auto& center = fnd::NotificationCenter::defaultCenter();
-    center.addObserverFor(&observers_, "SaveChangesError", nullptr, [this](const fnd::Notification&) { handleSaveChangeErr(); });
+    // Stores save on other threads too; the alert is made on the main thread.
+    center.addObserverFor(&observers_, "SaveChangesError", nullptr, [this](const fnd::Notification&) { handleSaveChangeErr(); },
+                          fnd::NotificationCenter::Delivery::MainThread);
     center.addObserverFor(&observers_, "NoitficationExitPhotoSafe", nullptr,
                           [this](const fnd::Notification&) { startSaveDataInBackground(); });
 }
@@ -207,7 +209,8 @@ void SBStartViewController::startSaveDataInBackground() {
     fnd::NotificationCenter::defaultCenter().removeObserversFor(&observers_);
     // Only the save-error alert is still wanted while this container stands.
     fnd::NotificationCenter::defaultCenter().addObserverFor(&observers_, "SaveChangesError", nullptr,
-                                                            [this](const fnd::Notification&) { handleSaveChangeErr(); });
+                                                            [this](const fnd::Notification&) { handleSaveChangeErr(); },
+                                                            fnd::NotificationCenter::Delivery::MainThread);
     auto* appNav = navigationController();
     ui::ViewController* top = appNav ? appNav->topViewController() : nullptr;
     auto* screen = dynamic_cast<BasicViewController*>(top);

@@ -1,5 +1,7 @@
 #include "ZadiviDav/Controllers/VaultLockout.h"
 
+#include <algorithm>
+
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/Format.h"
@@ -17,13 +19,9 @@ VaultLockout VaultLockout::current(SafeBoxDataProvider& data) {
     l.wrongAnswers = data.getPasswordErrTimes();
     const fnd::Date now = fnd::Clock::now();
     const fnd::Date began = data.getLockKeyboardTime();
-    // A second of slack: the stored moment keeps microseconds only.
-    if (began.since(now) > 1) {
-        data.setLockKeyboardTimeWithDate(now);
-        l.elapsed = 0;
-    } else {
-        l.elapsed = now.since(began);
-    }
+    // A lock moment still to come (the clock was set back) counts from now, here only: stored
+    // earlier, it would end the lock early once the clock is put right.
+    l.elapsed = std::max(0.0, now.since(began));
     return l;
 }
 

@@ -18,8 +18,8 @@ struct VaultLockout {
     int wrongAnswers = 0;
     double elapsed = 0;  // seconds since the lock began
 
-    // The state now. A lock moment later than now (the clock was set back) is taken as now, and
-    // stored so: a lock never lasts longer than 24 hours of the clock as it runs now.
+    // The state now. A lock moment later than now (the clock was set back) counts as now; the
+    // stored moment stays as it is.
     static VaultLockout current(SafeBoxDataProvider& data);
 
     bool isLocked() const;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "Foundation/CrashPoint.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/PropertyList.h"
@@ -140,6 +141,19 @@ bool copyAtomically(const std::string& from, const std::string& to) {
 }
 
 void postSaveChangesError() { fnd::NotificationCenter::defaultCenter().post("SaveChangesError"); }
+
+// A scrambled store whose records all lie wholly inside it.
+bool storeReadsBack(const std::string& path) {
+    auto raw = fnd::FileManager::readFile(path, kMaxStoreBytes);
+    auto plain = raw ? AudioDataInfoManager::deserialize(*raw) : std::nullopt;
+    if (!plain || plain->empty()) return false;
+    for (std::uint64_t offset = 0; offset < plain->size();) {
+        auto r = recordAt(*plain, offset);
+        if (!r) return false;
+        offset = r->next;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -306,7 +320,15 @@ std::string AudioDataInfoManager::getAudioFilePathWithFormat(std::uint16_t type)
     fnd::FileManager::createDirectory(folder);
     const std::string store = fnd::path::join(folder, kStoreName);
     const std::int64_t k = getFileIndexWithType(type);
-    if (k == 0) return store;
+    if (k == 0) {
+        // A save that died after its index went back to 0 leaves its backup: the store as it was
+        // before, which still opens with the password just replaced. With the store known good it
+        // is of no more use.
+        auto leftover = getFilePathWithType(type, 1);
+        if (leftover && fnd::FileManager::fileExists(*leftover) && storeReadsBack(store))
+            fnd::FileManager::removeItem(*leftover);
+        return store;
+    }
     auto backup = getFilePathWithType(type, k);
     if (!backup || !fnd::FileManager::fileExists(*backup)) {
         // The index names a backup that is not there: the store file is the only copy, so it
@@ -361,10 +383,12 @@ bool AudioDataInfoManager::saveChangeWithData(const fnd::Data& plain, const std:
         if (!doneBackupWithType(type, k)) return fail();
     } else {
         if (!copyAtomically(filePath, *backup)) return fail();
+        fnd::crashPoint("credential-save.backup-copied");
         if (!doneBackupWithType(type, k + 1)) {
             fnd::FileManager::removeItem(*backup);
             return fail();
         }
+        fnd::crashPoint("credential-save.backup-indexed");
     }
     // The write is atomic, so on failure the store file still holds the last good copy: it is
     // never removed, and the index goes back to it.
@@ -372,9 +396,11 @@ bool AudioDataInfoManager::saveChangeWithData(const fnd::Data& plain, const std:
         if (saveDoneWithType(type, k)) fnd::FileManager::removeItem(*backup);
         return fail();
     }
+    fnd::crashPoint("credential-save.store-written");
     // Until the index is back at k a later access restores the backup, which undoes this save;
     // so the save only counts once the index is stored.
     if (!saveDoneWithType(type, k)) return fail();
+    fnd::crashPoint("credential-save.index-restored");
     fnd::FileManager::removeItem(*backup);
     return true;
 }

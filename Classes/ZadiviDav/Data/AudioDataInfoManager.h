@@ -36,7 +36,9 @@ public:
     void setStrVersion(const std::string& version);
 
     // The steps below are the store's own; they are public so that tests can reach them.
-    std::string getAudioFilePathWithFormat(std::uint16_t type);  // with recovery from a backup
+    // The store path, after recovery from a backup; a backup that a finished save left behind is
+    // removed once the store reads back.
+    std::string getAudioFilePathWithFormat(std::uint16_t type);
     std::optional<std::string> getBakFilePathWithType(std::uint16_t type);
     std::string getCurrentFileNamePathWithType(std::uint16_t type);  // the index file
     std::int64_t getFileIndexWithType(std::uint16_t type);

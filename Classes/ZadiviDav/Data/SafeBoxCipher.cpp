@@ -99,6 +99,12 @@ std::int64_t decryptWithPassKeySfb(std::uint8_t* buffer, std::size_t length, std
     return decipher(buffer, length, key, deriveKeyMd5Twice);
 }
 
+bool hasWholePad(const std::uint8_t* buffer, std::size_t length, std::size_t plainLength) {
+    if (!buffer || plainLength >= length || length - plainLength > 16 || buffer[length - 1] != length - plainLength)
+        return false;
+    return std::all_of(buffer + plainLength, buffer + length - 1, [](std::uint8_t b) { return b == 0; });
+}
+
 void setFreeSpaceProbe(std::function<std::optional<std::uint64_t>()> probe) {
     std::lock_guard lock(gProbeMutex);
     gProbe = std::move(probe);
@@ -204,11 +210,10 @@ std::optional<fnd::Data> readHeadFile(const std::string& path, std::string_view 
     if (T % 16 != 0 || T > kHeadLimit + 16) return fail(SafeBoxCode::kEmpty);
     fnd::Data tail(T);
     if (!file->seek(L) || file->read(tail.data(), T) != T) return fail(SafeBoxCode::kEmpty);
-    // The tail holds exactly the first min(L, 1024) bytes, padded as the writer pads (zeros, then
-    // the count): checking the count byte alone took about one wrong key in sixteen.
+    // The tail holds exactly the first min(L, 1024) bytes, padded as the writer pads: checking the
+    // count byte alone took about one wrong key in sixteen.
     std::int64_t n = decryptWithPassKey(tail.data(), T, key);
-    if (n < 0 || std::uint64_t(n) != std::min<std::uint64_t>(L, kHeadLimit) ||
-        std::any_of(tail.begin() + n, tail.end() - 1, [](std::uint8_t b) { return b != 0; }))
+    if (n < 0 || std::uint64_t(n) != std::min<std::uint64_t>(L, kHeadLimit) || !hasWholePad(tail.data(), T, std::size_t(n)))
         return fail(SafeBoxCode::kEmpty);
     tail.resize(std::size_t(n));
     fnd::Data out = std::move(tail);

@@ -43,6 +43,10 @@ fnd::Data encryptWithPassKeySfb(const void* source, std::size_t length, std::str
 // or whose pad byte is 0, above 16 or longer than the buffer, gives -1 (a wrong key mostly does).
 std::int64_t decryptWithPassKey(std::uint8_t* buffer, std::size_t length, std::string_view key);
 std::int64_t decryptWithPassKeySfb(std::uint8_t* buffer, std::size_t length, std::string_view key);
+// Whether the deciphered buffer ends in the whole pad the cipher writes after `plainLength`
+// bytes: zeros, then the count. A wrong key passes the count byte alone about once in sixteen
+// tries, the whole pad about once in 2^(8 * count).
+bool hasWholePad(const std::uint8_t* buffer, std::size_t length, std::size_t plainLength);
 
 // Free bytes of the file system holding Documents, less the reserve; 0 when below or unknown.
 std::uint64_t usableFreeSpace();

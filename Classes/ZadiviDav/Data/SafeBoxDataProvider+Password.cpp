@@ -25,12 +25,11 @@ AudioDataInfoManager& credentials() { return AudioDataInfoManager::sharedAudioDa
 // check about once in 256 tries; it passes this one about once in 2^64.
 std::optional<std::string> fileKeyFromQuestionCopy(fnd::Data copy, const std::string& keyText) {
     if (copy.size() != 2 * kFileKeyLength) return std::nullopt;
-    if (decryptWithPassKey(copy.data(), copy.size(), keyText) != std::int64_t(kFileKeyLength)) return std::nullopt;
+    if (decryptWithPassKey(copy.data(), copy.size(), keyText) != std::int64_t(kFileKeyLength) ||
+        !hasWholePad(copy.data(), copy.size(), kFileKeyLength))
+        return std::nullopt;
     for (std::size_t i = 0; i < kFileKeyLength; ++i)
         if (copy[i] < 1 || copy[i] > 127) return std::nullopt;
-    for (std::size_t i = kFileKeyLength; i + 1 < copy.size(); ++i)
-        if (copy[i] != 0) return std::nullopt;
-    if (copy.back() != kFileKeyLength) return std::nullopt;
     return std::string(copy.begin(), copy.begin() + kFileKeyLength);
 }
 

@@ -8,6 +8,7 @@
 #include "Foundation/DateFormatter.h"
 #include "Foundation/Text.h"
 #include "ZadiviDav/Data/Data+SafeBox.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace {
@@ -19,6 +20,16 @@ constexpr int kEarlierModelLockedAt = 5;   // its reset-screen count that meant 
 fnd::Value boolValue(bool b) { return fnd::Value(b); }
 fnd::Value dateValue(std::optional<fnd::Date> d) { return d ? fnd::Value(*d) : fnd::Value(); }
 std::optional<fnd::Date> optionalDate(const fnd::Value& v) { return v.isDate() ? std::optional(v.asDate()) : std::nullopt; }
+
+// The text of a lockout field enciphered under `key`, or nothing when it was enciphered under
+// another: the whole pad must check out, since a count read under the wrong key could lock the
+// vault for a day.
+std::optional<std::string> lockoutField(const fnd::Value& stored, std::string_view key) {
+    fnd::Data copy = stored.asData();
+    const std::int64_t n = decryptWithPassKey(copy.data(), copy.size(), key);
+    if (n < 0 || !hasWholePad(copy.data(), copy.size(), std::size_t(n))) return std::nullopt;
+    return std::string(copy.begin(), copy.begin() + n);
+}
 
 }  // namespace
 
@@ -77,8 +88,8 @@ void SafeBoxDataProvider::updateMaxWrongLoginPasswordTimes(int times) { setRowVa
 int SafeBoxDataProvider::getWrongLoginPasswordTimes() {
     if (!rowHas(Row::Setting, "wrongInputTime"))
         return getPasswordErrTimes() == kEarlierModelLockedAt ? kEarlierModelLockout : 0;
-    auto plain = mediaDecodeWithFormat(rowValue(Row::Setting, "wrongInputTime").asData(), keyCopy().value_or(""));
-    return plain ? int(fnd::text::integerValue(fnd::textOf(*plain))) : 0;
+    auto plain = lockoutField(rowValue(Row::Setting, "wrongInputTime"), keyCopy().value_or(""));
+    return plain ? int(fnd::text::integerValue(*plain)) : 0;
 }
 
 void SafeBoxDataProvider::updateWrongLoginPasswordTimes(int times) {
@@ -89,8 +100,8 @@ void SafeBoxDataProvider::updateWrongLoginPasswordTimes(int times) {
 
 fnd::Date SafeBoxDataProvider::getLockKeyboardTime() {
     if (!rowHas(Row::Setting, "lockKeyboardTime")) return getLockInputDate().value_or(fnd::Date::fromUnix(0));
-    auto plain = mediaDecodeWithFormat(rowValue(Row::Setting, "lockKeyboardTime").asData(), keyCopy().value_or(""));
-    return fnd::Date::fromUnix(plain ? fnd::text::doubleValue(fnd::textOf(*plain)) : 0);
+    auto plain = lockoutField(rowValue(Row::Setting, "lockKeyboardTime"), keyCopy().value_or(""));
+    return fnd::Date::fromUnix(plain ? fnd::text::doubleValue(*plain) : 0);
 }
 
 void SafeBoxDataProvider::setLockKeyboardTimeWithDate(std::optional<fnd::Date> date) {

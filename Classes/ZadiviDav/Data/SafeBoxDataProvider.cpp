@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "Foundation/FileManager.h"
@@ -209,9 +210,21 @@ std::optional<std::string> SafeBoxDataProvider::defaultAudioName() const {
 }
 
 void SafeBoxDataProvider::setDefaultAudioName(std::optional<std::string> key) {
-    std::lock_guard guard(keyMutex_);
-    if (defaultAudioName_) std::fill(defaultAudioName_->begin(), defaultAudioName_->end(), '\0');
-    defaultAudioName_ = std::move(key);
+    bool locked = false;
+    {
+        std::lock_guard guard(keyMutex_);
+        locked = defaultAudioName_ && !key;
+        if (defaultAudioName_) std::fill(defaultAudioName_->begin(), defaultAudioName_->end(), '\0');
+        defaultAudioName_ = std::move(key);
+    }
+    if (locked) clearMediaFolder();
+}
+
+void SafeBoxDataProvider::clearMediaFolder() {
+    const std::string folder = mediaFolderPath();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder, ec);
 }
 
 std::optional<std::uint16_t> SafeBoxDataProvider::numberUid() const {

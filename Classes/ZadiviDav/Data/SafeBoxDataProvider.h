@@ -66,7 +66,11 @@ public:
 
     // ---- The open vault ----
     std::optional<std::string> defaultAudioName() const;
+    // Forgetting the key locks the vault: the plain copies made for playing and sending while it
+    // was open go with it.
     void setDefaultAudioName(std::optional<std::string> key);
+    // Empties the folder of plain copies (mediaFolderPath), leaving it in place.
+    static void clearMediaFolder();
     std::optional<std::uint16_t> numberUid() const;
     void setNumberUid(std::optional<std::uint16_t> uid);
 

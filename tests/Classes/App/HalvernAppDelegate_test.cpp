@@ -155,6 +155,7 @@ TEST_F(AppShellTest, VaultIdleTimerLocksAfterTheSetTimeWithoutTouches) {
     d.vault.autoLockTime = [&] { return idle; };
     d.vault.willLock = [&] { ++willLock; };
     d.setHasEnterPictureSafe(true);
+    ASSERT_TRUE(DataManager::addAppPassword("master1"));  // the keeper was opened inside the vault
     touch(ui::TouchPhase::Began);
     touch(ui::TouchPhase::Ended);
     fnd::Clock::advance(29);
@@ -162,9 +163,11 @@ TEST_F(AppShellTest, VaultIdleTimerLocksAfterTheSetTimeWithoutTouches) {
     touch(ui::TouchPhase::Ended);
     fnd::Clock::advance(29);
     EXPECT_TRUE(d.hasEnterPictureSafe());
+    EXPECT_TRUE(DataManager::getAppPassword());
     fnd::Clock::advance(1);
     EXPECT_FALSE(d.hasEnterPictureSafe());
     EXPECT_EQ(willLock, 1);
+    EXPECT_FALSE(DataManager::getAppPassword());  // the idle lock forgets the keeper's password too
 
     // An idle time of 0: touches schedule nothing; entering the background still locks.
     idle = 0;

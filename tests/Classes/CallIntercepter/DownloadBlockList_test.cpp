@@ -86,6 +86,7 @@ TEST(DownloadBlockList, RepliesAndDownloadsReplaceTheFileOnlyWhenSound) {
 
 #include "BlockList/BlockListService.h"
 #include "CallIntercepter/SearchSpam.h"
+#include "Foundation/DispatchQueue.h"
 #include "Foundation/RunLoop.h"
 #include "support/Fixtures.h"
 
@@ -160,4 +161,23 @@ TEST(DownloadBlockList, UpdateAgainstTheLoopbackFeed) {
         }
         DownloadBlockList::setConfirmationPresenter(nullptr);
     }
+}
+
+// The check runs on a thread the app's background work counts: waiting for that work waits for
+// the check and its answer, so nothing of it outlives the app's end.
+TEST(DownloadBlockList, TheCheckIsBackgroundWorkTheAppWaitsFor) {
+    svc::LoopbackService service;
+    service.on("GET", "/updateBlockList", [](const svc::RecordedRequest&) {
+        svc::Reply slow = svc::Reply::text("{\"retcode\":1}");
+        slow.delay = std::chrono::milliseconds(300);
+        return slow;
+    });
+    ASSERT_TRUE(service.start());
+    DownloadBlockList::setServiceBaseURL(service.baseURL());
+    Recorder recorder;
+    auto client = std::make_shared<DownloadBlockList>();
+    client->delegate = &recorder;
+    client->downloadBlockList(0);
+    ASSERT_TRUE(fnd::DispatchQueue::drain(20));
+    EXPECT_EQ(recorder.failures, std::vector<std::string>{"Request download error"});
 }

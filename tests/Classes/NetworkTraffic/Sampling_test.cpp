@@ -41,7 +41,8 @@ TEST(CounterArithmetic, WrapsRestartsAndCountersThatWentBack) {
         {4294967000u, 4294967000u, 1000, 1000, 1296, 1296},    // both wrapped
         {3000000000u, 3000000000u, 5000, 5000, 5000, 5000},    // both restarted
         {4294967000u, 100, 1000, 300, 1296, 200},              // one wrapped, the other went up
-        {5000, 100, 4000, 200, 4000, 200},                     // one went back a little: a restart, not traffic
+        {4294967000u, 100, 500, 100 + 2147483648u, 796, 2147483648u},  // one wrapped, the other rose by 2^31
+        {5000, 100, 4000, 200, 4000, 100},                     // one went back a little: it restarted, the other rose
         {100, 100, 0, 0, 0, 0},                                // nothing read
     };
     for (const Case& c : cases) {
@@ -104,8 +105,39 @@ TEST_F(Sampling, AcrossATwentyFiveHourDayTheSharesAddUpToTheBytes) {
     EXPECT_EQ(days[at(2023, 10, 29)], 2500004);  // 25/49 of the bytes
     EXPECT_EQ(days[at(2023, 10, 30)], 1200002);
     auto hours = hourly();
-    EXPECT_EQ(hours.size(), 48u);  // the repeated 02:00 hour is one bucket of two hours
+    EXPECT_EQ(hours.size(), 49u);  // the repeated 02:00 hour is an hour of its own
     EXPECT_EQ(total(hours), 4900007);
+}
+
+// The hour the clock repeats in autumn is a row of its own, and a spread is cut at each hour's
+// end: both 01:00 hours of New York, both 02:00 hours of Berlin, each with its own bytes.
+TEST_F(Sampling, TheRepeatedAutumnHourIsAnHourOfItsOwn) {
+    struct Case {
+        const char* zone;
+        int year, month, day, repeated;  // the wall hour shown twice
+    } cases[] = {{"America/New_York", 2023, 11, 5, 1}, {"Europe/Berlin", 2023, 10, 29, 2}};
+    const std::string home = fnd::Sandbox::root();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        fnd::Sandbox::setRoot(home + "/" + std::to_string(&c - cases));
+        zone = c.zone;
+        SetUp();
+        const fnd::Date firstStart = at(c.year, c.month, c.day, c.repeated);  // the first occurrence
+        const fnd::Date secondStart = firstStart.adding(3600);
+        const fnd::Date nextHour = secondStart.adding(3600);
+        bootAtDate(firstStart.adding(-86400));
+        setCounters("ww0", 1000, 0);
+        auto w = worker();
+        sampleAt(*w, firstStart.adding(1800));  // hh:30, first time
+        setCounters("ww0", 1000 + 3600, 0);
+        sampleAt(*w, secondStart.adding(1800));  // hh:30, second time: 1800 bytes in each hour
+        setCounters("ww0", 1000 + 7200, 0);
+        sampleAt(*w, nextHour.adding(1800));  // the hour after: 1800 in the second hh, 1800 after it
+        EXPECT_EQ(hourly(), (std::map<fnd::Date, std::int64_t>{
+                                {firstStart, 1800}, {secondStart, 3600}, {nextHour, 1800}}));
+        EXPECT_EQ(total(daily()), 7200);  // the day as before: one row with every byte
+        EXPECT_EQ(daily().size(), 1u);
+    }
 }
 
 TEST_F(Sampling, SamplesOfTheSameMomentAndSamplesOutOfOrderBookIntoTheirOwnHour) {

@@ -96,6 +96,37 @@ TEST_F(Totals, DayCalibrationsKeepTheirDeltaAsTheDayGoesOn) {
     EXPECT_EQ(w->trafficUsageToday(1), 3 * MB);
 }
 
+// Today is every day row in today's range: after a flight east on the same date the day that
+// began at Berlin's midnight and the one that began at Shanghai's both count.
+TEST_F(Totals, TodayAddsEveryDayRowOfToday) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::int64_t>> rows;  // the zone a row's day began in, its bytes
+        std::int64_t today;
+    } cases[] = {
+        {"no row", {}, 0},
+        {"one row", {{"Asia/Shanghai", 15 * MB}}, 15 * MB},
+        {"a day begun in Berlin, then in Shanghai", {{"Europe/Berlin", 5 * MB}, {"Asia/Shanghai", 10 * MB}}, 15 * MB},
+    };
+    const std::string home = fnd::Sandbox::root();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fnd::Sandbox::setRoot(home + "/" + std::to_string(&c - cases));
+        auto w = worker();
+        for (const auto& [where, bytes] : c.rows) {
+            const fnd::TimeZone there = *fnd::TimeZone::named(where);
+            fnd::TimeZone::setDefaultTimeZone(there);
+            fnd::DateComponents halfPastMidnight;
+            halfPastMidnight.year = 2023, halfPastMidnight.month = 6, halfPastMidnight.day = 20, halfPastMidnight.minute = 30;
+            setNow(fnd::Calendar(there).dateFromComponents(halfPastMidnight));
+            record(*w, fnd::Clock::now(), bytes);
+        }
+        fnd::TimeZone::setDefaultTimeZone(*fnd::TimeZone::named(zone));
+        setNow(at(2023, 6, 20, 17, 30));
+        EXPECT_EQ(w->trafficUsageToday(0), c.today);
+    }
+}
+
 TEST_F(Totals, DuplicateSumsOfADateAreMergedWhenRead) {
     setNow(at(2023, 6, 20, 12));
     auto w = worker();

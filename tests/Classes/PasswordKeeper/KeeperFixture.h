@@ -46,13 +46,14 @@ inline std::string storePath() { return keeper().getDataFilePath(); }
 // The same path without opening the store.
 inline std::string closedStorePath() { return libPath() + "/.PrivateDoucment/Vovaro.sqlite"; }
 
-// Makes updates of one table of the store file fail from the n-th on, as a full disk would; the
+// Makes updates (or inserts) of one table of the store file fail from the n-th on, as a full disk would; the
 // store's own connection sees the trigger with its next statement.
 class WriteFault {
 public:
-    WriteFault(const std::string& table, int n) : path_(storePath()) {
+    // The n-th write of that kind (UPDATE or INSERT) into the table fails, and every later one.
+    WriteFault(const std::string& table, int n, const std::string& kind = "UPDATE") : path_(storePath()) {
         run("CREATE TABLE fault_countdown (n INTEGER); INSERT INTO fault_countdown VALUES (" + std::to_string(n) +
-            "); CREATE TRIGGER fault_update BEFORE UPDATE ON " + table +
+            "); CREATE TRIGGER fault_update BEFORE " + kind + " ON " + table +
             " BEGIN UPDATE fault_countdown SET n = n - 1;"
             " SELECT RAISE(ABORT, 'injected write failure') WHERE (SELECT n FROM fault_countdown) <= 0; END;");
     }

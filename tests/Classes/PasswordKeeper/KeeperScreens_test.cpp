@@ -4,6 +4,7 @@
 // settings, and what the screens do when the store fails them.
 #include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "AppShell/Configuration.h"
 #include "AppShell/FeatureCount.h"
@@ -33,6 +34,7 @@ using namespace keepertest;
 namespace {
 
 constexpr double kHour = 3600, kDay = 86400;
+const std::string kSomeNotUpdated = "部分账户未能更新为新密码，下次进入时将再次尝试。";
 
 template <class T>
 T* top(ui::NavigationController& n) {
@@ -118,6 +120,49 @@ TEST_F(KeeperScreensIn, FirstVisitTakesTheNewPasswordTwiceAndConfirmsOnce) {
     EXPECT_EQ(alertMessage("Please remember your password"), "");  // the confirmation said it already
 }
 
+// A first password the store refuses is not taken as set: the confirmation stays on its door with
+// the save-error alert, no password is held, and the next try, once the store takes it, goes on.
+TEST_F(KeeperScreensIn, AFirstPasswordTheStoreRefusesStaysOnTheDoor) {
+    openKeeper();
+    ASSERT_TRUE(driver.type("abcdef"));
+    ASSERT_TRUE(driver.tap("Next step"));
+    driver.wait(1);
+    {
+        WriteFault fault("ZAPPPASSWORD", 1);
+        ASSERT_TRUE(driver.type("abcdef"));
+        ASSERT_TRUE(driver.tap("Confirm"));
+        driver.wait(1);
+        EXPECT_EQ(alertMessage("Warning"), "Save change Error");
+        EXPECT_FALSE(driver.expect("I remember it"));
+        auto* door = top<PCRegisterViewController>(*start->navRegister());
+        ASSERT_NE(door, nullptr);
+        EXPECT_EQ(door->step(), 1);
+        EXPECT_TRUE(door->registerv().isUserInteractionEnabled());
+        EXPECT_FALSE(DataManager::existAppPassword());
+        EXPECT_FALSE(keeper().hasPasswordInMemory());
+        EXPECT_FALSE(start->hasEnteredList());
+        dismissAlerts();
+    }
+    auto* step1 = top<PCRegisterViewController>(*start->navRegister());
+    ASSERT_NE(step1, nullptr);
+    step1->clearInput();
+    ASSERT_TRUE(driver.type("abcdef"));
+    ASSERT_TRUE(driver.tap("Confirm"));
+    driver.wait(1);
+    EXPECT_TRUE(driver.expect("I remember it"));
+    EXPECT_TRUE(DataManager::existAppPassword());
+}
+
+// A store saving on another thread (the re-encryption pass) that fails: the entry's alert is made
+// on the main thread, not on the saving one.
+TEST_F(KeeperScreensIn, ASaveErrorFromAnotherThreadIsShownFromTheMainThread) {
+    openKeeper();
+    std::thread([] { fnd::NotificationCenter::defaultCenter().post("SaveChangesError"); }).join();
+    EXPECT_EQ(alertMessage("Warning"), "");
+    driver.wait(0);
+    EXPECT_EQ(alertMessage("Warning"), "Save change Error");
+}
+
 // ---- lockout ----
 
 TEST_F(KeeperScreensIn, WithAntiHackOnTheLastThreeTriesWarnAndTheTenthLocksForADay) {
@@ -180,8 +225,8 @@ TEST_F(KeeperScreensIn, ALockedKeeperCountsTheDayDownAndOpensWhenItEnds) {
             EXPECT_EQ(keeper().getWrongLoginPasswordTimes(), 0);
             EXPECT_FALSE(keeper().getLockKeyboardTime());
         }
-        if (c.sinceLock < 0) {  // counted from now on, never beyond a day
-            EXPECT_NEAR(keeper().getLockKeyboardTime()->secondsSinceReference, fnd::Clock::now().secondsSinceReference, 2);
+        if (c.sinceLock < 0) {  // counted from now while it lies ahead, but kept as it was stored
+            EXPECT_NEAR(keeper().getLockKeyboardTime()->since(lockedAt), 0, 1e-5);
         }
         if (c.sinceLock == kDay - 20) {
             // Left open, the keeper lets the user in by itself when the day is over.
@@ -322,12 +367,17 @@ TEST_F(KeeperScreensIn, APassThatFailsClosesItsOverlayWithAnAlert) {
     ASSERT_EQ(DataManager::getAppPasswordUpdateStatus(), 1);
 
     WriteFault fault("ZUSERINFO", 1);
-    PasswordListViewController& list = enterList("master2");
+    keeper().updateappPressListGuideButtonStatus(true);
+    openKeeper();
+    login("master2");  // the alerts of a pass failing at once stay up
+    PasswordListViewController& list = start->pwdListVc();
     until([&] { return list.alertFailure() != nullptr; });
     driver.wait(1);
-    EXPECT_EQ(alertMessage("Warning"), "Save change Error");
+    EXPECT_EQ(alertMessage("Warning"), kSomeNotUpdated);
+    EXPECT_NE(popups::newest<ui::AlertView>([](const ui::AlertView& a) { return a.message() == "Save change Error"; }),
+              nullptr);  // the failed save says so too
     EXPECT_FALSE(loadingShown(list));
-    EXPECT_EQ(list.pwdListv().tableViewPwdList().numberOfSections(), 0);
+    EXPECT_EQ(list.pwdListv().tableViewPwdList().numberOfSections(), 6);  // no account is under master2 yet
     dismissAlerts();
     list.viewWillAppear(false);  // not retried during this visit
     driver.wait(1);
@@ -351,8 +401,59 @@ TEST_F(KeeperScreensIn, APassThatFailsClosesItsOverlayWithAnAlert) {
     until([&] { return step1->alertUpdateFailed() != nullptr; });
     driver.wait(1);
     EXPECT_FALSE(loadingShown(*step1));
-    EXPECT_EQ(alertMessage("Warning"), "Save change Error");
+    EXPECT_EQ(alertMessage("Warning"), kSomeNotUpdated);
     EXPECT_EQ(nav->topViewController(), home.get());
+}
+
+// A change whose old password no longer deciphers cannot finish. The keeper stays usable: the list
+// shows the accounts already under the new password with their categories, the alert says that
+// some accounts were not updated (a failed save is not claimed), accounts cannot be moved under the
+// pass meanwhile, and the next visit tries the pass again.
+TEST_F(KeeperScreensIn, APassThatCannotFinishLeavesTheAccountsItCanShow) {
+    setMaster("master1");
+    ASSERT_TRUE(keeper().isRightInputPassword("master1"));
+    for (const char* t : {"Mail", "Bank", "Forum"}) ASSERT_TRUE(keeper().saveUserInformation(account(t, "name", "pw")));
+    keeper().setUpdateStepObserver([](int done) {
+        if (done == 1) keeper().stopUpdateData();
+    });
+    ASSERT_TRUE(keeper().updateAppPassword("master2"));
+    ASSERT_TRUE(fnd::DispatchQueue::drain());
+    keeper().setUpdateStepObserver(nullptr);
+    keeper().canStartUpdate();
+    ASSERT_EQ(keeper().getAppPwdModifiedNumber(), 1);
+    ASSERT_TRUE(keeper().updateAppPwdOldPwd(fnd::Data(16, 0x5A)));  // deciphers under no password
+    const store::ObjectPtr done = keeper().getAllUserInformation()->front();
+    keeper().clearInputPwd();
+
+    keeper().updateappPressListGuideButtonStatus(true);
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        openKeeper();
+        login("master2");
+        PasswordListViewController& list = start->pwdListVc();
+        until([&] { return list.alertFailure() != nullptr; });
+        driver.wait(1);
+        EXPECT_EQ(alertMessage("Warning"), kSomeNotUpdated);
+        EXPECT_EQ(popups::newest<ui::AlertView>([](const ui::AlertView& a) { return a.message() == "Save change Error"; }),
+                  nullptr);
+        dismissAlerts();
+        ui::TableView& table = list.pwdListv().tableViewPwdList();
+        EXPECT_EQ(table.numberOfSections(), 6);
+        int shown = 0;  // the headers' counts
+        for (int section = 0; section < table.numberOfSections(); ++section) {
+            auto header = list.viewForHeaderInSection(table, section);
+            auto* cell = dynamic_cast<SectionHeaderCell*>(header->subviews().front().get());
+            ASSERT_NE(cell, nullptr);
+            shown += std::stoi(cell->lblCount().text());
+        }
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(DataManager::getAppPasswordUpdateStatus(), 1);
+        EXPECT_FALSE(keeper().saveUserInformation(account("New", "name", "pw")));
+        EXPECT_FALSE(keeper().deleteUserInformation(done->objectID()));
+        nav->popToRootViewControllerAnimated(false);
+        driver.wait(1);
+        keeper().clearInputPwd();
+    }
 }
 
 // ---- the list ----

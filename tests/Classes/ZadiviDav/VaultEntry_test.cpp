@@ -2,6 +2,7 @@
 // changed password, the security question and the reset, the entry container's choice of layer and
 // its leaving, and the home list's figures and question prompt.
 #include <fstream>
+#include <thread>
 
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
@@ -164,17 +165,23 @@ TEST_F(VaultEntry, TheLockAlertTellsTheTimeLeft) {
     for (const Case& c : cases) EXPECT_EQ(VaultLockout::remainingText(c.remaining), c.text) << c.remaining;
 }
 
-TEST_F(VaultEntry, ALockMomentAheadOfTheClockCountsFromNow) {
+// Locked, then the clock set back five days: the lock counts from now while the clock stays back,
+// and once it is put right the lock runs on from its real start.
+TEST_F(VaultEntry, ALockMomentAheadOfTheClockCountsFromNowAndStaysStored) {
     makeVault();
     vault().updateMaxWrongLoginPasswordTimes(10);
     vault().updateWrongLoginPasswordTimes(10);
-    // Locked, then the clock was set back five days.
-    vault().setLockKeyboardTimeWithDate(fnd::Date{fnd::Clock::now().secondsSinceReference + 5 * 86400});
+    const fnd::Date lockedAt = fnd::Clock::now();
+    vault().setLockKeyboardTimeWithDate(lockedAt);
+    fnd::Clock::setWallTime(lockedAt.adding(-5 * 86400));
     VaultLockout lock = VaultLockout::current(vault());
     EXPECT_TRUE(lock.isLocked());
     EXPECT_DOUBLE_EQ(lock.remaining(), 86400);
-    advance(86401);
-    EXPECT_FALSE(VaultLockout::current(vault()).isLocked());
+    EXPECT_NEAR(vault().getLockKeyboardTime().since(lockedAt), 0, 1e-5);
+    fnd::Clock::setWallTime(lockedAt.adding(41));
+    lock = VaultLockout::current(vault());
+    EXPECT_TRUE(lock.isLocked());
+    EXPECT_NEAR(lock.remaining(), 86400 - 41, 1e-3);
 }
 
 // ---- Registration ----
@@ -493,6 +500,17 @@ TEST_F(VaultEntry, TwoSaveErrorsShowOneAlert) {
     auto start = push(std::make_shared<SBStartViewController>());
     fnd::NotificationCenter::defaultCenter().post("SaveChangesError");
     fnd::NotificationCenter::defaultCenter().post("SaveChangesError");
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(newestMessage(), "Save change Error");
+}
+
+// A store that fails to save on another thread (a password change, an import): the alert is made
+// on the main thread, once the main loop runs.
+TEST_F(VaultEntry, ASaveErrorFromAnotherThreadIsShownFromTheMainThread) {
+    auto start = push(std::make_shared<SBStartViewController>());
+    std::thread([] { fnd::NotificationCenter::defaultCenter().post("SaveChangesError"); }).join();
+    EXPECT_EQ(alerts().size(), 0u);
+    advance(0);
     EXPECT_EQ(alerts().size(), 1u);
     EXPECT_EQ(newestMessage(), "Save change Error");
 }

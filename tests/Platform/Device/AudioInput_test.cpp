@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "Device/AudioFile.h"
 #include "Device/AudioPlayer.h"
@@ -58,6 +59,7 @@ struct Delivery {
     double sampleTime;
     bool onMain;
     std::int16_t first;
+    const AudioQueueBuffer* buffer = nullptr;
 };
 
 class AudioInput : public testing::Test {
@@ -86,7 +88,7 @@ protected:
                           {
                               std::lock_guard g(mu);
                               got.push_back({b->audioDataByteSize, packets, t.sampleTime,
-                                             fnd::RunLoop::isMainThread(), first});
+                                             fnd::RunLoop::isMainThread(), first, b});
                           }
                           q.enqueueBuffer(b);
                       },
@@ -96,6 +98,7 @@ protected:
             AudioQueueBuffer* b = nullptr;
             ASSERT_EQ(queue->allocateBuffer(bufferBytes, b), 0);
             ASSERT_EQ(queue->enqueueBuffer(b), 0);
+            allocated.push_back(b);
         }
         ASSERT_EQ(queue->createTimeline(), 0);
     }
@@ -113,7 +116,16 @@ protected:
         return t.sampleTime;
     }
 
+    // Which buffers came back, in order, and how many bytes each held.
+    std::vector<std::pair<const AudioQueueBuffer*, std::uint32_t>> handedBack(std::size_t from = 0) {
+        std::vector<std::pair<const AudioQueueBuffer*, std::uint32_t>> out;
+        auto d = deliveries();
+        for (std::size_t i = from; i < d.size(); ++i) out.emplace_back(d[i].buffer, d[i].bytes);
+        return out;
+    }
+
     std::shared_ptr<AudioQueue> queue;
+    std::vector<AudioQueueBuffer*> allocated;
     std::mutex mu;
     std::vector<Delivery> got;
 };
@@ -175,26 +187,27 @@ TEST_F(AudioInput, LevelMeterFollowsTheMicrophone) {
     EXPECT_NEAR(level.peakPower, -6.02, 0.05);
 }
 
-TEST_F(AudioInput, StopWaitsForTheHandOversAndDisposalEndsTheQueue) {
+// Stop waits for the hand-overs under way and then hands every buffer still queued back empty, in
+// the order it was queued, however fast the callback thread ran: the same buffers come back the
+// same way every time.
+TEST_F(AudioInput, StopHandsEveryBufferBackInOrderAndDisposalEndsTheQueue) {
     makeQueue();
+    const auto [b1, b2, b3] = std::tuple(allocated[0], allocated[1], allocated[2]);
+    using Back = std::vector<std::pair<const AudioQueueBuffer*, std::uint32_t>>;
     ASSERT_EQ(queue->start(), 0);
     fnd::Clock::advance(1.0);  // two hand-overs
     ASSERT_EQ(queue->stop(true), 0);
-    EXPECT_EQ(deliveries().size(), 2u);
+    // b1 and b2 full; then b3 and the two the callback gave back, empty.
+    EXPECT_EQ(handedBack(), (Back{{b1, 16000}, {b2, 16000}, {b3, 0}, {b1, 0}, {b2, 0}}));
     advance(2);
-    EXPECT_EQ(deliveries().size(), 2u);
+    EXPECT_EQ(deliveries().size(), 5u);
     EXPECT_FALSE(queue->isRunning());
 
-    // Not immediate: the part under way comes out first. The stop flushed every buffer the queue
-    // held, those the callback had given back included: the next start needs one again.
-    AudioQueueBuffer* again = nullptr;
-    ASSERT_EQ(queue->allocateBuffer(16000, again), 0);
-    ASSERT_EQ(queue->enqueueBuffer(again), 0);
+    // Not immediate: the part under way comes out first, then the rest empty.
     ASSERT_EQ(queue->start(), 0);
     advance(0.25);
     ASSERT_EQ(queue->stop(false), 0);
-    ASSERT_EQ(deliveries().size(), 3u);
-    EXPECT_EQ(deliveries()[2].bytes, 8000u);
+    EXPECT_EQ(handedBack(5), (Back{{b3, 8000}, {b1, 0}, {b2, 0}, {b3, 0}}));
 
     ASSERT_EQ(queue->dispose(true), 0);
     AudioQueueBuffer* b = nullptr;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/UserDefaults.h"
 
@@ -96,6 +100,36 @@ TEST(NotificationCenter, ObserverRemovedDuringPostIsNotCalled) {
     nc.post("X");
     EXPECT_EQ(calls, 0);
     nc.removeObserver(first);
+}
+
+// Observers that touch screens run on the main thread whoever posts: a post from another thread
+// queues them in order, one removed before the main loop gets to it is not called, and observers
+// of the posting thread still run at once.
+TEST(NotificationCenter, MainThreadObserversRunOnTheMainLoopOnly) {
+    auto& nc = NotificationCenter::defaultCenter();
+    std::vector<std::string> seen;
+    std::mutex seenLock;
+    auto note = [&](std::string what) {
+        std::lock_guard g(seenLock);
+        seen.push_back(what + (RunLoop::isMainThread() ? "@main" : "@poster"));
+    };
+    const char owner = 0, gone = 0;
+    nc.addObserverFor(&owner, "S", nullptr, [&](const Notification& n) { note("screen " + n.userInfo.asString("")); },
+                      NotificationCenter::Delivery::MainThread);
+    nc.addObserverFor(&gone, "S", nullptr, [&](const Notification&) { note("removed"); }, NotificationCenter::Delivery::MainThread);
+    auto plain = nc.addObserver("S", [&](const Notification&) { note("plain"); });
+    std::thread([&] {
+        nc.post("S", nullptr, Value("1"));
+        nc.post("S", nullptr, Value("2"));
+    }).join();
+    EXPECT_EQ(seen, (std::vector<std::string>{"plain@poster", "plain@poster"}));
+    nc.removeObserversFor(&gone);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(seen, (std::vector<std::string>{"plain@poster", "plain@poster", "screen 1@main", "screen 2@main"}));
+    nc.post("S", nullptr, Value("3"));  // from the main thread: at once
+    EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()), (std::vector<std::string>{"screen 3@main", "plain@main"}));
+    nc.removeObserversFor(&owner);
+    nc.removeObserver(plain);
 }
 
 TEST(UserDefaults, PersistAcrossRestart) {

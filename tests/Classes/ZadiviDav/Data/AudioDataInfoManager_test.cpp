@@ -177,6 +177,26 @@ TEST_F(CredentialStore, InterruptedSaveIsUndoneOnTheNextAccess) {
     EXPECT_EQ(m.getFileIndexWithType(kVault), 0);
 }
 
+// A save that died after its index went back to 0 but before its backup went: the next access
+// removes that backup (it still holds what the save replaced) once the store reads back, and
+// keeps it while the store does not.
+TEST_F(CredentialStore, ABackupLeftByAFinishedSaveGoesOnceTheStoreReadsBack) {
+    ASSERT_TRUE(m.createAudio(fnd::Data{1}, fnd::Data{2}, std::nullopt, kVault));
+    const fnd::Data before = readAll(store());
+    ASSERT_TRUE(m.reEncode(fnd::Data{3}, fnd::Data{4}, kVault));
+    const fnd::Data after = readAll(store());
+    writeAll(backup1(), before);
+    ASSERT_EQ(m.getFileIndexWithType(kVault), 0);
+    writeAll(store(), fnd::Data{0, 0, 1, 2, 3});  // a store that does not read back keeps it
+    EXPECT_FALSE(m.isAudioFormat(kVault));
+    EXPECT_TRUE(fnd::FileManager::fileExists(backup1()));
+    writeAll(store(), after);
+    EXPECT_TRUE(m.isAudioFormat(kVault));
+    EXPECT_FALSE(fnd::FileManager::fileExists(backup1()));
+    EXPECT_EQ(readAll(store()), after);
+    EXPECT_EQ(m.getAudioDataInfoWithFormat(kVault)->formatData, fnd::Data{3});
+}
+
 TEST_F(CredentialStore, IndexFileIsAKeyedArchive) {
     ASSERT_TRUE(m.saveDoneWithType(kVault, 4));
     EXPECT_EQ(m.getFileIndexWithType(kVault), 4);

@@ -1,6 +1,8 @@
 // The vault password, the recovery question and the file key, and the credential file's states.
 #include <sys/stat.h>
 
+#include "support/KillAt.h"
+
 #include "SafeBoxTestSupport.h"
 #include "ZadiviDav/Data/AudioDataInfoManager.h"
 #include "ZadiviDav/Data/Data+SafeBox.h"
@@ -197,4 +199,46 @@ TEST_F(SafeBoxPasswordTest, TheQuestionStepFlag) {
     EXPECT_TRUE(vault().getAudioBitRateWithFile(kVault));
     EXPECT_EQ(vault().getAudioFormatWithFile(kVault), "");
     EXPECT_EQ(SafeBoxDataProvider::getSfbString().size(), 22u);
+}
+
+// A password change killed at each step of the credential save: afterwards exactly one of the two
+// passwords opens the vault (the new one only once the save had put its index back), and no
+// credential file left in the folder opens it with the other, the old password included once the
+// change counts.
+TEST_F(SafeBoxPasswordTest, APasswordChangeKilledAtAnyCredentialStepLeavesOnePassword) {
+    struct Step {
+        const char* name;
+        int occurrence;
+        bool changed;  // the new password is the one that counts
+    };
+    std::vector<Step> steps = {{"credential-save.backup-copied", 1, false},
+                               {"credential-save.backup-indexed", 1, false},
+                               {"credential-save.store-written", 1, false},
+                               {"credential-save.index-restored", 1, true}};
+    // Every atomic write of the save (backup, index, store, index): each dies before its rename.
+    for (int n = 1; n <= 4; ++n) steps.push_back({"atomic-write.before-rename", n, false});
+    const std::string home = fnd::Sandbox::root();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.name) + " #" + std::to_string(step.occurrence));
+        fnd::Sandbox::setRoot(home + "/" + std::to_string(&step - steps.data()));
+        const std::string key = setUp("old pass");
+        ASSERT_NE(kill_test::runKilledAt(step.name, [] { vault().reEncode("new pass", kVault); }, step.occurrence), 0);
+        // The next launch: what the killed writer left half written goes first, as the app's
+        // start-up does it.
+        fnd::FileManager::removeStaleTemporaryFiles(fnd::Sandbox::root());
+        relaunch();
+        EXPECT_EQ(vault().credentialStateWithFormat(kVault), State::Set);  // what the launch asks
+        const std::string confirmed = step.changed ? "new pass" : "old pass";
+        const std::string other = step.changed ? "old pass" : "new pass";
+        for (const std::string& name : fnd::FileManager::contentsOfDirectory(coreDataFolderPath())) {
+            auto plain = AudioDataInfoManager::deserialize(readAll(fnd::path::join(coreDataFolderPath(), name)));
+            auto info = plain ? credentials().getAudioInfoWithData(*plain) : std::nullopt;
+            if (!info) continue;
+            EXPECT_NE(mediaSfbDecodeWithFormat(info->formatData, other), bytes(safeBoxVerifierConstant())) << name;
+        }
+        EXPECT_FALSE(vault().canPlayAudio(other, kVault));
+        ASSERT_TRUE(vault().canPlayAudio(confirmed, kVault));
+        EXPECT_EQ(vault().defaultAudioName(), key);
+        lock();
+    }
 }

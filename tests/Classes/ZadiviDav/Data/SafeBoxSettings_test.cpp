@@ -3,6 +3,7 @@
 #include "AppShell/Configuration.h"
 #include "AppShell/BackupPayload.h"
 #include "Foundation/DateFormatter.h"
+#include "Foundation/Text.h"
 #include "SafeBoxTestSupport.h"
 #include "ZadiviDav/Data/Data+SafeBox.h"
 
@@ -135,6 +136,34 @@ TEST_F(SafeBoxSettingsTest, TheWrongEntryCountIsEncipheredUnderTheKeyHeldThen) {
     EXPECT_EQ(mediaDecodeWithFormat(stored("lockKeyboardTime").asData(), ""), bytes("1700000000.250000"));
     open();
     EXPECT_EQ(v.getLockKeyboardTime(), fnd::Date::fromUnix(0));  // does not decipher under the file key
+}
+
+// The zero a good login writes under the file key, read back on the locked login screen under the
+// empty key: for about one file key in 3,900 its count byte checks out and the text starts with a
+// number of 9 or more, which one typo would have turned into the 24-hour lock. The whole pad keeps
+// it at 0.
+TEST_F(SafeBoxSettingsTest, AZeroWrittenUnderTheFileKeyReadsAsZeroWhileLocked) {
+    std::mt19937 g(35);
+    std::string unlucky;
+    for (int i = 0; i < 400000 && unlucky.empty(); ++i) {
+        std::string key(8, ' ');
+        for (char& c : key) c = char(1 + g() % 127);
+        auto underEmpty = mediaDecodeWithFormat(mediaEncodeWithFormat(bytes("0"), key), "");
+        if (underEmpty && fnd::text::integerValue(std::string(underEmpty->begin(), underEmpty->end())) >= 9) unlucky = key;
+    }
+    ASSERT_FALSE(unlucky.empty());
+    auto& v = vault();
+    v.setDefaultAudioName(unlucky);
+    v.updateWrongLoginPasswordTimes(0);
+    v.setLockKeyboardTimeWithDate(fnd::Date::fromUnix(1700000000));
+    lock();
+    EXPECT_EQ(v.getWrongLoginPasswordTimes(), 0);
+    EXPECT_EQ(v.getLockKeyboardTime(), fnd::Date::fromUnix(0));
+    // What was written under the empty key still reads back.
+    for (int times : {0, 1, 9, 10}) {
+        v.updateWrongLoginPasswordTimes(times);
+        EXPECT_EQ(v.getWrongLoginPasswordTimes(), times);
+    }
 }
 
 TEST_F(SafeBoxSettingsTest, TheResetScreenCountAndTheOldLockDateUseThePayloadCipher) {
