@@ -7,7 +7,7 @@ set(HALVERN_PLATFORM_LIBS "" CACHE INTERNAL "")
 set(HALVERN_COMMON_HEADERS <algorithm> <cmath> <cstdint> <functional> <map> <memory> <mutex> <optional>
     <string> <string_view> <vector>)
 
-# _halvern_unity(TARGET): see HALVERN_UNITY.
+# _halvern_unity(TARGET): see HALVERN_UNITY; the test programs are unity builds too.
 function(_halvern_unity target)
   if(HALVERN_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
@@ -82,6 +82,7 @@ function(halvern_test_target target)
   else()
     target_compile_options(${target} PRIVATE -O0 -g0)
   endif()
+  _halvern_unity(${target})
   if(ARG_NO_GTEST)
     target_precompile_headers(${target} PRIVATE ${HALVERN_COMMON_HEADERS})
   elseif(target STREQUAL "halvern_test_support")

@@ -24,7 +24,6 @@
 
 namespace {
 
-const std::string kSim = std::string(HALVERN_BINARY_DIR) + "/Simulator/halvern-sim";
 
 // The server names `halvern-sim --help` lists.
 std::vector<std::string> serverNamesFromHelp() {

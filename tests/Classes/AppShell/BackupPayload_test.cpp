@@ -8,7 +8,6 @@
 #include "Foundation/Bundle.h"
 
 namespace {
-fnd::Data bytes(const std::string& s) { return fnd::Data(s.begin(), s.end()); }
 
 // DES-ECB with PKCS#7 padding under the settings file's key, written straight on nettle.
 fnd::Data nettleDes(const fnd::Data& plain) {
@@ -27,18 +26,18 @@ fnd::Data nettleDes(const fnd::Data& plain) {
 TEST(BackupPayload, IsDesEcbWithPkcs7UnderTheBundleKey) {
     ASSERT_EQ(fnd::Bundle::main().settingString("kBackupPayloadKey").size(), 8u);
     for (const std::string text : {"5", "12345678", "2013-05-01 10:20:30"}) {
-        auto cipher = encryptBackupPayload(bytes(text));
+        auto cipher = encryptBackupPayload(fnd::bytesOf(text));
         ASSERT_TRUE(cipher) << text;
-        EXPECT_EQ(*cipher, nettleDes(bytes(text))) << text;
-        EXPECT_EQ(decryptBackupPayload(*cipher), bytes(text));
+        EXPECT_EQ(*cipher, nettleDes(fnd::bytesOf(text))) << text;
+        EXPECT_EQ(decryptBackupPayload(*cipher), fnd::bytesOf(text));
     }
 }
 
 TEST(BackupPayload, RefusesWhatItCannotCipher) {
     EXPECT_FALSE(encryptBackupPayload({}));
     EXPECT_FALSE(decryptBackupPayload({}));
-    EXPECT_FALSE(decryptBackupPayload(bytes("seven!!")));  // not whole blocks
-    auto cipher = *encryptBackupPayload(bytes("3"));
+    EXPECT_FALSE(decryptBackupPayload(fnd::bytesOf("seven!!")));  // not whole blocks
+    auto cipher = *encryptBackupPayload(fnd::bytesOf("3"));
     cipher.back() ^= 0x5A;  // the padding no longer checks out
     EXPECT_FALSE(decryptBackupPayload(cipher));
 }

@@ -21,7 +21,7 @@ const Bytes kGzip = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03,
 const Bytes kZlib = {0x78, 0x9c, 0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0xd7, 0x51, 0xa8,
                      0xca, 0xc9, 0x4c, 0xe2, 0x02, 0x00, 0x1c, 0xce, 0x04, 0x1c};
 
-Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes gzipTestBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 Bytes sample(std::size_t n) {
     Bytes b(n);
@@ -47,8 +47,8 @@ Bytes get(const std::string& path) { return fnd::FileManager::readFile(path).val
 std::vector<std::string> libraryFiles() { return fnd::FileManager::contentsOfDirectory(folder()); }
 
 TEST(GZipUtils, DecompressesGzipAndZlibStreams) {
-    EXPECT_EQ(GZipUtils::GZipUnCompressData(kGzip), bytes("hello, gzip\n"));
-    EXPECT_EQ(GZipUtils::GZipUnCompressData(kZlib), bytes("hello, zlib\n"));
+    EXPECT_EQ(GZipUtils::GZipUnCompressData(kGzip), gzipTestBytes("hello, gzip\n"));
+    EXPECT_EQ(GZipUtils::GZipUnCompressData(kZlib), gzipTestBytes("hello, zlib\n"));
     EXPECT_EQ(GZipUtils::GZipUnCompressData(Bytes{}), Bytes{});
 }
 
@@ -66,7 +66,7 @@ TEST(GZipUtils, EveryTruncationAndDamageGivesNull) {
     Bytes badAdler = kZlib;
     badAdler.back() ^= 1;
     EXPECT_FALSE(GZipUtils::GZipUnCompressData(badAdler));
-    EXPECT_FALSE(GZipUtils::GZipUnCompressData(bytes("plain text, not compressed")));
+    EXPECT_FALSE(GZipUtils::GZipUnCompressData(gzipTestBytes("plain text, not compressed")));
 }
 
 TEST(GZipUtils, InMemoryRoundTripAndSizeCap) {
@@ -99,7 +99,7 @@ TEST(GZipUtils, FileRoundTripReadableByTheGzipTool) {
     EXPECT_EQ(get(inLib("c.txt")), plain);
     put(inLib("d.gz"), kGzip);
     ASSERT_TRUE(GZipUtils::GZipUnCompressFile(inLib("d.gz"), inLib("d.txt")));
-    EXPECT_EQ(get(inLib("d.txt")), bytes("hello, gzip\n"));
+    EXPECT_EQ(get(inLib("d.txt")), gzipTestBytes("hello, gzip\n"));
 }
 
 TEST(GZipUtils, EmptyFileAndPlainFile) {
@@ -109,9 +109,9 @@ TEST(GZipUtils, EmptyFileAndPlainFile) {
     ASSERT_TRUE(GZipUtils::GZipUnCompressFile(inLib("empty.gz"), inLib("empty.out")));
     EXPECT_EQ(get(inLib("empty.out")), Bytes{});
     // zlib reads a file without a gzip header as it stands.
-    put(inLib("plain"), bytes("not compressed"));
+    put(inLib("plain"), gzipTestBytes("not compressed"));
     ASSERT_TRUE(GZipUtils::GZipUnCompressFile(inLib("plain"), inLib("plain.out")));
-    EXPECT_EQ(get(inLib("plain.out")), bytes("not compressed"));
+    EXPECT_EQ(get(inLib("plain.out")), gzipTestBytes("not compressed"));
 }
 
 TEST(GZipUtils, FailuresLeaveTheTargetAsItWas) {
@@ -120,7 +120,7 @@ TEST(GZipUtils, FailuresLeaveTheTargetAsItWas) {
     Bytes badCrc = packed;
     badCrc[packed.size() - 5] ^= 0x40;
     put(inLib("crc.gz"), badCrc);
-    put(inLib("target"), bytes("precious"));
+    put(inLib("target"), gzipTestBytes("precious"));
 
     EXPECT_FALSE(GZipUtils::GZipUnCompressFile(inLib("cut.gz"), inLib("target")));
     EXPECT_FALSE(GZipUtils::GZipUnCompressFile(inLib("crc.gz"), inLib("target")));
@@ -128,7 +128,7 @@ TEST(GZipUtils, FailuresLeaveTheTargetAsItWas) {
     EXPECT_FALSE(GZipUtils::GZipUnCompressFile(folder(), inLib("target")));  // a folder
     EXPECT_FALSE(GZipUtils::GZipCompressFile(inLib("missing"), inLib("target")));
     EXPECT_FALSE(GZipUtils::GZipCompressFile(folder(), inLib("target")));
-    EXPECT_EQ(get(inLib("target")), bytes("precious"));
+    EXPECT_EQ(get(inLib("target")), gzipTestBytes("precious"));
 
     EXPECT_FALSE(GZipUtils::GZipCompressFile(inLib("target"), inLib("no/such/folder/t.gz")));
     EXPECT_FALSE(GZipUtils::GZipUnCompressFile(inLib("cut.gz"), inLib("no/such/folder/t")));

@@ -10,13 +10,13 @@
 #include "AppShell/SysUpdateInfo.h"
 
 namespace {
-fnd::Data be32(std::int32_t v) {
+fnd::Data bigEndian32(std::int32_t v) {
     auto u = static_cast<std::uint32_t>(v);
     return {std::uint8_t(u >> 24), std::uint8_t(u >> 16), std::uint8_t(u >> 8), std::uint8_t(u)};
 }
 void add(fnd::Data& d, const fnd::Data& more) { d.insert(d.end(), more.begin(), more.end()); }
 void addStr(fnd::Data& d, const std::string& s) {
-    add(d, be32(int(s.size())));
+    add(d, bigEndian32(int(s.size())));
     d.insert(d.end(), s.begin(), s.end());
 }
 
@@ -59,20 +59,20 @@ std::vector<std::pair<std::string, Decoder>> decoders() {
 fnd::Data validV8() {
     fnd::Data kw = {1, 0, 2, 0, 'h', 'i'};
     fnd::Data num;
-    add(num, be32(1));
+    add(num, bigEndian32(1));
     addStr(num, "f");
-    add(num, be32(1));
+    add(num, bigEndian32(1));
     num.push_back(9);
     fnd::Data d;
-    add(d, be32(200));
-    add(d, be32(0));
-    add(d, be32(5));
+    add(d, bigEndian32(200));
+    add(d, bigEndian32(0));
+    add(d, bigEndian32(5));
     d.push_back(2);
     for (auto [type, block] : {std::pair{14, kw}, std::pair{1, num}}) {
         d.push_back(std::uint8_t(type));
-        add(d, be32(1));
-        add(d, be32(0));
-        add(d, be32(int(block.size())));
+        add(d, bigEndian32(1));
+        add(d, bigEndian32(0));
+        add(d, bigEndian32(int(block.size())));
         add(d, block);
     }
     return d;
@@ -80,11 +80,11 @@ fnd::Data validV8() {
 
 fnd::Data validCheckUpdate() {
     fnd::Data d;
-    add(d, be32(200));
+    add(d, bigEndian32(200));
     d.push_back(1);
     for (auto s : {"n", "u", "v"}) addStr(d, s);
-    add(d, be32(10));
-    add(d, be32(0));
+    add(d, bigEndian32(10));
+    add(d, bigEndian32(0));
     addStr(d, "desc");
     d.push_back(1);
     addStr(d, "db");
@@ -111,14 +111,14 @@ TEST(ServiceResponseFuzz, EveryPrefixOfAValidReplyFailsCleanly) {
 }
 
 TEST(ServiceResponseFuzz, HugeLengthsAndCountsAreRefusedWithoutAllocating) {
-    fnd::Data hugeString = be32(200);
-    add(hugeString, be32(0x7fffffff));
+    fnd::Data hugeString = bigEndian32(200);
+    add(hugeString, bigEndian32(0x7fffffff));
     EXPECT_FALSE(GetUrlResponse::parseData(hugeString));
-    fnd::Data negative = be32(200);
-    add(negative, be32(-5));
+    fnd::Data negative = bigEndian32(200);
+    add(negative, bigEndian32(-5));
     EXPECT_FALSE(GetUrlResponse::parseData(negative));
     std::size_t used = 0;
-    EXPECT_FALSE(DbNumberDb::parseData(be32(0x7fffffff), 0, &used));
+    EXPECT_FALSE(DbNumberDb::parseData(bigEndian32(0x7fffffff), 0, &used));
     EXPECT_FALSE(DbKeyword::parseData(fnd::Data{0xff, 0x7f}, 0, &used));
 }
 

@@ -10,8 +10,6 @@
 #include "NetworkTraffic/IFDataMgr.h"
 #include "TrafficFixture.h"
 
-constexpr std::int64_t MB = 1024 * 1024;
-
 struct RecordedStatuses : IFDataMgrLocationServiceDelegate {
     std::vector<int> statuses;
     void appLocationServiceStatus(int status) override { statuses.push_back(status); }

@@ -8,7 +8,6 @@
 #include "support/Shell.h"
 
 namespace {
-constexpr std::int64_t MB = 1024 * 1024;
 
 class Totals : public TrafficTest {
 protected:

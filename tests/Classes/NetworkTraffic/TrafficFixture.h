@@ -20,6 +20,8 @@
 #include "Store/Context.h"
 #include "Store/Predicate.h"
 
+inline constexpr std::int64_t MB = 1024 * 1024;
+
 struct PlainSettings : IFDataSettingsInterface {
     int day = 1;
     double ttl = 3600;

@@ -14,7 +14,7 @@
 
 namespace {
 
-class Home : public ScreensTest {
+class HomeScreen : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
@@ -56,7 +56,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Home, FiguresFollowTheUnitRuleAndThePlan) {
+TEST_F(HomeScreen, FiguresFollowTheUnitRuleAndThePlan) {
     auto s = open();
     recorder().setContractBytes(std::int64_t(2048 * MB));
     draw(*s, month(2048, 1024));
@@ -106,7 +106,7 @@ TEST_F(Home, FiguresFollowTheUnitRuleAndThePlan) {
     EXPECT_EQ(s->lastAngle(), 0);
 }
 
-TEST_F(Home, TodayTurnsToTheWarningColourOverTheDailyAllowanceOnlyWithAPlan) {
+TEST_F(HomeScreen, TodayTurnsToTheWarningColourOverTheDailyAllowanceOnlyWithAPlan) {
     auto s = open();
     recorder().setContractBytes(std::int64_t(1000 * MB));
     IFDataMgr::Stat d = month(1000, 100, 60);
@@ -123,14 +123,14 @@ TEST_F(Home, TodayTurnsToTheWarningColourOverTheDailyAllowanceOnlyWithAPlan) {
     EXPECT_EQ(s->todayUsageLab().textColor(), ThemeManager::normalColor());
 }
 
-TEST_F(Home, PlacementByDigitsOfTheWholeNumber) {
+TEST_F(HomeScreen, PlacementByDigitsOfTheWholeNumber) {
     struct Case {
         float x, placed;
     } cases[] = {{9.96f, -30}, {10, -17}, {999.5f, -4}, {1000, 9}, {-5, -30}, {-10, -17}};
     for (auto& c : cases) EXPECT_EQ(WWANDataTrackViewController::getPositionX(c.x), c.placed) << c.x;
 }
 
-TEST_F(Home, FigureGateDrawsOneSummaryPer3SecondsAndTheNewestLast) {
+TEST_F(HomeScreen, FigureGateDrawsOneSummaryPer3SecondsAndTheNewestLast) {
     auto s = open();
     recorder().setContractBytes(std::int64_t(100 * MB));
     advance(3);
@@ -149,7 +149,7 @@ TEST_F(Home, FigureGateDrawsOneSummaryPer3SecondsAndTheNewestLast) {
 
 // A summary that passes the gate while an older one waits for the timer is the one drawn: the
 // waiting one is older.
-TEST_F(Home, ASummaryPassingTheGateWhileOneWaitsDrawsTheNewest) {
+TEST_F(HomeScreen, ASummaryPassingTheGateWhileOneWaitsDrawsTheNewest) {
     auto s = open();
     recorder().setContractBytes(std::int64_t(100 * MB));
     advance(3);
@@ -165,7 +165,7 @@ TEST_F(Home, ASummaryPassingTheGateWhileOneWaitsDrawsTheNewest) {
     EXPECT_EQ(s->usageRateLab().text(), "0 3 0");
 }
 
-TEST_F(Home, CursorTitleShowsTheDayInItsUnit) {
+TEST_F(HomeScreen, CursorTitleShowsTheDayInItsUnit) {
     auto s = open();
     s->refreshTitle(1, 5, 1536.0);
     EXPECT_EQ(s->plotTitleUsage().text(), "1.5");
@@ -177,7 +177,7 @@ TEST_F(Home, CursorTitleShowsTheDayInItsUnit) {
 
 // The screen hears the recorder: every stored change redraws the figures, so a sample taken while
 // it shows is drawn without waiting for the next appearance.
-TEST_F(Home, FiguresFollowTheRecordersChanges) {
+TEST_F(HomeScreen, FiguresFollowTheRecordersChanges) {
     auto s = open();
     recorder().setContractBytes(std::int64_t(100 * MB));
     advance(4);
@@ -187,7 +187,7 @@ TEST_F(Home, FiguresFollowTheRecordersChanges) {
     EXPECT_EQ(s->usageRateLab().text(), "0 4 2");
 }
 
-TEST_F(Home, BannersOfPlanAndCalibrationAdvice) {
+TEST_F(HomeScreen, BannersOfPlanAndCalibrationAdvice) {
     auto s = std::make_shared<WWANDataTrackViewController>();
     push(s);  // no plan: the plan-not-set banner already at the first load
     EXPECT_EQ(bannerIDs(*s), std::vector<int>{3001});
@@ -217,7 +217,7 @@ TEST_F(Home, BannersOfPlanAndCalibrationAdvice) {
     EXPECT_EQ(bannerIDs(*s), std::vector<int>{});
 }
 
-TEST_F(Home, WarningBannersByKindAndMonitoring) {
+TEST_F(HomeScreen, WarningBannersByKindAndMonitoring) {
     auto s = open();
     recorder().setRealTimeMonitor(false);
     EXPECT_FALSE(s->handleWarningNotification(1));
@@ -226,7 +226,7 @@ TEST_F(Home, WarningBannersByKindAndMonitoring) {
     EXPECT_EQ(s->notificationID(), 7);
 }
 
-TEST_F(Home, FirstOpeningCoversTheScreenUntilTapped) {
+TEST_F(HomeScreen, FirstOpeningCoversTheScreenUntilTapped) {
     Configuration::removeObjectForKey("KeyShowWWANBefore");
     auto s = std::make_shared<WWANDataTrackViewController>();
     push(s);
@@ -242,7 +242,7 @@ TEST_F(Home, FirstOpeningCoversTheScreenUntilTapped) {
     EXPECT_FALSE(s->VGuide().isHidden());
 }
 
-TEST_F(Home, LocationReminderAtMostOnceIn3DaysWhileMonitoringIsOff) {
+TEST_F(HomeScreen, LocationReminderAtMostOnceIn3DaysWhileMonitoringIsOff) {
     recorder().setRealTimeMonitor(false);
     struct Case {
         std::optional<double> lastDaysAgo;
@@ -264,7 +264,7 @@ TEST_F(Home, LocationReminderAtMostOnceIn3DaysWhileMonitoringIsOff) {
     }
 }
 
-TEST_F(Home, TheTallLayoutPutsTheChartLower) {
+TEST_F(HomeScreen, TheTallLayoutPutsTheChartLower) {
     for (double height : {480.0, 568.0}) {
         SysUtils::setScreenProbe([height] {
             SysUtils::Screen s;

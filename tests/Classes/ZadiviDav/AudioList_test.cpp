@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr const char* kKey = "k3Y\x01\x7f" "abc";
-SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+constexpr const char* kAudioListKey = "k3Y\x01\x7f" "abc";
+SafeBoxDataProvider& audioListVault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 
 TEST(AudioListTime, DurationRemainingAndStartTexts) {
     const struct {
@@ -51,7 +51,7 @@ protected:
         VaultUITest::SetUp();
         setFreeSpaceProbe([] { return std::optional<std::uint64_t>(std::uint64_t(10) << 30); });
         dev::Microphone::simulateTone(440);
-        vault().setDefaultAudioName(std::string(kKey));
+        audioListVault().setDefaultAudioName(std::string(kAudioListKey));
         nav = std::make_shared<ui::NavigationController>(std::make_shared<BasicViewController>());
         nav->setNavigationBarHidden(true, false);
         ui::setRootViewController(*window, nav);
@@ -127,7 +127,7 @@ TEST_F(AudioList, RecordsPlaysAndDeletesRecordings) {
     driver.wait(0);
     EXPECT_TRUE(list->items().empty());
     EXPECT_EQ(audioFiles(), 0u);
-    EXPECT_TRUE(vault().getAllAudiosWithDirId(list->dirId(), true)->empty());
+    EXPECT_TRUE(audioListVault().getAllAudiosWithDirId(list->dirId(), true)->empty());
     EXPECT_TRUE(list->listView().btnEdit()->isHidden());
 }
 
@@ -164,7 +164,7 @@ TEST_F(AudioList, OneTickedRecordingIsRenamed) {
     EXPECT_TRUE(list->isEditingList());
     auto titles = [&] {
         std::vector<std::string> out;
-        const auto audios = vault().getAllAudiosWithDirId(list->dirId(), true).value_or(SafeBoxDataProvider::Objects{});
+        const auto audios = audioListVault().getAllAudiosWithDirId(list->dirId(), true).value_or(SafeBoxDataProvider::Objects{});
         for (auto& a : audios) out.push_back(a->valueForKey("title").asString(""));
         return out;
     };
@@ -192,7 +192,7 @@ TEST_F(AudioList, APlainRecordingLeftBehindIsStoredWhenTheListOpens) {
     }
     open();
     ASSERT_TRUE(driver.expect("Audio1"));
-    EXPECT_EQ(vault().getAllAudiosWithDirId(list->dirId(), true)->front()->valueForKey("duration").asDouble(), 1.0);
+    EXPECT_EQ(audioListVault().getAllAudiosWithDirId(list->dirId(), true)->front()->valueForKey("duration").asDouble(), 1.0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The recorder screen over the simulated microphone: recording, the level picture and the clock,
-// stopping into the vault, quitting, interruptions, failures and the vault exiting meanwhile.
+// stopping into the recorderVault, quitting, interruptions, failures and the recorderVault exiting meanwhile.
 #include <cmath>
 #include <fstream>
 
@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr const char* kKey = "k3Y\x01\x7f" "abc";
+constexpr const char* kRecorderKey = "k3Y\x01\x7f" "abc";
 
-SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+SafeBoxDataProvider& recorderVault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 
 // A WAV of 20 s whose every sample is `value` of full scale: its level is 20 log10(value).
 std::string steadyLevel(double decibels) {
@@ -58,7 +58,7 @@ protected:
         setFreeSpaceProbe([] { return std::optional<std::uint64_t>(std::uint64_t(10) << 30); });
         dev::AudioQueue::resetSimulation();
         dev::Microphone::simulateTone(440);
-        vault().setDefaultAudioName(std::string(kKey));
+        recorderVault().setDefaultAudioName(std::string(kRecorderKey));
         auto& hooks = AudioRecorderController::engineHooks();
         hooks.stop = [this] { engine.push_back("stop"); };
         hooks.start = [this] { engine.push_back("start"); };
@@ -90,7 +90,7 @@ protected:
     static std::size_t audioFiles() { return fnd::FileManager::contentsOfDirectory(audioFolderPath()).size(); }
     static std::vector<std::string> titles() {
         std::vector<std::string> out;
-        for (auto& a : vault().getAllAudiosWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{}))
+        for (auto& a : recorderVault().getAllAudiosWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{}))
             out.push_back(a->valueForKey("title").asString());
         return out;
     }
@@ -133,7 +133,7 @@ TEST_F(AudioRecorderScreen, RecordsAndStoresInTheVault) {
     drain();
     driver.wait(0);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Audio1"}));
-    auto audio = vault().getAllAudiosWithDirId(0, true)->front();
+    auto audio = recorderVault().getAllAudiosWithDirId(0, true)->front();
     EXPECT_EQ(audio->valueForKey("duration").asDouble(), 3.0);  // the buffers filled before the stop
     EXPECT_FALSE(ui::Application::sharedApplication().isIdleTimerDisabled());
     EXPECT_EQ(engine.back(), "start");
@@ -188,8 +188,8 @@ TEST_F(AudioRecorderScreen, VaultExitMidRecordingStoresItThenClearsTheKey) {
     fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
     drain();
     EXPECT_EQ(titles(), (std::vector<std::string>{"Audio1"}));
-    EXPECT_EQ(vault().getAllAudiosWithDirId(0, true)->front()->valueForKey("duration").asDouble(), 2.0);
-    EXPECT_FALSE(vault().defaultAudioName());
+    EXPECT_EQ(recorderVault().getAllAudiosWithDirId(0, true)->front()->valueForKey("duration").asDouble(), 2.0);
+    EXPECT_FALSE(recorderVault().defaultAudioName());
     EXPECT_FALSE(screen->meterRunning());
 }
 
@@ -202,11 +202,11 @@ TEST_F(AudioRecorderScreen, VaultExitDuringTheStopsSaveLetsTheSaveFinishFirst) {
     driver.settleTime = 0;
     ASSERT_TRUE(driver.tap("Stop Recording"));
     fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
-    EXPECT_TRUE(vault().defaultAudioName());
+    EXPECT_TRUE(recorderVault().defaultAudioName());
     drain();
     driver.wait(0);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Audio1"}));
-    EXPECT_FALSE(vault().defaultAudioName());
+    EXPECT_FALSE(recorderVault().defaultAudioName());
 }
 
 TEST_F(AudioRecorderScreen, FailedSavesSaySoAndTheNextRecordingWorks) {
@@ -217,7 +217,7 @@ TEST_F(AudioRecorderScreen, FailedSavesSaySoAndTheNextRecordingWorks) {
     } cases[] = {
         {"no space", [] { setFreeSpaceProbe([] { return std::optional<std::uint64_t>(0); }); },
          "No enough sapce, please clean the cell phone"},
-        {"vault closed", [] { vault().setDefaultAudioName(std::nullopt); }, ""},
+        {"vault closed", [] { recorderVault().setDefaultAudioName(std::nullopt); }, ""},
     };
     for (auto& c : cases) {
         ASSERT_TRUE(tapAndSettle("Begin Recording")) << c.what;
@@ -235,7 +235,7 @@ TEST_F(AudioRecorderScreen, FailedSavesSaySoAndTheNextRecordingWorks) {
         EXPECT_EQ(buttonLabel(), "Begin Recording");
         EXPECT_EQ(audioFiles(), 0u) << c.what;
         setFreeSpaceProbe([] { return std::optional<std::uint64_t>(std::uint64_t(10) << 30); });
-        vault().setDefaultAudioName(std::string(kKey));
+        recorderVault().setDefaultAudioName(std::string(kRecorderKey));
     }
     EXPECT_TRUE(titles().empty());
     // A fresh recorder takes the next recording.

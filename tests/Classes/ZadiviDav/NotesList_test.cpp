@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr const char* kKey = "k3Y\x01\x7f" "abc";
-SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+constexpr const char* kNotesListKey = "k3Y\x01\x7f" "abc";
+SafeBoxDataProvider& notesListVault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 
 // A list of words whose store keeps the ones named "stuck".
 struct WordList : SafeBoxCheckTableViewController {
@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         VaultUITest::SetUp();
         setFreeSpaceProbe([] { return std::optional<std::uint64_t>(std::uint64_t(10) << 30); });
-        vault().setDefaultAudioName(std::string(kKey));
+        notesListVault().setDefaultAudioName(std::string(kNotesListKey));
         nav = std::make_shared<ui::NavigationController>(std::make_shared<BasicViewController>());
         nav->setNavigationBarHidden(true, false);
         ui::setRootViewController(*window, nav);
@@ -116,8 +116,8 @@ TEST_F(CheckList, NotesListAddsOpensSharesAndDeletesNotes) {
     push(list);
     EXPECT_FALSE(list->listView().imgvBg().isHidden());  // the guide, nothing to edit
     EXPECT_TRUE(list->listView().btnEdit()->isHidden());
-    ASSERT_TRUE(vault().getAllDirectoriesWithFileType(4, true));
-    EXPECT_EQ(vault().getAllDirectoriesWithFileType(4, true)->back()->valueForKey("dirName").asString(""), "Default Notes");
+    ASSERT_TRUE(notesListVault().getAllDirectoriesWithFileType(4, true));
+    EXPECT_EQ(notesListVault().getAllDirectoriesWithFileType(4, true)->back()->valueForKey("dirName").asString(""), "Default Notes");
 
     ASSERT_TRUE(driver.tap("Add Notes"));
     ASSERT_TRUE(driver.tap(ui::Point{160, 109}));
@@ -128,7 +128,7 @@ TEST_F(CheckList, NotesListAddsOpensSharesAndDeletesNotes) {
     ASSERT_TRUE(driver.pressAlertButton("I know it"));
     ASSERT_TRUE(driver.expect("milk"));
     EXPECT_FALSE(list->listView().btnEdit()->isHidden());
-    ASSERT_EQ(vault().addNoteWithString(std::string("two litres"), list->dirId(), std::string("eggs")), 0);
+    ASSERT_EQ(notesListVault().addNoteWithString(std::string("two litres"), list->dirId(), std::string("eggs")), 0);
     list->setDataChange(true);
     list->viewWillAppear(false);
 
@@ -148,7 +148,7 @@ TEST_F(CheckList, NotesListAddsOpensSharesAndDeletesNotes) {
     ASSERT_TRUE(driver.tap("Delete"));
     ASSERT_TRUE(driver.expect("You have selected 1 notes. Do you want to delete these notes?"));
     ASSERT_TRUE(driver.pressAlertButton("Delete note"));
-    EXPECT_EQ(vault().getAllNotesWithDirId(list->dirId(), true)->size(), 1u);
+    EXPECT_EQ(notesListVault().getAllNotesWithDirId(list->dirId(), true)->size(), 1u);
     ASSERT_EQ(list->items().size(), 1u);
 }
 

@@ -37,9 +37,9 @@
 namespace {
 
 constexpr std::uint16_t kUser = 2;
-const char* const kPassword = "123456";
+const char* const kEntryPassword = "123456";
 
-std::string repeat(const std::string& s, int n) {
+std::string repeated(const std::string& s, int n) {
     std::string out;
     while (n-- > 0) out += s;
     return out;
@@ -61,7 +61,7 @@ protected:
     static SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
     // A vault with a password and a question, closed again.
     static void makeVault(bool withQuestion = true) {
-        ASSERT_TRUE(vault().createAudio(kPassword, kUser));
+        ASSERT_TRUE(vault().createAudio(kEntryPassword, kUser));
         if (withQuestion) {
             ASSERT_TRUE(vault().setAudioFileName("colour?", "blue", kUser));
         }
@@ -145,7 +145,7 @@ TEST_F(VaultEntry, WithTheLockoutOffAWrongPasswordOnlySaysSo) {
     EXPECT_TRUE(alerts().empty());
     EXPECT_TRUE(login->view()->isUserInteractionEnabled());
 
-    login->loginView().setTxtFValue(kPassword);
+    login->loginView().setTxtFValue(kEntryPassword);
     EXPECT_TRUE(login->audioFormatCheck());
     EXPECT_TRUE(vault().defaultAudioName().has_value());
 }
@@ -188,7 +188,7 @@ TEST_F(VaultEntry, ALockMomentAheadOfTheClockCountsFromNowAndStaysStored) {
 
 TEST_F(VaultEntry, ThePasswordStepsWarnInTheirOrder) {
     makeVault();
-    ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));  // the key is held, as after the old-password check
+    ASSERT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));  // the key is held, as after the old-password check
     struct Case {
         int step, type;
         const char* first;  // strPwd at step 1
@@ -201,8 +201,8 @@ TEST_F(VaultEntry, ThePasswordStepsWarnInTheirOrder) {
         {0, 0, "", "", "Your password is empty"},
         {1, 0, "abcdef", "abcde", "Your password is not same as the first input"},
         {1, 0, "abcde", "abcde", "Your password is not invalidated, please input again."},
-        {0, 2, "", kPassword, "Your password is same as old one."},
-        {0, 1, "", kPassword, ""},
+        {0, 2, "", kEntryPassword, "Your password is same as old one."},
+        {0, 1, "", kEntryPassword, ""},
     };
     for (const Case& c : cases) {
         auto reg = std::make_shared<SBRegisterViewController>();
@@ -236,7 +236,7 @@ TEST_F(VaultEntry, AChangedPasswordIsReEncipheredAndAFailedOneKeepsTheOld) {
     makeVault();
     // The count is stored under the key held at the time: it is set and read in one key state.
     auto confirm = [&](bool keyHeld) {
-        if (keyHeld) EXPECT_TRUE(vault().canPlayAudio(kPassword, kUser));
+        if (keyHeld) EXPECT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
         else vault().setDefaultAudioName(std::nullopt);
         vault().updateWrongLoginPasswordTimes(4);
         auto reg = std::make_shared<SBRegisterViewController>();
@@ -254,7 +254,7 @@ TEST_F(VaultEntry, AChangedPasswordIsReEncipheredAndAFailedOneKeepsTheOld) {
     EXPECT_EQ(nav->topViewController(), failed.get());
     EXPECT_EQ(fieldWarning(failed->registerView()), "Save change Error");
     EXPECT_EQ(vault().getWrongLoginPasswordTimes(), 4);
-    EXPECT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    EXPECT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
     EXPECT_FALSE(vault().canPlayAudio("654321", kUser));
 
     nav->popToRootViewControllerAnimated(false);
@@ -262,7 +262,7 @@ TEST_F(VaultEntry, AChangedPasswordIsReEncipheredAndAFailedOneKeepsTheOld) {
     EXPECT_NE(nav->topViewController(), changed.get());
     EXPECT_EQ(vault().getWrongLoginPasswordTimes(), 0);
     EXPECT_TRUE(vault().canPlayAudio("654321", kUser));
-    EXPECT_FALSE(vault().canPlayAudio(kPassword, kUser));
+    EXPECT_FALSE(vault().canPlayAudio(kEntryPassword, kUser));
 }
 
 // ---- Security question ----
@@ -293,7 +293,7 @@ TEST_F(QuestionScreen, OverlongTextsAreCutWithTheirMessage) {
         {&v.txtfAnswer(), std::string(50, 'a'), std::string(50, 'a'), ""},
         {&v.txtfAnswer(), std::string(51, 'a'), std::string(50, 'a'), "Answer length is more than 50"},
         // Counted in UTF-16 units: twenty-one CJK characters are one too many.
-        {&v.txtfQuestion(), repeat("问", 21), repeat("问", 20), "Problem length is more than 20"},
+        {&v.txtfQuestion(), repeated("问", 21), repeated("问", 20), "Problem length is more than 20"},
     };
     for (Case& c : cases) {
         q->hideIndicatorView();
@@ -351,7 +351,7 @@ TEST_F(QuestionScreen, ARegistrationWhosePasswordIsRefusedStaysAndStoresNothing)
     EXPECT_EQ(q->indicatorView().lblIndicator()->text(), "Save change Error");
     EXPECT_TRUE(v.btnSafeQuestion().isEnabled());
     EXPECT_FALSE(vault().getAudioFormatWithFile(kUser).has_value() && !vault().getAudioFormatWithFile(kUser)->empty());
-    EXPECT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    EXPECT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
 }
 
 TEST_F(QuestionScreen, ARegistrationStoresPasswordAndQuestionThenConfirms) {
@@ -373,7 +373,7 @@ TEST_F(QuestionScreen, AQuestionTheStoreRefusesIsNotReportedAsSet) {
     EXPECT_EQ(nav->topViewController(), q.get());
     EXPECT_EQ(q->indicatorView().lblIndicator()->text(), "Save change Error");
 
-    ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    ASSERT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
     q->btnSetSafeQuestionClick();
     advance(0.5);
     EXPECT_NE(nav->topViewController(), q.get());
@@ -473,7 +473,7 @@ TEST_F(VaultEntry, AStoreThatDoesNotOpenStillAsksForThePasswordItHolds) {
     // Its button moves the store aside and starts a fresh one; the password still opens.
     ASSERT_TRUE(ui::PopupView::pressButtonTitled("OK"));
     EXPECT_NE(vault().persistentStoreCoordinator(), nullptr);
-    EXPECT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    EXPECT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
 }
 
 struct SavingScreen : BasicViewController {
@@ -484,7 +484,7 @@ struct SavingScreen : BasicViewController {
 TEST_F(VaultEntry, LeavingTheVaultForgetsTheKeyUnlessTheTopScreenIsStillSavingWithIt) {
     makeVault();
     for (bool saving : {false, true}) {
-        ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));
+        ASSERT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
         auto start = push(std::make_shared<SBStartViewController>());
         auto editor = std::make_shared<SavingScreen>();
         editor->saving = saving;
@@ -548,7 +548,7 @@ TEST_F(VaultEntry, TheHomeListFillsOnAnOpenVaultAndAsksForAMissingQuestion) {
     push(home);
     EXPECT_TRUE(home->items().empty());  // closed: no rows
 
-    ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    ASSERT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
     home->viewWillAppear(false);
     ui::TableView& table = home->listView().tableView();
     table.layoutIfNeeded();
@@ -572,7 +572,7 @@ TEST_F(VaultEntry, TheHomeListFillsOnAnOpenVaultAndAsksForAMissingQuestion) {
 
 TEST_F(VaultEntry, HomeRowsOpenWhatTheModulesOfferAndNothingElse) {
     makeVault();
-    ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    ASSERT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
     auto keeper = std::make_shared<ui::ViewController>();
     VaultModules::shared().passwordKeeper = [keeper] { return keeper; };
     auto home = std::make_shared<HomeViewController>();

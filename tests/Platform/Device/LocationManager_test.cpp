@@ -12,7 +12,7 @@ using dev::Location;
 using dev::LocationAuthorizationStatus;
 using dev::LocationManager;
 
-struct Heard : dev::LocationManagerDelegate {
+struct LocationHeard : dev::LocationManagerDelegate {
     std::vector<Location> places;
     std::vector<bool> hadOld;
     std::vector<int> errors;
@@ -31,7 +31,7 @@ Location north(double metres) { return Location(31.0 + metres / 111000.0, 121.0)
 class LocationManagerTest : public testing::Test {
 protected:
     void SetUp() override { LocationManager::resetSimulation(); }
-    std::shared_ptr<LocationManager> manager(Heard& heard) {
+    std::shared_ptr<LocationManager> manager(LocationHeard& heard) {
         auto m = LocationManager::create();
         m->setDelegate(&heard);
         return m;
@@ -43,7 +43,7 @@ protected:
 TEST_F(LocationManagerTest, ContinuousUpdatesHearEveryPlaceSignificantChangesOnlyLongMoves) {
     LocationManager::setAuthorizationStatus(LocationAuthorizationStatus::Authorized);
     LocationManager::setCurrentLocation(north(0));
-    Heard every, significant;
+    LocationHeard every, significant;
     auto a = manager(every), b = manager(significant);
     a->startUpdatingLocation();
     b->startMonitoringSignificantLocationChanges();
@@ -82,7 +82,7 @@ TEST_F(LocationManagerTest, StartingOrRunningWithoutServicesOrPermissionFailsWit
         LocationManager::setLocationServicesEnabled(c.services);
         LocationManager::setAuthorizationStatus(c.status);
         LocationManager::setCurrentLocation(north(0));
-        Heard heard;
+        LocationHeard heard;
         auto m = manager(heard);
         m->startUpdatingLocation();
         settle();
@@ -94,7 +94,7 @@ TEST_F(LocationManagerTest, StartingOrRunningWithoutServicesOrPermissionFailsWit
     LocationManager::resetSimulation();
     LocationManager::setAuthorizationStatus(LocationAuthorizationStatus::Authorized);
     LocationManager::setCurrentLocation(north(0));
-    Heard heard;
+    LocationHeard heard;
     auto m = manager(heard);
     m->startMonitoringSignificantLocationChanges();
     settle();
@@ -113,7 +113,7 @@ TEST_F(LocationManagerTest, AnUndecidedUserIsAskedOnceAndTheUpdatesWaitForTheAns
     int asked = 0;
     LocationManager::setAuthorizationRequestHandler([&] { ++asked; });
     LocationManager::setCurrentLocation(north(0));
-    Heard first, second;
+    LocationHeard first, second;
     auto a = manager(first), b = manager(second);
     a->startUpdatingLocation();
     b->startMonitoringSignificantLocationChanges();
@@ -133,7 +133,7 @@ TEST_F(LocationManagerTest, AnUndecidedUserIsAskedOnceAndTheUpdatesWaitForTheAns
     // Once decided, nobody is asked again; a refusal reaches a manager started later as error 1.
     LocationManager::resetSimulation();
     LocationManager::setAuthorizationRequestHandler([&] { ++asked; });
-    Heard third;
+    LocationHeard third;
     auto c = manager(third);
     c->startUpdatingLocation();
     settle();

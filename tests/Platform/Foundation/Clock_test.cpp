@@ -12,7 +12,7 @@
 using namespace fnd;
 
 namespace {
-TimeZone zone(const char* name) {
+TimeZone namedZone(const char* name) {
     auto z = TimeZone::named(name);
     EXPECT_TRUE(z.has_value()) << name;
     return z ? *z : TimeZone();
@@ -145,7 +145,7 @@ TEST(ISO8601, ReadsMomentsAndWallTimesInAZone) {
         {"tomorrow", "UTC", nullptr},
     };
     for (const Case& c : cases) {
-        const TimeZone z = zone(c.zone);
+        const TimeZone z = namedZone(c.zone);
         auto d = parseISO8601(c.text, z);
         if (!c.expected) {
             EXPECT_FALSE(d) << c.text;
@@ -155,7 +155,7 @@ TEST(ISO8601, ReadsMomentsAndWallTimesInAZone) {
         EXPECT_EQ(formatISO8601(*d, z), c.expected) << c.text;
     }
     EXPECT_DOUBLE_EQ(parseISO8601("2014-03-08T08:00:00.75Z", TimeZone())->unixTime(), 1394265600.75);
-    EXPECT_EQ(formatISO8601(Date::fromUnix(1394265600), zone("Asia/Kolkata")), "2014-03-08T13:30:00+05:30");
+    EXPECT_EQ(formatISO8601(Date::fromUnix(1394265600), namedZone("Asia/Kolkata")), "2014-03-08T13:30:00+05:30");
     EXPECT_EQ(formatISO8601(Date::fromUnix(-1), TimeZone()), "1969-12-31T23:59:59+00:00");
     EXPECT_EQ(formatISO8601(Date::fromUnix(-0.5), TimeZone()), "1969-12-31T23:59:59+00:00");
     EXPECT_EQ(formatISO8601(Date{10 - 1e-9}, TimeZone()), "2001-01-01T00:00:10+00:00");

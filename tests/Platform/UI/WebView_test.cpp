@@ -16,7 +16,7 @@ using namespace ui;
 
 namespace {
 
-struct Log : WebViewDelegate {
+struct WebLog : WebViewDelegate {
     std::vector<std::string> calls;
     std::vector<std::string> refused;  // addresses the delegate stops
     std::optional<bool> shouldStartLoadWithRequest(WebView&, const net::URLRequest& r, WebViewNavigationType t) override {
@@ -41,7 +41,7 @@ protected:
         return fnd::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10);
     }
     std::shared_ptr<WebView> web;
-    Log log;
+    WebLog log;
 };
 
 TEST_F(WebViewTest, HTMLStringShowsItsTitleAndText) {

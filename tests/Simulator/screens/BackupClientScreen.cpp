@@ -132,7 +132,7 @@ private:
     std::int32_t read_ = 0;
 };
 
-const bool registered = [] {
+const bool backupClientRegistered = [] {
     Simulator::addTestScreen("backup-client", [] { return std::make_shared<BackupClientScreen>(); });
     return true;
 }();

@@ -68,7 +68,7 @@ private:
     std::shared_ptr<TextFieldWarning> answer_;
 };
 
-const bool registered = [] {
+const bool secureInputRegistered = [] {
     Simulator::addTestScreen("secure-input", [] { return std::make_shared<SecureInputScreen>(); });
     return true;
 }();

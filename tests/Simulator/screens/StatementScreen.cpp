@@ -16,7 +16,7 @@ std::shared_ptr<ui::ViewController> statement(bool reading) {
     return nav;
 }
 
-const bool registered = [] {
+const bool statementRegistered = [] {
     Simulator::addTestScreen("statement", [] { return statement(false); });
     Simulator::addTestScreen("statement-reading", [] { return statement(true); });
     return true;

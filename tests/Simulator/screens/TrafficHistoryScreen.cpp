@@ -66,7 +66,7 @@ public:
     }
 };
 
-const bool registered = [] {
+const bool trafficHistoryRegistered = [] {
     Simulator::addTestScreen("traffic-history", [] {
         return std::make_shared<NavigationController>(std::make_shared<TrafficHistoryLauncher>());
     });

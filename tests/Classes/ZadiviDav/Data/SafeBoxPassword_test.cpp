@@ -16,7 +16,6 @@ constexpr std::uint16_t kVault = 2;
 using State = SafeBoxDataProvider::CredentialState;
 
 AudioDataInfoManager& credentials() { return AudioDataInfoManager::sharedAudioDataInfoManager(); }
-fnd::Data bytes(const std::string& s) { return fnd::Data(s.begin(), s.end()); }
 
 class SafeBoxPasswordTest : public SafeBoxTest {
 protected:
@@ -30,8 +29,8 @@ protected:
     static void writeLegacyPasswordRow(const std::string& password, const std::string& key) {
         writeEarlierStore([&](store::Context& c) {
             auto row = c.insertNewObject("PasswordInfos");
-            row->setValue(mediaEncodeWithFormat(bytes(safeBoxVerifierConstant()), password), "password");
-            row->setValue(mediaEncodeWithFormat(bytes(key), password), "fileEncryptKey");
+            row->setValue(mediaEncodeWithFormat(fnd::bytesOf(safeBoxVerifierConstant()), password), "password");
+            row->setValue(mediaEncodeWithFormat(fnd::bytesOf(key), password), "fileEncryptKey");
             row->setValue(2, "uid");
             row->setValue(2, "userType");
         });
@@ -87,7 +86,7 @@ TEST_F(SafeBoxPasswordTest, TheQuestionCopyOpensWithTheRightAnswerOnly) {
     EXPECT_EQ(vault().getAudioFormatWithFile(kVault), "ab");
     // Question and answer are joined without a separator: "a" + "bc" makes the same copy.
     const fnd::Data copy = credentials().getAudioDataInfoWithFormat(kVault)->audioSampleRate;
-    EXPECT_EQ(copy, mediaEncodeWithFormat(bytes(key), "a" "bc" + safeBoxVerifierConstant()));
+    EXPECT_EQ(copy, mediaEncodeWithFormat(fnd::bytesOf(key), "a" "bc" + safeBoxVerifierConstant()));
     EXPECT_EQ(copy.size(), 16u);
     ASSERT_TRUE(vault().setAudioFileName("a", "bc", kVault));
     EXPECT_EQ(credentials().getAudioDataInfoWithFormat(kVault)->audioSampleRate, copy);
@@ -185,7 +184,7 @@ TEST_F(SafeBoxPasswordTest, AnEarlierReleasesPasswordRowIsMovedAndUpgraded) {
     credentials().getAudioDataInfoWithFormat(kVault);
     EXPECT_EQ(credentials().strVersion(), "1.0.1");
     auto info = credentials().getAudioDataInfoWithFormat(kVault);
-    EXPECT_EQ(mediaSfbDecodeWithFormat(info->audioFileData, "old pw"), bytes("KEY12345"));
+    EXPECT_EQ(mediaSfbDecodeWithFormat(info->audioFileData, "old pw"), fnd::bytesOf("KEY12345"));
     lock();
     EXPECT_TRUE(vault().canPlayAudio("old pw", kVault));
     EXPECT_EQ(vault().defaultAudioName(), "KEY12345");
@@ -234,7 +233,7 @@ TEST_F(SafeBoxPasswordTest, APasswordChangeKilledAtAnyCredentialStepLeavesOnePas
             auto plain = AudioDataInfoManager::deserialize(readAll(fnd::path::join(coreDataFolderPath(), name)));
             auto info = plain ? credentials().getAudioInfoWithData(*plain) : std::nullopt;
             if (!info) continue;
-            EXPECT_NE(mediaSfbDecodeWithFormat(info->formatData, other), bytes(safeBoxVerifierConstant())) << name;
+            EXPECT_NE(mediaSfbDecodeWithFormat(info->formatData, other), fnd::bytesOf(safeBoxVerifierConstant())) << name;
         }
         EXPECT_FALSE(vault().canPlayAudio(other, kVault));
         ASSERT_TRUE(vault().canPlayAudio(confirmed, kVault));

@@ -9,7 +9,6 @@
 
 namespace {
 
-fnd::Data bytes(const std::string& s) { return fnd::Data(s.begin(), s.end()); }
 
 class SafeBoxSettingsTest : public SafeBoxTest {
 protected:
@@ -119,7 +118,7 @@ TEST_F(SafeBoxSettingsTest, TheWrongEntryCountIsEncipheredUnderTheKeyHeldThen) {
     // Counted on the login screen, with the vault locked: under the empty key text.
     v.updateWrongLoginPasswordTimes(3);
     EXPECT_EQ(v.getWrongLoginPasswordTimes(), 3);
-    EXPECT_EQ(mediaDecodeWithFormat(stored("wrongInputTime").asData(), ""), bytes("3"));
+    EXPECT_EQ(mediaDecodeWithFormat(stored("wrongInputTime").asData(), ""), fnd::bytesOf("3"));
     // The zero a login writes under the file key reads as 0 while locked too.
     open();
     v.updateWrongLoginPasswordTimes(0);
@@ -133,7 +132,7 @@ TEST_F(SafeBoxSettingsTest, TheWrongEntryCountIsEncipheredUnderTheKeyHeldThen) {
     EXPECT_EQ(v.getLockKeyboardTime(), fnd::Date::fromUnix(0));
     v.setLockKeyboardTimeWithDate(fnd::Date::fromUnix(1700000000.25));
     EXPECT_EQ(v.getLockKeyboardTime(), fnd::Date::fromUnix(1700000000.25));
-    EXPECT_EQ(mediaDecodeWithFormat(stored("lockKeyboardTime").asData(), ""), bytes("1700000000.250000"));
+    EXPECT_EQ(mediaDecodeWithFormat(stored("lockKeyboardTime").asData(), ""), fnd::bytesOf("1700000000.250000"));
     open();
     EXPECT_EQ(v.getLockKeyboardTime(), fnd::Date::fromUnix(0));  // does not decipher under the file key
 }
@@ -148,7 +147,7 @@ TEST_F(SafeBoxSettingsTest, AZeroWrittenUnderTheFileKeyReadsAsZeroWhileLocked) {
     for (int i = 0; i < 400000 && unlucky.empty(); ++i) {
         std::string key(8, ' ');
         for (char& c : key) c = char(1 + g() % 127);
-        auto underEmpty = mediaDecodeWithFormat(mediaEncodeWithFormat(bytes("0"), key), "");
+        auto underEmpty = mediaDecodeWithFormat(mediaEncodeWithFormat(fnd::bytesOf("0"), key), "");
         if (underEmpty && fnd::text::integerValue(std::string(underEmpty->begin(), underEmpty->end())) >= 9) unlucky = key;
     }
     ASSERT_FALSE(unlucky.empty());
@@ -170,17 +169,17 @@ TEST_F(SafeBoxSettingsTest, TheResetScreenCountAndTheOldLockDateUseThePayloadCip
     auto& v = vault();
     v.setPasswordErrTimes(5);
     const fnd::Value raw = vault().getConfigInfo()->valueForKey("passwordErrTimes");
-    EXPECT_EQ(decryptBackupPayload(raw.asData()), bytes("5"));
+    EXPECT_EQ(decryptBackupPayload(raw.asData()), fnd::bytesOf("5"));
     v.getConfigInfo()->setValue(fnd::Data{1, 2, 3}, "passwordErrTimes");
     EXPECT_EQ(v.getPasswordErrTimes(), 0);
 
-    v.setLockInputDate(*encryptBackupPayload(bytes("2013-05-01 10:20:30")));
+    v.setLockInputDate(*encryptBackupPayload(fnd::bytesOf("2013-05-01 10:20:30")));
     fnd::DateFormatter f;
     f.setDateFormat("yyyy-MM-dd HH:mm:ss");
     EXPECT_EQ(v.getLockInputDate(), f.dateFromString("2013-05-01 10:20:30"));
-    v.setLockInputDate(*encryptBackupPayload(bytes("yesterday")));
+    v.setLockInputDate(*encryptBackupPayload(fnd::bytesOf("yesterday")));
     EXPECT_FALSE(v.getLockInputDate());
-    v.setLockInputDate(bytes("not enciphered"));
+    v.setLockInputDate(fnd::bytesOf("not enciphered"));
     EXPECT_FALSE(v.getLockInputDate());
 }
 
@@ -188,8 +187,8 @@ TEST_F(SafeBoxSettingsTest, OnTheEarlierModelTheLockoutFieldsComeFromTheResetCou
     writeEarlierStore([](store::Context& c) {
         c.insertNewObject("SettingInfos");
         auto config = c.insertNewObject("ConfigInfos");
-        config->setValue(*encryptBackupPayload(bytes("5")), "passwordErrTimes");
-        config->setValue(*encryptBackupPayload(bytes("2013-05-01 10:20:30")), "lockInputDate");
+        config->setValue(*encryptBackupPayload(fnd::bytesOf("5")), "passwordErrTimes");
+        config->setValue(*encryptBackupPayload(fnd::bytesOf("2013-05-01 10:20:30")), "lockInputDate");
     });
     auto& v = vault();
     ASSERT_EQ(v.checkFileVersion(), 1);
