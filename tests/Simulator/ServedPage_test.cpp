@@ -322,8 +322,8 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
 
     nlohmann::json agree;
     ASSERT_TRUE(waitFor([&] { return find("Agree", agree); }, 20));
-    auto [ax, ay] = centre(agree);
-    ASSERT_TRUE(reliably([&] { return dt.click(ax, ay); }));
+    const auto a = centre(agree);
+    ASSERT_TRUE(reliably([&] { return dt.click(a.first, a.second); }));
     nlohmann::json none;
     ASSERT_TRUE(waitFor([&] { return !find("Agree", none); }, 20))
         << "the click did not reach the agreement";
@@ -335,8 +335,8 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     }
     nlohmann::json start;
     ASSERT_TRUE(waitFor([&] { return find("Start", start); }, 20)) << "the drags did not reach the last page";
-    auto [sx, sy] = centre(start);
-    ASSERT_TRUE(reliably([&] { return dt.click(sx, sy); }));
+    const auto s = centre(start);
+    ASSERT_TRUE(reliably([&] { return dt.click(s.first, s.second); }));
     ASSERT_TRUE(waitFor([&] { return !find("Start", none); }, 20));
     auto texts = simHttp.Get("/texts");
     ASSERT_TRUE(texts);
