@@ -176,21 +176,11 @@ struct LoopbackService::Impl {
         rec.rawQuery = rawQueryOf(req.target);
         rec.headers = recordedHeaders(req.headers);
         rec.body = std::move(req.body);
-        if (refusal) {
-            {
-                std::lock_guard lock(mutex);
-                record(std::move(rec));
-            }
-            changed.notify_all();
-            ServerGuard::writeRefusal(res, *refusal);
-            return;
-        }
 
         Reply reply;
         Handler handler;
-        {
+        if (!refusal) {
             std::lock_guard lock(mutex);
-            record(rec);
             if (!programmed.empty()) {
                 reply = std::move(programmed.front());
                 programmed.pop_front();
@@ -202,8 +192,15 @@ struct LoopbackService::Impl {
                 else reply = fallback;
             }
         }
-        changed.notify_all();
         if (handler) reply = handler(rec);
+        // Logged once answered, so whoever waits for the request also sees what its rule did; the
+        // body moves into the log rather than being copied.
+        {
+            std::lock_guard lock(mutex);
+            record(std::move(rec));
+        }
+        changed.notify_all();
+        if (refusal) return ServerGuard::writeRefusal(res, *refusal);
 
         if (reply.delay.count() > 0) {
             std::unique_lock lock(mutex);
