@@ -55,6 +55,57 @@ TEST(ServerLimits, AThousandSlowConnectionsDoNotStallTheService) {
     EXPECT_LT(Seconds(steady_clock::now() - start).count(), 1.0);
 }
 
+TEST(ServerLimits, RequestsBreakingTheLimitsGetAPromptClearAnswer) {
+    svc::LoopbackService s;
+    ASSERT_TRUE(s.start());
+    const std::string bomb = raw_http::gzipOfZeros(std::size_t(64) << 20);
+    ASSERT_LT(bomb.size(), 200000u);
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"negative length", post(s, "Content-Length: -1\r\n"), 400, "not a byte count"},
+        {"huge length, no body", post(s, "Content-Length: 99999999999999\r\n"), 413, "larger than"},
+        {"length past the limit", post(s, "Content-Length: 5000000\r\n", std::string(1000, 'x')), 413, "larger than"},
+        {"two lengths", post(s, "Content-Length: 1\r\nContent-Length: 2\r\n", "ab"), 400, "more than one"},
+        {"chunked", post(s, "Transfer-Encoding: chunked\r\n", "5\r\nhello\r\n0\r\n\r\n"), 411, "Content-Length"},
+        {"gzip bomb", post(s, "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()) + "\r\n", bomb),
+         413, "inflates to more than"},
+        {"damaged gzip", post(s, "Content-Encoding: gzip\r\nContent-Length: 5\r\n", "hello"), 400, "damaged"},
+        {"unknown encoding", post(s, "Content-Encoding: zstd\r\nContent-Length: 5\r\n", "hello"), 415, "zstd"},
+        // A web page that a browser here shows names its own host, even when its name leads here.
+        {"a host name of some site", get("evil.example:" + std::to_string(s.port())), 403, "unknown host"},
+        {"another port", get("127.0.0.1:1"), 403, "unknown host"},
+        {"no host", "GET /ping HTTP/1.1\r\n\r\n", 403, "unknown host"},
+        {"a second host", get(hostOf(s), "Host: evil.example\r\n"), 400, "more than one Host"},
+        {"a second origin", get(hostOf(s), "Origin: http://" + hostOf(s) + "\r\nOrigin: http://evil.example\r\n"), 400,
+         "more than one Origin"},
+    };
+    for (const auto& c : cases) {
+        auto a = raw_http::exchange(s.port(), c.request);
+        EXPECT_EQ(a.status, c.status) << c.name << ": " << a.head;
+        EXPECT_NE(a.body.find(c.says), std::string::npos) << c.name << ": " << a.body;
+        EXPECT_LT(a.seconds, 2.0) << c.name;
+    }
+
+    // A body without a length is no body: the answer does not wait for the client to close.
+    auto noLength = raw_http::exchange(s.port(), post(s, "", "stray bytes"));
+    EXPECT_EQ(noLength.status, 404);
+    EXPECT_LT(noLength.seconds, 2.0);
+
+    // A sound compressed body is recorded inflated, with the header as sent.
+    s.clearRequests();
+    const std::string hello = raw_http::gzipOfZeros(10);
+    auto ok = raw_http::exchange(
+        s.port(), post(s, "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(hello.size()) + "\r\n", hello));
+    EXPECT_EQ(ok.status, 404);
+    ASSERT_EQ(s.requestCount(), 1u);
+    EXPECT_EQ(s.lastRequest()->body, std::string(10, '\0'));
+    EXPECT_EQ(s.lastRequest()->header("Content-Encoding"), "gzip");
+}
+
 // Any local program can send requests: however many and however large, the log keeps the latest
 // within its bounds and the count goes on.
 TEST(ServerLimits, TheRequestLogStaysBounded) {
