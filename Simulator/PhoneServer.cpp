@@ -217,7 +217,8 @@ bool sameSecret(const std::string& a, const std::string& b) {
 }  // namespace
 
 struct PhoneServer::Impl {
-    explicit Impl(Simulator& s) : sim(s), server(pageLimits(), [this](httplib::Request& req) { return checkSender(req); }, refuseAsJson) {}
+    explicit Impl(Simulator& s)
+        : sim(s), server(pageLimits(), [this](httplib::Request& req) { return checkSender(req); }, refuseAsJson) {}
 
     // Every request names this server as its host, and one sent by a page names this server as
     // its origin: other web sites reach neither the commands nor the screen.

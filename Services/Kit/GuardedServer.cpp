@@ -39,8 +39,8 @@ bool waitFor(int fd, short events, milliseconds timeout) {
 void addressOf(int fd, bool peer, std::string& ip, int& port) {
     sockaddr_storage a{};
     socklen_t len = sizeof a;
-    if ((peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) : ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len)) != 0)
-        return;
+    auto* address = reinterpret_cast<sockaddr*>(&a);
+    if ((peer ? ::getpeername(fd, address, &len) : ::getsockname(fd, address, &len)) != 0) return;
     char text[INET6_ADDRSTRLEN] = {};
     if (a.ss_family == AF_INET) {
         const auto* in = reinterpret_cast<const sockaddr_in*>(&a);
