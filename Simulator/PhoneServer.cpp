@@ -10,7 +10,7 @@
 
 #include "Foundation/RunLoop.h"
 #include "Foundation/Text.h"
-#include "Kit/ServerGuard.h"
+#include "Kit/GuardedServer.h"
 #include "Feature.h"
 #include "Simulator.h"
 #include "UI/Application.h"
@@ -220,11 +220,23 @@ bool sameSecret(const std::string& a, const std::string& b) {
 }  // namespace
 
 struct PhoneServer::Impl {
-    explicit Impl(Simulator& s) : sim(s) {}
+    explicit Impl(Simulator& s)
+        : sim(s), server(pageLimits(), [this](httplib::Request& req) { return checkSender(req); }, refuseAsJson) {}
+
+    // Every request names this server as its host, and one sent by a page names this server as
+    // its origin: other web sites reach neither the commands nor the screen.
+    std::optional<svc::Refusal> checkSender(const httplib::Request& req) const {
+        const std::string host = req.get_header_value("Host");
+        if (!acceptableHost(host, port)) return svc::Refusal{403, "unknown host " + host.substr(0, 80)};
+        if (req.has_header("Origin") && req.get_header_value("Origin") != "http://" + host)
+            return svc::Refusal{403, "requests from other sites are not served"};
+        return std::nullopt;
+    }
+
     Simulator& sim;
-    httplib::Server server;
-    std::thread thread;
     std::atomic<int> port{0};
+    svc::GuardedServer server;
+    std::thread thread;
     std::string token = makeToken();
     std::atomic<bool> running{false};
     std::atomic<bool> finished{false};
@@ -253,19 +265,6 @@ bool PhoneServer::start(const std::string& address, int port) {
     for (const sim::Feature* f : sim::features()) controls += f->pageControls;
     page = fnd::text::replaceAll(page, "%FEATURES%", controls);
 
-    // Every request names this server as its host, and one sent by a page names this server as
-    // its origin: other web sites reach neither the commands nor the screen.
-    svc::ServerGuard::install(
-        d->server, pageLimits(),
-        [impl](httplib::Request& req) -> std::optional<svc::Refusal> {
-            const std::string host = req.get_header_value("Host");
-            if (!acceptableHost(host, impl->port)) return svc::Refusal{403, "unknown host " + host.substr(0, 80)};
-            if (req.has_header("Origin") && req.get_header_value("Origin") != "http://" + host)
-                return svc::Refusal{403, "requests from other sites are not served"};
-            return std::nullopt;
-        },
-        refuseAsJson);
-    d->server.set_keep_alive_max_count(1);
     d->server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "internal error";
         try {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "AppShell/SysUtils.h"
+#include "Foundation/Text.h"
 
 namespace {
 // The flag word is the phone kernel's (its bits and texts); Linux facts are translated into it.
@@ -217,8 +218,11 @@ fnd::Dictionary processDescription(int pid) {
     const Status status = readStatus(pid);
     const std::uint32_t flags = flagWord(*st, status);
 
+    // Names and arguments are whatever bytes other programs chose; the texts made of them are
+    // valid UTF-8.
+    using fnd::text::toValidUtf8;
     fnd::Dictionary d;
-    d["Process Name"] = processExecutableName(pid).value_or(st->comm);
+    d["Process Name"] = toValidUtf8(processExecutableName(pid).value_or(st->comm));
     d["Process PID Number"] = pid;
     // Without a boot time the start cannot be placed in time, and the key stays out.
     if (auto boot = bootTime()) {
@@ -234,13 +238,13 @@ fnd::Dictionary processDescription(int pid) {
     d["Process System Priority"] = st->priority;
     d["Process Nice Value"] = st->nice;
     d["Process Parent PID"] = st->ppid;
-    d["Process Owner"] = ownerName(status.euid);
+    d["Process Owner"] = toValidUtf8(ownerName(status.euid));
 
     std::vector<std::string> args, env;
     processArgumentsAndEnvironment(pid, args, env);
     std::string joined;
     for (const auto& a : args) joined += (joined.empty() ? "" : " ") + a;
-    d["Process Arguments"] = joined;
+    d["Process Arguments"] = toValidUtf8(joined);
     d["Process Environment"] = fnd::Array{};
     return d;
 }

@@ -31,12 +31,18 @@ bool sameBoot(const IFDataCalc::Row& sample, const IFDataCalc::Row& boot) {
 
 net::InterfaceKind kindOf(int type) { return type != 0 ? net::InterfaceKind::WiFi : net::InterfaceKind::Mobile; }
 
+// |a - b| <= limit for any two values a store may hold, without the overflow of the difference.
+bool withinSeconds(std::int64_t a, std::int64_t b, std::int64_t limit) {
+    const std::uint64_t d = a > b ? std::uint64_t(a) - std::uint64_t(b) : std::uint64_t(b) - std::uint64_t(a);
+    return d <= std::uint64_t(limit);
+}
+
 }  // namespace
 
 void IFDataCalc::checkBootRecord() {
     long bootT = IFUtil::sharedObject().bootTimet();
     Row last = lastEntityObject(ifdata::kBoot);
-    if (last && std::llabs(intOf(last, "tv_sec") - std::int64_t(bootT)) <= kSameBootSeconds) {
+    if (last && withinSeconds(intOf(last, "tv_sec"), std::int64_t(bootT), kSameBootSeconds)) {
         boot_ = last;
         return;
     }

@@ -89,10 +89,12 @@ store::ModelPtr makeModel() {
     return std::make_shared<store::ManagedObjectModel>(std::move(entities), std::vector<std::string>{"1"});
 }
 
-store::PersistentStore* addStore(const store::CoordinatorPtr& c, const std::string& path, store::Error* error) {
+store::PersistentStore* addStore(const store::CoordinatorPtr& c, const std::string& path, store::Error* error,
+                                 bool readOnly = false) {
     store::StoreOptions options;
     options.migratePersistentStoresAutomatically = true;
     options.inferMappingModelAutomatically = true;
+    options.readOnly = readOnly;
     return c->addPersistentStore(store::kSQLiteStoreType, "", path, options, error);
 }
 
@@ -125,6 +127,17 @@ store::CoordinatorPtr IFDataStorage::persistentStoreCoordinator() {
             coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
             if (!addStore(coordinator, path, &error))
                 std::fprintf(stderr, "%s creat DB Unresolved error %s\n", __func__, error.description().c_str());
+        } else if (fnd::FileManager::fileExists(path)) {
+            // A file the system will not let go of: what it holds is still shown if it can be read,
+            // and nothing new is recorded into it.
+            const std::string why = error.description();
+            coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
+            if (addStore(coordinator, path, &error, true))
+                std::fprintf(stderr, "%s: %s can be read but neither written nor moved aside (%s): traffic is not recorded\n",
+                             __func__, path.c_str(), why.c_str());
+            else
+                std::fprintf(stderr, "%s: %s can be neither opened nor moved aside (%s; %s): traffic is not recorded\n",
+                             __func__, path.c_str(), why.c_str(), error.description().c_str());
         }
     }
     s.coordinator = coordinator;

@@ -34,7 +34,9 @@ public:
     static std::shared_ptr<store::ManagedObjectModel> managedObjectModel();
     // Made on first use and kept. A store file that cannot be opened is moved aside to the next
     // numbered name ("IFData1.sqlite", ...) and a new one is started; should that fail too, the
-    // coordinator has no store, fetches find nothing and saves fail.
+    // coordinator has no store, fetches find nothing and saves fail. A file that cannot be moved
+    // aside stays: opened read-only when it can be read (fetches find its rows, saves fail), with
+    // no store otherwise; either way standard error says why traffic is not recorded.
     static std::shared_ptr<store::PersistentStoreCoordinator> persistentStoreCoordinator();
     // A new context over the coordinator; every call makes another one.
     static std::shared_ptr<store::Context> newManagedObjectContext();

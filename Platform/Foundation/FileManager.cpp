@@ -80,14 +80,19 @@ bool FileManager::moveItem(const std::string& from, const std::string& to) {
     if (!fs::exists(fs::symlink_status(from, ec))) return false;
     fs::rename(from, to, ec);
     if (!ec) return true;
-    // Across file systems: copy, then remove the source.
+    // A source the system will not rename (no right to, immutable, busy) would not be removed
+    // after a copy either; only across file systems does a copy stand in for the rename.
+    if (ec != std::errc::cross_device_link) return false;
     fs::copy(from, to, fs::copy_options::recursive, ec);
     if (ec) {
         fs::remove_all(to, ec);
         return false;
     }
-    fs::remove_all(from, ec);
-    return true;
+    if (fs::remove_all(from, ec); !ec) return true;
+    // The source stays, so this was no move. A file is still whole and its copy goes; of a folder
+    // some files may be gone already, and the copy keeps them.
+    if (!fs::is_directory(fs::symlink_status(from, ec))) fs::remove_all(to, ec);
+    return false;
 }
 
 bool FileManager::removeItem(const std::string& path) {

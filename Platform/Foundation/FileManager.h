@@ -28,7 +28,8 @@ public:
     static bool isDirectory(const std::string& path);
     static bool isWritable(const std::string& path);
     static bool createDirectory(const std::string& path, bool withIntermediates = true);
-    // Copy and move fail when the destination exists, as on the phone.
+    // Copy and move fail when the destination exists, as on the phone. A move succeeds only when
+    // the source is gone; a file that stays where it was leaves no copy behind.
     static bool copyItem(const std::string& from, const std::string& to);
     static bool moveItem(const std::string& from, const std::string& to);
     static bool removeItem(const std::string& path);  // files and whole folders

@@ -23,6 +23,9 @@ std::string substringUtf16(std::string_view utf8, std::size_t from, std::size_t 
 char16_t unitAt(std::string_view utf8, std::size_t index);
 
 bool isValidUtf8(std::string_view s);
+// The text with each malformed byte replaced by U+FFFD, as the helpers here read it; valid text
+// comes back unchanged. For texts made of outside bytes (file names, other processes' names).
+std::string toValidUtf8(std::string_view s);
 bool isAscii(std::string_view s);
 // Code-point classes.
 inline bool inRange(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }

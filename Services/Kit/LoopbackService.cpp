@@ -4,13 +4,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 #include "Foundation/Text.h"
-#include "Kit/ServerGuard.h"
+#include "Kit/GuardedServer.h"
 
 namespace svc {
 
@@ -48,6 +49,12 @@ HeaderList recordedHeaders(const httplib::Headers& headers) {
     }
     return out;
 }
+
+// The log keeps the latest requests, at most this many and, apart from the newest, this many body
+// bytes together: tests read the last few, and any local program can send requests, so a stream
+// of large bodies must not grow the process without end.
+constexpr std::size_t kLogCount = 256;
+constexpr std::size_t kLogBodyBytes = std::size_t(8) << 20;
 
 // The raw request target keeps the query as the client wrote it; httplib's params are decoded.
 std::string rawQueryOf(const std::string& target) {
@@ -117,15 +124,30 @@ struct LoopbackService::Impl {
         return l;
     }
 
-    httplib::Server server;
+    Impl() : server(limits(), [this](httplib::Request& req) { return checkHost(req); }) {}
+
+    // Only requests for this service by its own address: a web page that a browser on this
+    // machine shows names its own host, even when its name leads here (DNS rebinding).
+    std::optional<Refusal> checkHost(httplib::Request& req) const {
+        const std::string host = req.get_header_value("Host");
+        const std::string suffix = ":" + std::to_string(port);
+        if (host != "127.0.0.1" + suffix && host != "localhost" + suffix)
+            return Refusal{403, "unknown host " + host.substr(0, 80)};
+        stashHeaders(req);
+        return std::nullopt;
+    }
+
+    GuardedServer server;
     std::thread thread;
-    int port = 0;
+    std::atomic<int> port{0};
     bool running = false;
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     bool stopping = false;
-    std::vector<RecordedRequest> requests;
+    std::deque<RecordedRequest> requests;
+    std::size_t loggedBodyBytes = 0;
+    std::size_t recordedCount = 0;  // since the last clear, also those the log no longer holds
     std::deque<Reply> programmed;
     struct Rule {
         std::string method, path;
@@ -133,6 +155,17 @@ struct LoopbackService::Impl {
     };
     std::vector<Rule> rules;
     Reply fallback = Reply::text("not found", 404);
+
+    // Under the lock.
+    void record(RecordedRequest rec) {
+        loggedBodyBytes += rec.body.size();
+        requests.push_back(std::move(rec));
+        ++recordedCount;
+        while (requests.size() > kLogCount || (requests.size() > 1 && loggedBodyBytes > kLogBodyBytes)) {
+            loggedBodyBytes -= requests.front().body.size();
+            requests.pop_front();
+        }
+    }
 
     void serve(const httplib::Request& constReq, httplib::Response& res) {
         auto& req = const_cast<httplib::Request&>(constReq);  // httplib's own, local to the connection
@@ -142,22 +175,12 @@ struct LoopbackService::Impl {
         rec.path = req.path;
         rec.rawQuery = rawQueryOf(req.target);
         rec.headers = recordedHeaders(req.headers);
-        rec.body = req.body;
-        if (refusal) {
-            {
-                std::lock_guard lock(mutex);
-                requests.push_back(rec);
-            }
-            changed.notify_all();
-            ServerGuard::writeRefusal(res, *refusal);
-            return;
-        }
+        rec.body = std::move(req.body);
 
         Reply reply;
         Handler handler;
-        {
+        if (!refusal) {
             std::lock_guard lock(mutex);
-            requests.push_back(rec);
             if (!programmed.empty()) {
                 reply = std::move(programmed.front());
                 programmed.pop_front();
@@ -169,8 +192,15 @@ struct LoopbackService::Impl {
                 else reply = fallback;
             }
         }
-        changed.notify_all();
         if (handler) reply = handler(rec);
+        // Logged once answered, so whoever waits for the request also sees what its rule did; the
+        // body moves into the log rather than being copied.
+        {
+            std::lock_guard lock(mutex);
+            record(std::move(rec));
+        }
+        changed.notify_all();
+        if (refusal) return ServerGuard::writeRefusal(res, *refusal);
 
         if (reply.delay.count() > 0) {
             std::unique_lock lock(mutex);
@@ -195,11 +225,6 @@ LoopbackService::LoopbackService() : impl_(std::make_unique<Impl>()) {
     impl_->server.Patch(any, handler);
     impl_->server.Delete(any, handler);
     impl_->server.Options(any, handler);
-    impl_->server.set_keep_alive_max_count(1);
-    ServerGuard::install(impl_->server, Impl::limits(), [](httplib::Request& req) -> std::optional<Refusal> {
-        stashHeaders(req);
-        return std::nullopt;
-    });
 }
 
 LoopbackService::~LoopbackService() { stop(); }
@@ -261,12 +286,12 @@ void LoopbackService::setDefaultReply(Reply reply) {
 
 std::vector<RecordedRequest> LoopbackService::requests() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->requests;
+    return {impl_->requests.begin(), impl_->requests.end()};
 }
 
 std::size_t LoopbackService::requestCount() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->requests.size();
+    return impl_->recordedCount;
 }
 
 std::optional<RecordedRequest> LoopbackService::lastRequest() const {
@@ -277,12 +302,14 @@ std::optional<RecordedRequest> LoopbackService::lastRequest() const {
 
 bool LoopbackService::waitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->requests.size() >= n; });
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->recordedCount >= n; });
 }
 
 void LoopbackService::clearRequests() {
     std::lock_guard lock(impl_->mutex);
     impl_->requests.clear();
+    impl_->loggedBodyBytes = 0;
+    impl_->recordedCount = 0;
 }
 
 }  // namespace svc

@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP service on 127.0.0.1 for tests and the simulator: it listens on an ephemeral port,
-// records every request exactly as it arrived and answers with programmed or rule-based replies.
+// serves only requests that name it by that address, logs the latest requests as they arrived and
+// answers with programmed or rule-based replies.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -68,10 +69,13 @@ public:
     // What a request that no programmed reply or rule answers gets (404 "not found" unless set).
     void setDefaultReply(Reply reply);
 
+    // The log, oldest first: the latest 256 requests at most, fewer when their bodies together
+    // pass 8 MiB (the newest is always there).
     std::vector<RecordedRequest> requests() const;
+    // Requests recorded since the start or the last clearRequests, also those the log let go.
     std::size_t requestCount() const;
     std::optional<RecordedRequest> lastRequest() const;
-    // Waits until at least n requests were recorded; false on time-out.
+    // Waits until requestCount() is at least n; false on time-out.
     bool waitForRequests(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     void clearRequests();
 

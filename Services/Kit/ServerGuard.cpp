@@ -3,12 +3,6 @@
 #include <httplib.h>
 #include <zlib.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <vector>
-
 #include "Foundation/Text.h"
 
 namespace svc {
@@ -18,60 +12,6 @@ namespace {
 // httplib inflates a compressed request body on its own, without bound; the header is moved here
 // before the body is read and decodeBody inflates within the limit.
 constexpr const char* kHeldEncoding = "X-Guard-Content-Encoding";
-
-// One thread per connection, up to a limit, instead of httplib's fixed pool: a pool of eight is
-// stalled by eight clients that connect and say nothing.
-class ConnectionThreads : public httplib::TaskQueue {
-public:
-    explicit ConnectionThreads(std::size_t max) : max_(std::max<std::size_t>(max, 1)) {}
-
-    // Runs on the accepting thread, so it only hands the job over; starting threads is left to
-    // the workers (the listening socket's queue is short, and a slow accept loop drops clients).
-    void enqueue(std::function<void()> fn) override {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(fn));
-            if (threads_.empty()) threads_.emplace_back([this] { work(); });
-        }
-        cv_.notify_one();
-    }
-
-    void shutdown() override {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        cv_.notify_all();
-        for (auto& t : threads_) t.join();
-        threads_.clear();
-    }
-
-private:
-    void work() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            ++idle_;
-            cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-            --idle_;
-            if (jobs_.empty()) return;  // stopping, nothing left
-            auto job = std::move(jobs_.front());
-            jobs_.pop_front();
-            // The last idle worker takes a job: one more stands by for the next, up to the limit.
-            if (idle_ == 0 && threads_.size() < max_ && !stopping_) threads_.emplace_back([this] { work(); });
-            lock.unlock();
-            job();
-            lock.lock();
-        }
-    }
-
-    const std::size_t max_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> threads_;
-    std::size_t idle_ = 0;
-    bool stopping_ = false;
-};
 
 bool allDigits(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
@@ -89,11 +29,12 @@ void ServerGuard::writeRefusal(httplib::Response& res, const Refusal& refusal) {
 }
 
 std::optional<Refusal> ServerGuard::checkHead(httplib::Request& req, const ServerLimits& limits) {
+    // Every check reads one value of these; a second one could tell whoever reads it something else.
+    for (const char* name : {"Host", "Origin", "Content-Length", "Content-Encoding"})
+        if (req.get_header_value_count(name) > 1) return Refusal{400, std::string("more than one ") + name};
     if (req.has_header("Transfer-Encoding"))
         return Refusal{411, "a body must come with a Content-Length (no Transfer-Encoding)"};
-    const std::size_t lengths = req.get_header_value_count("Content-Length");
-    if (lengths > 1) return Refusal{400, "more than one Content-Length"};
-    if (lengths == 1) {
+    if (req.has_header("Content-Length")) {
         const std::string v = req.get_header_value("Content-Length");
         if (!allDigits(v) || v.size() > 19) return Refusal{400, "Content-Length is not a byte count: " + v.substr(0, 40)};
         if (std::stoull(v) > limits.maxBodyBytes)
@@ -102,7 +43,6 @@ std::optional<Refusal> ServerGuard::checkHead(httplib::Request& req, const Serve
         // Without a length httplib would read until the client closes; HTTP says there is no body.
         req.set_header("Content-Length", "0");
     }
-    if (req.get_header_value_count("Content-Encoding") > 1) return Refusal{400, "more than one Content-Encoding"};
     if (req.has_header("Content-Encoding")) {
         std::string encoding = req.get_header_value("Content-Encoding");
         req.headers.erase("Content-Encoding");
@@ -148,28 +88,6 @@ std::optional<Refusal> ServerGuard::decodeBody(httplib::Request& req, const Serv
     if (rc != Z_STREAM_END) return Refusal{400, "the " + encoding + " body is damaged or cut short"};
     req.body = std::move(out);
     return std::nullopt;
-}
-
-void ServerGuard::install(httplib::Server& server, const ServerLimits& limits, Next next, Refuse refuse) {
-    const auto read = std::chrono::duration_cast<std::chrono::microseconds>(limits.readTimeout);
-    server.set_read_timeout(read.count() / 1000000, read.count() % 1000000);
-    server.set_write_timeout(5, 0);
-    server.set_keep_alive_timeout(2);
-    server.set_payload_max_length(limits.maxBodyBytes);
-    const std::size_t connections = limits.maxConnections;
-    server.new_task_queue = [connections] { return new ConnectionThreads(connections); };
-    if (!refuse) refuse = writeRefusal;
-    // The request object is httplib's own, local to the connection; only its headers change here.
-    server.set_pre_routing_handler([limits, next, refuse](const httplib::Request& constReq, httplib::Response& res) {
-        auto& req = const_cast<httplib::Request&>(constReq);
-        auto refusal = checkHead(req, limits);
-        if (!refusal && next) refusal = next(req);
-        if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
-        refuse(res, *refusal);
-        // The body was not read: the connection cannot carry another request.
-        res.set_header("Connection", "close");
-        return httplib::Server::HandlerResponse::Handled;
-    });
 }
 
 }  // namespace svc

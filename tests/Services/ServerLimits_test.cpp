@@ -1,16 +1,30 @@
-// The loopback services under abuse: idle connections, lying lengths, compressed bodies that
-// inflate without end. Each gets a prompt, clear answer and leaves the service serving.
+// The loopback services under abuse: idle, slow and crowding connections, lying lengths, compressed
+// bodies that inflate without end, requests for another host. Each gets a prompt, clear answer
+// and leaves the service serving, within bounded memory.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "Kit/GuardedServer.h"
 #include "Kit/LoopbackService.h"
 #include "support/RawHttp.h"
 
 namespace {
 
-std::string post(const std::string& headers, const std::string& body = {}) {
-    return "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n" + body;
+using Seconds = std::chrono::duration<double>;
+using std::chrono::steady_clock;
+
+std::string hostOf(const svc::LoopbackService& s) { return "127.0.0.1:" + std::to_string(s.port()); }
+
+std::string post(const svc::LoopbackService& s, const std::string& headers, const std::string& body = {}) {
+    return "POST /upload HTTP/1.1\r\nHost: " + hostOf(s) + "\r\n" + headers + "\r\n" + body;
+}
+
+std::string get(const std::string& host, const std::string& headers = {}) {
+    return "GET /ping HTTP/1.1\r\nHost: " + host + "\r\n" + headers + "\r\n";
 }
 
 }  // namespace
@@ -20,10 +34,25 @@ TEST(ServerLimits, IdleConnectionsDoNotStallTheService) {
     ASSERT_TRUE(s.start());
     const std::vector<int> idle = raw_http::openIdle(s.port(), 200);
     ASSERT_GT(idle.size(), 150u);
-    auto a = raw_http::exchange(s.port(), "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    auto a = raw_http::exchange(s.port(), get(hostOf(s)));
     EXPECT_EQ(a.status, 404);
     EXPECT_LT(a.seconds, 1.5);
     for (int fd : idle) ::close(fd);
+}
+
+// A thousand clients that each send a request line and then a header line a second, forever: more
+// than the service has threads. A real request among them is answered at once.
+TEST(ServerLimits, AThousandSlowConnectionsDoNotStallTheService) {
+    if (!raw_http::allowOpenFiles(4096)) GTEST_SKIP() << "needs 4096 open files (ulimit -n)";
+    svc::LoopbackService s;
+    ASSERT_TRUE(s.start());
+    raw_http::SlowCrowd crowd(s.port(), 1000);
+    ASSERT_GT(crowd.opened(), 900u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto start = steady_clock::now();
+    auto a = raw_http::exchange(s.port(), get(hostOf(s)), 3);
+    EXPECT_EQ(a.status, 404);
+    EXPECT_LT(Seconds(steady_clock::now() - start).count(), 1.0);
 }
 
 TEST(ServerLimits, RequestsBreakingTheLimitsGetAPromptClearAnswer) {
@@ -37,15 +66,22 @@ TEST(ServerLimits, RequestsBreakingTheLimitsGetAPromptClearAnswer) {
         int status;
         const char* says;
     } cases[] = {
-        {"negative length", post("Content-Length: -1\r\n"), 400, "not a byte count"},
-        {"huge length, no body", post("Content-Length: 99999999999999\r\n"), 413, "larger than"},
-        {"length past the limit", post("Content-Length: 5000000\r\n", std::string(1000, 'x')), 413, "larger than"},
-        {"two lengths", post("Content-Length: 1\r\nContent-Length: 2\r\n", "ab"), 400, "more than one"},
-        {"chunked", post("Transfer-Encoding: chunked\r\n", "5\r\nhello\r\n0\r\n\r\n"), 411, "Content-Length"},
-        {"gzip bomb", post("Content-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()) + "\r\n", bomb),
+        {"negative length", post(s, "Content-Length: -1\r\n"), 400, "not a byte count"},
+        {"huge length, no body", post(s, "Content-Length: 99999999999999\r\n"), 413, "larger than"},
+        {"length past the limit", post(s, "Content-Length: 5000000\r\n", std::string(1000, 'x')), 413, "larger than"},
+        {"two lengths", post(s, "Content-Length: 1\r\nContent-Length: 2\r\n", "ab"), 400, "more than one"},
+        {"chunked", post(s, "Transfer-Encoding: chunked\r\n", "5\r\nhello\r\n0\r\n\r\n"), 411, "Content-Length"},
+        {"gzip bomb", post(s, "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()) + "\r\n", bomb),
          413, "inflates to more than"},
-        {"damaged gzip", post("Content-Encoding: gzip\r\nContent-Length: 5\r\n", "hello"), 400, "damaged"},
-        {"unknown encoding", post("Content-Encoding: zstd\r\nContent-Length: 5\r\n", "hello"), 415, "zstd"},
+        {"damaged gzip", post(s, "Content-Encoding: gzip\r\nContent-Length: 5\r\n", "hello"), 400, "damaged"},
+        {"unknown encoding", post(s, "Content-Encoding: zstd\r\nContent-Length: 5\r\n", "hello"), 415, "zstd"},
+        // A web page that a browser here shows names its own host, even when its name leads here.
+        {"a host name of some site", get("evil.example:" + std::to_string(s.port())), 403, "unknown host"},
+        {"another port", get("127.0.0.1:1"), 403, "unknown host"},
+        {"no host", "GET /ping HTTP/1.1\r\n\r\n", 403, "unknown host"},
+        {"a second host", get(hostOf(s), "Host: evil.example\r\n"), 400, "more than one Host"},
+        {"a second origin", get(hostOf(s), "Origin: http://" + hostOf(s) + "\r\nOrigin: http://evil.example\r\n"), 400,
+         "more than one Origin"},
     };
     for (const auto& c : cases) {
         auto a = raw_http::exchange(s.port(), c.request);
@@ -55,7 +91,7 @@ TEST(ServerLimits, RequestsBreakingTheLimitsGetAPromptClearAnswer) {
     }
 
     // A body without a length is no body: the answer does not wait for the client to close.
-    auto noLength = raw_http::exchange(s.port(), post("", "stray bytes"));
+    auto noLength = raw_http::exchange(s.port(), post(s, "", "stray bytes"));
     EXPECT_EQ(noLength.status, 404);
     EXPECT_LT(noLength.seconds, 2.0);
 
@@ -63,9 +99,97 @@ TEST(ServerLimits, RequestsBreakingTheLimitsGetAPromptClearAnswer) {
     s.clearRequests();
     const std::string hello = raw_http::gzipOfZeros(10);
     auto ok = raw_http::exchange(
-        s.port(), post("Content-Encoding: gzip\r\nContent-Length: " + std::to_string(hello.size()) + "\r\n", hello));
+        s.port(), post(s, "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(hello.size()) + "\r\n", hello));
     EXPECT_EQ(ok.status, 404);
     ASSERT_EQ(s.requestCount(), 1u);
     EXPECT_EQ(s.lastRequest()->body, std::string(10, '\0'));
     EXPECT_EQ(s.lastRequest()->header("Content-Encoding"), "gzip");
+}
+
+// Any local program can send requests: however many and however large, the log keeps the latest
+// within its bounds and the count goes on.
+TEST(ServerLimits, TheRequestLogStaysBounded) {
+    svc::LoopbackService s;
+    ASSERT_TRUE(s.start());
+    // Forty compressed bodies of a few kB that inflate to 1 MiB each.
+    const std::string bomb = raw_http::gzipOfZeros(std::size_t(1) << 20);
+    for (int i = 0; i < 40; ++i) {
+        auto a = raw_http::exchange(
+            s.port(), post(s, "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()) + "\r\n", bomb));
+        ASSERT_EQ(a.status, 404) << i;
+    }
+    EXPECT_EQ(s.requestCount(), 40u);
+    std::size_t kept = 0;
+    for (const auto& r : s.requests()) kept += r.body.size();
+    EXPECT_LE(kept, std::size_t(9) << 20);
+    EXPECT_EQ(s.lastRequest()->body, std::string(std::size_t(1) << 20, '\0'));
+
+    // Small requests: the latest 256 stay, in order.
+    s.clearRequests();
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(raw_http::exchange(s.port(), get(hostOf(s)) ).status, 404);
+    EXPECT_EQ(s.requestCount(), 300u);
+    EXPECT_EQ(s.requests().size(), 256u);
+    EXPECT_TRUE(s.waitForRequests(300, std::chrono::milliseconds(0)));
+}
+
+namespace {
+// A GuardedServer of the test's own, with a short request deadline.
+struct Served {
+    svc::GuardedServer server;
+    std::thread thread;
+    int port = 0;
+
+    explicit Served(const svc::ServerLimits& limits) : server(limits) {
+        server.Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
+        server.Post("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~Served() {
+        server.stop();
+        thread.join();
+    }
+};
+}  // namespace
+
+// A client that sends its request a little at a time, each piece well within the read timeout,
+// is cut off at the request deadline, in the header as in the body; a prompt request is served.
+TEST(ServerLimits, ARequestMustArriveWholeWithinTheDeadline) {
+    svc::ServerLimits limits;
+    limits.requestDeadline = std::chrono::milliseconds(500);
+    Served served(limits);
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(served.port) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string first, then;  // `then` is sent again every 100 ms
+    } cases[] = {
+        {"header", "GET /ping HTTP/1.1\r\n" + host, "X-Slow: 1\r\n"},
+        {"body", "POST /ping HTTP/1.1\r\n" + host + "Content-Length: 100000\r\n\r\n", "x"},
+    };
+    for (const auto& c : cases) {
+        int fd = raw_http::connectLoopback(served.port);
+        ASSERT_GE(fd, 0);
+        const auto start = steady_clock::now();
+        ::send(fd, c.first.data(), c.first.size(), MSG_NOSIGNAL);
+        while (!raw_http::endedByServer(fd) && Seconds(steady_clock::now() - start).count() < 5) {
+            ::send(fd, c.then.data(), c.then.size(), MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const double seconds = Seconds(steady_clock::now() - start).count();
+        ::close(fd);
+        EXPECT_GE(seconds, 0.4) << c.name;
+        EXPECT_LT(seconds, 1.5) << c.name;
+    }
+    EXPECT_EQ(raw_http::exchange(served.port, "GET /ping HTTP/1.1\r\n" + host + "\r\n").body, "pong");
+
+    // Stopping does not wait for the connections that say nothing.
+    const std::vector<int> idle = raw_http::openIdle(served.port, 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = steady_clock::now();
+    served.server.stop();
+    served.thread.join();
+    served.thread = std::thread([] {});
+    EXPECT_LT(Seconds(steady_clock::now() - start).count(), 1.0);
+    for (int fd : idle) ::close(fd);
 }

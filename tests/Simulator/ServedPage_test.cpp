@@ -327,8 +327,8 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
 
     nlohmann::json agree;
     ASSERT_TRUE(waitFor([&] { return find("Agree", agree); }, 20));
-    auto [ax, ay] = centre(agree);
-    ASSERT_TRUE(reliably([&] { return dt.click(ax, ay); }));
+    const auto a = centre(agree);
+    ASSERT_TRUE(reliably([&] { return dt.click(a.first, a.second); }));
     nlohmann::json none;
     ASSERT_TRUE(waitFor([&] { return !find("Agree", none); }, 20))
         << "the click did not reach the agreement";
@@ -340,8 +340,8 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     }
     nlohmann::json start;
     ASSERT_TRUE(waitFor([&] { return find("Start", start); }, 20)) << "the drags did not reach the last page";
-    auto [sx, sy] = centre(start);
-    ASSERT_TRUE(reliably([&] { return dt.click(sx, sy); }));
+    const auto s = centre(start);
+    ASSERT_TRUE(reliably([&] { return dt.click(s.first, s.second); }));
     ASSERT_TRUE(waitFor([&] { return !find("Start", none); }, 20));
     auto texts = simHttp.Get("/texts");
     ASSERT_TRUE(texts);
@@ -394,6 +394,9 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
         {"another site", send("shake", withToken + "Origin: http://evil.example\r\n"), 403, "other sites"},
         {"a host name of some site", send("shake", withToken, "evil.example:" + std::to_string(port)), 403,
          "unknown host"},
+        {"a second host", send("shake", withToken + "Host: evil.example\r\n"), 400, "more than one Host"},
+        {"a second origin", send("shake", withToken + "Origin: http://" + host + "\r\nOrigin: http://evil.example\r\n"),
+         400, "more than one Origin"},
         {"a form", send("shake", "X-Halvern-Token: " + token + "\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
          415, "text/plain"},
         {"not UTF-8", send("tap \"\xff\xfe\""), 400, "not UTF-8"},
@@ -417,13 +420,21 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
     EXPECT_EQ(shot.body, "{\"ok\":true}");
     EXPECT_TRUE(fs::exists(home + "/shots-inside.png"));
 
-    // Idle connections do not stall the page.
+    // Idle connections do not stall the page, nor do a thousand that send a header line a second.
     const std::vector<int> idle = raw_http::openIdle(port, 200);
     ASSERT_GT(idle.size(), 150u);
     auto texts = raw_http::exchange(port, "GET /texts HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
     EXPECT_EQ(texts.status, 200);
     EXPECT_LT(texts.seconds, 2.0);
     for (int fd : idle) ::close(fd);
+    if (!raw_http::allowOpenFiles(4096)) GTEST_SKIP() << "needs 4096 open files (ulimit -n)";
+    raw_http::SlowCrowd crowd(port, 1000);
+    ASSERT_GT(crowd.opened(), 900u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto start = std::chrono::steady_clock::now();
+    texts = raw_http::exchange(port, "GET /texts HTTP/1.1\r\nHost: " + host + "\r\n\r\n", 3);
+    EXPECT_EQ(texts.status, 200);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
 }
 
 namespace {

@@ -4,14 +4,17 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace raw_http {
@@ -59,6 +62,64 @@ inline std::vector<int> openIdle(int port, int n) {
             ::close(fd);
     }
     return made;
+}
+
+// True when the server has answered or closed the connection.
+inline bool endedByServer(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+}
+
+// n clients that each send the first line of a request and then one header line a second, for as
+// long as the object lives or until the server ends their connection.
+class SlowCrowd {
+public:
+    SlowCrowd(int port, int n) : fds_(openIdle(port, n)), opened_(fds_.size()) {
+        for (int fd : fds_) ::send(fd, "GET /slow HTTP/1.1\r\n", 20, MSG_NOSIGNAL);
+        thread_ = std::thread([this] {
+            while (!done_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (++ticks_ % 10 == 0) trickle();
+            }
+        });
+    }
+    ~SlowCrowd() {
+        done_ = true;
+        thread_.join();
+        for (int fd : fds_) ::close(fd);
+    }
+    SlowCrowd(const SlowCrowd&) = delete;
+    SlowCrowd& operator=(const SlowCrowd&) = delete;
+    std::size_t opened() const { return opened_; }
+
+private:
+    void trickle() {
+        std::vector<int> open;
+        for (int fd : fds_) {
+            if (!endedByServer(fd) && ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL) == 11)
+                open.push_back(fd);
+            else
+                ::close(fd);
+        }
+        fds_.swap(open);
+    }
+
+    std::vector<int> fds_;
+    const std::size_t opened_;
+    std::atomic<bool> done_{false};
+    int ticks_ = 0;
+    std::thread thread_;
+};
+
+// Raises this process's open-file limit to at least n (within the hard limit); false when the hard
+// limit is lower.
+inline bool allowOpenFiles(rlim_t n) {
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return false;
+    if (r.rlim_cur >= n) return true;
+    if (r.rlim_max != RLIM_INFINITY && r.rlim_max < n) return false;
+    r.rlim_cur = n;
+    return ::setrlimit(RLIMIT_NOFILE, &r) == 0;
 }
 
 struct Answer {

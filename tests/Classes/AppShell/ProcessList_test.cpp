@@ -3,6 +3,8 @@
 
 #include "AppShell/ProcessList.h"
 #include "AppShell/SysUtils.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -92,6 +94,34 @@ TEST_F(ProcessList, ArgumentsAppendAndEnvironmentStaysUnread) {
     processArgumentsAndEnvironment(300, args, env);
     EXPECT_EQ(args, (std::vector<std::string>{"kept", "webview", "--type=renderer", "LANG=C", "x y"}));
     EXPECT_TRUE(env.empty());
+}
+
+// Other programs name themselves and their arguments with any bytes; the texts are valid UTF-8,
+// each malformed byte one U+FFFD, in the name from the executable's path as from the command.
+TEST_F(ProcessList, TextsOfBytesThatAreNotUtf8AreMadeValid) {
+    const std::string proc = fnd::Sandbox::tmp() + "/proc";
+    ASSERT_TRUE(fnd::FileManager::createDirectory(proc + "/600"));
+    ASSERT_TRUE(fnd::FileManager::createDirectory(proc + "/601"));
+    ASSERT_TRUE(fnd::FileManager::writeFile(proc + "/stat", std::string_view("btime 1700000000\n")));
+    for (const char* pid : {"600", "601"})
+        ASSERT_TRUE(fnd::FileManager::writeFile(proc + "/" + pid + "/stat",
+                                                std::string(pid) + " (r\xffun) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 100\n"));
+    static const char cmdline[] = "r\xffun\0--name=\xE4\xB8";
+    ASSERT_TRUE(fnd::FileManager::writeFile(proc + "/600/cmdline", std::string_view(cmdline, sizeof cmdline)));
+    ASSERT_EQ(::symlink("/opt/\xFEtool", (proc + "/601/exe").c_str()), 0);
+    SysUtils::Paths p;
+    p.proc = proc;
+    SysUtils::setPaths(p);
+    const std::string bad = "\xEF\xBF\xBD";
+    struct Case {
+        int pid;
+        std::string name, arguments;
+    } cases[] = {{600, "r" + bad + "un", "r" + bad + "un --name=" + bad + bad}, {601, bad + "tool", "Not Available"}};
+    for (const auto& c : cases) {
+        fnd::Value d(processDescription(c.pid));
+        EXPECT_EQ(d["Process Name"].asString(), c.name) << c.pid;
+        EXPECT_EQ(d["Process Arguments"].asString(), c.arguments) << c.pid;
+    }
 }
 
 TEST(ProcessFlags, Texts) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
 
 #include <mutex>
 #include <thread>
@@ -9,6 +13,7 @@
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/UserDefaults.h"
+#include "support/Immutable.h"
 
 using namespace fnd;
 
@@ -23,6 +28,28 @@ TEST(FileManager, CopyAndMoveRefuseToOverwrite) {
     EXPECT_TRUE(FileManager::moveItem(a, b));
     EXPECT_FALSE(FileManager::fileExists(a));
     EXPECT_EQ(FileManager::fileSize(b), 3u);
+}
+
+// A source that stays where it was is no move: false, and no copy of it beside the original. As
+// root the file is made immutable; otherwise it lies in a folder this process may not change (on
+// another file system than the destination, so a copy is tried).
+TEST(FileManager, AMoveThatCannotTakeTheSourceAwayFails) {
+    const bool root = ::geteuid() == 0;
+    char shm[] = "/dev/shm/halvern-XXXXXX";
+    const std::string folder = root ? Sandbox::tmp() + "/fixed" : std::string(::mkdtemp(shm) ? shm : "");
+    ASSERT_TRUE(FileManager::createDirectory(folder));
+    const std::string from = folder + "/store.sqlite", to = Sandbox::tmp() + "/store1.sqlite";
+    ASSERT_TRUE(FileManager::writeFile(from, std::string_view("kept")));
+    {
+        immutable::Guard fixed(root ? from : folder + "/none");
+        ASSERT_EQ(fixed.made(), root);
+        if (!root) ::chmod(folder.c_str(), 0555);
+        EXPECT_FALSE(FileManager::moveItem(from, to));
+        EXPECT_FALSE(FileManager::fileExists(to));
+        EXPECT_EQ(FileManager::readText(from).value_or(""), "kept");
+        ::chmod(folder.c_str(), 0755);
+    }
+    if (!root) FileManager::removeItem(folder);
 }
 
 TEST(FileManager, AtomicWriteLeavesNoTemporaryFiles) {

@@ -28,8 +28,12 @@ TEST(Text, MalformedBytesNeverOverrun) {
         EXPECT_FALSE(text::isValidUtf8(s));
         EXPECT_EQ(text::utf16Length(s), s.size());  // each bad byte reads as one U+FFFD
         EXPECT_EQ(text::prefixUtf16(s, 1).size(), 1u);
+        std::string replaced;
+        for (std::size_t i = 0; i < s.size(); ++i) replaced += "\xEF\xBF\xBD";
+        EXPECT_EQ(text::toValidUtf8("a" + s + "b"), "a" + replaced + "b");
     }
     EXPECT_TRUE(text::isValidUtf8(std::string("a\0b", 3)));
+    EXPECT_EQ(text::toValidUtf8("\xE4\xB8\xAD\xEF\xBF\xBD"), "\xE4\xB8\xAD\xEF\xBF\xBD");
 }
 
 TEST(Text, CodePointRangesAreNotByteRanges) {
