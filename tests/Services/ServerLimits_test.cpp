@@ -23,7 +23,7 @@ std::string post(const svc::LoopbackService& s, const std::string& headers, cons
     return "POST /upload HTTP/1.1\r\nHost: " + hostOf(s) + "\r\n" + headers + "\r\n" + body;
 }
 
-std::string get(const std::string& host, const std::string& headers = {}) {
+std::string getRequest(const std::string& host, const std::string& headers = {}) {
     return "GET /ping HTTP/1.1\r\nHost: " + host + "\r\n" + headers + "\r\n";
 }
 
@@ -34,7 +34,7 @@ TEST(ServerLimits, IdleConnectionsDoNotStallTheService) {
     ASSERT_TRUE(s.start());
     const std::vector<int> idle = raw_http::openIdle(s.port(), 200);
     ASSERT_GT(idle.size(), 150u);
-    auto a = raw_http::exchange(s.port(), get(hostOf(s)));
+    auto a = raw_http::exchange(s.port(), getRequest(hostOf(s)));
     EXPECT_EQ(a.status, 404);
     EXPECT_LT(a.seconds, 1.5);
     for (int fd : idle) ::close(fd);
@@ -50,7 +50,7 @@ TEST(ServerLimits, AThousandSlowConnectionsDoNotStallTheService) {
     ASSERT_GT(crowd.opened(), 900u);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto start = steady_clock::now();
-    auto a = raw_http::exchange(s.port(), get(hostOf(s)), 3);
+    auto a = raw_http::exchange(s.port(), getRequest(hostOf(s)), 3);
     EXPECT_EQ(a.status, 404);
     EXPECT_LT(Seconds(steady_clock::now() - start).count(), 1.0);
 }
@@ -76,11 +76,11 @@ TEST(ServerLimits, RequestsBreakingTheLimitsGetAPromptClearAnswer) {
         {"damaged gzip", post(s, "Content-Encoding: gzip\r\nContent-Length: 5\r\n", "hello"), 400, "damaged"},
         {"unknown encoding", post(s, "Content-Encoding: zstd\r\nContent-Length: 5\r\n", "hello"), 415, "zstd"},
         // A web page that a browser here shows names its own host, even when its name leads here.
-        {"a host name of some site", get("evil.example:" + std::to_string(s.port())), 403, "unknown host"},
-        {"another port", get("127.0.0.1:1"), 403, "unknown host"},
+        {"a host name of some site", getRequest("evil.example:" + std::to_string(s.port())), 403, "unknown host"},
+        {"another port", getRequest("127.0.0.1:1"), 403, "unknown host"},
         {"no host", "GET /ping HTTP/1.1\r\n\r\n", 403, "unknown host"},
-        {"a second host", get(hostOf(s), "Host: evil.example\r\n"), 400, "more than one Host"},
-        {"a second origin", get(hostOf(s), "Origin: http://" + hostOf(s) + "\r\nOrigin: http://evil.example\r\n"), 400,
+        {"a second host", getRequest(hostOf(s), "Host: evil.example\r\n"), 400, "more than one Host"},
+        {"a second origin", getRequest(hostOf(s), "Origin: http://" + hostOf(s) + "\r\nOrigin: http://evil.example\r\n"), 400,
          "more than one Origin"},
     };
     for (const auto& c : cases) {
@@ -126,7 +126,7 @@ TEST(ServerLimits, TheRequestLogStaysBounded) {
 
     // Small requests: the latest 256 stay, in order.
     s.clearRequests();
-    for (int i = 0; i < 300; ++i) ASSERT_EQ(raw_http::exchange(s.port(), get(hostOf(s)) ).status, 404);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(raw_http::exchange(s.port(), getRequest(hostOf(s)) ).status, 404);
     EXPECT_EQ(s.requestCount(), 300u);
     EXPECT_EQ(s.requests().size(), 256u);
     EXPECT_TRUE(s.waitForRequests(300, std::chrono::milliseconds(0)));
