@@ -296,6 +296,10 @@ bool Simulator::boot(bool virtualClockByDefault) {
     ui::Image::setMissingImageHandler([](const std::string& name) {
         std::fprintf(stderr, "halvern-sim: missing image \"%s\" (drawn as a placeholder)\n", name.c_str());
     });
+    // Likewise a key looked up for the screen without a text in the string tables.
+    fnd::Bundle::setMissingTextHandler([](const std::string& key) {
+        std::fprintf(stderr, "halvern-sim: missing text \"%s\"\n", key.c_str());
+    });
     HalvernMain();
     // The phone hands the app its push token once it registered for remote notifications.
     auto& app = ui::Application::sharedApplication();

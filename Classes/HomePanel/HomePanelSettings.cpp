@@ -22,8 +22,7 @@ std::string homePanelSettingString(std::string_view key) {
 }
 
 std::string homeText(std::string_view key) {
-    std::string t = fnd::Bundle::main().localizedString(key, "HomePanel");
-    if (t != key) return t;
+    if (auto t = fnd::Bundle::main().localizedStringIfPresent(key, "HomePanel")) return *t;
     return fnd::Bundle::main().localizedString(key);
 }
 
