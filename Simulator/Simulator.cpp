@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "App/HalvernAppDelegate.h"
 #include "App/main.h"
@@ -348,6 +349,11 @@ bool Simulator::execute(const std::string& line, Source source) {
     // What the command set going on the app's own queues (a traffic sample, a store write) is
     // done before the next command, so a script reads the same every run.
     fnd::DispatchQueue::settleSerialQueues();
+    // Commands that only look or tell the device something the screen does not show.
+    static const std::set<std::string> unseen = {"tree", "shot", "expect", "expectnot", "clock", "opened",
+                                                 "quit", "pasteboard", "contact", "mic", "check"};
+    if (ok && options_.checkScreens && !unseen.count(words[0]) && !driver_.checkScreen())
+        return fail("the screen check found:\n" + driver_.lastError());
     return ok;
 }
 
@@ -874,6 +880,10 @@ bool Simulator::run(const std::vector<std::string>& w) {
         return true;
     }
     if (cmd == "shot") return args(1) ? shot(w[1]) : fail("shot takes FILE.png");
+    if (cmd == "check") {
+        if (!args(0)) return fail("check takes nothing");
+        return driver_.checkScreen() ? true : fail("the screen check found:\n" + driver_.lastError());
+    }
     if (cmd == "expect") {
         if (!args(1)) return fail("expect takes \"text\"");
         if (driver_.expect(w[1])) return true;

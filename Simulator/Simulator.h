@@ -33,6 +33,7 @@ struct SimulatorOptions {
     std::map<std::string, std::string> servers;  // server name -> base URL
     std::string counters;                        // "real" or "sim" (the default)
     std::string testScreen;                      // a screen only tests reach, shown after launch
+    bool checkScreens = false;                   // check the screen after every command (ui::Driver::checkScreen)
 };
 
 class Simulator {

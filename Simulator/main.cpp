@@ -32,6 +32,9 @@ void usage(std::FILE* out) {
                  "  --tz ZONE           the device's time zone, an IANA name (default: the machine's zone)\n"
                  "  --counters real|sim the machine's interface counters and boot time, or the simulated\n"
                  "                      device's (wl0, ww0, kept in the home folder; the default)\n"
+                 "  --check             after every command, check the screen as `check` does: no picture\n"
+                 "                      drawn as a placeholder, no key without a text, no text cut, covered\n"
+                 "                      or under its contrast\n"
                  "  --services none     start no loopback services\n"
                  "  --server NAME=URL   point one of the app's server addresses at URL; names:\n");
     for (auto& n : Simulator::serverNames())
@@ -135,6 +138,8 @@ int main(int argc, char** argv) {
             if (!value(options.timeZone)) return 2;
         } else if (a == "--counters") {
             if (!value(options.counters)) return 2;
+        } else if (a == "--check") {
+            options.checkScreens = true;
         } else if (a == "--test-screen") {
             if (!value(options.testScreen)) return 2;
         } else if (a == "--services") {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/RunLoop.h"
 #include "UI/Application.h"
@@ -16,6 +17,7 @@
 #include "UI/PopupView.h"
 #include "UI/Renderer.h"
 #include "UI/Screen.h"
+#include "UI/ScreenCheck.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
 
@@ -392,6 +394,18 @@ bool Driver::shot(const std::string& path, double scale) const {
 }
 
 bool Driver::expect(const std::string& text) const { return findView(text) != nullptr; }
+
+bool Driver::checkScreen() {
+    std::string report;
+    for (auto& key : fnd::Bundle::missingTexts()) report += "missing text \"" + key + "\"\n";
+    fnd::Bundle::resetMissingTexts();
+    Image::resetPlaceholderCount();
+    for (auto& finding : checkScreenTexts()) report += finding.describe() + "\n";
+    for (auto& name : Image::placeholderNamesDrawn()) report += "missing image \"" + name + "\"\n";
+    if (report.empty()) return true;
+    report.pop_back();
+    return fail(report);
+}
 
 std::vector<std::string> Driver::visibleTexts() const {
     std::vector<std::string> out;

@@ -65,6 +65,11 @@ public:
     View* findView(const std::string& text) const;
     // Every text visible now, front window first, in tree order.
     std::vector<std::string> visibleTexts() const;
+    // What a user should never meet, as the walks check it at each screen: a picture drawn as a
+    // placeholder, a key looked up without a text since the last check (fnd::Bundle::missingTexts),
+    // and the text findings of the screen check (ScreenCheck.h). False with one line each in
+    // lastError().
+    bool checkScreen();
 
     // Ends running transitions and takes every popup away without delegate calls.
     void reset();

@@ -7,6 +7,8 @@
 #include "UI/Image.h"
 #include "UI/Painter.h"
 #include "UI/Screen.h"
+#include "UI/ScreenAudit.h"
+#include "UI/ScrollView.h"
 #include "UI/View.h"
 #include "UI/Window.h"
 
@@ -46,8 +48,16 @@ void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
     if (!s.transform.isIdentity()) p.concat(s.transform);
     p.translate(-s.anchorPoint.x * size.width - s.bounds.x(), -s.anchorPoint.y * size.height - s.bounds.y());
     bool group = s.opacity < 1;
-    if (group) cairo_push_group(cr);
+    ScreenAudit* audit = p.audit();
+    if (group) {
+        cairo_push_group(cr);
+        if (audit) audit->pushGroup(s.opacity);
+    }
     Rect r = s.bounds;
+    if (view) {
+        p.setTextRole(view->showsUserData() ? TextRole::UserData : TextRole::Fixed);
+        if (audit) audit->enterView(view, cr, r);
+    }
 
     drawShadow(p, s, r);
     if (!s.backgroundColor.isClear()) {
@@ -57,10 +67,12 @@ void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
         p.fillPath();
     }
     p.save();
-    if (layer.masksToBounds()) {
+    const bool clips = layer.masksToBounds();
+    if (clips) {
         p.beginPath();
         p.addRoundedRect(r, s.cornerRadius);
         p.clipToPath();
+        if (audit) audit->pushClip(cr, r, dynamic_cast<ScrollView*>(view) != nullptr);
     }
     if (s.contents) p.drawImage(*s.contents, r);
     if (view) {
@@ -76,6 +88,7 @@ void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
         p.restore();
     }
     for (auto& sub : layer.sublayers()) drawLayerTree(*sub, nullptr, p, now);
+    if (clips && audit) audit->popClip();
     p.restore();
 
     if (s.borderWidth > 0 && !s.borderColor.isClear()) {
@@ -86,9 +99,11 @@ void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
         p.addRoundedRect(r.insetBy(inset, inset), std::max(0.0, s.cornerRadius - inset));
         p.strokePath();
     }
+    if (view && audit) audit->leaveView();
     if (group) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, s.opacity);
+        if (audit) audit->popGroup();
     }
     p.restore();
 }
@@ -143,10 +158,8 @@ bool renderToPNG(View& view, const std::string& path, double scale) {
     return image && image->writePNG(path);
 }
 
-std::shared_ptr<Image> renderScreen(double scale) {
+void drawScreen(Painter& p) {
     Rect screen = Screen::mainScreen().bounds();
-    ImageContext ctx(screen.size, false, scale);  // filled black below: opaque in effect
-    Painter& p = ctx.painter();
     p.setFillColor(Color::black());
     p.fillRect(screen);
     double now = currentMediaTime();
@@ -156,6 +169,11 @@ std::shared_ptr<Image> renderScreen(double scale) {
         drawLayerTree(w->layer(), w.get(), p, now);
     }
     drawStatusBar(app, p);
+}
+
+std::shared_ptr<Image> renderScreen(double scale) {
+    ImageContext ctx(Screen::mainScreen().bounds().size, false, scale);  // filled black: opaque in effect
+    drawScreen(ctx.painter());
     return ctx.takeImage();
 }
 

@@ -294,6 +294,7 @@ void TextField::drawRect(Painter& p, const Rect& rect) {
     if (empty) {
         drawPlaceholderInRect(p, Rect(tr.x(), y, tr.width(), h));
     } else {
+        p.setTextRole(TextRole::UserData);  // what was typed; the placeholder is the app's
         p.setFillColor(textColor);
         p.drawText(shown, Rect(tr.x(), y, tr.width(), 0), f, LineBreakMode::Clip, textAlignment, 1);
     }

@@ -97,6 +97,11 @@ public:
     View* viewWithTag(int tag);
     std::string accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(const std::string& l) { accessibilityLabel_ = l; }
+    // Whether the text this view draws is the user's data (a name, a number, a note) rather than a
+    // fixed text of the app: the screen check (ScreenCheck.h) then lets it be cut or covered as its
+    // design says and only asks for its contrast. Not inherited by subviews.
+    bool showsUserData() const { return showsUserData_; }
+    void setShowsUserData(bool u) { showsUserData_ = u; }
 
     // Hierarchy.
     View* superview() const { return superview_; }
@@ -221,6 +226,7 @@ private:
     int tag_ = 0;
     std::string accessibilityLabel_;
     bool hidden_ = false;
+    bool showsUserData_ = false;
     bool opaque_ = true;
     bool userInteractionEnabled_ = true;
     bool exclusiveTouch_ = false;

@@ -51,6 +51,17 @@ inline SimRun runScript(const std::string& home, const std::string& script, cons
     return r;
 }
 
+// The phone sizes every walk runs on.
+inline const int kScreenHeights[] = {480, 568};
+
+// Runs a walk as a user would, on a phone `height` points tall, with the screen checked after every
+// command (--check): the run fails at the first line that leads to a missing picture or text, or to
+// a text cut, covered or under its contrast (Platform/UI/ScreenCheck.h).
+inline SimRun runWalk(const std::string& home, const std::string& script, int height, const std::string& options = {},
+                      const std::string& sim = kSim) {
+    return runScript(home, script, "--check --screen " + std::to_string(height) + " " + options, sim);
+}
+
 inline const char* kFirstRunWalk = R"(# first run: agreement, introduction, home panel
 expect "Agree"
 tap "Agree"
