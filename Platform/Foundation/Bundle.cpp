@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "Foundation/FileManager.h"
@@ -78,7 +79,8 @@ Value Bundle::setting(std::string_view key) const { return loadPlist("Settings.p
 
 std::string Bundle::settingString(std::string_view key) const { return setting(key).asString(); }
 
-std::optional<std::string> Bundle::localizedStringIfPresent(std::string_view key, std::string_view table) const {
+namespace {
+std::optional<std::string> lookUp(std::string_view key, std::string_view table) {
     Cache& c = cache();
     std::lock_guard g(c.lock);
     syncPath(c);
@@ -95,6 +97,7 @@ std::optional<std::string> Bundle::localizedStringIfPresent(std::string_view key
     if (hit == it->second.end() || !hit->second.isString()) return std::nullopt;
     return hit->second.asString();
 }
+}  // namespace
 
 namespace {
 struct MissingTexts {
@@ -124,7 +127,7 @@ void reportMissingText(std::string_view key) {
 }  // namespace
 
 std::string Bundle::localizedString(std::string_view key, std::string_view table) const {
-    if (auto text = localizedStringIfPresent(key, table)) return *text;
+    if (auto text = lookUp(key, table)) return *text;
     if (!key.empty()) reportMissingText(key);
     return std::string(key);
 }

@@ -3,7 +3,6 @@
 // dictionary Info.plist, the bundle settings file Settings.plist (keys, salts and server
 // addresses the client carries), resources by name and the string tables.
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +32,6 @@ public:
     // table has none. Such a key would stand on screen as it is, so it is reported like a missing
     // picture: counted (missingTexts) and handed once to the missing-text handler.
     std::string localizedString(std::string_view key, std::string_view table = "Localizable") const;
-    // The table's text of a key, or nothing, without reporting (for a lookup that falls back to
-    // another table).
-    std::optional<std::string> localizedStringIfPresent(std::string_view key,
-                                                        std::string_view table = "Localizable") const;
 
     // Keys looked up without a text since the last reset, process-wide: sorted, each once. A
     // finished screen leaves this empty; the walks check it.

@@ -355,10 +355,12 @@ bool Driver::back() {
         Point p;
         if (found && hittable(*found, p)) return tap(p);
     }
-    // An app's own bar with a button reading "Back".
-    if (View* v = findView("Back"); v && trimmed(shownText(*v)) == "Back") {
-        Point p;
-        if (hittable(*v, p)) return tap(p);
+    // An app's own bar with a button reading "Back", as the string table words it.
+    for (const std::string& title : {std::string("Back"), fnd::localizedString("Back")}) {
+        if (View* v = findView(title); v && trimmed(shownText(*v)) == title) {
+            Point p;
+            if (hittable(*v, p)) return tap(p);
+        }
     }
     // Otherwise the frontmost navigation stack pops.
     for (auto& w : frontToBack()) {

@@ -49,7 +49,8 @@ public:
     // Texts of the shown alerts and sheets' buttons, newest popup first.
     std::vector<std::string> alertButtons() const;
 
-    // The back button of the frontmost navigation bar, else a pop of the frontmost stack.
+    // The back button of the frontmost navigation bar, else a button reading "Back" (or the
+    // string table's text of "Back"), else a pop of the frontmost stack.
     bool back();
 
     // Moves the clock on (virtual clock: at once; real clock: runs the main loop that long).

@@ -110,7 +110,7 @@ location 39.9042 116.4074
 traffic mobile 1000 0
 tap "流量监控"
 expect "完成设置"
-tap "Month Traffic"
+tap "套餐流量"
 type "500"
 # the number box's confirm
 tap 223 188
@@ -118,7 +118,7 @@ expect "500.00"
 shot )walk" + shots + R"walk(-guide.png
 tap "完成设置"
 wait 4
-expect "Contract traffic"
+expect "套餐流量"
 # the home screen's first-opening cover
 tap 160 300
 )walk", options);
@@ -131,26 +131,26 @@ background
 foreground
 tap "流量监控"
 wait 4
-tap "History usage"
+tap "历史流量"
 expect "5.00"
 # today's row, the newest
 tap 160 272
-expect "Traffic map"
+expect "流量地图"
 wait 1
 # the pin's callout, a little above the map's middle
 tap 168 )walk" + std::string(screen == std::string("480") ? "250" : "294") + R"walk(
 expect "2G/3G: 5.00 MB"
 shot )walk" + shots + R"walk(-map.png
 back
-expectnot "Traffic map"
+expectnot "流量地图"
 network none
 tap 160 272
-expect "Would you please check your network?(manual)"
-alert "OK"
-expectnot "Traffic map"
+expect "请检查网络连接后重试"
+alert "确定"
+expectnot "流量地图"
 network auto
 back
-expect "History usage"
+expect "历史流量"
 )walk", options);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(first.err.find("missing image"), std::string::npos) << first.err;
@@ -173,10 +173,10 @@ background
 foreground
 tap "Day detail"
 expect "3.00"
-expect "Location"
+expect "定位"
 back
 tap "Warning frequency"
-tap "No alarm"
+tap "不提醒"
 expect "Warning frequency"
 )walk", "--start 2014-03-09T09:00:00 --tz Asia/Shanghai --test-screen traffic-history", kSimWithTestScreens);
     ASSERT_EQ(r.status, 0) << r.err;

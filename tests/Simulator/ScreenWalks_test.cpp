@@ -11,30 +11,30 @@ const char* kCallInterceptionWalk = R"(
 alert "Allow"
 tap "骚扰拦截"
 alert "添加"
-alert "Manual input"
+alert "手动输入"
 type "13912345678"
 tap "确定"
 expect "13912345678"
 call 13912345678
 hangup
-tap "History"
+tap "拦截记录"
 expect "黑名单拦截"
 tap "13912345678"
-alert "Make Call"
+alert "拨打电话"
 opened "tel://13912345678"
-tap "Mode"
-tap "Settings"
+tap "模式"
+tap "设置"
 tap "来电拦截动作"
-alert "AlertEmptyPhoneNum"
+alert "提示空号"
 carrier ok
 back
-tap "Settings"
-expect "AlertEmptyPhoneNum"
+tap "设置"
+expect "提示空号"
 back
 back
 swipe 250 300 50 300
 tap "号码查询"
-tap "Attributed Area"
+tap "归属地查询"
 type "13912345678"
 expect "广东"
 expect "深圳"
@@ -64,20 +64,20 @@ TEST(HalvernSim, CallInterceptionWalkLeavesTheNumberWhereSqlite3FindsIt) {
     // a refused request leaves the mode in force.
     SimRun next = runScript(home, R"(
 tap "骚扰拦截"
-tap "Settings"
+tap "设置"
 signal airplane
 tap "来电拦截动作"
-expect "No signal!"
-alert "I have known"
+expect "没有信号！"
+alert "我知道了"
 signal on
 sim telecom
 tap "来电拦截动作"
-alert "PhoneServiceOff"
-expect "Telecom User Information"
-alert "Open to set"
-expect "PhoneServiceOff"
+alert "提示停机"
+expect "电信用户须知"
+alert "去设置"
+expect "提示停机"
 carrier error
-expect "AlertEmptyPhoneNum"
+expect "提示空号"
 )");
     EXPECT_EQ(next.status, 0) << next.err;
 }
@@ -91,25 +91,25 @@ alert "Allow"
 tap "隐私空间"
 wait 1
 type "123456"
-tap "Next step"
+tap "下一步"
 type "123456"
-tap "Please confirm"
+tap "确认"
 type "\n"
 type "blue\n"
-tap "I remember it"
+tap "我记住了"
 wait 3
-expect "Encrypt Privacy Pic"
+expect "加密隐私照片"
 shot vault.png
 background
 foreground
 tap "隐私空间"
 type "654321"
-tap "Enter"
-expect "Wrong Password"
+tap "进入"
+expect "密码错误"
 type "\b\b\b\b\b\b123456"
-tap "Enter"
+tap "进入"
 wait 3
-expect "Save Audio"
+expect "保存私密录音"
 )";
 
 // The traffic monitor on a new phone: the overlay of its first opening, a plan of 500 MB entered on
@@ -124,8 +124,8 @@ expect "完成设置"
 tap "跳 过"
 wait 4
 tap 160 300
-tap "Setting"
-tap "Month Traffic"
+tap "设置"
+tap "套餐流量"
 type "500"
 tap 223 188
 expect "500.00"
@@ -158,11 +158,11 @@ TEST(HalvernSim, VaultEntryWalkRegistersThenLogsIn) {
     // The password and the question hold across launches: the next entry asks for the password.
     SimRun next = runScript(home, R"(
 tap "隐私空间"
-expect "Forget password"
+expect "忘记密码"
 type "123456"
-tap "Enter"
+tap "进入"
 wait 3
-expect "Record Notes"
+expect "记录私密笔记"
 )");
     EXPECT_EQ(next.status, 0) << next.err;
 }
@@ -191,22 +191,22 @@ TEST(HalvernSim, VaultAudioAndNotesWalkRecordsAndSaves) {
     std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
     walk.replace(walk.find("shot vault.png"), 14, "");
     walk += "mic tone 440\n"
-            "tap \"Audio\"\n"
-            "tap \"Add Audio\"\n"
-            "tap \"Begin Recording\"\n"
+            "tap \"录音\"\n"
+            "tap \"添加录音\"\n"
+            "tap \"开始录音\"\n"
             "wait 3\n"
-            "tap \"Stop Recording\"\n"
+            "tap \"停止录音\"\n"
             "wait 1\n"
-            "alert \"I know it\"\n"
-            "expect \"Audio1\"\n"
+            "alert \"我知道了\"\n"
+            "expect \"录音1\"\n"
             "back\n"
-            "tap \"Notes\"\n"
-            "tap \"Add Notes\"\n"
+            "tap \"笔记\"\n"
+            "tap \"添加笔记\"\n"
             "tap 160 109\n"
             "type \"milk\"\n"
-            "tap \"Save\"\n"
+            "tap \"保存\"\n"
             "wait 1\n"
-            "alert \"I know it\"\n"
+            "alert \"我知道了\"\n"
             "expect \"milk\"\n"
             "shot " + shot + "\n";
     SimRun r = runScript(home, walk);

@@ -26,9 +26,9 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
     // The agreement is not shown again: its expectation fails, naming the line and the reason.
     SimRun again = runScript(home, "expect \"骚扰拦截\"\n");
     EXPECT_EQ(again.status, 0) << again.err;
-    SimRun second = runScript(home, "\n# second launch\nexpect \"Agree\"\n");
+    SimRun second = runScript(home, "\n# second launch\nexpect \"同意\"\n");
     EXPECT_EQ(second.status, 1);
-    EXPECT_NE(second.err.find(":3: expect \"Agree\": no visible view shows \"Agree\""), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find(":3: expect \"同意\": no visible view shows \"同意\""), std::string::npos) << second.err;
 }
 
 // The secure input kit walked as a person would, on the screen only tests reach: the password is
@@ -81,56 +81,56 @@ TEST(HalvernSim, KeeperWalkFromTheVaultSetsThePasswordAddsAnAccountAndLocksInThe
 tap "隐私空间"
 wait 1
 type "123456"
-tap "Next step"
+tap "下一步"
 type "123456"
-tap "Please confirm"
+tap "确认"
 type "\n"
 type "blue\n"
-tap "I remember it"
+tap "我记住了"
 wait 3
-tap "Password Notes"
+tap "密码保险箱"
 wait 1
 type "abc123"
-tap "Next step"
+tap "下一步"
 wait 1
 type "abc123"
-tap "Confirm"
+tap "确认"
 wait 1
-tap "I remember it"
+tap "我记住了"
 wait 1
 # the list's guide, then the form's
 tap 160 300
-tap "Add account"
+tap "添加帐号"
 tap 160 300
-tap "Please select category,(required)"
+tap "请选择分类（必选）"
 tap "Email"
-tap "Name"
+tap "名称"
 type "Mail"
-tap "Account"
+tap "帐号"
 type "me@example.com"
-tap "Password"
+tap "密码"
 type "Secret#42x"
-tap "Save"
-alert "OK"
+tap "保存"
+alert "确定"
 wait 1
-expect "Account: me@example.com"
+expect "帐号：me@example.com"
 shot keeper.png
 background
 foreground
 tap "隐私空间"
 type "123456"
-tap "Enter"
+tap "进入"
 wait 3
-tap "Password Notes"
+tap "密码保险箱"
 wait 1
-expect "Login"
-expectnot "Account: me@example.com"
+expect "登录"
+expectnot "帐号：me@example.com"
 type "abc123"
-tap "Login"
+tap "登录"
 wait 2
-alert "I know it"
+alert "我知道了"
 tap "Email"
-expect "Account: me@example.com"
+expect "帐号：me@example.com"
 )walk";
         walk.replace(walk.find("shot keeper.png"), 15, "shot " + shot);
         SimRun r = runScript(home, walk, "--screen " + std::to_string(height));
@@ -172,7 +172,7 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         {"longpress 1 2 3\n", "longpress takes X Y or \"text\""},
         {"longpress \"no such text\"\n", "no visible view shows \"no such text\""},
         {"pasteboard\n", "pasteboard takes \"text\""},
-        {"expectnot \"Agree\"\n", ":1: expectnot \"Agree\": a visible view shows \"Agree\""},
+        {"expectnot \"同意\"\n", ":1: expectnot \"同意\": a visible view shows \"同意\""},
         {"locationservices maybe\n", "locationservices takes on or off"},
         {"network cable\n", "network takes none, wifi, mobile or auto"},
         {"mic tone\n", "mic takes FILE.wav, tone HZ, silence or off"},

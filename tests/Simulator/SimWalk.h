@@ -63,8 +63,8 @@ inline SimRun runWalk(const std::string& home, const std::string& script, int he
 }
 
 inline const char* kFirstRunWalk = R"(# first run: agreement, introduction, home panel
-expect "Agree"
-tap "Agree"
+expect "同意"
+tap "同意"
 swipe 250 200 50 200
 swipe 250 200 50 200
 swipe 250 200 50 200

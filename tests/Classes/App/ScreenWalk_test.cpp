@@ -20,6 +20,7 @@
 #include "UI/Screen.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
     }
     // The screen's own back button (the kit's custom one), else the bar's.
     bool goBack() {
-        bool ok = driver.tap("返回") || driver.tap("Back") || driver.back();
+        bool ok = driver.tap("返回") || driver.back();
 
         driver.wait(1);
         return ok;
@@ -71,7 +72,7 @@ TEST_P(ScreenWalk, EveryScreenDrawsOnlyBundlePictures) {
 
     // First run: the agreement, then the four introduction pages.
     look("agreement");
-    ASSERT_TRUE(driver.tap("Agree"));
+    ASSERT_TRUE(driver.tap(tr("Agree")));
     for (int page = 1; page <= 4; ++page) {
         look("introduction-" + std::to_string(page));
         if (page < 4) {
@@ -99,7 +100,7 @@ TEST_P(ScreenWalk, EveryScreenDrawsOnlyBundlePictures) {
     driver.wait(1);
 
     // Settings, the background chooser and the preview of an own photo.
-    ASSERT_TRUE(driver.tap("Settings"));
+    ASSERT_TRUE(driver.tap("Settings"));  // the picture button's accessibility label
     driver.wait(1);
     look("settings");
     ASSERT_TRUE(driver.tap("背景图片选择"));
@@ -122,7 +123,7 @@ TEST_P(ScreenWalk, EveryScreenDrawsOnlyBundlePictures) {
     ASSERT_TRUE(goBack());  // to the panel
 
     // About and the agreement read from it.
-    ASSERT_TRUE(driver.tap("About"));
+    ASSERT_TRUE(driver.tap("About"));  // the picture button's accessibility label
     driver.wait(1);
     look("about");
     ASSERT_TRUE(driver.tap("软件许可协议"));

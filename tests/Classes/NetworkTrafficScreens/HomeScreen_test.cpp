@@ -81,10 +81,10 @@ TEST_F(Home, FiguresFollowTheUnitRuleAndThePlan) {
 
     // Over the plan by 200 MB.
     draw(*s, month(100, 300));
-    EXPECT_EQ(s->curMonthLeftTitle().text(), "Usage exceed");
+    EXPECT_EQ(s->curMonthLeftTitle().text(), "已超出");
     EXPECT_EQ(parts(s->curMonthLeftLab(), s->curMonthLeftDigitLab(), s->curMonthLeftUnit()), "200|.0|MB");
     EXPECT_EQ(s->curMonthLeftLab().textColor(), ThemeManager::warningColor());
-    EXPECT_EQ(s->usedUpDateNoSet().text(), "Usage exceed");
+    EXPECT_EQ(s->usedUpDateNoSet().text(), "已超出");
     EXPECT_FALSE(s->usedUpDateNoSet().isHidden());
     EXPECT_EQ(s->usedUpDateNoSet().textColor(), ThemeManager::warningColor());
 
@@ -93,14 +93,14 @@ TEST_F(Home, FiguresFollowTheUnitRuleAndThePlan) {
     EXPECT_EQ(s->curMonthLeftLab().textColor(), ThemeManager::warningColor());
     draw(*s, month(100, 74));
     EXPECT_EQ(s->curMonthLeftLab().textColor(), ThemeManager::normalColor());
-    EXPECT_EQ(s->curMonthLeftTitle().text(), "Usage left");
+    EXPECT_EQ(s->curMonthLeftTitle().text(), "本月剩余");
 
     // Without a plan and without use every figure reads "No set", and the dial goes back to 0.
     recorder().setContractBytes(0);
     draw(*s, month(0, 0));
     for (ui::Label* l : {&s->curMonthUseLab(), &s->averageUsedLabel(), &s->curMonthLeftLab(), &s->dailyUseageSugLab(),
                          &s->contractTrafficLimit(), &s->usedUpDateNoSet()})
-        EXPECT_EQ(l->text(), "No set");
+        EXPECT_EQ(l->text(), "未设置");
     EXPECT_EQ(s->usageRateLab().text(), "0 0 0");
     EXPECT_EQ(s->digitBoard().desiredValue(), 0);
     EXPECT_EQ(s->lastAngle(), 0);

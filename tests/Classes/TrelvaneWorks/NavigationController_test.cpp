@@ -39,7 +39,7 @@ TEST_F(NavTest, BarLiesOverTheInvisiblePlatformBar) {
     EXPECT_FALSE(bar().showBackButtonItem());
     EXPECT_EQ(back().alpha(), 0);
     EXPECT_EQ(back().frame(), ui::Rect(5, 7, 50, 29));
-    EXPECT_EQ(back().currentTitle(), "  Back");
+    EXPECT_EQ(back().currentTitle(), "  返回");
     EXPECT_EQ(nav->leftButton(), nullptr);
     EXPECT_EQ(nav->rightButton(), nullptr);
     EXPECT_EQ(bar().layer().shadowOffset(), (ui::Size{0, 4}));

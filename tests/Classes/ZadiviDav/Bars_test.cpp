@@ -67,7 +67,7 @@ TEST_F(Bars, TheListSitsBetweenTheBarsAndEveryEditSetUpMakesANewButton) {
     v.setUpEditBtnWithTarget(this, [] {}, ui::ControlEventTouchUpInside);
     EXPECT_NE(v.btnEdit(), first);
     EXPECT_EQ(v.btnEdit()->frame(), ui::Rect(255, 7, 57, 30));
-    EXPECT_EQ(v.btnEdit()->currentTitle(), "Edit");
+    EXPECT_EQ(v.btnEdit()->currentTitle(), "编辑");
 }
 
 TEST_F(Bars, APanelTextOfThreeLinesPutsCancel15PointsBelowIt) {

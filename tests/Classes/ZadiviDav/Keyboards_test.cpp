@@ -67,7 +67,7 @@ TEST_F(Keyboards, ShiftRaisesLettersOnlyAndStaysOnUntilPressedOrTheLayoutSwitche
     press(*k->keyButtonAtIndex(9));  // back to letters
     press(*k->keyButtonAtIndex(10));
     EXPECT_EQ(rec.codes, (std::vector<int>{15, 65, 64, 66, 16, 49, 16, 97}));
-    EXPECT_EQ(k->keyButtonAtIndex(28)->currentTitle(), "Numeric Sign");
+    EXPECT_EQ(k->keyButtonAtIndex(28)->currentTitle(), "123");
     k->setDelegate(nullptr);
 }
 

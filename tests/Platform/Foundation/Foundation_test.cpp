@@ -123,8 +123,7 @@ TEST(Bundle, InfoDictionarySettingsAndStringTables) {
 }
 
 // A key without a text would stand on screen raw: it is counted until reset and named to the
-// handler once a process, however often it is looked up; a key with a text, and a quiet lookup
-// that falls back to another table, report nothing.
+// handler once a process, however often it is looked up; a key with a text reports nothing.
 TEST(Bundle, KeyWithoutTextIsReportedOnceLikeAMissingPicture) {
     std::string dir = Sandbox::tmp() + "/bundle";
     ASSERT_TRUE(FileManager::createDirectory(dir));
@@ -136,8 +135,7 @@ TEST(Bundle, KeyWithoutTextIsReportedOnceLikeAMissingPicture) {
     Bundle::resetMissingTexts();
 
     EXPECT_EQ(localizedString("Back"), "返回");
-    EXPECT_EQ(Bundle::main().localizedStringIfPresent("Home", "Other"), std::optional<std::string>("首页"));
-    EXPECT_EQ(Bundle::main().localizedStringIfPresent("Home"), std::nullopt);
+    EXPECT_EQ(Bundle::main().localizedString("Home", "Other"), "首页");
     EXPECT_EQ(localizedString(""), "");
     EXPECT_TRUE(Bundle::missingTexts().empty());
 
