@@ -41,6 +41,7 @@
 #include "UI/Pasteboard.h"
 #include "UI/PeoplePickerNavigationController.h"
 #include "UI/Screen.h"
+#include "UI/ScreenCheck.h"
 #include "UI/View.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
@@ -352,7 +353,7 @@ bool Simulator::execute(const std::string& line, Source source) {
     // Commands that only look or tell the device something the screen does not show.
     static const std::set<std::string> unseen = {"tree", "shot", "expect", "expectnot", "clock", "opened",
                                                  "quit", "pasteboard", "contact", "mic", "check"};
-    if (ok && options_.checkScreens && !unseen.count(words[0]) && !driver_.checkScreen())
+    if (ok && options_.checkScreens && !unseen.count(words[0]) && ui::screenIsSettled() && !driver_.checkScreen())
         return fail("the screen check found:\n" + driver_.lastError());
     return ok;
 }

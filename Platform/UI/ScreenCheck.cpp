@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <set>
 
+#include "UI/Animation.h"
+#include "UI/Application.h"
 #include "UI/Painter.h"
 #include "UI/Renderer.h"
 #include "UI/Screen.h"
 #include "UI/ScreenAudit.h"
 #include "UI/TextEngine.h"
 #include "UI/View.h"
+#include "UI/Window.h"
 
 namespace ui {
 namespace {
@@ -153,6 +156,26 @@ std::vector<TextFinding> checkScreenTexts() {
     drawScreen(ctx.painter());
     ctx.painter().setAudit(nullptr);
     return audit.findings(scale);
+}
+
+namespace {
+bool moving(const Layer& layer, double now) {
+    if (layer.isHidden()) return false;
+    if (layer.isMovingAt(now)) return true;
+    if (View* v = layer.delegateView())
+        for (auto& child : v->subviews())
+            if (moving(child->layer(), now)) return true;
+    for (auto& sub : layer.sublayers())
+        if (moving(*sub, now)) return true;
+    return false;
+}
+}  // namespace
+
+bool screenIsSettled() {
+    const double now = currentMediaTime();
+    for (auto& w : Application::sharedApplication().windows())
+        if (moving(w->layer(), now)) return false;
+    return true;
 }
 
 std::string screenCheckReport() {
@@ -366,16 +389,13 @@ void ScreenAudit::Impl::check(const Text& t, const std::vector<std::uint32_t>& f
         for (const Op& op : ops)
             if (op.seq > t.seq && !isAncestorOrSelf(op.view, t.view) && op.device.intersects(box)) over = &op;
     }
-    // Wholly under a later layer that changed what it covers (the screen under an alert's dimming,
-    // a pushed screen): hidden, not covered.
-    int regionChanged = 0;
-    for (std::size_t i = 0; i < final.size(); ++i) regionChanged += channelDistance(final[i], t.after[i]) > kChanged;
-    if (regionChanged * 2 >= int(final.size())) {
+    // Under a later layer that spans it (the screen under an alert's dimming, under a pushed
+    // screen): hidden as a whole, not covered in part.
+    if (changed > 0)
         for (const Op& op : ops)
             if (op.seq > t.seq && !isAncestorOrSelf(op.view, t.view) &&
                 op.device.insetBy(-2, -2).intersection(regionRect) == regionRect)
                 return;
-    }
     // Shown only in part by a scroll view: scrolled, not cut.
     for (const Clip& c : t.clips)
         if (c.scrolls && t.ink.intersection(c.device.insetBy(-1, -1)) != t.ink) return;

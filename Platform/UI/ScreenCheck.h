@@ -18,7 +18,8 @@
 //
 //     EXPECT_EQ(ui::screenCheckReport(), "");         // a GoogleTest (or driver.checkScreen())
 //     check                                           // a simulator script line: fails on a finding
-//     halvern-sim --check --script walk.sim           // checks after every command
+//     halvern-sim --check --script walk.sim           // checks after every command that leaves
+//                                                     // the screen at rest (screenIsSettled)
 //
 // tests/Simulator/SimWalk.h runs scripts with --check at 480 and 568 points.
 #include <string>
@@ -43,6 +44,11 @@ struct TextFinding {
 std::vector<TextFinding> checkScreenTexts();
 // The findings, one line each; empty when the screen has none.
 std::string screenCheckReport();
+
+// Whether the screen is at rest: no animation that ends is still under way in a shown window. A
+// check while something slides or fades would judge a picture no user stops at; `--check` waits
+// for the next command then.
+bool screenIsSettled();
 
 // The contrast ratio of two opaque colours (RGB 0..1), as the readability guidelines define it.
 double contrastRatio(double r1, double g1, double b1, double r2, double g2, double b2);
