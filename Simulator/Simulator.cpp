@@ -288,6 +288,7 @@ bool Simulator::boot(bool virtualClockByDefault) {
     if (counters != "sim" && counters != "real") return fail("--counters takes real or sim");
     if (counters == "sim" && !startSimulatedCounters()) return false;
     applyRadio();
+    applyBattery();
     applyNetwork();
     syncPickerPeople();
     startLocationService();
@@ -534,6 +535,22 @@ bool Simulator::addContact(const std::string& name, const std::vector<std::strin
     return ok ? true : fail("the address book did not take the person");
 }
 
+// The battery item of the status bar, from the device state: the level and the item's state
+// code (0 unplugged, 1 charging, 2 full).
+void Simulator::applyBattery() {
+    if (!deviceState_.count("battery.level")) return;  // the phone as it comes: full
+    auto& bar = dev::StatusBar::shared();
+    dev::StatusBar::Items items = bar.items();
+    dev::StatusBar::Battery battery;
+    double level = 100;
+    parseNumber(deviceState_["battery.level"], level);
+    battery.capacity = int(std::lround(std::clamp(level, 0.0, 100.0)));
+    const std::string& state = deviceState_["battery.state"];
+    battery.state = state == "charging" ? 1 : state == "full" ? 2 : 0;
+    items.battery = battery;
+    bar.setItems(items);
+}
+
 void Simulator::applyRadio() {
     const std::string sim = deviceState_.count("sim") ? deviceState_["sim"] : "";
     const std::string signal = deviceState_.count("signal") ? deviceState_["signal"] : "on";
@@ -546,8 +563,8 @@ void Simulator::applyRadio() {
     dev::StatusBar::Items items = bar.items();
     items.airplaneMode = signal == "airplane";
     if (signal == "airplane") items.service.reset();
-    else if (signal == "off") items.service = "No Service";
-    else if (sim == "none") items.service = "No SIM";
+    else if (signal == "off") items.service = "无服务";  // the phone's own texts, in its language
+    else if (sim == "none") items.service = "无 SIM 卡";
     else if (sim == "telecom") items.service = "中国电信";
     else items.service = "中国移动";
     bar.setItems(items);
@@ -796,6 +813,7 @@ bool Simulator::run(const std::vector<std::string>& w) {
         deviceState_["battery.level"] = w[1];
         deviceState_["battery.state"] = w[2];
         saveDeviceState();
+        applyBattery();
         fnd::NotificationCenter::defaultCenter().post("UIDeviceBatteryLevelDidChangeNotification");
         fnd::NotificationCenter::defaultCenter().post("UIDeviceBatteryStateDidChangeNotification");
         driver_.wait(0);

@@ -115,6 +115,7 @@ private:
     bool shot(const std::string& file);
     // The SIM's carrier and the radio as the status bar shows them, from the device state.
     void applyRadio();
+    void applyBattery();
     void applyNetwork();
     // The system's contact picker lists the address book's people.
     void syncPickerPeople();

@@ -9,6 +9,7 @@
 #include "UI/Screen.h"
 #include "UI/ScreenAudit.h"
 #include "UI/ScrollView.h"
+#include "UI/SystemStatusBar.h"
 #include "UI/View.h"
 #include "UI/Window.h"
 
@@ -108,24 +109,6 @@ void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
     p.restore();
 }
 
-// The system's status bar over the top 20 points: carrier, activity spinner and battery.
-void drawStatusBar(Application& app, Painter& p) {
-    if (app.isStatusBarHidden()) return;
-    Rect bar = app.statusBarFrame();
-    bool dark = app.statusBarStyle() != StatusBarStyle::Default;
-    p.setFillColor(dark ? Color::black() : Color::rgb255(191, 196, 204));
-    p.fillRect(bar);
-    Color ink = dark ? Color::whiteColor() : Color::black();
-    p.setFillColor(ink);
-    Font f = Font::boldSystemFontOfSize(12);
-    p.drawText("Halvern", Rect(6, 3, 80, 0), f, LineBreakMode::Clip, TextAlignment::Left, 1);
-    if (app.isNetworkActivityIndicatorVisible()) p.fillEllipse(Rect(70, 6, 8, 8));
-    p.setStrokeColor(ink);
-    p.setLineWidth(1);
-    p.strokeRect(Rect(bar.maxX() - 30.5, 5.5, 22, 10));
-    p.fillRect(Rect(bar.maxX() - 28, 8, 17, 5));
-}
-
 }  // namespace
 
 void drawViewTree(View& view, Painter& painter) {
@@ -164,11 +147,14 @@ void drawScreen(Painter& p) {
     p.fillRect(screen);
     double now = currentMediaTime();
     Application& app = Application::sharedApplication();
+    // The status bar lies over the app's windows and under the windows an app raises above it.
+    bool barDrawn = false;
     for (auto& w : app.windows()) {
+        if (!barDrawn && w->windowLevel() > WindowLevelStatusBar) drawStatusBar(app, p), barDrawn = true;
         w->layoutIfNeeded();
         drawLayerTree(w->layer(), w.get(), p, now);
     }
-    drawStatusBar(app, p);
+    if (!barDrawn) drawStatusBar(app, p);
 }
 
 std::shared_ptr<Image> renderScreen(double scale) {
