@@ -131,6 +131,8 @@ std::string rgbText(const Rgb& c) {
 constexpr int kSolidGlyph = 160;
 // A pixel counts as changed by later drawing beyond this (of 255) in some channel.
 constexpr int kChanged = 40;
+// Letters may reach this far (points) past their frame: the overhang of a glyph such as "J".
+constexpr double kOverhang = 2;
 
 }  // namespace
 
@@ -398,22 +400,22 @@ void ScreenAudit::Impl::check(const Text& t, const std::vector<std::uint32_t>& f
                 return;
     // Shown only in part by a scroll view: scrolled, not cut.
     for (const Clip& c : t.clips)
-        if (c.scrolls && t.ink.intersection(c.device.insetBy(-1, -1)) != t.ink) return;
+        if (c.scrolls && t.ink.intersection(c.device.insetBy(-scale, -scale)) != t.ink) return;
 
     if (fixed) {
         if (t.cut) finding(TextFinding::Kind::Cut, "does not fit its frame");
         else {
             bool clipped = false;
             for (const Clip& c : t.clips)
-                if (!clipped && t.ink.intersection(c.device.insetBy(-1, -1)) != t.ink) {
+                if (!clipped && t.ink.intersection(c.device.insetBy(-scale, -scale)) != t.ink) {
                     finding(TextFinding::Kind::Cut, "clipped by " + name(c.view));
                     clipped = true;
                 }
             const Rect screen(surface.x, surface.y, surface.w, surface.h);
-            if (!clipped && t.ink.intersection(screen.insetBy(-1, -1)) != t.ink)
+            if (!clipped && t.ink.intersection(screen.insetBy(-scale, -scale)) != t.ink)
                 finding(TextFinding::Kind::Cut, "runs off the screen"), clipped = true;
             if (!clipped && !t.viewBounds.isEmpty() &&
-                (t.ink.minX() < t.viewBounds.minX() - 1 || t.ink.maxX() > t.viewBounds.maxX() + 1))
+                (t.ink.minX() < t.viewBounds.minX() - kOverhang * scale || t.ink.maxX() > t.viewBounds.maxX() + kOverhang * scale))
                 finding(TextFinding::Kind::Cut, "runs out of its " + name(t.view));
         }
     }

@@ -27,7 +27,7 @@ TextField::TextField() : TextField(Rect()) {}
 TextField::TextField(const Rect& frame) : Control(frame) {
     setOpaque(false);
     setBackgroundColor(Color::clear());
-    contentVerticalAlignment = ContentVerticalAlignment::Top;
+    // Text and placeholder vertically centred, the control's default, as the phone's fields draw them.
 }
 
 TextField::~TextField() {
@@ -303,7 +303,7 @@ void TextField::drawRect(Painter& p, const Rect& rect) {
 
 void TextField::drawPlaceholderInRect(Painter& p, const Rect& rect) {
     if (placeholder_.empty()) return;
-    p.setFillColor(Color::white(0.7));
+    p.setFillColor(placeholderColor());
     p.drawText(placeholder_, Rect(rect.x(), rect.y(), rect.width(), 0), font_, LineBreakMode::Clip, textAlignment, 1);
 }
 

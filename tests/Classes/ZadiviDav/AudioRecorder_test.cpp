@@ -165,6 +165,27 @@ TEST_F(AudioRecorderScreen, LevelPictureFollowsTheThreshold) {
     }
 }
 
+// The level pictures lie behind the microphone: their bars stand on both sides, mirrored, and
+// leave the middle, where the microphone's disc sits, free.
+TEST_F(AudioRecorderScreen, TheLevelBarsFrameTheMicrophone) {
+    for (const char* name : {"audio_record_wave_0.png", "audio_record_wave_1.png"}) {
+        auto wave = ui::Image::imageNamed(name);
+        ASSERT_FALSE(wave->isPlaceholder());
+        const int w = wave->pixelWidth(), h = wave->pixelHeight();
+        int inked = 0;
+        for (int x = 0; x < w; ++x) {
+            const bool ink = (wave->pixelAt(x, h / 2) & 0xFF) > 128, mirrored = (wave->pixelAt(w - 1 - x, h / 2) & 0xFF) > 128;
+            EXPECT_EQ(ink, mirrored) << name << " at " << x;
+            inked += ink;
+        }
+        EXPECT_GT(inked, 0) << name;
+        // The disc: 60 points of the 154 the picture is shown in.
+        const double free = 60.0 / 154 * w;
+        for (int x = int(w / 2 - free / 2); x < int(w / 2 + free / 2); ++x)
+            EXPECT_LE(wave->pixelAt(x, h / 2) & 0xFF, 128u) << name << " at " << x;
+    }
+}
+
 TEST_F(AudioRecorderScreen, QuittingWithYesLeavesNoFileAndNoRecord) {
     ASSERT_TRUE(tapAndSettle("开始录音"));
     driver.wait(1);

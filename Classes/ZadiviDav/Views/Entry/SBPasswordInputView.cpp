@@ -41,7 +41,8 @@ SBPasswordInputView::SBPasswordInputView(const ui::Rect& frame) : ZadiviDavTopBa
     const ui::Rect b = bounds();
     imgvTop_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 320, top));
     imgvTop_->setImage(kit::stretchable(ui::Image::imageNamed("sb_loading_up.png"), 0, 10));
-    addSubview(imgvTop_);
+    // Behind the bottom half, which overlaps it by 80 points and carries the dial over the seam.
+    insertSubviewBelow(imgvTop_, &imgvBtm());
     bringSubviewToFront(&imgvTopbar());
 
     // The bottom half is the bar's bottom view, grown to hold the dial and the field.
