@@ -131,7 +131,7 @@ std::shared_ptr<ui::View> NetworkTrafficSettingGuideViewController::viewForHeade
     auto label = [&](ui::Rect frame, const char* key, std::optional<double> size) {
         auto l = std::make_shared<ui::Label>(frame);
         l->setText(L(key));
-        l->setTextColor(ui::Color::rgb255(40, 169, 50));
+        l->setTextColor(ui::Color::rgb255(29, 122, 36));  // the design's (40, 169, 50), darkened to read at 4.5:1
         l->setBackgroundColor(ui::Color::clear());
         if (size) l->setFont(ui::Font::systemFontOfSize(*size));
         header->addSubview(l);

@@ -250,7 +250,7 @@ void TextField::layoutSubviews() {
     if (clearShows && !clearButton_) {
         clearButton_ = std::make_shared<Button>();
         clearButton_->setTitle("\u2715");
-        clearButton_->setTitleColor(Color::white(0.5));
+        clearButton_->setTitleColor(Color::white(0.42));  // 4.5:1 on a white field
         clearButton_->setAccessibilityLabel("Clear text");
         std::weak_ptr<View> weak = weak_from_this();
         clearButton_->addTarget(this, [weak] {

@@ -44,25 +44,24 @@ shot walk.png
 }  // namespace
 
 TEST(HalvernSim, CallInterceptionWalkLeavesTheNumberWhereSqlite3FindsIt) {
-    std::string home = fnd::Sandbox::tmp() + "/phone";
-    std::string shot = fnd::Sandbox::tmp() + "/walk.png";
-    std::string walk = std::string(kFirstRunWalk) + kCallInterceptionWalk;
-    walk.replace(walk.find("shot walk.png"), 13, "shot " + shot);
-    SimRun r = runScript(home, walk);
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::ifstream png(shot, std::ios::binary);
-    char magic[4] = {};
-    png.read(magic, 4);
-    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        std::string home = fnd::Sandbox::tmp() + "/phone-" + std::to_string(height);
+        std::string shot = fnd::Sandbox::tmp() + "/walk-" + std::to_string(height) + ".png";
+        std::string walk = std::string(kFirstRunWalk) + kCallInterceptionWalk;
+        walk.replace(walk.find("shot walk.png"), 13, "shot " + shot);
+        SimRun r = runWalk(home, walk, height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
 
-    const std::string database = home + "/Library/CallIntercepter/CallIntercepter.sqlite";
-    EXPECT_EQ(sqlite(database, "SELECT CIListType, JoinWay FROM BlackAndWhiteList WHERE PhoneNumber = '13912345678';"),
-              "100|来自手工输入\n");
-    EXPECT_EQ(sqlite(database, "SELECT InterceptType, HasRead FROM CIHistoryList;"), "黑名单拦截|YES\n");
+        const std::string database = home + "/Library/CallIntercepter/CallIntercepter.sqlite";
+        EXPECT_EQ(sqlite(database, "SELECT CIListType, JoinWay FROM BlackAndWhiteList WHERE PhoneNumber = '13912345678';"),
+                  "100|来自手工输入\n");
+        EXPECT_EQ(sqlite(database, "SELECT InterceptType, HasRead FROM CIHistoryList;"), "黑名单拦截|YES\n");
 
-    // The next launch keeps the mode; without signal no forwarding is asked, and on a telecom SIM
-    // a refused request leaves the mode in force.
-    SimRun next = runScript(home, R"(
+        // The next launch keeps the mode; without signal no forwarding is asked, and on a telecom SIM
+        // a refused request leaves the mode in force.
+        SimRun next = runWalk(home, R"(
 tap "骚扰拦截"
 tap "设置"
 signal airplane
@@ -78,8 +77,9 @@ alert "去设置"
 expect "提示停机"
 carrier error
 expect "提示空号"
-)");
-    EXPECT_EQ(next.status, 0) << next.err;
+)", height);
+        EXPECT_EQ(next.status, 0) << next.err;
+    }
 }
 
 namespace {
@@ -143,74 +143,72 @@ shot traffic.png
 }  // namespace
 
 TEST(HalvernSim, VaultEntryWalkRegistersThenLogsIn) {
-    std::string home = fnd::Sandbox::tmp() + "/phone";
-    std::string shot = fnd::Sandbox::tmp() + "/vault.png";
-    std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
-    walk.replace(walk.find("shot vault.png"), 14, "shot " + shot);
-    SimRun r = runScript(home, walk);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
-    std::ifstream png(shot, std::ios::binary);
-    char magic[4] = {};
-    png.read(magic, 4);
-    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        std::string home = fnd::Sandbox::tmp() + "/phone-" + std::to_string(height);
+        std::string shot = fnd::Sandbox::tmp() + "/vault-" + std::to_string(height) + ".png";
+        std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
+        walk.replace(walk.find("shot vault.png"), 14, "shot " + shot);
+        SimRun r = runWalk(home, walk, height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
 
-    // The password and the question hold across launches: the next entry asks for the password.
-    SimRun next = runScript(home, R"(
+        // The password and the question hold across launches: the next entry asks for the password.
+        SimRun next = runWalk(home, R"(
 tap "隐私空间"
 expect "忘记密码"
 type "123456"
 tap "进入"
 wait 3
 expect "记录私密笔记"
-)");
-    EXPECT_EQ(next.status, 0) << next.err;
+)", height);
+        EXPECT_EQ(next.status, 0) << next.err;
+    }
 }
 
 TEST(HalvernSim, TrafficWalkSetsThePlanAndTheDialFollowsTheUse) {
-    for (const char* screen : {"480", "568"}) {
-        std::string home = fnd::Sandbox::tmp() + "/phone-" + screen;
-        std::string shot = fnd::Sandbox::tmp() + "/traffic-" + screen + ".png";
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        std::string home = fnd::Sandbox::tmp() + "/phone-" + std::to_string(height);
+        std::string shot = fnd::Sandbox::tmp() + "/traffic-" + std::to_string(height) + ".png";
         std::string walk = std::string(kFirstRunWalk) + kTrafficWalk;
         walk.replace(walk.find("shot traffic.png"), 16, "shot " + shot);
-        SimRun r = runScript(home, walk, std::string("--screen ") + screen);
-        ASSERT_EQ(r.status, 0) << screen << ": " << r.err;
-        EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
-        std::ifstream png(shot, std::ios::binary);
-        char magic[4] = {};
-        png.read(magic, 4);
-        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << screen;
+        SimRun r = runWalk(home, walk, height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
     }
 }
 
 // After the entry: a tone recorded from the Audio row and a note saved from the Notes row, both in
 // their lists.
 TEST(HalvernSim, VaultAudioAndNotesWalkRecordsAndSaves) {
-    std::string home = fnd::Sandbox::tmp() + "/phone";
-    std::string shot = fnd::Sandbox::tmp() + "/notes.png";
-    std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
-    walk.replace(walk.find("shot vault.png"), 14, "");
-    walk += "mic tone 440\n"
-            "tap \"录音\"\n"
-            "tap \"添加录音\"\n"
-            "tap \"开始录音\"\n"
-            "wait 3\n"
-            "tap \"停止录音\"\n"
-            "wait 1\n"
-            "alert \"我知道了\"\n"
-            "expect \"录音1\"\n"
-            "back\n"
-            "tap \"笔记\"\n"
-            "tap \"添加笔记\"\n"
-            "tap 160 109\n"
-            "type \"milk\"\n"
-            "tap \"保存\"\n"
-            "wait 1\n"
-            "alert \"我知道了\"\n"
-            "expect \"milk\"\n"
-            "shot " + shot + "\n";
-    SimRun r = runScript(home, walk);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
-    EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        std::string home = fnd::Sandbox::tmp() + "/phone-" + std::to_string(height);
+        std::string shot = fnd::Sandbox::tmp() + "/notes-" + std::to_string(height) + ".png";
+        std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
+        walk.replace(walk.find("shot vault.png"), 14, "");
+        walk += "mic tone 440\n"
+                "tap \"录音\"\n"
+                "tap \"添加录音\"\n"
+                "tap \"开始录音\"\n"
+                "wait 3\n"
+                "tap \"停止录音\"\n"
+                "wait 1\n"
+                "alert \"我知道了\"\n"
+                "expect \"录音1\"\n"
+                "back\n"
+                "tap \"笔记\"\n"
+                "tap \"添加笔记\"\n"
+                "tap 160 109\n"
+                "type \"milk\"\n"
+                "tap \"保存\"\n"
+                "wait 1\n"
+                "alert \"我知道了\"\n"
+                "expect \"milk\"\n"
+                "shot " + shot + "\n";
+        SimRun r = runWalk(home, walk, height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
+    }
 }

@@ -14,7 +14,7 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
         return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
     const double before = childSeconds();
-    SimRun first = runScript(home, kFirstRunWalk);
+    SimRun first = runWalk(home, kFirstRunWalk, 480);
     double seconds = childSeconds() - before;
     ASSERT_EQ(first.status, 0) << first.err;
 #if defined(__SANITIZE_ADDRESS__)  // the sanitizers slow every step several times over
@@ -24,7 +24,7 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
 #endif
 
     // The agreement is not shown again: its expectation fails, naming the line and the reason.
-    SimRun again = runScript(home, "expect \"骚扰拦截\"\n");
+    SimRun again = runWalk(home, "expect \"骚扰拦截\"\n", 568);
     EXPECT_EQ(again.status, 0) << again.err;
     SimRun second = runScript(home, "\n# second launch\nexpect \"同意\"\n");
     EXPECT_EQ(second.status, 1);
@@ -38,7 +38,7 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
 TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
     std::string shot = fnd::Sandbox::tmp() + "/secure-input.png";
-    SimRun r = runScript(home,
+    SimRun r = runWalk(home,
                          "type \"Ab1@\"\n"
                          "wait 0.2\n"
                          "expect \"●●●●\"\n"
@@ -51,9 +51,8 @@ TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed)
                          "expect \"secret\"\n"
                          "expect \"●●●●\"\n"
                          "shot " + shot + "\n",
-                         "--test-screen secure-input", kSimWithTestScreens);
+                         480, "--test-screen secure-input", kSimWithTestScreens);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
     auto picture = ui::Image::imageWithContentsOfFile(shot);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->size(), (ui::Size{640, 960}));
@@ -74,7 +73,7 @@ TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed)
 // background the vault and then the keeper ask for their passwords again, and the account is there.
 // Both screen heights, with every picture drawn from the bundle.
 TEST(HalvernSim, KeeperWalkFromTheVaultSetsThePasswordAddsAnAccountAndLocksInTheBackground) {
-    for (int height : {480, 568}) {
+    for (int height : kScreenHeights) {
         std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
         std::string shot = fnd::Sandbox::tmp() + "/keeper" + std::to_string(height) + ".png";
         std::string walk = std::string(kFirstRunWalk) + R"walk(alert "Allow"
@@ -103,7 +102,7 @@ tap 160 300
 tap "添加帐号"
 tap 160 300
 tap "请选择分类（必选）"
-tap "Email"
+tap "邮箱"
 tap "名称"
 type "Mail"
 tap "帐号"
@@ -129,13 +128,12 @@ type "abc123"
 tap "登录"
 wait 2
 alert "我知道了"
-tap "Email"
+tap "邮箱"
 expect "帐号：me@example.com"
 )walk";
         walk.replace(walk.find("shot keeper.png"), 15, "shot " + shot);
-        SimRun r = runScript(home, walk, "--screen " + std::to_string(height));
+        SimRun r = runWalk(home, walk, height);
         ASSERT_EQ(r.status, 0) << height << "\n" << r.err;
-        EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
         auto picture = ui::Image::imageWithContentsOfFile(shot);
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->size(), (ui::Size{640, 2.0 * height}));
@@ -144,10 +142,36 @@ expect "帐号：me@example.com"
 
 TEST(HalvernSim, TallScreenGivesTheFourInchLayout) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + "tree\n", "--screen 568");
+    SimRun r = runWalk(home, std::string(kFirstRunWalk) + "tree\n", 568);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Window {0, 0, 320, 568}"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("MetroButton {18, 120, 115, 100}"), std::string::npos);
+}
+
+// The screen check from scripts: `check` names each finding of the screen and the key without a
+// text (which the simulator also names once on standard error); with --check the first line that
+// leaves such a screen fails, and a mended screen passes.
+TEST(HalvernSim, CheckNamesWhatTheScreenGetsWrong) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun r = runScript(home, "check\nwait 1\ncheck\n", "--test-screen faults", kSimWithTestScreens);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(":1: check: the screen check found:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cut \"Directory Enquiries, every number placed\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing text \"A key the tables lack\"\n"), std::string::npos) << r.err;
+    const std::string named = "halvern-sim: missing text \"A key the tables lack\"";
+    ASSERT_NE(r.err.find(named), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(named, r.err.find(named) + 1), std::string::npos) << r.err;
+
+    r = runWalk(home, "wait 1\n", 480, "--test-screen faults", kSimWithTestScreens);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(":1: wait 1: the screen check found:"), std::string::npos) << r.err;
+
+    // Mended, the screen shows nothing cut; the key looked up as it loaded is still named once.
+    r = runWalk(home, "tap \"Mend\"\ncheck\n", 480, "--test-screen faults", kSimWithTestScreens);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(":1: tap \"Mend\": the screen check found:\nmissing text \"A key the tables lack\"\n"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cut \""), std::string::npos) << r.err;
 }
 
 TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {

@@ -42,8 +42,8 @@ const char* kIconCSS = "/usr/share/fonts-material-design-icons-iconfont/css/mate
 
 const std::map<std::string, Color>& palette() {
     static const std::map<std::string, Color> p = {
-        {"green", Color::rgb255(66, 167, 38)},      // the kit's top bar
-        {"brand", Color::rgb255(55, 175, 0)},       // page number, highlights
+        {"green", Color::rgb255(40, 118, 22)},      // the kit's top bar: white text on it reads at 4.5:1
+        {"brand", Color::rgb255(36, 124, 0)},       // page number, highlights: white text on it reads at 4.5:1
         {"leaf", Color::rgb255(120, 197, 79)},      // light green accents
         {"mint", Color::rgb255(230, 245, 222)},     // pale green fills
         {"slate", Color::rgb255(38, 54, 68)},       // text

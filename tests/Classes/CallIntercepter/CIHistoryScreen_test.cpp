@@ -69,7 +69,7 @@ TEST_F(CIHistoryScreen, AnUnreadRecordIsDrawnBlackOnceAndMarkedReadInTheStore) {
     // Drawn again, it is an ordinary row.
     h.tableView().reloadData();
     window->layoutIfNeeded();
-    EXPECT_EQ(nameLine(h, 0)->textColor(), ui::Color::gray());
+    EXPECT_EQ(nameLine(h, 0)->textColor(), ui::Color::white(0.42));
     EXPECT_EQ(nameLine(h, 0)->font().pointSize(), 17);
     store().initList();
     EXPECT_EQ(CIListEntry::text(*store().list(kCIListTypeHistory)->front(), "HasRead"), "YES");
