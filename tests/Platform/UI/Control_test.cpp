@@ -345,3 +345,14 @@ TEST_F(Controls, TextFieldCentresItsLineVertically) {
                             TextField::placeholderColor().b(), 1, 1, 1),
               4.5);
 }
+
+// A control writes on the tint an app chose in white or black, whichever reads better: the light
+// green on-tint of the settings' switches takes black.
+TEST_F(Controls, WordsOnATintTakeTheReadableInk) {
+    struct Case {
+        Color tint, ink;
+    } cases[] = {{Color::rgb255(120, 197, 79), Color::black()}, {Color::rgb255(36, 124, 0), Color::whiteColor()},
+                 {Color::whiteColor(), Color::black()}, {Color::black(), Color::whiteColor()},
+                 {Color::rgb255(0, 64, 160), Color::whiteColor()}};
+    for (const Case& c : cases) EXPECT_EQ(c.tint.readableText(), c.ink) << c.tint.description();
+}
