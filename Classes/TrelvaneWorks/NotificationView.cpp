@@ -17,7 +17,9 @@ constexpr double kSlideIn = 0.3;  // the platform's default view-animation durat
 constexpr double kSlideOut = 0.2;
 }  // namespace
 
-NotificationView::NotificationView() : ui::View(ui::Rect(0, 0, 320, kBannerHeight)) {}
+NotificationView::NotificationView() : ui::View(ui::Rect(0, 0, 320, kBannerHeight)) {
+    setDrawsOverContent(true);  // the banner lies over the screen's top until closed, on purpose
+}
 
 NotificationView::~NotificationView() { stopObserving(); }
 

@@ -362,16 +362,27 @@ bool Driver::back() {
             if (hittable(*v, p)) return tap(p);
         }
     }
-    // Otherwise the frontmost navigation stack pops.
+    // Otherwise the frontmost navigation stack pops, unless a screen presented over it is in
+    // front: that one closes with its own button, never by popping what lies under it.
     for (auto& w : frontToBack()) {
         ViewController* vc = rootViewController(*w).get();
         NavigationController* nav = nullptr;
+        bool presentedOver = false;
         while (vc) {
-            if (auto* n = dynamic_cast<NavigationController*>(vc); n && n->viewControllers().size() > 1) nav = n;
-            if (vc->presentedViewController()) vc = vc->presentedViewController();
-            else if (auto* n = dynamic_cast<NavigationController*>(vc)) vc = n->topViewController();
-            else break;
+            if (auto* n = dynamic_cast<NavigationController*>(vc); n && n->viewControllers().size() > 1) {
+                nav = n;
+                presentedOver = false;
+            }
+            if (vc->presentedViewController()) {
+                vc = vc->presentedViewController();
+                presentedOver = true;
+            } else if (auto* n = dynamic_cast<NavigationController*>(vc)) {
+                vc = n->topViewController();
+            } else {
+                break;
+            }
         }
+        if (presentedOver) return fail("the screen in front is presented at its root: close it with its own button");
         if (nav) {
             nav->popViewControllerAnimated(true);
             settle();

@@ -50,7 +50,9 @@ public:
     std::vector<std::string> alertButtons() const;
 
     // The back button of the frontmost navigation bar, else a button reading "Back" (or the
-    // string table's text of "Back"), else a pop of the frontmost stack.
+    // string table's text of "Back"), else a pop of the frontmost stack. A screen presented
+    // over the others at its root is not left this way: back fails, and its own button (such as
+    // "Cancel") closes it.
     bool back();
 
     // Moves the clock on (virtual clock: at once; real clock: runs the main loop that long).

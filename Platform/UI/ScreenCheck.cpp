@@ -194,7 +194,8 @@ struct ScreenAudit::Impl {
     };
     struct Entered {
         View* view;
-        Rect bounds;  // device
+        Rect bounds;   // device
+        bool overlay;  // a strip over the content on purpose, or inside one
     };
     struct Text {
         int seq = 0;
@@ -216,7 +217,8 @@ struct ScreenAudit::Impl {
         int seq;
         View* view;
         Rect device;
-        int text;  // index in texts, or -1
+        int text;      // index in texts, or -1
+        bool overlay;  // drawn by a strip over the content on purpose: covers nothing
     };
 
     cairo_surface_t* target;
@@ -230,6 +232,7 @@ struct ScreenAudit::Impl {
     bool pending = false;  // a text placed and not yet drawn
 
     View* currentView() const { return views.empty() ? nullptr : views.back().view; }
+    bool inOverlay() const { return !views.empty() && views.back().overlay; }
     double groupAlpha() const {
         double a = 1;
         for (double g : groups) a *= g;
@@ -275,7 +278,8 @@ ScreenAudit::ScreenAudit(cairo_surface_t* target) : impl_(std::make_unique<Impl>
 ScreenAudit::~ScreenAudit() = default;
 
 void ScreenAudit::enterView(View* view, cairo_t* cr, const Rect& bounds) {
-    impl_->views.push_back({view, toDevice(cr, bounds)});
+    const bool overlay = (view && view->drawsOverContent()) || impl_->inOverlay();
+    impl_->views.push_back({view, toDevice(cr, bounds), overlay});
 }
 
 void ScreenAudit::leaveView() {
@@ -299,7 +303,7 @@ void ScreenAudit::popGroup() {
 void ScreenAudit::painted(cairo_t* cr, const Rect& extents) {
     Rect device = toDevice(cr, extents).intersection(deviceClip(cr));
     if (device.isEmpty()) return;
-    impl_->ops.push_back({++impl_->seq, impl_->currentView(), device, -1});
+    impl_->ops.push_back({++impl_->seq, impl_->currentView(), device, -1, impl_->inOverlay()});
 }
 
 void ScreenAudit::textPlaced(cairo_t* cr, const textengine::Placement& placement, const std::string& text,
@@ -348,7 +352,7 @@ void ScreenAudit::textDrawn(cairo_t* cr, const textengine::Request& request, Poi
         for (int col = 0; col < t.region.w; ++col)
             t.glyphs[std::size_t(row * t.region.w + col)] = data[std::ptrdiff_t(row) * stride + col];
     cairo_surface_destroy(mask);
-    m.ops.push_back({t.seq, t.view, Rect(t.region.x, t.region.y, t.region.w, t.region.h), int(m.texts.size() - 1)});
+    m.ops.push_back({t.seq, t.view, Rect(t.region.x, t.region.y, t.region.w, t.region.h), int(m.texts.size() - 1), m.inOverlay()});
 }
 
 std::vector<TextFinding> ScreenAudit::findings(double scale) { return impl_->findings(scale); }
@@ -389,13 +393,13 @@ void ScreenAudit::Impl::check(const Text& t, const std::vector<std::uint32_t>& f
     if (changed > 0) {
         const Rect box(changedBox.x, changedBox.y, cx1 - changedBox.x + 1, cy1 - changedBox.y + 1);
         for (const Op& op : ops)
-            if (op.seq > t.seq && !isAncestorOrSelf(op.view, t.view) && op.device.intersects(box)) over = &op;
+            if (op.seq > t.seq && !op.overlay && !isAncestorOrSelf(op.view, t.view) && op.device.intersects(box)) over = &op;
     }
     // Under a later layer that spans it (the screen under an alert's dimming, under a pushed
     // screen): hidden as a whole, not covered in part.
     if (changed > 0)
         for (const Op& op : ops)
-            if (op.seq > t.seq && !isAncestorOrSelf(op.view, t.view) &&
+            if (op.seq > t.seq && !op.overlay && !isAncestorOrSelf(op.view, t.view) &&
                 op.device.insetBy(-2, -2).intersection(regionRect) == regionRect)
                 return;
     // Shown only in part by a scroll view: scrolled, not cut.

@@ -12,7 +12,9 @@
 // Fixed texts (from the string tables or the design) are held to all three. A view that shows the
 // user's data (names, numbers, notes) says so with View::setShowsUserData(true): such text may be
 // cut as its design says, but it needs its contrast. What is typed into a text field counts as user
-// data by itself; the field's placeholder is fixed. A disabled label needs no contrast.
+// data by itself; the field's placeholder is fixed. A disabled label needs no contrast. A passing
+// strip laid over the content on purpose (a toast) says so with View::setDrawsOverContent(true):
+// it covers nothing, and its own texts are checked as any other.
 //
 // Use it at each screen of a walk:
 //

@@ -102,6 +102,11 @@ public:
     // design says and only asks for its contrast. Not inherited by subviews.
     bool showsUserData() const { return showsUserData_; }
     void setShowsUserData(bool u) { showsUserData_ = u; }
+    // Whether this view is a passing strip laid over the screen's content on purpose (a toast, a
+    // notice banner): the screen check does not count it, or what it holds, as covering the
+    // texts under it.
+    bool drawsOverContent() const { return drawsOverContent_; }
+    void setDrawsOverContent(bool o) { drawsOverContent_ = o; }
 
     // Hierarchy.
     View* superview() const { return superview_; }
@@ -227,6 +232,7 @@ private:
     std::string accessibilityLabel_;
     bool hidden_ = false;
     bool showsUserData_ = false;
+    bool drawsOverContent_ = false;
     bool opaque_ = true;
     bool userInteractionEnabled_ = true;
     bool exclusiveTouch_ = false;

@@ -98,6 +98,14 @@ TEST_F(ScreenCheck, TextsUnderLaterDrawingAreCoveredButTextsUnderAWholeLayerAreH
     EXPECT_THAT(found(), testing::ElementsAre("covered Real-Time detection | under ImageView",
                                               "overlap Forget password | under the text \"Velto Privacy Space\""));
 
+    // A toast over the top of the screen covers nothing: it passes, on purpose.
+    auto toast = box(Rect(0, 30, 320, 16), Color::rgb255(255, 246, 220));
+    toast->setDrawsOverContent(true);
+    label("Saved", Rect(20, 0, 100, 16), toast.get())->setTextColor(Color::rgb255(109, 71, 14));
+    EXPECT_THAT(found(), testing::ElementsAre("covered Real-Time detection | under ImageView",
+                                              "overlap Forget password | under the text \"Velto Privacy Space\""));
+    toast->removeFromSuperview();
+
     // An alert's dimming over the whole screen hides what lies under it.
     auto dim = box(Rect(0, 0, 320, 480), Color(0, 0, 0, 0.6));
     auto message = label("Saved", Rect(100, 200, 120, 20), dim.get());
