@@ -25,6 +25,7 @@
 #include "UI/Font.h"
 #include "UI/Image.h"
 #include "UI/Label.h"
+#include "UI/Text.h"
 #include "UI/TableViewCell.h"
 
 namespace {
@@ -180,7 +181,12 @@ std::shared_ptr<ui::TableViewCell> NetworkTrafficSettingGuideViewController::cel
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
         if (!cell->contentView().viewWithTag(kInfoButtonTag)) {
             auto info = ui::Button::buttonWithType(ui::ButtonType::InfoDark);
-            info->setFrame(ui::Rect(75, 0, 32, 32));
+            // Just after the title rather than at the design's x 75, which lies over its last
+            // letter in the cell's font; centred on the row.
+            cell->layoutIfNeeded();
+            const ui::Label& title = *cell->textLabel();
+            const double end = title.frame().x() + ui::sizeWithFont(title.text(), title.font()).width;
+            info->setFrame(ui::Rect(end + 2, std::floor((cell->contentView().bounds().height() - 32) / 2), 32, 32));
             info->setTag(kInfoButtonTag);
             info->setBackgroundColor(ui::Color::clear());
             info->addTarget(this, [this] { _showTipsWithStartLocation(); }, ui::ControlEventTouchUpInside);

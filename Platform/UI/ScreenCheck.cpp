@@ -373,31 +373,41 @@ void ScreenAudit::Impl::check(const Text& t, const std::vector<std::uint32_t>& f
     };
     auto name = [](const View* v) { return v ? v->className() : std::string("the status bar"); };
 
-    // Letters drawn over by something later, and what lies over them.
-    int solid = 0, changed = 0;
+    // Letters drawn over by something later, and what lies over them: a change of the letters
+    // themselves, or of the ground between them (a mark in the letters' own colour changes
+    // little of them but much of the ground).
+    int solid = 0, changed = 0, inside = 0, changedInside = 0;
+    const int ix0 = int(std::ceil(t.ink.minX())), iy0 = int(std::ceil(t.ink.minY()));
+    const int ix1 = int(std::floor(t.ink.maxX())), iy1 = int(std::floor(t.ink.maxY()));
     PixelRect changedBox{t.region.x + t.region.w, t.region.y + t.region.h, 0, 0};
     int cx1 = -1, cy1 = -1;
     for (int row = 0; row < t.region.h; ++row)
         for (int col = 0; col < t.region.w; ++col) {
             std::size_t i = std::size_t(row * t.region.w + col);
-            if (t.glyphs[i] < kSolidGlyph) continue;
-            ++solid;
-            if (channelDistance(final[i], t.after[i]) <= kChanged) continue;
-            ++changed;
-            changedBox.x = std::min(changedBox.x, t.region.x + col), changedBox.y = std::min(changedBox.y, t.region.y + row);
-            cx1 = std::max(cx1, t.region.x + col), cy1 = std::max(cy1, t.region.y + row);
+            const int x = t.region.x + col, y = t.region.y + row;
+            const bool letter = t.glyphs[i] >= kSolidGlyph;
+            const bool within = x >= ix0 && x < ix1 && y >= iy0 && y < iy1;
+            solid += letter;
+            inside += within;
+            if (!(letter || within) || channelDistance(final[i], t.after[i]) <= kChanged) continue;
+            changed += letter;
+            changedInside += within;
+            changedBox.x = std::min(changedBox.x, x), changedBox.y = std::min(changedBox.y, y);
+            cx1 = std::max(cx1, x), cy1 = std::max(cy1, y);
         }
     if (solid == 0) return;  // nothing of it shows (a space, or wholly clipped)
     const Rect regionRect(t.region.x, t.region.y, t.region.w, t.region.h);
     const Op* over = nullptr;  // the topmost later drawing over the changed letters
-    if (changed > 0) {
+    if (cx1 >= 0) {
         const Rect box(changedBox.x, changedBox.y, cx1 - changedBox.x + 1, cy1 - changedBox.y + 1);
         for (const Op& op : ops)
             if (op.seq > t.seq && !op.overlay && !isAncestorOrSelf(op.view, t.view) && op.device.intersects(box)) over = &op;
     }
+    const bool coveredInPart = (changed >= 4 && changed * 100 >= solid * 3) ||
+                               (changedInside >= 12 && changedInside * 100 >= inside * 2);
     // Under a later layer that spans it (the screen under an alert's dimming, under a pushed
     // screen): hidden as a whole, not covered in part.
-    if (changed > 0)
+    if (cx1 >= 0)
         for (const Op& op : ops)
             if (op.seq > t.seq && !op.overlay && !isAncestorOrSelf(op.view, t.view) &&
                 op.device.insetBy(-2, -2).intersection(regionRect) == regionRect)
@@ -423,7 +433,7 @@ void ScreenAudit::Impl::check(const Text& t, const std::vector<std::uint32_t>& f
                 finding(TextFinding::Kind::Cut, "runs out of its " + name(t.view));
         }
     }
-    if (changed >= 4 && changed * 100 >= solid * 3 && over) {
+    if (coveredInPart && over) {
         if (over->text >= 0) {
             const Text& other = texts[std::size_t(over->text)];
             const bool otherFixed = other.role == TextRole::Fixed || other.role == TextRole::Inactive;

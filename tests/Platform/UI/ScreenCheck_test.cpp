@@ -94,9 +94,20 @@ TEST_F(ScreenCheck, TextsUnderLaterDrawingAreCoveredButTextsUnderAWholeLayerAreH
     window->addSubview(mark);
     label("Forget password", Rect(20, 80, 200, 20));
     label("Velto Privacy Space", Rect(30, 84, 200, 20));
+    // A ring in the text's own colour changes little of its letters, much of the ground between.
+    label("Traffic", Rect(20, 120, 200, 20));
+    auto ring = std::make_shared<ImageView>(Rect(55, 118, 24, 24));
+    ImageContext circle({24, 24}, false, 1);
+    circle.painter().setStrokeColor(Color::black());
+    circle.painter().setLineWidth(1.5);
+    circle.painter().strokeEllipse(Rect(2, 2, 20, 20));
+    ring->setImage(circle.image());
+    window->addSubview(ring);
 
     EXPECT_THAT(found(), testing::ElementsAre("covered Real-Time detection | under ImageView",
-                                              "overlap Forget password | under the text \"Velto Privacy Space\""));
+                                              "overlap Forget password | under the text \"Velto Privacy Space\"",
+                                              "covered Traffic | under ImageView"));
+    ring->removeFromSuperview();
 
     // A toast over the top of the screen covers nothing: it passes, on purpose.
     auto toast = box(Rect(0, 30, 320, 16), Color::rgb255(255, 246, 220));
