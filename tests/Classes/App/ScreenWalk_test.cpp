@@ -1,6 +1,6 @@
 // Every screen the app has, walked as a new user walks it on both phone sizes, and the cover it
-// lays over the screen in the background: each is rendered and must draw no placeholder, that is every picture it asks for is in the bundle. The renders are
-// kept in the build folder (screens/) for a person to look at.
+// lays over the screen in the background: each is rendered and checked (ui::Driver::checkScreen).
+// The renders are kept in the build folder (screens/) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,13 +41,11 @@ protected:
         ui::Screen::mainScreen().configure({320, 480}, 2);
         fnd::Clock::useReal();
     }
-    // Renders the screen as it stands and checks that it drew only bundle pictures.
+    // Renders the screen as it stands and checks it as the walks do: only bundle pictures, no key
+    // without a text, no fixed text cut or covered, every text readable.
     void look(const std::string& name) {
-        ui::Image::resetPlaceholderCount();
         ASSERT_TRUE(driver.shot(folder + "/" + name + "-" + std::to_string(GetParam()) + ".png")) << driver.lastError();
-        std::string missing;
-        for (auto& n : ui::Image::placeholderNamesDrawn()) missing += " " + n;
-        EXPECT_EQ(ui::Image::placeholdersDrawn(), 0) << name << " drew placeholders for:" << missing;
+        EXPECT_TRUE(driver.checkScreen()) << name << ":\n" << driver.lastError();
     }
     // The view controller on top of everything: the last one presented, else the window's root.
     ui::ViewController* frontmost() {
