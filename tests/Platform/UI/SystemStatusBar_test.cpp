@@ -108,4 +108,22 @@ TEST_F(StatusBarTest, TheBatteryShowsItsLevelAndCharging) {
     EXPECT_FALSE(inkIn(*charging, right - 33, right - 29));
 }
 
+// A window an app raises above the status bar (a logo at its right end) lies over it, and the
+// battery keeps clear of that end.
+TEST_F(StatusBarTest, AWindowAboveTheStatusBarLiesOverItClearOfTheBattery) {
+    auto logo = std::make_shared<Window>(Rect(295, 0, 25, 20));
+    logo->setWindowLevel(WindowLevelStatusBar + 1);
+    logo->setBackgroundColor(Color::rgb255(200, 0, 0));
+    logo->makeKeyAndVisible();
+    window->makeKeyAndVisible();
+    set([](auto& i) { i.battery = dev::StatusBar::Battery{100, 0}; });
+    auto screen = renderScreen(1);
+    EXPECT_EQ(screen->pixelAt(300, 10), rgba(200, 0, 0));
+    EXPECT_EQ(screen->pixelAt(319, 2), rgba(200, 0, 0));
+    // The battery's outline and tip end before the logo window begins.
+    for (int y = 0; y < 20; ++y) EXPECT_FALSE(ink(*screen, 294, y)) << y;
+    EXPECT_TRUE(ink(*screen, 320 - 30 - 25 + 3, 10));  // the battery itself shows, full
+    logo->setHidden(true);
+}
+
 }  // namespace
