@@ -84,21 +84,9 @@ expect "提示空号"
 
 namespace {
 
-// The vault's first entry: a password typed twice, the suggested question answered, the door; then
-// a later entry with a wrong and a right password.
-const char* kVaultEntryWalk = R"(
-alert "Allow"
-tap "隐私空间"
-wait 1
-type "123456"
-tap "下一步"
-type "123456"
-tap "确认"
-type "\n"
-type "blue\n"
-tap "我记住了"
-wait 3
-expect "加密隐私照片"
+// After the vault's first entry (kVaultRegistration): a later entry with a wrong and a right
+// password.
+const char* kVaultEntryWalk = R"(expect "加密隐私照片"
 shot vault.png
 background
 foreground
@@ -147,7 +135,7 @@ TEST(HalvernSim, VaultEntryWalkRegistersThenLogsIn) {
         SCOPED_TRACE(height);
         std::string home = fnd::Sandbox::tmp() + "/phone-" + std::to_string(height);
         std::string shot = fnd::Sandbox::tmp() + "/vault-" + std::to_string(height) + ".png";
-        std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
+        std::string walk = std::string(kFirstRunWalk) + kVaultRegistration + kVaultEntryWalk;
         walk.replace(walk.find("shot vault.png"), 14, "shot " + shot);
         SimRun r = runWalk(home, walk, height);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -186,7 +174,7 @@ TEST(HalvernSim, VaultAudioAndNotesWalkRecordsAndSaves) {
         SCOPED_TRACE(height);
         std::string home = fnd::Sandbox::tmp() + "/phone-" + std::to_string(height);
         std::string shot = fnd::Sandbox::tmp() + "/notes-" + std::to_string(height) + ".png";
-        std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
+        std::string walk = std::string(kFirstRunWalk) + kVaultRegistration + kVaultEntryWalk;
         walk.replace(walk.find("shot vault.png"), 14, "");
         walk += "mic tone 440\n"
                 "tap \"录音\"\n"

@@ -69,26 +69,20 @@ TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed)
 }
 
 // The password keeper walked from the vault's home list: the vault set up, "Password Notes", a
-// first visit that sets the master password on the app's own keyboard, an account added; after the
-// background the vault and then the keeper ask for their passwords again, and the account is there.
+// first visit that sets the master password on the app's own keyboard (after a refused short one),
+// an account added, the settings with their help page and a change of password begun; after the
+// background the vault and then the keeper ask for their passwords again (a wrong one first), and
+// the account is there.
 // Both screen heights, with every picture drawn from the bundle.
 TEST(HalvernSim, KeeperWalkFromTheVaultSetsThePasswordAddsAnAccountAndLocksInTheBackground) {
     for (int height : kScreenHeights) {
         std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
         std::string shot = fnd::Sandbox::tmp() + "/keeper" + std::to_string(height) + ".png";
-        std::string walk = std::string(kFirstRunWalk) + R"walk(alert "Allow"
-tap "隐私空间"
+        std::string walk = std::string(kFirstRunWalk) + kVaultRegistration + R"walk(tap "密码保险箱"
 wait 1
-type "123456"
+# too short first: the warning, then a password of six
+type "abc"
 tap "下一步"
-type "123456"
-tap "确认"
-type "\n"
-type "blue\n"
-tap "我记住了"
-wait 3
-tap "密码保险箱"
-wait 1
 type "abc123"
 tap "下一步"
 wait 1
@@ -114,6 +108,22 @@ alert "确定"
 wait 1
 expect "帐号：me@example.com"
 shot keeper.png
+# its settings, the help page and the first step of a change of password
+tap "设置"
+wait 1
+tap "帮助"
+wait 1
+back
+wait 1
+tap "修改密码"
+wait 1
+type "abc123"
+tap "确认"
+wait 1
+back
+wait 1
+back
+wait 1
 background
 foreground
 tap "隐私空间"
@@ -124,7 +134,9 @@ tap "密码保险箱"
 wait 1
 expect "登录"
 expectnot "帐号：me@example.com"
-type "abc123"
+type "wrong1"
+tap "登录"
+type "\b\b\b\b\b\babc123"
 tap "登录"
 wait 2
 alert "我知道了"

@@ -73,6 +73,20 @@ wait 1
 expect "骚扰拦截"
 )";
 
+// After the first run: the vault's first entry, a password (123456) typed twice, the suggested
+// question answered (blue), the door opening on the vault's home list.
+inline const char* kVaultRegistration = R"(alert "Allow"
+tap "隐私空间"
+wait 1
+type "123456"
+tap "下一步"
+type "123456"
+tap "确认"
+type "\n"
+type "blue\n"
+tap "我记住了"
+wait 3
+)";
 
 // What sqlite3 answers of a store file.
 inline std::string sqlite(const std::string& file, const std::string& query) {

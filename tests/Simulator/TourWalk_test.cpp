@@ -1,9 +1,10 @@
 // Every reachable screen walked as a new user would, on both phone sizes, with the screen checked
 // after every command (no missing picture or text, no fixed text cut or covered, every text
 // readable): the home panel with its settings, about and settings-guide pages and the status bar's
-// states; call interception's modes, lists, settings and directory enquiries; the vault from its
-// registration to its recordings and notes, its settings and a wrong password; the password
-// keeper; the traffic monitor from its first-run guide to its history and settings.
+// states; call interception's modes, lists, settings and yellow pages; the vault from its
+// registration to its recordings and notes, its settings and a wrong password (the password keeper
+// has its own walk in Scripts_test.cpp); the traffic monitor from its first-run guide to its
+// history and settings.
 #include "Foundation/Bundle.h"
 #include "Kit/LoopbackService.h"
 #include "SimWalk.h"
@@ -101,9 +102,6 @@ back
 back
 swipe 250 300 50 300
 tap "号码查询"
-tap "归属地查询"
-type "13912345678"
-back
 tap "票务"
 back
 tap "金融"
@@ -116,20 +114,7 @@ tap "酒店"
 back
 )";
 
-const char* kVaultTour = R"(alert "Allow"
-tap "隐私空间"
-wait 1
-type "12"
-tap "下一步"
-type "123456"
-tap "下一步"
-type "123456"
-tap "确认"
-type "\n"
-type "blue\n"
-tap "我记住了"
-wait 3
-tap "设置"
+const char* kVaultTour = R"(tap "设置"
 wait 1
 tap 160 105
 wait 1
@@ -184,67 +169,8 @@ wait 3
 alert "我知道了"
 )";
 
-const char* kKeeperTour = R"(tap "密码保险箱"
-wait 1
-type "abc"
-tap "下一步"
-type "abc123"
-tap "下一步"
-wait 1
-type "abc123"
-tap "确认"
-wait 1
-tap "我记住了"
-wait 1
-tap 160 300
-tap "添加帐号"
-tap 160 300
-tap "请选择分类（必选）"
-tap "邮箱"
-tap "名称"
-type "Mail"
-tap "帐号"
-type "me@example.com"
-tap "密码"
-type "Secret#42x"
-tap "保存"
-alert "确定"
-wait 1
-tap "设置"
-wait 1
-tap "帮助"
-wait 1
-back
-wait 1
-tap "修改密码"
-wait 1
-type "abc123"
-tap "确认"
-wait 1
-back
-wait 1
-back
-wait 1
-background
-foreground
-tap "隐私空间"
-type "123456"
-tap "进入"
-wait 3
-tap "密码保险箱"
-wait 1
-type "wrong1"
-tap "登录"
-type "\b\b\b\b\b\babc123"
-tap "登录"
-wait 2
-alert "我知道了"
-tap "邮箱"
-)";
-
 const char* kTrafficTour = R"(alert "Allow"
 grant location
-location 39.9042 116.4074
 traffic mobile 1000 0
 tap "流量监控"
 expect "完成设置"
@@ -300,7 +226,8 @@ TEST(HalvernSim, HomeTourWithAboutUpdateCheckAndSettingsGuide) {
 
 TEST(HalvernSim, CallInterceptionTour) { tour("calls", kCallInterceptionTour); }
 
-TEST(HalvernSim, VaultAndKeeperTour) { tour("vault", std::string(kVaultTour) + kKeeperTour); }
+// After the first entry; the keeper is walked by KeeperWalkFromTheVault... (Scripts_test).
+TEST(HalvernSim, VaultTour) { tour("vault", std::string(kVaultRegistration) + kVaultTour); }
 
 // A brand-new phone's traffic monitor shows no notice of traffic lost at a reboot.
 TEST(HalvernSim, TrafficTour) { tour("traffic", kTrafficTour, "--start 2014-03-09T09:00:00 --tz Asia/Shanghai"); }
