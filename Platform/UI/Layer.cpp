@@ -224,7 +224,7 @@ void Layer::removeAllAnimations() {
 
 bool Layer::isMovingAt(double now) const {
     for (auto& [key, a] : animations_)
-        if (!a->stopped && std::isfinite(a->end) && now < a->end) return true;
+        if (!a->stopped && a->end - a->begin <= 60 && now < a->end) return true;
     return false;
 }
 

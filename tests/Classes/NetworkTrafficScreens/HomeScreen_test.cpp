@@ -106,6 +106,19 @@ TEST_F(Home, FiguresFollowTheUnitRuleAndThePlan) {
     EXPECT_EQ(s->lastAngle(), 0);
 }
 
+TEST_F(Home, TheNeedleTurnsOnlyWhenItsAngleChanges) {
+    auto s = open();
+    recorder().setContractBytes(std::int64_t(100 * MB));
+    struct Step {
+        double used;
+        std::size_t turns;  // needle animations under way after the drawing
+    } steps[] = {{42, 1}, {42, 0}, {42, 0}, {50, 1}};
+    for (auto& step : steps) {
+        draw(*s, month(100, step.used));
+        EXPECT_EQ(s->pinImageView().layer().animationKeys().size(), step.turns) << step.used;
+    }
+}
+
 TEST_F(Home, TodayTurnsToTheWarningColourOverTheDailyAllowanceOnlyWithAPlan) {
     auto s = open();
     recorder().setContractBytes(std::int64_t(1000 * MB));

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "Foundation/Bundle.h"
+#include "UI/Animation.h"
 #include "UI/Driver.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
@@ -167,6 +168,35 @@ TEST_F(ScreenCheck, ContrastIsMeasuredAgainstWhatIsDrawnBehindTheLetters) {
 }
 
 // The driver's check also names what the screen shows without a picture or a text.
+TEST_F(ScreenCheck, TheScreenSettlesWhenItsTransitionsEndButNotForEndlessTurns) {
+    struct Case {
+        const char* name;
+        double duration, repeats;
+        bool hidden;
+        bool settledAtOnce, settledAfterASecond;
+    } cases[] = {
+        {"a slide", 0.3, 1, false, false, true},
+        {"a slide in a hidden view", 0.3, 1, true, true, true},
+        {"a spinner turning for ever", 1, HUGE_VAL, false, true, true},
+        {"a light circling for weeks", 2000000, 1, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = box(Rect(0, 0, 100, 100), Color::whiteColor());
+        auto v = box(Rect(10, 10, 50, 50), Color::black(), holder.get());
+        holder->setHidden(c.hidden);
+        auto turn = BasicAnimation::animationWithKeyPath("transform.rotation.z");
+        turn->toValue = 6.28;
+        turn->duration = c.duration;
+        turn->repeatCount = c.repeats;
+        v->layer().addAnimation(turn, "turn");
+        EXPECT_EQ(screenIsSettled(), c.settledAtOnce);
+        fnd::Clock::advance(1);
+        EXPECT_EQ(screenIsSettled(), c.settledAfterASecond);
+        holder->removeFromSuperview();
+    }
+}
+
 TEST_F(ScreenCheck, DriverCheckNamesMissingPicturesAndTexts) {
     Driver driver;
     label("Settings", Rect(20, 40, 200, 20));
