@@ -737,6 +737,9 @@ bool Simulator::run(const std::vector<std::string>& w) {
     if (cmd == "wait") {
         double s = 0;
         if (!args(1) || !parseNumber(w[1], s) || s < 0) return fail("wait takes SECONDS (0 or more)");
+        // Work under way in the background (a request to a service on this machine, a store
+        // write) ends before the time passes, as it would within those seconds on the phone.
+        fnd::DispatchQueue::drain(5);
         driver_.wait(s);
         return true;
     }
