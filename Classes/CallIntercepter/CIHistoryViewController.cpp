@@ -304,8 +304,8 @@ std::shared_ptr<ui::TableViewCell> CIHistoryViewController::cellForRowAtIndexPat
     if (!cell) {
         const ui::Color grey = ui::Color::white(0.42);  // the design's grey, darkened to read at 4.5:1
         cell = CIRowCell::make(ui::TableViewCellStyle::Subtitle, kIdentifier, ui::Rect(10, 57, 300, 2), 10,
-                               {{kNameLabel, {50, 5, 185, 25}, 16, false, grey},
-                                {kPlaceLabel, {50, 30, 200, 20}, 13, false, grey},
+                               {{kNameLabel, {50, 5, 185, 25}, 16, false, grey, true},
+                                {kPlaceLabel, {50, 30, 200, 20}, 13, false, grey, true},
                                 {kTimeLabel, {225, 8, 85, 22}, 12, true, grey},
                                 {kKindLabel, {225, 30, 85, 20}, 12, true, grey}});
         cell->detailTextLabel()->setFont(ui::Font::systemFontOfSize(13));

@@ -73,12 +73,18 @@ grant contacts
 tap "骚扰拦截"
 alert "取消"
 tap "只接受白名单"
+wait 1
 alert "取消"
 tap "只接受联系人"
+wait 1
 tap "拦截全部来电"
+wait 1
 tap "关闭拦截来电"
+wait 1
 alert "确认"
+wait 1
 tap "只拦截黑名单"
+wait 1
 alert "取消"
 tap "黑名单"
 tap "添加"
@@ -101,6 +107,7 @@ alert "取消"
 back
 back
 swipe 250 300 50 300
+wait 1
 tap "号码查询"
 tap "票务"
 back
@@ -139,6 +146,7 @@ wait 2
 tap "停止录音"
 wait 1
 alert "我知道了"
+wait 1
 back
 wait 1
 tap "笔记"
@@ -150,6 +158,7 @@ type "milk"
 tap "保存"
 wait 1
 alert "我知道了"
+wait 1
 back
 wait 1
 back
@@ -200,6 +209,16 @@ back
 wait 1
 back
 wait 1
+# over the plan: the figures and the banner in the warning colours
+traffic mobile 629145600 0
+wait 4
+back
+wait 1
+tap "流量监控"
+wait 14
+expect "已超出"
+back
+wait 1
 )";
 
 // Runs the tour after the first run on both heights, each on a phone of its own.
@@ -214,12 +233,16 @@ void tour(const std::string& name, const std::string& walk, const std::string& o
 
 }  // namespace
 
-// The manual update check answers from the version file: here one naming the running version.
+// The manual update check answers from the version file: here one naming the running version,
+// sent a moment later in real time, which the script's wait lets arrive.
 TEST(HalvernSim, HomeTourWithAboutUpdateCheckAndSettingsGuide) {
     svc::LoopbackService versions;
     const std::string file = "major=" + fnd::Bundle::main().shortVersionString() + "\r\nurl=http://127.0.0.1/halvern\r\n";
-    versions.on("GET", "/trelvane/ios/enterprise/QuorlEnterpriseVersion.ini",
-                [file](const svc::RecordedRequest&) { return svc::Reply::text(file); });
+    versions.on("GET", "/trelvane/ios/enterprise/QuorlEnterpriseVersion.ini", [file](const svc::RecordedRequest&) {
+        svc::Reply r = svc::Reply::text(file);
+        r.delay = std::chrono::milliseconds(300);
+        return r;
+    });
     ASSERT_TRUE(versions.start());
     tour("home", kHomeTour, "--server version=" + versions.baseURL());
 }
