@@ -18,7 +18,7 @@ CIBlockStatisticBarView::CIBlockStatisticBarView(const ui::Rect& frame) : ui::Vi
         auto b = std::make_shared<ui::Button>(ui::Rect(80.0 * double(i), 0, 80, 80));
         b->setTag(kAll + int(i));
         b->setTitle(kCaptions[i]);
-        b->setTitleColor(ui::Color::rgb255(100, 105, 112));  // the design's (120, 126, 134), darkened to 4.5:1
+        b->setTitleColor(ui::Color::rgb255(100, 105, 112));  // (120, 126, 134) darkened to 4.5:1
         b->setTitleColor(ui::Color::black(), ui::ControlStateHighlighted);
         b->titleLabel().setFont(ui::Font::systemFontOfSize(12));
         b->setTitleEdgeInsets({40, 0, 0, 0});

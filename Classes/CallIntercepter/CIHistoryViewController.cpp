@@ -302,7 +302,7 @@ std::shared_ptr<ui::TableViewCell> CIHistoryViewController::cellForRowAtIndexPat
     static const std::string kIdentifier = "historylistCell";
     auto cell = table.dequeueReusableCellWithIdentifier(kIdentifier);
     if (!cell) {
-        const ui::Color grey = ui::Color::white(0.42);  // the design's grey, darkened to read at 4.5:1
+        const ui::Color grey = ui::Color::white(0.42);  // a grey, darkened to read at 4.5:1
         cell = CIRowCell::make(ui::TableViewCellStyle::Subtitle, kIdentifier, ui::Rect(10, 57, 300, 2), 10,
                                {{kNameLabel, {50, 5, 185, 25}, 16, false, grey, true},
                                 {kPlaceLabel, {50, 30, 200, 20}, 13, false, grey, true},

@@ -32,7 +32,7 @@ void MyBottomLineTableCell::setIcon(std::shared_ptr<const ui::Image> icon, const
     titleLabel_->setText(title);
     rightTitleLabel_ = std::make_shared<ui::Label>();
     rightTitleLabel_->setFont(ui::Font::systemFontOfSize(14));
-    rightTitleLabel_->setTextColor(ui::Color::white(0.42));  // the design's grey, darkened to 4.5:1
+    rightTitleLabel_->setTextColor(ui::Color::white(0.42));  // a grey, darkened to 4.5:1
     rightTitleLabel_->setTextAlignment(ui::TextAlignment::Right);
     bottomTitleLabel_ = std::make_shared<ui::Label>();
     bottomTitleLabel_->setFont(ui::Font::systemFontOfSize(13));

@@ -132,7 +132,7 @@ std::shared_ptr<ui::View> NetworkTrafficSettingGuideViewController::viewForHeade
     auto label = [&](ui::Rect frame, const char* key, std::optional<double> size) {
         auto l = std::make_shared<ui::Label>(frame);
         l->setText(L(key));
-        l->setTextColor(ui::Color::rgb255(29, 122, 36));  // the design's (40, 169, 50), darkened to read at 4.5:1
+        l->setTextColor(ui::Color::rgb255(29, 122, 36));  // (40, 169, 50) darkened to read at 4.5:1
         l->setBackgroundColor(ui::Color::clear());
         if (size) l->setFont(ui::Font::systemFontOfSize(*size));
         header->addSubview(l);
@@ -181,7 +181,7 @@ std::shared_ptr<ui::TableViewCell> NetworkTrafficSettingGuideViewController::cel
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
         if (!cell->contentView().viewWithTag(kInfoButtonTag)) {
             auto info = ui::Button::buttonWithType(ui::ButtonType::InfoDark);
-            // Just after the title rather than at the design's x 75, which lies over its last
+            // Just after the title rather than at x 75, which lies over its last
             // letter in the cell's font; centred on the row.
             cell->layoutIfNeeded();
             const ui::Label& title = *cell->textLabel();

@@ -34,7 +34,7 @@ std::shared_ptr<NumSettingCell> NumSettingCell::loadFromInterface(const std::str
 NumSettingCell::NumSettingCell(const std::string& reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, reuseIdentifier) {
     const bool percent = reuseIdentifier == "NumSettingPercentCell";
-    // The design's colours, darkened to read at 4.5:1: green (40, 169, 50), greys (110, 124, 131), (152, 157, 164).
+    // Colours darkened to read at 4.5:1: green (40, 169, 50), greys (110, 124, 131), (152, 157, 164).
     nameLabel_ = label(ui::Rect(10, 11, 150, 22), ui::Font::boldSystemFontOfSize(16), ui::TextAlignment::Left, ui::Color::black());
     valueLabel_ = label(ui::Rect(percent ? 170 : 140, 11, percent ? 70 : 100, 22), ui::Font::boldSystemFontOfSize(16),
                         ui::TextAlignment::Right, ui::Color::rgb255(29, 122, 36));

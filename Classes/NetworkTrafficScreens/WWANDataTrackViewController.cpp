@@ -31,9 +31,9 @@ namespace {
 constexpr double kMB = 1024.0 * 1024.0;
 constexpr int kSnapshotTag = 30002;
 constexpr int kPlotTag = 1001;
-const ui::Color kCaption = ui::Color::rgb255(96, 108, 115);  // the design's (110, 124, 131), darkened to read at 4.5:1
+const ui::Color kCaption = ui::Color::rgb255(96, 108, 115);  // (110, 124, 131) darkened to read at 4.5:1
 const ui::Color kInk = ui::Color::rgb255(40, 48, 56);
-const ui::Color kDialCaption = ui::Color::rgb255(176, 184, 187);  // the design's (110, 124, 131), lightened to read on the dial
+const ui::Color kDialCaption = ui::Color::rgb255(176, 184, 187);  // (110, 124, 131) lightened to read on the dial
 
 std::string L(const char* key) { return fnd::localizedString(key); }
 

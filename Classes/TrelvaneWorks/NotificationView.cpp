@@ -57,7 +57,7 @@ std::shared_ptr<NotificationView> NotificationView::showNotification(const std::
     layer->setFrame(ui::Rect(36, 9, 300, 30));
     layer->string = text;
     layer->font = ui::Font::systemFontOfSize(13);
-    layer->foregroundColor = ui::Color::rgb255(200, 165, 0);  // the design's (143, 118, 0), brightened to read at 4.5:1
+    layer->foregroundColor = ui::Color::rgb255(200, 165, 0);  // (143, 118, 0) brightened to read at 4.5:1
     layer->wrapped = true;
     layer->truncationMode = ui::LineBreakMode::MiddleTruncation;
     layer->setContentsScale(ui::Screen::mainScreen().scale());

@@ -9,9 +9,9 @@
 //   - is hard to read: under 4.5:1 contrast between its colour and what is drawn behind its letters
 //     (3:1 for 18 points and larger).
 //
-// Fixed texts (from the string tables or the design) are held to all three. A view that shows the
+// Fixed texts (from the string tables or written in the code) are held to all three. A view that shows the
 // user's data (names, numbers, notes) says so with View::setShowsUserData(true): such text may be
-// cut as its design says, but it needs its contrast. What is typed into a text field counts as user
+// cut as its layout says, but it needs its contrast. What is typed into a text field counts as user
 // data by itself; the field's placeholder is fixed. A disabled label needs no contrast. A passing
 // strip laid over the content on purpose (a toast) says so with View::setDrawsOverContent(true):
 // it covers nothing, and its own texts are checked as any other.

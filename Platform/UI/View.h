@@ -99,7 +99,7 @@ public:
     void setAccessibilityLabel(const std::string& l) { accessibilityLabel_ = l; }
     // Whether the text this view draws is the user's data (a name, a number, a note) rather than a
     // fixed text of the app: the screen check (ScreenCheck.h) then lets it be cut or covered as its
-    // design says and only asks for its contrast. Not inherited by subviews.
+    // layout says and only asks for its contrast. Not inherited by subviews.
     bool showsUserData() const { return showsUserData_; }
     void setShowsUserData(bool u) { showsUserData_ = u; }
     // Whether this view is a passing strip laid over the screen's content on purpose (a toast, a

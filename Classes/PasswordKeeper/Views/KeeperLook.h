@@ -44,10 +44,10 @@ std::string textOf(const std::shared_ptr<store::ManagedObject>& row, const char*
 // The row's `categoryId`; 0 for a missing row.
 std::int64_t categoryIdOf(const std::shared_ptr<store::ManagedObject>& row);
 
-// The orange of the warnings shown in a password field (the design's (227, 134, 43), darkened to
+// The orange of the warnings shown in a password field ((227, 134, 43) darkened to
 // read at 4.5:1).
 inline const ui::Color kWarningColor = ui::Color::rgb255(162, 95, 31);
-// The green of the form's and the list's text buttons (the design's (61, 169, 23), likewise).
+// The green of the form's and the list's text buttons ((61, 169, 23), likewise).
 inline const ui::Color kGreenTitle = ui::Color::rgb255(41, 114, 16);
 inline const ui::Color kLineColor = ui::Color::rgb255(226, 230, 231);
 

@@ -23,7 +23,7 @@ std::shared_ptr<ui::Label> statementLabel(const ui::Rect& frame, const char* key
 PCRegisterDoneView::PCRegisterDoneView(const ui::Rect& frame) : PCPasswordInputView(frame) {
     removeFieldAndBelt();
     auto panel = std::make_shared<ui::ImageView>(ui::Rect(25, 189, 270, 200));
-    // The design's green, red and grey, lightened to read at 4.5:1 on the brown leather.
+    // A green, red and grey lightened to read at 4.5:1 on the brown leather.
     lblCongrat_ = statementLabel(ui::Rect(15, 20, 240, 18), "Congratulation, You have set your password successfully!", 16,
                                  ui::Color::rgb255(170, 225, 150), ui::TextAlignment::Center, 1);
     lblCongrat_->setAdjustsFontSizeToFitWidth(true);

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::uint16_t kVaultUser = 2;
-const ui::Color kWarningColor = ui::Color::rgb255(162, 95, 31);  // the design's (227, 134, 43), darkened to read at 4.5:1
+const ui::Color kWarningColor = ui::Color::rgb255(162, 95, 31);  // (227, 134, 43) darkened to read at 4.5:1
 
 SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 std::string text(const char* key) { return fnd::localizedString(key); }

@@ -73,7 +73,7 @@ SafeBoxNoteListCell::SafeBoxNoteListCell(ui::TableViewCellStyle style, const std
     lblNoteTitle_ = rowLabel(ui::Rect(62, 7, 215, 18), 16, ui::Color::black());
     imgvIcon_ = std::make_shared<ui::ImageView>(ui::Rect(24, 16, 17, 19));
     imgvIcon_->setImage(ui::Image::imageNamed("note_cell_icon.png"));
-    lblTime_ = rowLabel(ui::Rect(62, 28, 215, 15), 13, ui::Color::white(111 / 255.0));  // the design's grey, darkened to read at 4.5:1
+    lblTime_ = rowLabel(ui::Rect(62, 28, 215, 15), 13, ui::Color::white(111 / 255.0));  // a grey, darkened to read at 4.5:1
     lblNoteTitle_->setShowsUserData(true);
     contentView().addSubview(lblNoteTitle_);
     contentView().addSubview(imgvIcon_);
@@ -85,7 +85,7 @@ SafeBoxNoteListCell::SafeBoxNoteListCell(ui::TableViewCellStyle style, const std
 
 SafeBoxAudioListCell::SafeBoxAudioListCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
     : SafeBoxCheckListCell(style, reuseIdentifier) {
-    const ui::Color grey = ui::Color::white(111 / 255.0);  // the design's grey, darkened to read at 4.5:1
+    const ui::Color grey = ui::Color::white(111 / 255.0);  // a grey, darkened to read at 4.5:1
     btnPlay_ = std::make_shared<ui::Button>(ui::Rect(23, 20, 20, 20));
     btnPlay_->setUserInteractionEnabled(false);
     customSlider_ = std::make_shared<ui::Slider>(ui::Rect(10, 31, 200, 7));

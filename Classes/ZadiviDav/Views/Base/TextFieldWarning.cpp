@@ -5,7 +5,7 @@
 
 namespace {
 const ui::Color kWarning = ui::Color::rgb255(227, 134, 43);
-// The warning's text: the design's orange, darkened to read at 4.5:1 (the border keeps it).
+// The warning's text: an orange, darkened to read at 4.5:1 (the border keeps it).
 const ui::Color kWarningText = ui::Color::rgb255(162, 95, 31);
 const ui::Color kNormalBorder = ui::Color::rgb255(194, 199, 200);
 }  // namespace

@@ -62,7 +62,7 @@ SBPasswordInputView::SBPasswordInputView(const ui::Rect& frame) : ZadiviDavTopBa
 
     btnRightInside_ = std::make_shared<ui::Button>(ui::Rect(0, 0, kInsideButtonMinWidth, kInsideButtonHeight));
     btnRightInside_->setBackgroundImage(kit::stretchable(ui::Image::imageNamed("mima_button.png"), 10, 5));
-    btnRightInside_->setTitleColor(ui::Color::rgb255(3, 121, 1));  // the design's (4, 165, 1), darkened to read at 4.5:1
+    btnRightInside_->setTitleColor(ui::Color::rgb255(3, 121, 1));  // (4, 165, 1) darkened to read at 4.5:1
     btnRightInside_->titleLabel().setFont(kit::heitiMedium(15));
 
     txtfPwd_ = PwdTextField::pwdTextFieldFromInterface();
@@ -74,7 +74,7 @@ SBPasswordInputView::SBPasswordInputView(const ui::Rect& frame) : ZadiviDavTopBa
     f.setSecureTextEntry(true);
     f.setDeflautTextFontSize();
     f.setTextFont(ui::Font::systemFontOfSize(15), 15);
-    // The design's (156, 172, 187) and (155, 173, 183), darkened to read at 4.5:1 on the field.
+    // (156, 172, 187) and (155, 173, 183), darkened to read at 4.5:1 on the field.
     f.setTextColor(ui::Color::rgb255(102, 113, 120));
     f.setPlaceHolderColor(ui::Color::rgb255(102, 113, 120));
     f.setShowMenu(false);

@@ -34,7 +34,7 @@ SBRegisterDoneView::SBRegisterDoneView(const ui::Rect& frame) : SBPasswordInputV
     setUpTitle(fnd::localizedString("Velto password protection"), ui::Font::boldSystemFontOfSize(21), ui::Color::whiteColor());
 
     ui::ImageView& btm = imgvBtm();
-    // The design's green, red and black meant a light door: on the dark one they are lightened
+    // A green, red and black meant for a light door: on the dark one they are lightened
     // to read at 4.5:1. Two lines down to the warning below for a congratulation longer than one.
     lblCongrat_ = paragraph(ui::Rect(31, 158, 257, 36), 16, ui::Color::rgb255(120, 210, 90), 2, ui::TextAlignment::Center,
                             "Congratulation, You have set your password successfully!");
