@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "App/HalvernAppDelegate.h"
 #include "App/main.h"
@@ -46,6 +47,7 @@
 #include "UI/Pasteboard.h"
 #include "UI/PeoplePickerNavigationController.h"
 #include "UI/Screen.h"
+#include "UI/ScreenCheck.h"
 #include "UI/View.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
@@ -341,6 +343,10 @@ bool Simulator::launchApp() {
     ui::Image::setMissingImageHandler([](const std::string& name) {
         std::fprintf(stderr, "halvern-sim: missing image \"%s\" (drawn as a placeholder)\n", name.c_str());
     });
+    // Likewise a key looked up for the screen without a text in the string tables.
+    fnd::Bundle::setMissingTextHandler([](const std::string& key) {
+        std::fprintf(stderr, "halvern-sim: missing text \"%s\"\n", key.c_str());
+    });
     HalvernMain();
     // The phone hands the app its push token once it registered for remote notifications.
     auto& app = ui::Application::sharedApplication();
@@ -408,6 +414,11 @@ bool Simulator::execute(const std::string& line, Source source) {
     // queues are waited for there.
     if (fnd::Clock::isVirtual()) fnd::DispatchQueue::drain();
     else fnd::DispatchQueue::settleSerialQueues();
+    // Commands that only look or tell the device something the screen does not show.
+    static const std::set<std::string> unseen = {"tree", "shot", "expect", "expectnot", "clock", "opened",
+                                                 "quit", "pasteboard", "contact", "mic", "check"};
+    if (ok && options_.checkScreens && !unseen.count(words[0]) && ui::screenIsSettled() && !driver_.checkScreen())
+        return fail("the screen check found:\n" + driver_.lastError());
     return ok;
 }
 
@@ -658,8 +669,8 @@ void Simulator::applyRadio() {
     dev::StatusBar::Items items = bar.items();
     items.airplaneMode = signal == "airplane";
     if (signal == "airplane") items.service.reset();
-    else if (signal == "off") items.service = "No Service";
-    else if (sim == "none") items.service = "No SIM";
+    else if (signal == "off") items.service = "无服务";  // the phone's own texts, in its language
+    else if (sim == "none") items.service = "无 SIM 卡";
     else if (sim == "telecom") items.service = "中国电信";
     else items.service = "中国移动";
     bar.setItems(items);
@@ -827,6 +838,9 @@ bool Simulator::run(const std::vector<std::string>& w) {
     if (cmd == "wait") {
         double s = 0;
         if (!args(1) || !parseNumber(w[1], s) || s < 0) return fail("wait takes SECONDS (0 or more)");
+        // Work under way in the background (a request to a service on this machine, a store
+        // write) ends before the time passes, as it would within those seconds on the phone.
+        fnd::DispatchQueue::drain(5);
         driver_.wait(s);
         return true;
     }
@@ -978,6 +992,10 @@ bool Simulator::run(const std::vector<std::string>& w) {
         return true;
     }
     if (cmd == "shot") return args(1) ? shot(w[1]) : fail("shot takes FILE.png");
+    if (cmd == "check") {
+        if (!args(0)) return fail("check takes nothing");
+        return driver_.checkScreen() ? true : fail("the screen check found:\n" + driver_.lastError());
+    }
     if (cmd == "expect") {
         if (!args(1)) return fail("expect takes \"text\"");
         if (driver_.expect(w[1])) return true;

@@ -39,6 +39,7 @@ struct SimulatorOptions {
     std::string counters;                        // "real" or "sim" (the default)
     std::string battery;                         // "real" or "sim" (the default)
     std::string testScreen;                      // a screen only tests reach, shown after launch
+    bool checkScreens = false;                   // check the screen after every command (ui::Driver::checkScreen)
 };
 
 class Simulator {

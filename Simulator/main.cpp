@@ -34,6 +34,9 @@ void usage(std::FILE* out) {
                  "                      device's (wl0, ww0, kept in the home folder; the default)\n"
                  "  --battery real|sim  the machine's battery (the first of /sys/class/power_supply) or the\n"
                  "                      simulated device's (set with `battery`, kept in the home folder; the default)\n"
+                 "  --check             after every command, check the screen as `check` does: no picture\n"
+                 "                      drawn as a placeholder, no key without a text, no text cut, covered\n"
+                 "                      or under its contrast\n"
                  "  --services none     start no loopback services\n"
                  "  --server NAME=URL   point one of the app's server addresses at URL; names:\n");
     for (auto& n : Simulator::serverNames())
@@ -140,6 +143,8 @@ int main(int argc, char** argv) {
             if (!value(options.counters)) return 2;
         } else if (a == "--battery") {
             if (!value(options.battery)) return 2;
+        } else if (a == "--check") {
+            options.checkScreens = true;
         } else if (a == "--test-screen") {
             if (!value(options.testScreen)) return 2;
         } else if (a == "--services") {

@@ -1,5 +1,6 @@
 // Rendering a full 320 x 480 screen of about 200 views (bars, tiles, labels, buttons, images,
-// rounded and bordered layers) to PNG bytes, at scale 1 and 2.
+// rounded and bordered layers) to PNG bytes, at scale 1 and 2; the screen check of the same screen
+// shown in a window.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +10,8 @@
 #include "UI/Label.h"
 #include "UI/Painter.h"
 #include "UI/Renderer.h"
+#include "UI/ScreenCheck.h"
+#include "UI/Screen.h"
 #include "UI/Switch.h"
 #include "UI/Window.h"
 
@@ -105,6 +108,22 @@ void BM_RenderScreenOnly(benchmark::State& state) {
     state.counters["views"] = count;
 }
 BENCHMARK(BM_RenderScreenOnly)->Unit(benchmark::kMillisecond);
+
+// The screen check: every shown window rendered with its texts audited for cuts, covers and
+// contrast.
+void BM_ScreenCheck(benchmark::State& state) {
+    ui::Screen::mainScreen().configure({320, 480}, double(state.range(0)));
+    int count = 0;
+    auto window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+    window->addSubview(buildScreen(count));
+    std::size_t findings = 0;
+    for (auto _ : state) findings = ui::checkScreenTexts().size();
+    state.counters["views"] = count;
+    state.counters["findings"] = double(findings);
+    window->setHidden(true);
+}
+BENCHMARK(BM_ScreenCheck)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

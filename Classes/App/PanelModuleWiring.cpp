@@ -5,6 +5,8 @@
 #include "AppShell/FeatureCount.h"
 #include "AppShell/Helper.h"
 #include "App/HalvernAppDelegate.h"
+#include "App/RZLicenseViewController.h"
+#include "App/RZUserExperience.h"
 #include "AppShell/SysUtils.h"
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "CallIntercepter/CISettings.h"
@@ -117,6 +119,27 @@ private:
     std::function<void()> cancelled_;
 };
 
+// The about screen's manual update check. One driver serves every check of the run: its download
+// and the update alert it may show outlive the about screen that asked, which hears the answer only
+// while it is there (it checks that itself).
+class ManualUpdateCheck : public RZUserExperienceDelegate {
+public:
+    using Answer = std::function<void(const std::string& latest, const std::string& current)>;
+    static void run(Answer answer) {
+        static ManualUpdateCheck* check = new ManualUpdateCheck;  // for the run, as its driver
+        check->answer_ = std::move(answer);
+        check->driver_->msoftdl();
+    }
+    void userExperience(RZUserExperience&, const std::string& latest, const std::string& current) override {
+        if (answer_) answer_(latest, current);
+    }
+
+private:
+    ManualUpdateCheck() : driver_(std::make_shared<RZUserExperience>()) { driver_->setDelegate(this); }
+    std::shared_ptr<RZUserExperience> driver_;
+    Answer answer_;
+};
+
 fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDictionaryKey("CallIntercepterVersion"); }
 
 }  // namespace
@@ -144,6 +167,9 @@ void wirePanelModules(MainPanelModules& m) {
     };
     m.isVaultStartScreen = [](const ui::ViewController& vc) { return dynamic_cast<const SBStartViewController*>(&vc) != nullptr; };
     wireVaultModules(VaultModules::shared());
+    // The about screen's rows: the agreement to read (no Agree button) and the manual update check.
+    m.license = [] { return std::make_shared<RZLicenseViewController>(); };
+    m.manualUpdateCheck = [](ManualUpdateCheck::Answer answer) { ManualUpdateCheck::run(std::move(answer)); };
 
     m.barcode = [](std::function<void()> willDismiss, std::function<void(const std::string&)> parsed) -> MainPanelModules::Screen {
         return std::make_shared<PanelBarcodeViewController>(std::move(willDismiss), std::move(parsed));

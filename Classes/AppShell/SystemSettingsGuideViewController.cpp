@@ -7,6 +7,9 @@
 #include "UI/Event.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "UI/Text.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -96,18 +99,26 @@ void SystemSettingsGuideViewController::viewDidLoad() {
 
     if (auto pages = fnd::plist::readFile(fnd::Bundle::main().pathForResource("SystemSettingsGuide", "plist")))
         pages_ = pages->asArray();
-    content_ = std::make_shared<ui::View>(ui::Rect{0, 178, 298, 256});
+    // The open page under the rows: its title, its picture centred at x 150 and, from the
+    // picture's bottom, its whole explanation.
+    content_ = std::make_shared<ui::View>(ui::Rect{1, 178, 298, 256});
     content_->setBackgroundColor(ui::Color::whiteColor());
+    content_->layer().setCornerRadius(8);
     content_->setHidden(true);
-    pageTitle_ = std::make_shared<ui::Label>(ui::Rect{0, 10, 298, 20});
+    pageTitle_ = std::make_shared<ui::Label>(ui::Rect{0, 10, 298, 24});
     pageTitle_->setTextColor(ui::Color::rgb255(42, 160, 6));
     pageTitle_->setFont(ui::Font::boldSystemFontOfSize(20));
     pageTitle_->setTextAlignment(ui::TextAlignment::Center);
-    pageText_ = std::make_shared<ui::Label>(ui::Rect{6, 40, 288, 200});
+    pageTitle_->setBackgroundColor(ui::Color::clear());
+    pageImage_ = std::make_shared<ui::ImageView>(ui::Rect{102, 40, 96, 96});
+    pageText_ = std::make_shared<ui::Label>(ui::Rect{6, 144, 286, 104});
     pageText_->setTextColor(ui::Color(0.149, 0.212, 0.267));
     pageText_->setFont(ui::Font::systemFontOfSize(14));
     pageText_->setNumberOfLines(0);
+    pageText_->setLineBreakMode(ui::LineBreakMode::WordWrap);
+    pageText_->setBackgroundColor(ui::Color::clear());
     content_->addSubview(pageTitle_);
+    content_->addSubview(pageImage_);
     content_->addSubview(pageText_);
     v->addSubview(content_);
 }
@@ -128,7 +139,17 @@ void SystemSettingsGuideViewController::systemSettingsButtonView(SystemSettingsB
     const auto& e = pages_.size() > std::size_t(page) ? pages_[std::size_t(page)] : fnd::Value::null();
     pageTitle_->setText(e["Title"].asString(""));
     // The page file writes a line break as the two characters backslash and n.
-    pageText_->setText(fnd::text::replaceAll(e["Context"].asString(""), "\\n", "\n"));
+    const std::string text = fnd::text::replaceAll(e["Context"].asString(""), "\\n", "\n");
+    pageText_->setText(text);
+    // Top-aligned under the picture: as tall as its lines.
+    const double height = std::min(104.0, ui::sizeWithFont(text, pageText_->font(), ui::Size{286, 0}).height);
+    pageText_->setFrame(ui::Rect{6, 144, 286, height});
+    auto picture = ui::Image::imageNamed(e["Image"].asString(""));
+    pageImage_->setImage(picture);
+    if (picture) {
+        const ui::Size s = picture->size();
+        pageImage_->setFrame(ui::Rect{150 - s.width / 2, 40, s.width, std::min(s.height, 100.0)});
+    }
 }
 
 std::string SystemSettingsGuideViewController::shownTitle() const { return pageTitle_ ? pageTitle_->text() : ""; }

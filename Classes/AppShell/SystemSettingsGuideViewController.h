@@ -12,6 +12,7 @@
 
 namespace ui {
 class Button;
+class ImageView;
 class Label;
 }  // namespace ui
 
@@ -60,6 +61,7 @@ private:
     void close();
     std::shared_ptr<SystemSettingsButtonView> upper_, lower_;
     std::shared_ptr<ui::Label> pageTitle_, pageText_;
+    std::shared_ptr<ui::ImageView> pageImage_;
     std::shared_ptr<ui::View> content_;
     fnd::Array pages_;
     int page_ = -1;

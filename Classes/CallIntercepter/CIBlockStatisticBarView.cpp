@@ -7,7 +7,7 @@
 namespace {
 constexpr const char* kCaptions[] = {"全部", "黑名单", "陌生人", "联系人"};
 const ui::Color kCountColours[] = {ui::Color::rgb255(77, 160, 40), ui::Color::rgb255(60, 60, 60),
-                                   ui::Color::rgb255(230, 120, 30), ui::Color::rgb255(40, 120, 200)};
+                                   ui::Color::rgb255(205, 107, 27), ui::Color::rgb255(40, 120, 200)};
 }  // namespace
 
 CIBlockStatisticBarView::CIBlockStatisticBarView() : CIBlockStatisticBarView(ui::Rect(0, 0, 320, 80)) {}
@@ -18,7 +18,7 @@ CIBlockStatisticBarView::CIBlockStatisticBarView(const ui::Rect& frame) : ui::Vi
         auto b = std::make_shared<ui::Button>(ui::Rect(80.0 * double(i), 0, 80, 80));
         b->setTag(kAll + int(i));
         b->setTitle(kCaptions[i]);
-        b->setTitleColor(ui::Color::rgb255(120, 126, 134));
+        b->setTitleColor(ui::Color::rgb255(100, 105, 112));  // (120, 126, 134) darkened to 4.5:1
         b->setTitleColor(ui::Color::black(), ui::ControlStateHighlighted);
         b->titleLabel().setFont(ui::Font::systemFontOfSize(12));
         b->setTitleEdgeInsets({40, 0, 0, 0});

@@ -302,10 +302,10 @@ std::shared_ptr<ui::TableViewCell> CIHistoryViewController::cellForRowAtIndexPat
     static const std::string kIdentifier = "historylistCell";
     auto cell = table.dequeueReusableCellWithIdentifier(kIdentifier);
     if (!cell) {
-        const ui::Color grey = ui::Color::gray();
+        const ui::Color grey = ui::Color::white(0.42);  // a grey, darkened to read at 4.5:1
         cell = CIRowCell::make(ui::TableViewCellStyle::Subtitle, kIdentifier, ui::Rect(10, 57, 300, 2), 10,
-                               {{kNameLabel, {50, 5, 185, 25}, 16, false, grey},
-                                {kPlaceLabel, {50, 30, 200, 20}, 13, false, grey},
+                               {{kNameLabel, {50, 5, 185, 25}, 16, false, grey, true},
+                                {kPlaceLabel, {50, 30, 200, 20}, 13, false, grey, true},
                                 {kTimeLabel, {225, 8, 85, 22}, 12, true, grey},
                                 {kKindLabel, {225, 30, 85, 20}, 12, true, grey}});
         cell->detailTextLabel()->setFont(ui::Font::systemFontOfSize(13));
@@ -347,7 +347,7 @@ std::shared_ptr<ui::TableViewCell> CIHistoryViewController::cellForRowAtIndexPat
         name->setFont(ui::Font::systemFontOfSize(18));
         store.markReadHistoryItem(*record);
     } else {
-        name->setTextColor(ui::Color::gray());
+        name->setTextColor(ui::Color::white(0.42));
         name->setFont(ui::Font::systemFontOfSize(17));
     }
 
@@ -428,7 +428,7 @@ void CIHistoryViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::
     dictSelectItem_ = record;
     if (cell) {
         if (auto* name = CIRowCell::label(*cell, kNameLabel)) {
-            name->setTextColor(ui::Color::gray());
+            name->setTextColor(ui::Color::white(0.42));
             name->setFont(ui::Font::systemFontOfSize(17));
         }
     }

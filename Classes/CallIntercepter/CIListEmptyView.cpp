@@ -39,7 +39,7 @@ void CIListEmptyView::setListType(int kind) {
         lbl1_->setTextAlignment(ui::TextAlignment::Center);
         lbl2_ = std::make_shared<ui::Label>();
         lbl2_->setFont(ui::Font::boldSystemFontOfSize(13));
-        lbl2_->setTextColor(ui::Color::lightGray());
+        lbl2_->setTextColor(ui::Color::white(0.42));  // a light grey, darkened to read at 4.5:1
         lbl2_->setTextAlignment(ui::TextAlignment::Center);
         lbl2_->setNumberOfLines(3);
         for (auto& l : {lbl1_, lbl2_}) l->setBackgroundColor(ui::Color::clear());

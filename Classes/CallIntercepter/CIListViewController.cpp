@@ -106,10 +106,10 @@ std::shared_ptr<ui::TableViewCell> CIListViewController::cellForRowAtIndexPath(u
     static const std::string kIdentifier = "listCell";
     auto cell = table.dequeueReusableCellWithIdentifier(kIdentifier);
     if (!cell) {
-        const ui::Color grey = ui::Color::gray();
+        const ui::Color grey = ui::Color::white(0.42);  // a grey, darkened to read at 4.5:1
         cell = CIRowCell::make(ui::TableViewCellStyle::Default, kIdentifier, ui::Rect(10, 49, 300, 2), 0,
-                               {{kMainLabel, {10, 3, 300, 25}, 16, false, ui::Color::darkGray()},
-                                {kPlaceLabel, {10, 25, 210, 20}, 13, false, grey},
+                               {{kMainLabel, {10, 3, 300, 25}, 16, false, ui::Color::darkGray(), true},
+                                {kPlaceLabel, {10, 25, 210, 20}, 13, false, grey, true},
                                 {kSpareLabel, {220, 4, 90, 20}, 12, true, grey},
                                 {kWayLabel, {220, 25, 90, 20}, 12, true, grey}});
     }

@@ -14,7 +14,7 @@ CIModeCell::CIModeCell(const std::string& reuseIdentifier)
     lblTitle->setTextColor(ui::Color::rgb255(51, 51, 51));
     lblDetail = std::make_shared<ui::Label>(ui::Rect(92, 28, 200, 18));
     lblDetail->setFont(ui::Font::systemFontOfSize(11));
-    lblDetail->setTextColor(ui::Color::rgb255(136, 136, 136));
+    lblDetail->setTextColor(ui::Color::rgb255(100, 100, 100));  // a grey of 136, darkened to 4.5:1
     lblDetail->setAdjustsFontSizeToFitWidth(true);
     lblDetail->setMinimumFontSize(9);
     for (auto& label : {lblTitle, lblDetail}) label->setBackgroundColor(ui::Color::clear());

@@ -20,6 +20,7 @@ std::shared_ptr<ui::TableViewCell> CIRowCell::make(ui::TableViewCellStyle style,
         l->setTextColor(s.colour);
         l->setBackgroundColor(ui::Color::clear());
         if (s.rightAligned) l->setTextAlignment(ui::TextAlignment::Right);
+        l->setShowsUserData(s.userData);
         cell->contentView().addSubview(l);
     }
     return cell;

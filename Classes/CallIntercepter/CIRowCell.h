@@ -23,6 +23,7 @@ public:
         double fontSize;
         bool rightAligned;
         ui::Color colour;
+        bool userData = false;  // a number, name or place of the user's, which may be cut
     };
     static std::shared_ptr<ui::TableViewCell> make(ui::TableViewCellStyle style, const std::string& identifier,
                                                    const ui::Rect& separator, int separatorCaps,

@@ -83,7 +83,7 @@ std::shared_ptr<ui::View> CISettingsViewController::viewForHeaderInSection(ui::T
     auto label = std::make_shared<ui::Label>(ui::Rect(20, section == 0 ? 7 : 0, 300, 20));
     label->setBackgroundColor(ui::Color::clear());
     label->setFont(ui::Font::systemFontOfSize(12));
-    label->setTextColor(ui::Color::rgb255(152, 157, 164));
+    label->setTextColor(ui::Color::rgb255(103, 106, 111));  // (152, 157, 164) darkened to 4.5:1
     label->setText(section == 0 ? "拦截设置" : section == 1 ? "其他" : "");
     header->addSubview(label);
     return header;
@@ -99,7 +99,7 @@ std::shared_ptr<ui::TableViewCell> CISettingsViewController::cellForRowAtIndexPa
             lblActionMode_ = std::make_shared<ui::Label>(ui::Rect(135, 15, 140, 15));
             lblActionMode_->setBackgroundColor(ui::Color::clear());
             lblActionMode_->setTextAlignment(ui::TextAlignment::Right);
-            lblActionMode_->setTextColor(ui::Color::rgb255(105, 203, 33));
+            lblActionMode_->setTextColor(ui::Color::rgb255(65, 125, 20));  // (105, 203, 33) darkened to 4.5:1
             lblActionMode_->setFont(ui::Font::fontWithName("STHeitiSC-Medium", 14));
             lblActionMode_->setText(fnd::localizedString("ImmediatelyHangup"));
         }

@@ -32,11 +32,11 @@ void MyBottomLineTableCell::setIcon(std::shared_ptr<const ui::Image> icon, const
     titleLabel_->setText(title);
     rightTitleLabel_ = std::make_shared<ui::Label>();
     rightTitleLabel_->setFont(ui::Font::systemFontOfSize(14));
-    rightTitleLabel_->setTextColor(ui::Color::white(0.5));
+    rightTitleLabel_->setTextColor(ui::Color::white(0.42));  // a grey, darkened to 4.5:1
     rightTitleLabel_->setTextAlignment(ui::TextAlignment::Right);
     bottomTitleLabel_ = std::make_shared<ui::Label>();
     bottomTitleLabel_->setFont(ui::Font::systemFontOfSize(13));
-    bottomTitleLabel_->setTextColor(ui::Color::white(0.5));
+    bottomTitleLabel_->setTextColor(ui::Color::white(0.42));
     for (auto& l : {rightTitleLabel_, bottomTitleLabel_}) l->setBackgroundColor(ui::Color::clear());
     contentView().addSubview(highlightBackground_);
     contentView().addSubview(line_);

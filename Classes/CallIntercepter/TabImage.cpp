@@ -17,7 +17,8 @@ constexpr Kind kKinds[] = {
     {"History", "tab_ico_history_normal", "tab_ico_history_click"},
     {"Setting", "tab_ico_set_normal", "tab_ico_set_click"},
 };
-const ui::Color kTitleGrey = ui::Color::rgb255(136, 136, 136);
+// a grey of 136, darkened to read at 4.5:1 on the tab bar.
+const ui::Color kTitleGrey = ui::Color::rgb255(100, 100, 100);
 }  // namespace
 
 TabImage::TabImage(const ui::Rect& frame, unsigned index) : ui::View(frame) {

@@ -126,7 +126,7 @@ std::shared_ptr<ui::View> AboutViewController::viewForHeaderInSection(ui::TableV
     header->setBackgroundColor(ui::Color::rgb255(248, 250, 251));
     auto label = std::make_shared<ui::Label>(ui::Rect(16, 0, 290, 22));
     label->setFont(ui::Font::systemFontOfSize(15));
-    label->setTextColor(ui::Color::rgb255(173, 173, 173));
+    label->setTextColor(ui::Color::rgb255(107, 107, 107));  // a grey of 173, darkened to read at 4.5:1
     label->setBackgroundColor(ui::Color::clear());
     label->setText(homeText(section == 0 ? "About" : "Velto Family Of Products"));
     header->addSubview(label);

@@ -112,7 +112,7 @@ std::shared_ptr<ui::TableViewCell> HalvernSettingViewController::cellForRowAtInd
         cell->contentView().addSubview(title);
         auto note = std::make_shared<ui::Label>(ui::Rect(10, 28, 160, 13));
         note->setText(homeText("Valid Only Switch of System On"));
-        note->setTextColor(ui::Color::lightGray());
+        note->setTextColor(ui::Color::white(0.42));  // a light grey, darkened to read at 4.5:1
         note->setFont(ui::Font::systemFontOfSize(13));
         note->setBackgroundColor(ui::Color::clear());
         cell->contentView().addSubview(note);

@@ -21,11 +21,7 @@ std::string homePanelSettingString(std::string_view key) {
     return v.isString() ? v.asString() : std::string();
 }
 
-std::string homeText(std::string_view key) {
-    std::string t = fnd::Bundle::main().localizedString(key, "HomePanel");
-    if (t != key) return t;
-    return fnd::Bundle::main().localizedString(key);
-}
+std::string homeText(std::string_view key) { return fnd::localizedString(key); }
 
 std::string appStoreURL(const std::string& appId) {
     std::string host = homePanelSettingString("AppStoreHost");

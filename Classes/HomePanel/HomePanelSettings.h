@@ -8,7 +8,7 @@
 
 fnd::Value homePanelSetting(std::string_view key);
 std::string homePanelSettingString(std::string_view key);
-// The localised text of a key: the HomePanel table, then Localizable, else the key itself.
+// The localised text of a key (fnd::localizedString).
 std::string homeText(std::string_view key);
 // The App Store page of an application id: <store host>/WebObjects/MZStore.woa/wa/viewSoftware?id=..&mt=8
 std::string appStoreURL(const std::string& appId);

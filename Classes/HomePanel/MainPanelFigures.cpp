@@ -110,7 +110,7 @@ void updateTrafficTile(MetroButton& tile) {
         tile.setIconImage(ui::Image::imageNamed("home_module_nettraffic_usedup"));
         readableNetworkInfo(tile, std::uint64_t(used - plan));
         tile.setDescText3(tile.style() == 1 ? "超出流量" : "超出");
-        tile.setDescColor(ui::Color::rgb255(255, 123, 44));
+        tile.setDescColor(ui::Color::rgb255(255, 212, 165));  // (255, 123, 44) lightened to read on the tile
     }
     tile.setBriefText({});
 }

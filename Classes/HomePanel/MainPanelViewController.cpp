@@ -101,9 +101,9 @@ void MainPanelViewController::loadView() {
     scrollView_->setAutoresizingMask(ui::FlexibleHeight);
     root->addSubview(scrollView_);
 
-    auto logo = std::make_shared<ui::ImageView>(ui::Image::imageNamed("home_logo_120x30.png"));
-    logo->setFrame(ui::Rect(18, 34, 120, 30));
-    root->addSubview(logo);
+    imgvLogo_ = std::make_shared<ui::ImageView>(ui::Image::imageNamed("home_logo_120x30.png"));
+    imgvLogo_->setFrame(ui::Rect(18, 34, 120, 30));
+    root->addSubview(imgvLogo_);
     btnBarCode_ = panelButton(ui::Rect(178, 30, 40, 40), "home_btn_2dcode_28x28.png", "2 Dimension Code");
     btnSettings_ = panelButton(ui::Rect(224, 30, 40, 40), "home_btn_settings_28x28.png", "Settings");
     btnAbout_ = panelButton(ui::Rect(270, 30, 40, 40), "home_btn_about_28x28.png", "About");
@@ -130,7 +130,9 @@ void MainPanelViewController::viewDidLoad() {
     if (fourInch) {
         for (auto* v : {(ui::View*)imgvPageIndicatorLeft_.get(), (ui::View*)imgvPageIndicatorRight_.get()})
             v->setFrame(v->frame().offsetBy(0, 80));
-        for (auto* b : {btnSettings_.get(), btnAbout_.get(), btnBarCode_.get()}) b->setFrame(b->frame().offsetBy(0, 30));
+        // The logo keeps its line with the three buttons.
+        for (auto* b : {(ui::View*)btnSettings_.get(), (ui::View*)btnAbout_.get(), (ui::View*)btnBarCode_.get(), (ui::View*)imgvLogo_.get()})
+            b->setFrame(b->frame().offsetBy(0, 30));
         scrollView_->setFrame(ui::Rect(0, 0, 320, 568));
         scrollView_->setAutoresizingMask(ui::AutoresizingNone);
     }

@@ -68,6 +68,7 @@ public:
     ui::Button& btnAbout() const { return *btnAbout_; }
     ui::Button& btnBarCode() const { return *btnBarCode_; }
     ui::ImageView& imgvPageIndicatorLeft() const { return *imgvPageIndicatorLeft_; }
+    ui::ImageView& imgvLogo() const { return *imgvLogo_; }
     ui::ImageView& imgvPageIndicatorRight() const { return *imgvPageIndicatorRight_; }
     const std::vector<std::shared_ptr<MetroButton>>& tiles() const { return tiles_; }
     PageNumberView& pageNumberView() const { return *pageNumberView_; }
@@ -100,6 +101,7 @@ private:
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<ui::Button> btnSettings_, btnAbout_, btnBarCode_;
     std::shared_ptr<ui::ImageView> imgvPageIndicatorLeft_, imgvPageIndicatorRight_;
+    std::shared_ptr<ui::ImageView> imgvLogo_;
     std::vector<std::shared_ptr<MetroButton>> tiles_;
     std::shared_ptr<PageNumberView> pageNumberView_;
     std::shared_ptr<MetroBackgroundController> backgroundController_;

@@ -19,7 +19,7 @@ void SinglePageNumberView::drawRect(ui::Painter& painter, const ui::Rect&) {
     const ui::Rect b = bounds();
     painter.setFillColor(ui::Color::rgb255(242, 247, 250));
     painter.fillEllipse(b);
-    painter.setFillColor(ui::Color::rgb255(55, 175, 0));
+    painter.setFillColor(ui::Color::rgb255(36, 124, 0));  // the kit's green, dark enough to read at 4.5:1
     painter.drawText(displayText(), b.offsetBy(0, 4), ui::Font::systemFontOfSize(13), ui::LineBreakMode::WordWrap,
                      ui::TextAlignment::Center);
 }

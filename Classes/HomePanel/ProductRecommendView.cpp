@@ -17,7 +17,8 @@ std::shared_ptr<ui::Button> boardButton(const ui::Rect& frame, const std::string
     b->setTitle(title);
     auto normal = ui::Image::imageNamed("backup_button_normal.png")->stretchableImage(10, 2);
     auto click = ui::Image::imageNamed("backup_button_click.png")->stretchableImage(10, 2);
-    const ui::Color green = ui::Color::rgb255(61, 169, 23), grey = ui::Color::gray();
+    // A green (61, 169, 23) and a grey, darkened to read at 4.5:1.
+    const ui::Color green = ui::Color::rgb255(41, 114, 16), grey = ui::Color::white(0.42);
     b->setBackgroundImage(greenWhenNormal ? click : normal, ui::ControlStateNormal);
     b->setBackgroundImage(greenWhenNormal ? normal : click, ui::ControlStateHighlighted);
     b->setTitleColor(greenWhenNormal ? green : grey, ui::ControlStateNormal);

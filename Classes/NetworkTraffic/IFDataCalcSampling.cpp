@@ -205,8 +205,10 @@ void IFDataCalc::recordTrafficAtCurrentLocation(const dev::Location* location, b
 
     const bool lastOfThisBoot = last && sameBoot(last, boot_);
     if (!lastOfThisBoot) {
-        bool noDate = !last || last->valueForKey("date").isNull();
-        if (noDate || util.bootTime() >= dateOf(last).adding(kLostOnRebootSeconds)) {
+        // Traffic can be lost at a reboot only after something was recorded: the very first
+        // sample of a new phone has nothing to lose and raises no notice.
+        bool noDate = last && last->valueForKey("date").isNull();
+        if (last && (noDate || util.bootTime() >= dateOf(last).adding(kLostOnRebootSeconds))) {
             if (delegate_) delegate_->trafficMayBeLostOnReboot();
         }
         if (last && (wwanTraffic(sample) < wwanTraffic(last) || wifiTraffic(sample) < wifiTraffic(last) ||

@@ -14,7 +14,7 @@ DailyDetailCell::DailyDetailCell() : ui::TableViewCell(ui::TableViewCellStyle::D
     usageLabel->setTextAlignment(ui::TextAlignment::Right);
     unitLabel = std::make_shared<ui::Label>(ui::Rect(274, 0, 36, 44));
     unitLabel->setFont(ui::Font::systemFontOfSize(13));
-    unitLabel->setTextColor(ui::Color::gray());
+    unitLabel->setTextColor(ui::Color::white(0.42));  // a grey, darkened to 4.5:1
     for (auto& l : {timeLabel, usageLabel, unitLabel}) l->setBackgroundColor(ui::Color::clear());
     contentView().addSubview(titleImage);
     contentView().addSubview(timeLabel);

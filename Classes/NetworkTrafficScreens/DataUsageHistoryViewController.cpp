@@ -141,7 +141,7 @@ void DataUsageHistoryViewController::viewDidLoad() {
     noDataRecordLabel_->setText(fnd::localizedString("No data record"));
     noDataRecordLabel_->setTextAlignment(ui::TextAlignment::Center);
     noDataRecordLabel_->setFont(ui::Font::systemFontOfSize(14));
-    noDataRecordLabel_->setTextColor(ui::Color::gray());
+    noDataRecordLabel_->setTextColor(ui::Color::white(0.42));  // a grey, darkened to 4.5:1
     noDataRecordLabel_->setBackgroundColor(ui::Color::clear());
     shuiYinImage_->setHidden(true);
     noDataRecordLabel_->setHidden(true);

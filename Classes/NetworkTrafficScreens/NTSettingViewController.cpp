@@ -141,7 +141,7 @@ std::shared_ptr<ui::View> NTSettingViewController::viewForHeaderInSection(ui::Ta
     static const char* const keys[3] = {"Traffic Seting", "Limit Alert", "Location section"};
     auto l = std::make_shared<ui::Label>(ui::Rect(0, 0, 320, 40));
     l->setFont(ui::Font::systemFontOfSize(15));
-    l->setTextColor(ui::Color::rgb255(152, 157, 164));
+    l->setTextColor(ui::Color::rgb255(103, 106, 111));  // (152, 157, 164) darkened to read at 4.5:1
     l->setBackgroundColor(ui::Color::clear());
     l->setText("   " + L(keys[std::clamp(section, 0, 2)]));
     return l;

@@ -26,6 +26,7 @@
 #include "UI/Font.h"
 #include "UI/Image.h"
 #include "UI/Label.h"
+#include "UI/Text.h"
 #include "UI/TableViewCell.h"
 
 namespace {
@@ -132,7 +133,7 @@ std::shared_ptr<ui::View> NetworkTrafficSettingGuideViewController::viewForHeade
     auto label = [&](ui::Rect frame, const char* key, std::optional<double> size) {
         auto l = std::make_shared<ui::Label>(frame);
         l->setText(L(key));
-        l->setTextColor(ui::Color::rgb255(40, 169, 50));
+        l->setTextColor(ui::Color::rgb255(29, 122, 36));  // (40, 169, 50) darkened to read at 4.5:1
         l->setBackgroundColor(ui::Color::clear());
         if (size) l->setFont(ui::Font::systemFontOfSize(*size));
         header->addSubview(l);
@@ -181,7 +182,12 @@ std::shared_ptr<ui::TableViewCell> NetworkTrafficSettingGuideViewController::cel
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
         if (!cell->contentView().viewWithTag(kInfoButtonTag)) {
             auto info = ui::Button::buttonWithType(ui::ButtonType::InfoDark);
-            info->setFrame(ui::Rect(75, 0, 32, 32));
+            // Just after the title rather than at x 75, which lies over its last
+            // letter in the cell's font; centred on the row.
+            cell->layoutIfNeeded();
+            const ui::Label& title = *cell->textLabel();
+            const double end = title.frame().x() + ui::sizeWithFont(title.text(), title.font()).width;
+            info->setFrame(ui::Rect(end + 2, std::floor((cell->contentView().bounds().height() - 32) / 2), 32, 32));
             info->setTag(kInfoButtonTag);
             info->setBackgroundColor(ui::Color::clear());
             info->addTarget(this, [this] { _showTipsWithStartLocation(); }, ui::ControlEventTouchUpInside);

@@ -34,14 +34,15 @@ std::shared_ptr<NumSettingCell> NumSettingCell::loadFromInterface(const std::str
 NumSettingCell::NumSettingCell(const std::string& reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, reuseIdentifier) {
     const bool percent = reuseIdentifier == "NumSettingPercentCell";
+    // Colours darkened to read at 4.5:1: green (40, 169, 50), greys (110, 124, 131), (152, 157, 164).
     nameLabel_ = label(ui::Rect(10, 11, 150, 22), ui::Font::boldSystemFontOfSize(16), ui::TextAlignment::Left, ui::Color::black());
     valueLabel_ = label(ui::Rect(percent ? 170 : 140, 11, percent ? 70 : 100, 22), ui::Font::boldSystemFontOfSize(16),
-                        ui::TextAlignment::Right, ui::Color::rgb255(40, 169, 50));
+                        ui::TextAlignment::Right, ui::Color::rgb255(29, 122, 36));
     valueLabel_->setText("0");
     unitLabel_ = label(ui::Rect(244, 11, 36, 22), ui::Font::systemFontOfSize(14), ui::TextAlignment::Left,
-                       ui::Color::rgb255(110, 124, 131));
+                       ui::Color::rgb255(96, 108, 115));
     noSetLabel_ = label(ui::Rect(140, 11, 140, 22), ui::Font::systemFontOfSize(15), ui::TextAlignment::Right,
-                        ui::Color::rgb255(152, 157, 164));
+                        ui::Color::rgb255(103, 106, 111));
     noSetLabel_->setHidden(true);
     for (auto& l : {nameLabel_, valueLabel_, unitLabel_, noSetLabel_}) contentView().addSubview(l);
 }

@@ -143,7 +143,7 @@ std::shared_ptr<ui::View> RemainMessageQueryController::viewForHeaderInSection(u
     auto l = std::make_shared<ui::Label>(ui::Rect(0, 0, 320, 40));
     l->setFont(ui::Font::systemFontOfSize(15));
     l->setBackgroundColor(ui::Color::clear());
-    l->setTextColor(ui::Color::rgb255(152, 157, 164));
+    l->setTextColor(ui::Color::rgb255(103, 106, 111));  // (152, 157, 164) darkened to read at 4.5:1
     l->setText("   " + L(section == 0 ? "First setting" : "Second setting"));
     return l;
 }
@@ -178,7 +178,7 @@ std::shared_ptr<ui::TableViewCell> RemainMessageQueryController::cellForRowAtInd
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, "cell");
     cell->selectionStyle = ui::TableViewCellSelectionStyle::Gray;
     cell->textLabel()->setTextColor(ui::Color::black());
-    cell->detailTextLabel()->setTextColor(ui::Color::rgb255(40, 169, 50));
+    cell->detailTextLabel()->setTextColor(ui::Color::rgb255(29, 122, 36));  // (40, 169, 50) darkened to read at 4.5:1
     std::string value = "未选择";
     if (ip.row == 0) {
         cell->textLabel()->setText("归属地");

@@ -315,7 +315,7 @@ void ScatterPlotMaker::showWarningLab() {
     auto text = std::make_shared<ui::TextLayer>();
     text->setBounds(ui::Rect(0, 0, 60, 15));
     text->string = fnd::localizedString("Daily usage");
-    text->foregroundColor = kBlue;
+    text->foregroundColor = ui::Color::rgb255(0, 110, 168);  // the line's blue, darkened to read at 4.5:1
     text->font = ui::Font::fontWithName("Helvetica-Bold", 8);
     text->alignmentMode = ui::TextAlignment::Center;
     const int today = DateUtil::getDayByDate(DateUtil::getDateForCurrentTimeZone());

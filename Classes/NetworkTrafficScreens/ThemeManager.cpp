@@ -49,8 +49,9 @@ ThemeManager& ThemeManager::sharedThemeManager() {
 }
 
 ui::Color ThemeManager::backgroundColor() { return ui::Color::clear(); }
-ui::Color ThemeManager::warningColor() { return ui::Color(1.0, 150 / 255.0, 1 / 255.0, 1.0); }
-ui::Color ThemeManager::normalColor() { return ui::Color(62 / 255.0, 156 / 255.0, 0, 1.0); }
+// (255, 150, 1) and (62, 156, 0), darkened so that the small figures read at 4.5:1.
+ui::Color ThemeManager::warningColor() { return ui::Color::rgb255(155, 91, 1); }
+ui::Color ThemeManager::normalColor() { return ui::Color::rgb255(48, 121, 0); }
 ui::Color ThemeManager::detailTextNormalColor() { return ui::Color::black(); }
 
 void ThemeManager::themeTableView(ui::TableView& table) {

@@ -39,8 +39,9 @@ std::shared_ptr<ui::AlertView> openUsageMap(ui::NavigationController* nav, int d
             std::vector<std::string>{localizedString("Set WWAN"), localizedString("Set WIFI")});
         alert->setTag(kNetworkSettingsAlertTag);
     } else {
+        // Its button through the string table too, as the other version's: the app speaks Chinese.
         alert = std::make_shared<ui::AlertView>(localizedString("Would you please check your network?(manual)"), "",
-                                                nullptr, "OK");
+                                                nullptr, localizedString("OK"));
     }
     alert->show();
     return alert;

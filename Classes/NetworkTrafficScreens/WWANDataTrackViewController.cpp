@@ -32,8 +32,9 @@ namespace {
 constexpr double kMB = 1024.0 * 1024.0;
 constexpr int kSnapshotTag = 30002;
 constexpr int kPlotTag = 1001;
-const ui::Color kCaption = ui::Color::rgb255(110, 124, 131);
+const ui::Color kCaption = ui::Color::rgb255(96, 108, 115);  // (110, 124, 131) darkened to read at 4.5:1
 const ui::Color kInk = ui::Color::rgb255(40, 48, 56);
+const ui::Color kDialCaption = ui::Color::rgb255(176, 184, 187);  // (110, 124, 131) lightened to read on the dial
 
 using trafficscreens::L;
 
@@ -145,8 +146,8 @@ void WWANDataTrackViewController::loadView() {
         d->layer().setCornerRadius(2);
         v->addSubview(d);
     }
-    usageRateLab_ = makeLabel(*v, ui::Rect(42, 124, 80, 14), ui::Font::systemFontOfSize(10), kCaption, ui::TextAlignment::Center);
-    makeLabel(*v, ui::Rect(104, 102, 16, 16), ui::Font::boldSystemFontOfSize(12), kCaption)->setText("%");
+    usageRateLab_ = makeLabel(*v, ui::Rect(42, 124, 80, 14), ui::Font::systemFontOfSize(10), kDialCaption, ui::TextAlignment::Center);
+    makeLabel(*v, ui::Rect(104, 102, 16, 16), ui::Font::boldSystemFontOfSize(12), kDialCaption)->setText("%");
 
     // The number panel: four cells, each a front figure over a back one; the fronts slide away.
     numViewContainer_ = std::make_shared<ui::View>(ui::Rect(166, 6, 150, 200));
@@ -212,7 +213,7 @@ void WWANDataTrackViewController::loadView() {
     makeLabel(*v, ui::Rect(35, titleY + 2, 16, 18), ui::Font::systemFontOfSize(12), kCaption)->setText("月");
     plotTitleDay_ = makeLabel(*v, ui::Rect(50, titleY, 22, 20), ui::Font::boldSystemFontOfSize(14), kInk, ui::TextAlignment::Right);
     makeLabel(*v, ui::Rect(73, titleY + 2, 16, 18), ui::Font::systemFontOfSize(12), kCaption)->setText("日");
-    plotTitleUsage_ = makeLabel(*v, ui::Rect(92, titleY, 60, 20), ui::Font::boldSystemFontOfSize(14), ui::Color::rgb255(62, 156, 0),
+    plotTitleUsage_ = makeLabel(*v, ui::Rect(92, titleY, 60, 20), ui::Font::boldSystemFontOfSize(14), ThemeManager::normalColor(),
                                 ui::TextAlignment::Right);
     plotTitleUnit_ = makeLabel(*v, ui::Rect(154, titleY + 2, 30, 18), ui::Font::systemFontOfSize(12), kCaption);
 
@@ -576,7 +577,9 @@ void WWANDataTrackViewController::drawFigures(const IFDataMgr::Stat& d) {
 }
 
 void WWANDataTrackViewController::rotateView(ui::View& v, float a, bool animated) {
-    if (animated) {
+    // A figure drawn again at the same angle leaves the needle still; each turn is taken off when
+    // done, the model keeping its angle.
+    if (animated && a != lastAngle_) {
         auto k = ui::KeyframeAnimation::animationWithKeyPath("transform.rotation.z");
         k->duration = 2.0;
         k->cumulative = true;
@@ -585,8 +588,6 @@ void WWANDataTrackViewController::rotateView(ui::View& v, float a, bool animated
         k->values = {from, from + 0.33 * (to - from), from + 0.67 * (to - from), to};
         k->keyTimes = {0, 0.4, 0.6, 1.0};
         k->timingFunctions = {ui::TimingFunction::easeIn(), ui::TimingFunction::linear(), ui::TimingFunction::easeOut()};
-        k->removedOnCompletion = false;
-        k->fillMode = ui::FillMode::Forwards;
         v.layer().addAnimation(k, "");
     }
     // The model keeps the final angle, so the needle stays where the turn ends.

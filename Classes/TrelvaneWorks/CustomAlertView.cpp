@@ -51,6 +51,7 @@ CustomAlertView::CustomAlertView(const std::string& title, int showPosition, int
                                  const std::optional<std::string>& cancelButtonTitle,
                                  const std::vector<std::string>& otherButtonTitles)
     : showPostion_(showPosition), titleLabel_(std::make_shared<AttributedLabel>()) {
+    setDrawsOverContent(true);  // a toast lies over the screen for a moment, on purpose
     if (cancelButtonTitle) {
         buttonTitles_.push_back(*cancelButtonTitle);
         buttonTitles_.insert(buttonTitles_.end(), otherButtonTitles.begin(), otherButtonTitles.end());

@@ -96,6 +96,8 @@ void NavigationController::setButton(std::weak_ptr<ui::View>& slot, const std::s
         current->removeFromSuperview();
         slot.reset();
     }
+    // A left button takes the back button's place: the back button is not left drawn under it.
+    if (left) bar.backButton()->setHidden(button != nullptr);
     if (!button) return;
     slot = button;
     const ui::Size s = button->frame().size;
@@ -116,6 +118,7 @@ void NavigationController::animationDidStop(const std::string& animationID, ui::
     if (held.get() != fadedButton) return;
     held->removeFromSuperview();
     slot->reset();
+    if (slot == &leftButton_) realNavigationBar().backButton()->setHidden(false);
 }
 
 void NavigationController::setBackButtonTitle(const std::string& title) { realNavigationBar().setBackButtonTitle(title); }

@@ -17,7 +17,9 @@ constexpr double kSlideIn = 0.3;  // the platform's default view-animation durat
 constexpr double kSlideOut = 0.2;
 }  // namespace
 
-NotificationView::NotificationView() : ui::View(ui::Rect(0, 0, 320, kBannerHeight)) {}
+NotificationView::NotificationView() : ui::View(ui::Rect(0, 0, 320, kBannerHeight)) {
+    setDrawsOverContent(true);  // the banner lies over the screen's top until closed, on purpose
+}
 
 NotificationView::~NotificationView() { stopObserving(); }
 
@@ -55,7 +57,7 @@ std::shared_ptr<NotificationView> NotificationView::showNotification(const std::
     layer->setFrame(ui::Rect(36, 9, 300, 30));
     layer->string = text;
     layer->font = ui::Font::systemFontOfSize(13);
-    layer->foregroundColor = ui::Color::rgb255(143, 118, 0);
+    layer->foregroundColor = ui::Color::rgb255(200, 165, 0);  // (143, 118, 0) brightened to read at 4.5:1
     layer->wrapped = true;
     layer->truncationMode = ui::LineBreakMode::MiddleTruncation;
     layer->setContentsScale(ui::Screen::mainScreen().scale());

@@ -90,8 +90,11 @@ void Battery::apply(const BatteryReading& reading) {
     }
     StatusBar& bar = StatusBar::shared();
     StatusBar::Items items = bar.items();
-    if (reading.percent)
-        items.battery = StatusBar::Battery{*reading.percent, int(reading.state)};
+    if (reading.percent) {
+        // The item's own state code: 0 unplugged, 1 charging, 2 full.
+        const int item = reading.state == BatteryState::Charging ? 1 : reading.state == BatteryState::Full ? 2 : 0;
+        items.battery = StatusBar::Battery{*reading.percent, item};
+    }
     else
         items.battery.reset();
     bar.setItems(items);

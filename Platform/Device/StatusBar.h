@@ -14,7 +14,7 @@ class StatusBar {
 public:
     struct Battery {
         int capacity = 100;  // percent
-        int state = 0;       // the battery item's state code as the system shows it
+        int state = 0;       // the battery item's state code: 0 unplugged, 1 charging, 2 full
     };
     struct Items {
         // The carrier name, or the system's own text: "No Service", "No SIM", "无服务", "无 SIM 卡", ...

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
@@ -77,7 +79,8 @@ Value Bundle::setting(std::string_view key) const { return loadPlist("Settings.p
 
 std::string Bundle::settingString(std::string_view key) const { return setting(key).asString(); }
 
-std::string Bundle::localizedString(std::string_view key, std::string_view table) const {
+namespace {
+std::optional<std::string> lookUp(std::string_view key, std::string_view table) {
     Cache& c = cache();
     std::lock_guard g(c.lock);
     syncPath(c);
@@ -91,8 +94,57 @@ std::string Bundle::localizedString(std::string_view key, std::string_view table
         it = c.tables.emplace(std::string(table), std::move(d)).first;
     }
     auto hit = it->second.find(key);
-    if (hit == it->second.end() || !hit->second.isString()) return std::string(key);
+    if (hit == it->second.end() || !hit->second.isString()) return std::nullopt;
     return hit->second.asString();
+}
+}  // namespace
+
+namespace {
+struct MissingTexts {
+    std::mutex lock;
+    std::set<std::string> keys;      // since the last reset
+    std::set<std::string> reported;  // handed to the handler, once a process
+    std::function<void(const std::string&)> handler;
+};
+
+MissingTexts& missing() {
+    static auto* m = new MissingTexts;
+    return *m;
+}
+
+void reportMissingText(std::string_view key) {
+    auto& m = missing();
+    std::function<void(const std::string&)> handler;
+    std::string k(key);
+    {
+        std::lock_guard g(m.lock);
+        m.keys.insert(k);
+        if (!m.reported.insert(k).second) return;
+        handler = m.handler;
+    }
+    if (handler) handler(k);
+}
+}  // namespace
+
+std::string Bundle::localizedString(std::string_view key, std::string_view table) const {
+    if (auto text = lookUp(key, table)) return *text;
+    if (!key.empty()) reportMissingText(key);
+    return std::string(key);
+}
+
+std::vector<std::string> Bundle::missingTexts() {
+    std::lock_guard g(missing().lock);
+    return {missing().keys.begin(), missing().keys.end()};
+}
+
+void Bundle::resetMissingTexts() {
+    std::lock_guard g(missing().lock);
+    missing().keys.clear();
+}
+
+void Bundle::setMissingTextHandler(std::function<void(const std::string&)> handler) {
+    std::lock_guard g(missing().lock);
+    missing().handler = std::move(handler);
 }
 
 void Bundle::reload() {

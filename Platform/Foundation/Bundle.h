@@ -2,8 +2,10 @@
 // The application bundle: its Resources folder (fnd::Sandbox::bundle()), the information
 // dictionary Info.plist, the bundle settings file Settings.plist (keys, salts and server
 // addresses the client carries), resources by name and the string tables.
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Foundation/Value.h"
 
@@ -27,8 +29,17 @@ public:
     std::string settingString(std::string_view key) const;
 
     // The localised text of a key from Localizable.strings (or another table); the key when the
-    // table has none.
+    // table has none. Such a key would stand on screen as it is, so it is reported like a missing
+    // picture: counted (missingTexts) and handed once to the missing-text handler.
     std::string localizedString(std::string_view key, std::string_view table = "Localizable") const;
+
+    // Keys looked up without a text since the last reset, process-wide: sorted, each once. A
+    // finished screen leaves this empty; the walks check it.
+    static std::vector<std::string> missingTexts();
+    static void resetMissingTexts();
+    // Called once for each key the process looks up without a text (the simulator names it on
+    // standard error); null removes the handler.
+    static void setMissingTextHandler(std::function<void(const std::string& key)> handler);
 
     // Drops cached files (after the bundle folder changed or a test rewrote one).
     void reload();

@@ -107,7 +107,8 @@ std::shared_ptr<View> BarButtonItem::view() {
         b->setTitleColor(Color::whiteColor());
         b->setTitleColor(Color::lightGray(), ControlStateHighlighted);
         if (style_ != BarButtonItemStyle::Plain) {
-            b->setBackgroundColor(style_ == BarButtonItemStyle::Done ? Color(0.2, 0.4, 0.8) : Color::white(0.3, 0.4));
+            // Dark enough under the white title to read at 4.5:1 over the default bar.
+            b->setBackgroundColor(style_ == BarButtonItemStyle::Done ? Color(0.2, 0.4, 0.8) : Color::white(0.3, 0.5));
             b->layer().setCornerRadius(5);
             b->layer().setBorderWidth(1);
             b->layer().setBorderColor(Color::white(0.1, 0.5));

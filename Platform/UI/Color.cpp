@@ -1,5 +1,7 @@
 #include "UI/Color.h"
 
+#include <cmath>
+
 #include <cstdio>
 
 #include "UI/Image.h"
@@ -10,6 +12,13 @@ Color Color::patternImage(std::shared_ptr<const Image> image) {
     Color c(1, 1, 1, 1);
     c.pattern_ = std::move(image);
     return c;
+}
+
+Color Color::readableText() const {
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const double l = 0.2126 * lin(r_) + 0.7152 * lin(g_) + 0.0722 * lin(b_);
+    // White's ratio 1.05 / (l + 0.05) against black's (l + 0.05) / 0.05.
+    return 1.05 / (l + 0.05) >= (l + 0.05) / 0.05 ? whiteColor() : black();
 }
 
 Color Color::withAlpha(double a) const {

@@ -35,6 +35,9 @@ public:
     bool isClear() const { return !pattern_ && a_ <= 0; }
 
     Color withAlpha(double a) const;
+    // White or black, whichever reads better on this colour: for the words a control draws on a
+    // tint the app chose.
+    Color readableText() const;
     // Component-wise mix, t = 0 gives this colour; patterns do not blend and switch at the half.
     Color interpolate(const Color& to, double t) const;
     bool operator==(const Color& o) const;

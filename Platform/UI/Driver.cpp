@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/RunLoop.h"
 #include "UI/Application.h"
@@ -16,6 +17,7 @@
 #include "UI/PopupView.h"
 #include "UI/Renderer.h"
 #include "UI/Screen.h"
+#include "UI/ScreenCheck.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
 
@@ -353,21 +355,34 @@ bool Driver::back() {
         Point p;
         if (found && hittable(*found, p)) return tap(p);
     }
-    // An app's own bar with a button reading "Back".
-    if (View* v = findView("Back"); v && trimmed(shownText(*v)) == "Back") {
-        Point p;
-        if (hittable(*v, p)) return tap(p);
+    // An app's own bar with a button reading "Back", as the string table words it.
+    for (const std::string& title : {std::string("Back"), fnd::localizedString("Back")}) {
+        if (View* v = findView(title); v && trimmed(shownText(*v)) == title) {
+            Point p;
+            if (hittable(*v, p)) return tap(p);
+        }
     }
-    // Otherwise the frontmost navigation stack pops.
+    // Otherwise the frontmost navigation stack pops, unless a screen presented over it is in
+    // front: that one closes with its own button, never by popping what lies under it.
     for (auto& w : frontToBack()) {
         ViewController* vc = rootViewController(*w).get();
         NavigationController* nav = nullptr;
+        bool presentedOver = false;
         while (vc) {
-            if (auto* n = dynamic_cast<NavigationController*>(vc); n && n->viewControllers().size() > 1) nav = n;
-            if (vc->presentedViewController()) vc = vc->presentedViewController();
-            else if (auto* n = dynamic_cast<NavigationController*>(vc)) vc = n->topViewController();
-            else break;
+            if (auto* n = dynamic_cast<NavigationController*>(vc); n && n->viewControllers().size() > 1) {
+                nav = n;
+                presentedOver = false;
+            }
+            if (vc->presentedViewController()) {
+                vc = vc->presentedViewController();
+                presentedOver = true;
+            } else if (auto* n = dynamic_cast<NavigationController*>(vc)) {
+                vc = n->topViewController();
+            } else {
+                break;
+            }
         }
+        if (presentedOver) return fail("the screen in front is presented at its root: close it with its own button");
         if (nav) {
             nav->popViewControllerAnimated(true);
             settle();
@@ -392,6 +407,18 @@ bool Driver::shot(const std::string& path, double scale) const {
 }
 
 bool Driver::expect(const std::string& text) const { return findView(text) != nullptr; }
+
+bool Driver::checkScreen() {
+    std::string report;
+    for (auto& key : fnd::Bundle::missingTexts()) report += "missing text \"" + key + "\"\n";
+    fnd::Bundle::resetMissingTexts();
+    Image::resetPlaceholderCount();
+    for (auto& finding : checkScreenTexts()) report += finding.describe() + "\n";
+    for (auto& name : Image::placeholderNamesDrawn()) report += "missing image \"" + name + "\"\n";
+    if (report.empty()) return true;
+    report.pop_back();
+    return fail(report);
+}
 
 std::vector<std::string> Driver::visibleTexts() const {
     std::vector<std::string> out;

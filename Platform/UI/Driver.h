@@ -49,7 +49,10 @@ public:
     // Texts of the shown alerts and sheets' buttons, newest popup first.
     std::vector<std::string> alertButtons() const;
 
-    // The back button of the frontmost navigation bar, else a pop of the frontmost stack.
+    // The back button of the frontmost navigation bar, else a button reading "Back" (or the
+    // string table's text of "Back"), else a pop of the frontmost stack. A screen presented
+    // over the others at its root is not left this way: back fails, and its own button (such as
+    // "Cancel") closes it.
     bool back();
 
     // Moves the clock on (virtual clock: at once; real clock: runs the main loop that long).
@@ -65,6 +68,11 @@ public:
     View* findView(const std::string& text) const;
     // Every text visible now, front window first, in tree order.
     std::vector<std::string> visibleTexts() const;
+    // What a user should never meet, as the walks check it at each screen: a picture drawn as a
+    // placeholder, a key looked up without a text since the last check (fnd::Bundle::missingTexts),
+    // and the text findings of the screen check (ScreenCheck.h). False with one line each in
+    // lastError().
+    bool checkScreen();
 
     // Ends running transitions and takes every popup away without delegate calls.
     void reset();

@@ -57,10 +57,14 @@ void Label::drawRect(Painter& p, const Rect& rect) {
     if (lines_ == 1 && (mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharacterWrap)) mode = LineBreakMode::Clip;
     // Single lines that do not wrap are clipped to the label instead of wrapping.
     int lines = lines_;
+    const TextRole role = p.textRole();
     if (!shadowColor_.isClear()) {
+        p.setTextRole(TextRole::Decoration);
         p.setFillColor(shadowColor_);
         p.drawText(text_, r.offsetBy(shadowOffset_.width, shadowOffset_.height), f, mode, alignment_, lines);
     }
+    // A disabled label is dimmed on purpose: readable as a fixed text need not be.
+    p.setTextRole(enabled_ ? role : role == TextRole::Fixed ? TextRole::Inactive : TextRole::Decoration);
     Color c = highlighted_ && !highlightedTextColor_.isClear() ? highlightedTextColor_ : textColor_;
     if (!enabled_) c = c.withAlpha(c.a() * 0.5);
     p.setFillColor(c);
@@ -69,9 +73,10 @@ void Label::drawRect(Painter& p, const Rect& rect) {
         p.clipToRect(rect);
         p.drawText(text_, Rect(r.x(), r.y(), r.width(), 0), f, LineBreakMode::Clip, alignment_, 1);
         p.restore();
-        return;
+    } else {
+        p.drawText(text_, r, f, mode, alignment_, lines);
     }
-    p.drawText(text_, r, f, mode, alignment_, lines);
+    p.setTextRole(role);
 }
 
 }  // namespace ui

@@ -222,6 +222,12 @@ void Layer::removeAllAnimations() {
     for (auto& [k, a] : all) AnimationRunner::stopped(*this, a, false);
 }
 
+bool Layer::isMovingAt(double now) const {
+    for (auto& [key, a] : animations_)
+        if (!a->stopped && a->end - a->begin <= 60 && now < a->end) return true;
+    return false;
+}
+
 void Layer::finished(const std::shared_ptr<Attached>& a, bool completed) {
     auto it = std::find_if(animations_.begin(), animations_.end(), [&](auto& e) { return e.second == a; });
     if (it != animations_.end() && AnimationRunner::animationOf(*a)->removedOnCompletion) animations_.erase(it);

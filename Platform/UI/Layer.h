@@ -120,6 +120,10 @@ public:
     void removeAnimationForKey(const std::string& key);
     void removeAllAnimations();
     bool hasAnimations() const { return !animations_.empty(); }
+    // Whether an animation that ends is still under way at `mediaTime`. One that repeats for ever,
+    // such as a spinner's, or turns for longer than a minute, such as a slowly circling light,
+    // never settles and is not counted.
+    bool isMovingAt(double mediaTime) const;
 
     // Draws this layer's own content (free layers: text, shapes); the view's content comes from
     // its drawRect.

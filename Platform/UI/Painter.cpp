@@ -7,6 +7,7 @@
 
 #include "UI/Image.h"
 #include "UI/Screen.h"
+#include "UI/ScreenAudit.h"
 #include "UI/TextEngine.h"
 
 namespace ui {
@@ -58,12 +59,32 @@ Painter::Painter(cairo_t* cr) : cr_(cr) {}
 
 void Painter::save() {
     cairo_save(cr_);
-    alphaStack_.push_back(alpha_);
+    stack_.push_back({alpha_, role_});
 }
 
 void Painter::restore() {
     cairo_restore(cr_);
-    if (!alphaStack_.empty()) alpha_ = alphaStack_.back(), alphaStack_.pop_back();
+    if (stack_.empty()) return;
+    alpha_ = stack_.back().alpha, role_ = stack_.back().role;
+    stack_.pop_back();
+}
+
+void Painter::notePainted(const Rect& userExtents) {
+    if (audit_) audit_->painted(cr_, userExtents);
+}
+
+// Extents of the current path, in user space.
+static Rect pathExtents(cairo_t* cr, bool stroke) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (stroke) cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
+    else cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    return Rect(x1, y1, x2 - x1, y2 - y1);
+}
+
+static Rect clipExtents(cairo_t* cr) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return Rect(x1, y1, x2 - x1, y2 - y1);
 }
 
 void Painter::setFillColor(const Color& c) { fill_ = c; }
@@ -137,6 +158,7 @@ void Painter::closePath() { cairo_close_path(cr_); }
 
 void Painter::fillPath(bool evenOdd) {
     cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    if (audit_ && !fill_.isClear() && alpha_ > 0) notePainted(pathExtents(cr_, false));
     setSource(fill_);
     if (fill_.pattern() && alpha_ < 1) {
         cairo_save(cr_);
@@ -149,6 +171,7 @@ void Painter::fillPath(bool evenOdd) {
 }
 
 void Painter::strokePath() {
+    if (audit_ && !stroke_.isClear() && alpha_ > 0) notePainted(pathExtents(cr_, true));
     setSource(stroke_);
     cairo_stroke(cr_);
 }
@@ -164,6 +187,7 @@ void Painter::strokeRect(const Rect& r) {
     strokePath();
 }
 void Painter::clearRect(const Rect& r) {
+    notePainted(r);
     cairo_save(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
     cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
@@ -208,6 +232,7 @@ static void addStops(cairo_pattern_t* p, const std::vector<Color>& colors, const
 
 void Painter::drawLinearGradient(const std::vector<Color>& colors, const std::vector<double>& locations, Point s,
                                  Point e) {
+    notePainted(clipExtents(cr_));
     cairo_pattern_t* p = cairo_pattern_create_linear(s.x, s.y, e.x, e.y);
     addStops(p, colors, locations, alpha_);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
@@ -218,6 +243,7 @@ void Painter::drawLinearGradient(const std::vector<Color>& colors, const std::ve
 
 void Painter::drawRadialGradient(const std::vector<Color>& colors, const std::vector<double>& locations, Point c0,
                                  double r0, Point c1, double r1) {
+    notePainted(clipExtents(cr_));
     cairo_pattern_t* p = cairo_pattern_create_radial(c0.x, c0.y, r0, c1.x, c1.y, r1);
     addStops(p, colors, locations, alpha_);
     cairo_set_source(cr_, p);
@@ -230,6 +256,7 @@ void Painter::drawImage(const Image& image, const Rect& rect, double alpha) {
     if (r.isEmpty()) return;
     Image::notePlaceholderDrawn(image);
     double a = alpha * alpha_;
+    if (a > 0) notePainted(r);
     cairo_surface_t* s = image.cairoSurface();
     double k = image.scale();
     double pw = image.pixelWidth(), ph = image.pixelHeight();
@@ -285,15 +312,25 @@ Size Painter::drawText(const std::string& text, const Rect& rect, const Font& fo
     r.text = text, r.font = font, r.mode = mode, r.alignment = alignment, r.lines = numberOfLines;
     r.width = rect.width() > 0 ? rect.width() : -1;
     r.maxHeight = rect.height() > 0 ? rect.height() : -1;
-    setSource(fill_.pattern() ? Color::black() : fill_);
-    return textengine::draw(cr_, r, rect.origin);
+    return drawText(r, rect.origin);
 }
 
 Size Painter::drawText(const std::string& text, Point at, const Font& font) {
     textengine::Request r;
     r.text = text, r.font = font;
-    setSource(fill_.pattern() ? Color::black() : fill_);
-    return textengine::draw(cr_, r, at);
+    return drawText(r, at);
+}
+
+Size Painter::drawText(const textengine::Request& r, Point origin) {
+    const Color ink = fill_.pattern() ? Color::black() : fill_;
+    setSource(ink);
+    if (!audit_) return textengine::draw(cr_, r, origin);
+    const Color seen = ink.withAlpha(ink.a() * alpha_);
+    Size drawn = textengine::draw(cr_, r, origin, [&](const textengine::Placement& placement) {
+        audit_->textPlaced(cr_, placement, r.text, r.font.pointSize(), seen, role_);
+    });
+    audit_->textDrawn(cr_, r, origin);
+    return drawn;
 }
 
 ImageContext::ImageContext(Size size, bool opaque, double scale)

@@ -16,6 +16,14 @@ struct _cairo_surface;
 namespace ui {
 
 class Image;
+class ScreenAudit;
+namespace textengine {
+struct Request;
+}
+
+// What a text is to the screen check (ScreenCheck.h): a fixed text of the app, the user's data, a
+// disabled control's text, or a decoration (a text's shadow, a placeholder picture's name).
+enum class TextRole { Fixed, UserData, Inactive, Decoration };
 
 class Painter {
 public:
@@ -33,6 +41,9 @@ public:
     void setLineDash(const std::vector<double>& pattern, double phase = 0);
     void setAlpha(double a);  // multiplies every later drawing
     double alpha() const { return alpha_; }
+    // The role of the texts drawn next; kept by save and restore.
+    void setTextRole(TextRole role) { role_ = role; }
+    TextRole textRole() const { return role_; }
 
     // Paths.
     void beginPath();
@@ -86,14 +97,25 @@ public:
     Size drawText(const std::string& text, Point at, const Font& font);
 
     _cairo* cairo() const { return cr_; }
+    // The screen check listening to what is drawn (not owned), or null.
+    void setAudit(ScreenAudit* audit) { audit_ = audit; }
+    ScreenAudit* audit() const { return audit_; }
 
 private:
     void setSource(const Color& c);
+    void notePainted(const Rect& userExtents);
+    Size drawText(const textengine::Request& request, Point origin);
     _cairo* cr_;
     Color fill_ = Color::black();
     Color stroke_ = Color::black();
     double alpha_ = 1.0;
-    std::vector<double> alphaStack_;
+    TextRole role_ = TextRole::Fixed;
+    struct Saved {
+        double alpha;
+        TextRole role;
+    };
+    std::vector<Saved> stack_;
+    ScreenAudit* audit_ = nullptr;
 };
 
 // An offscreen bitmap to draw into; image() snapshots what was drawn.

@@ -7,6 +7,9 @@
 #include "UI/Image.h"
 #include "UI/Painter.h"
 #include "UI/Screen.h"
+#include "UI/ScreenAudit.h"
+#include "UI/ScrollView.h"
+#include "UI/SystemStatusBar.h"
 #include "UI/View.h"
 #include "UI/Window.h"
 
@@ -18,6 +21,9 @@ void drawLayerTree(Layer& layer, View* view, Painter& p, double now);
 void drawShadow(Painter& p, const LayerState& s, const Rect& r) {
     if (s.shadowOpacity <= 0) return;
     // No blur: a soft edge from a few widening, fading outlines is enough for a headless screen.
+    // A shadow shades what lies under it without covering it: the screen check does not count it.
+    ScreenAudit* audit = p.audit();
+    p.setAudit(nullptr);
     p.save();
     p.translate(s.shadowOffset.width, s.shadowOffset.height);
     int steps = std::max(1, int(std::min(4.0, s.shadowRadius)));
@@ -33,6 +39,7 @@ void drawShadow(Painter& p, const LayerState& s, const Rect& r) {
     p.addRoundedRect(r, s.cornerRadius);
     p.fillPath();
     p.restore();
+    p.setAudit(audit);
 }
 
 void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
@@ -46,8 +53,16 @@ void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
     if (!s.transform.isIdentity()) p.concat(s.transform);
     p.translate(-s.anchorPoint.x * size.width - s.bounds.x(), -s.anchorPoint.y * size.height - s.bounds.y());
     bool group = s.opacity < 1;
-    if (group) cairo_push_group(cr);
+    ScreenAudit* audit = p.audit();
+    if (group) {
+        cairo_push_group(cr);
+        if (audit) audit->pushGroup(s.opacity);
+    }
     Rect r = s.bounds;
+    if (view) {
+        p.setTextRole(view->showsUserData() ? TextRole::UserData : TextRole::Fixed);
+        if (audit) audit->enterView(view, cr, r);
+    }
 
     drawShadow(p, s, r);
     if (!s.backgroundColor.isClear()) {
@@ -57,10 +72,12 @@ void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
         p.fillPath();
     }
     p.save();
-    if (layer.masksToBounds()) {
+    const bool clips = layer.masksToBounds();
+    if (clips) {
         p.beginPath();
         p.addRoundedRect(r, s.cornerRadius);
         p.clipToPath();
+        if (audit) audit->pushClip(cr, r, dynamic_cast<ScrollView*>(view) != nullptr);
     }
     if (s.contents) p.drawImage(*s.contents, r);
     if (view) {
@@ -76,6 +93,7 @@ void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
         p.restore();
     }
     for (auto& sub : layer.sublayers()) drawLayerTree(*sub, nullptr, p, now);
+    if (clips && audit) audit->popClip();
     p.restore();
 
     if (s.borderWidth > 0 && !s.borderColor.isClear()) {
@@ -86,29 +104,13 @@ void drawLayerTree(Layer& layer, View* view, Painter& p, double now) {
         p.addRoundedRect(r.insetBy(inset, inset), std::max(0.0, s.cornerRadius - inset));
         p.strokePath();
     }
+    if (view && audit) audit->leaveView();
     if (group) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, s.opacity);
+        if (audit) audit->popGroup();
     }
     p.restore();
-}
-
-// The system's status bar over the top 20 points: carrier, activity spinner and battery.
-void drawStatusBar(Application& app, Painter& p) {
-    if (app.isStatusBarHidden()) return;
-    Rect bar = app.statusBarFrame();
-    bool dark = app.statusBarStyle() != StatusBarStyle::Default;
-    p.setFillColor(dark ? Color::black() : Color::rgb255(191, 196, 204));
-    p.fillRect(bar);
-    Color ink = dark ? Color::whiteColor() : Color::black();
-    p.setFillColor(ink);
-    Font f = Font::boldSystemFontOfSize(12);
-    p.drawText("Halvern", Rect(6, 3, 80, 0), f, LineBreakMode::Clip, TextAlignment::Left, 1);
-    if (app.isNetworkActivityIndicatorVisible()) p.fillEllipse(Rect(70, 6, 8, 8));
-    p.setStrokeColor(ink);
-    p.setLineWidth(1);
-    p.strokeRect(Rect(bar.maxX() - 30.5, 5.5, 22, 10));
-    p.fillRect(Rect(bar.maxX() - 28, 8, 17, 5));
 }
 
 }  // namespace
@@ -143,19 +145,25 @@ bool renderToPNG(View& view, const std::string& path, double scale) {
     return image && image->writePNG(path);
 }
 
-std::shared_ptr<Image> renderScreen(double scale) {
+void drawScreen(Painter& p) {
     Rect screen = Screen::mainScreen().bounds();
-    ImageContext ctx(screen.size, false, scale);  // filled black below: opaque in effect
-    Painter& p = ctx.painter();
     p.setFillColor(Color::black());
     p.fillRect(screen);
     double now = currentMediaTime();
     Application& app = Application::sharedApplication();
+    // The status bar lies over the app's windows and under the windows an app raises above it.
+    bool barDrawn = false;
     for (auto& w : app.windows()) {
+        if (!barDrawn && w->windowLevel() > WindowLevelStatusBar) drawStatusBar(app, p), barDrawn = true;
         w->layoutIfNeeded();
         drawLayerTree(w->layer(), w.get(), p, now);
     }
-    drawStatusBar(app, p);
+    if (!barDrawn) drawStatusBar(app, p);
+}
+
+std::shared_ptr<Image> renderScreen(double scale) {
+    ImageContext ctx(Screen::mainScreen().bounds().size, false, scale);  // filled black: opaque in effect
+    drawScreen(ctx.painter());
     return ctx.takeImage();
 }
 

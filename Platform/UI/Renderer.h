@@ -21,5 +21,8 @@ bool renderToPNG(View& view, const std::string& path, double scale = 0);
 void drawLayer(Layer& layer, Painter& painter);
 // Every shown window, back to front, on the screen's size, over black.
 std::shared_ptr<Image> renderScreen(double scale = 0);
+// Draws what renderScreen renders: the screen filled black, every shown window by level, then the
+// status bar.
+void drawScreen(Painter& painter);
 
 }  // namespace ui

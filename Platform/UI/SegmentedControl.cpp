@@ -115,7 +115,7 @@ void SegmentedControl::drawRect(Painter& p, const Rect& rect) {
         } else {
             Font f = Font::boldSystemFontOfSize(13);
             double h = sizeWithFont("X", f).height;
-            p.setFillColor(sel ? Color::whiteColor() : Color::white(0.3, segments_[i].enabled ? 1 : 0.5));
+            p.setFillColor(sel ? tintColor.readableText() : Color::white(0.3, segments_[i].enabled ? 1 : 0.5));
             p.drawText(segments_[i].title, Rect(r.x(), r.y() + (r.height() - h) / 2, r.width(), 0), f,
                        LineBreakMode::Clip, TextAlignment::Center, 1);
         }

@@ -38,7 +38,7 @@ void Switch::drawRect(Painter& p, const Rect& r) {
     p.fillEllipse(knob);
     p.setStrokeColor(Color::white(0.7));
     p.strokeEllipse(knob);
-    p.setFillColor(on_ ? Color::whiteColor() : Color::white(0.45));
+    p.setFillColor(on_ ? onTintColor.readableText() : Color::white(0.4));  // 4.5:1 on the pale track
     p.drawText(on_ ? "ON" : "OFF", Rect(on_ ? r.x() + 8 : r.x() + d + 6, r.y() + 5, r.width() - d - 14, 0),
                Font::boldSystemFontOfSize(13), LineBreakMode::Clip, TextAlignment::Center, 1);
 }

@@ -187,33 +187,52 @@ Size measure(const Request& r) {
     return {w, h};
 }
 
-Size draw(cairo_t* cr, const Request& r, Point origin) {
+Size draw(cairo_t* cr, const Request& r, Point origin, const std::function<void(const Placement&)>& placed) {
     Engine& e = engine();
-    std::lock_guard<std::mutex> g(e.lock);
+    std::unique_lock<std::mutex> g(e.lock);
     if (r.text.empty()) return {0, 0};
     pango_cairo_update_context(cr, e.drawing);
     PangoLayout* l = e.layout(e.drawing, r);
     double w = 0, h = 0;
-    int kept = e.keptLines(l, r, h, w);
+    const int kept = e.keptLines(l, r, h, w);
+    struct Line {
+        PangoLayoutLine* line;
+        Point at;  // start of the baseline
+    };
+    std::vector<Line> lines;
+    Placement placement;
+    placement.cut = kept < pango_layout_get_line_count(l) || pango_layout_is_ellipsized(l);
     PangoLayoutIter* it = pango_layout_get_iter(l);
-    int index = 0;
     do {
-        if (index >= kept) break;
-        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(it, nullptr, &logical);
-        int baseline = pango_layout_iter_get_baseline(it);
+        if (int(lines.size()) >= kept) break;
+        PangoRectangle ink, logical;
+        pango_layout_iter_get_line_extents(it, &ink, &logical);
+        const int baseline = pango_layout_iter_get_baseline(it);
         double x = origin.x + double(logical.x) / PANGO_SCALE;
         if (r.width <= 0) x = origin.x;
         if (r.width > 0 && noWrap(r)) {
             double slack = r.width - double(logical.width) / PANGO_SCALE;
+            if (slack < -0.5) placement.cut = true;
             x = origin.x + (r.alignment == TextAlignment::Center ? slack / 2 : r.alignment == TextAlignment::Right ? slack : 0);
         }
-        cairo_move_to(cr, x, origin.y + double(baseline) / PANGO_SCALE);
-        pango_cairo_show_layout_line(cr, line);
-        ++index;
+        const Point at{x, origin.y + double(baseline) / PANGO_SCALE};
+        lines.push_back({pango_layout_iter_get_line_readonly(it), at});
+        // The line's ink relative to its own start (the iterator's are the layout's).
+        const Rect lineInk(at.x + double(ink.x - logical.x) / PANGO_SCALE, origin.y + double(ink.y) / PANGO_SCALE,
+                           double(ink.width) / PANGO_SCALE, double(ink.height) / PANGO_SCALE);
+        if (ink.width > 0 && ink.height > 0) placement.ink = placement.ink.isEmpty() ? lineInk : placement.ink.unionWith(lineInk);
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
+    if (placed) {
+        // The listener may measure text: not under the engine's lock.
+        g.unlock();
+        placed(placement);
+        g.lock();
+    }
+    for (auto& line : lines) {
+        cairo_move_to(cr, line.at.x, line.at.y);
+        pango_cairo_show_layout_line(cr, line.line);
+    }
     g_object_unref(l);
     return {w, h};
 }

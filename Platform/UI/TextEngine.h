@@ -1,5 +1,6 @@
 #pragma once
 // Internal to the kit: the font map and pango layouts behind Text.h and the painter.
+#include <functional>
 #include <string>
 
 #include "UI/Text.h"
@@ -18,10 +19,17 @@ struct Request {
     TextAlignment alignment = TextAlignment::Left;
 };
 
+// Where laid-out text goes, in the user space of the drawing, and whether it had to be cut.
+struct Placement {
+    Rect ink;          // union of the drawn lines' ink
+    bool cut = false;  // lines left out, a line ellipsized, or one line wider than its width
+};
+
 // Exact (unrounded) size of the laid-out text.
 Size measure(const Request& r);
-// Draws the laid-out text with its top-left at `origin` in the current colour of `cr`.
-Size draw(_cairo* cr, const Request& r, Point origin);
+// Draws the laid-out text with its top-left at `origin` in the current colour of `cr`. With
+// `placed`, it is told where the text goes before any of it is drawn.
+Size draw(_cairo* cr, const Request& r, Point origin, const std::function<void(const Placement&)>& placed = {});
 void fontMetrics(const Font& font, double& ascent, double& descent);
 std::string resolvedFamily(const Font& font);
 

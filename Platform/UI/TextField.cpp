@@ -27,7 +27,7 @@ TextField::TextField() : TextField(Rect()) {}
 TextField::TextField(const Rect& frame) : Control(frame) {
     setOpaque(false);
     setBackgroundColor(Color::clear());
-    contentVerticalAlignment = ContentVerticalAlignment::Top;
+    // Text and placeholder vertically centred, the control's default, as the phone's fields draw them.
 }
 
 TextField::~TextField() {
@@ -250,7 +250,7 @@ void TextField::layoutSubviews() {
     if (clearShows && !clearButton_) {
         clearButton_ = std::make_shared<Button>();
         clearButton_->setTitle("\u2715");
-        clearButton_->setTitleColor(Color::white(0.5));
+        clearButton_->setTitleColor(Color::white(0.42));  // 4.5:1 on a white field
         clearButton_->setAccessibilityLabel("Clear text");
         std::weak_ptr<View> weak = weak_from_this();
         clearButton_->addTarget(this, [weak] {
@@ -294,6 +294,7 @@ void TextField::drawRect(Painter& p, const Rect& rect) {
     if (empty) {
         drawPlaceholderInRect(p, Rect(tr.x(), y, tr.width(), h));
     } else {
+        p.setTextRole(TextRole::UserData);  // what was typed; the placeholder is the app's
         p.setFillColor(textColor);
         p.drawText(shown, Rect(tr.x(), y, tr.width(), 0), f, LineBreakMode::Clip, textAlignment, 1);
     }
@@ -302,7 +303,7 @@ void TextField::drawRect(Painter& p, const Rect& rect) {
 
 void TextField::drawPlaceholderInRect(Painter& p, const Rect& rect) {
     if (placeholder_.empty()) return;
-    p.setFillColor(Color::white(0.7));
+    p.setFillColor(placeholderColor());
     p.drawText(placeholder_, Rect(rect.x(), rect.y(), rect.width(), 0), font_, LineBreakMode::Clip, textAlignment, 1);
 }
 

@@ -121,6 +121,8 @@ public:
 
     void layoutSubviews() override;
     void drawRect(Painter& painter, const Rect& rect) override;
+    // The placeholder's grey: lighter than typed text, yet readable (4.5:1 on a white field).
+    static Color placeholderColor() { return Color::white(0.45); }
     // Draws the placeholder of an empty field on the line `rect` (a subclass may colour it).
     virtual void drawPlaceholderInRect(Painter& painter, const Rect& rect);
     void touchesBegan(const TouchSet& touches, const Event& event) override;

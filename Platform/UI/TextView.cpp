@@ -127,6 +127,7 @@ Size TextView::contentSize() const {
 
 void TextView::drawRect(Painter& p, const Rect& rect) {
     if (text_.empty()) return;
+    p.setTextRole(TextRole::UserData);
     p.setFillColor(textColor);
     Rect r = contentInset.inset(rect).insetBy(kPadding, kPadding);
     p.drawText(text_, Rect(r.x(), r.y(), r.width(), 0), font_, LineBreakMode::WordWrap, textAlignment);

@@ -97,6 +97,16 @@ public:
     View* viewWithTag(int tag);
     std::string accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(const std::string& l) { accessibilityLabel_ = l; }
+    // Whether the text this view draws is the user's data (a name, a number, a note) rather than a
+    // fixed text of the app: the screen check (ScreenCheck.h) then lets it be cut or covered as its
+    // layout says and only asks for its contrast. Not inherited by subviews.
+    bool showsUserData() const { return showsUserData_; }
+    void setShowsUserData(bool u) { showsUserData_ = u; }
+    // Whether this view is a passing strip laid over the screen's content on purpose (a toast, a
+    // notice banner): the screen check does not count it, or what it holds, as covering the
+    // texts under it.
+    bool drawsOverContent() const { return drawsOverContent_; }
+    void setDrawsOverContent(bool o) { drawsOverContent_ = o; }
 
     // Hierarchy.
     View* superview() const { return superview_; }
@@ -221,6 +231,8 @@ private:
     int tag_ = 0;
     std::string accessibilityLabel_;
     bool hidden_ = false;
+    bool showsUserData_ = false;
+    bool drawsOverContent_ = false;
     bool opaque_ = true;
     bool userInteractionEnabled_ = true;
     bool exclusiveTouch_ = false;

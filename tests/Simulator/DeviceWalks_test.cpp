@@ -50,7 +50,7 @@ TEST(HalvernSim, TheEarlierTrafficMonitorIsTakenOverAndTheTileFollowsTheMonth) {
                             "' --plan 100 --used 30 --billing-day 1 --days 8 --last-day 2014-03-08T00:00:00"
                             " --tz Asia/Shanghai";
     ASSERT_EQ(std::system(gen.c_str()), 0);
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + R"(expect "70"
+    SimRun r = runWalk(home, std::string(kFirstRunWalk) + R"(expect "70"
 traffic mobile 10485760 0
 background
 foreground
@@ -58,13 +58,13 @@ wait 2
 background
 foreground
 expect "60"
-)", "--start 2014-03-09T08:00:00 --tz Asia/Shanghai");
+)", 480, "--start 2014-03-09T08:00:00 --tz Asia/Shanghai");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(sqlite(home + "/Library/NetworkTraffic/NetworkTraffic.sqlite", "SELECT COUNT(*) FROM ZGLOBAL"), "0\n");
 
     // The next start of the same build takes nothing over again.
     ASSERT_EQ(std::system((gen + " >/dev/null 2>&1").c_str()), 256);  // the store is there already
-    r = runScript(home, "expect \"60\"\n", "--start 2014-03-09T09:00:00 --tz Asia/Shanghai");
+    r = runWalk(home, "expect \"60\"\n", 568, "--start 2014-03-09T09:00:00 --tz Asia/Shanghai");
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
@@ -74,11 +74,11 @@ TEST(HalvernSim, LocationServicesPermissionAndPlaceDriveTheRecorder) {
     const std::string home = fnd::Sandbox::tmp() + "/phone";
     const std::string store = home + "/Library/IFData.sqlite";
     const std::string located = "SELECT COUNT(*) FROM ZIF_DATA WHERE ZLATITUDE IS NOT NULL";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + R"(expect "Would Like to Use Your Current Location"
+    SimRun r = runWalk(home, std::string(kFirstRunWalk) + R"(expect "Would Like to Use Your Current Location"
 alert "Allow"
 wait 20
 location 31.2304 121.4737
-)");
+)", 480);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(sqlite(store, located), "1\n");
     auto state = fnd::plist::readFile(home + "/Device/State.plist").value_or(fnd::Value());
@@ -86,7 +86,7 @@ location 31.2304 121.4737
 
     // The next run keeps the permission and the place: the samples of the activation and of
     // monitoring in the background are located without a question.
-    r = runScript(home, "wait 20\nbackground\nforeground\nlocationservices off\n");
+    r = runWalk(home, "wait 20\nbackground\nforeground\nlocationservices off\n", 568);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(std::stoi(sqlite(store, located)), 1);
     EXPECT_EQ(fnd::plist::readFile(home + "/Device/State.plist").value_or(fnd::Value())["locationservices"].asString(""), "off");
@@ -100,17 +100,18 @@ location 31.2304 121.4737
 // the no-network alert once the network goes. (Samples of the launch that granted the permission
 // carry no place, so the located use comes on the next one.)
 TEST(HalvernSim, TrafficGuideAndHistoryWalkOpensTheDaysMapAndSaysWhenThereIsNoNetwork) {
-    for (const char* screen : {"480", "568"}) {
-        SCOPED_TRACE(screen);
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string screen = std::to_string(height);
         const std::string home = fnd::Sandbox::tmp() + "/phone-" + screen;
-        const std::string options = std::string("--start 2014-03-09T09:00:00 --tz Asia/Shanghai --screen ") + screen;
+        const std::string options = "--start 2014-03-09T09:00:00 --tz Asia/Shanghai";
         const std::string shots = fnd::Sandbox::tmp() + "/" + screen;
-        SimRun first = runScript(home, std::string(kFirstRunWalk) + R"walk(grant location
+        SimRun first = runWalk(home, std::string(kFirstRunWalk) + R"walk(grant location
 location 39.9042 116.4074
 traffic mobile 1000 0
 tap "流量监控"
 expect "完成设置"
-tap "Month Traffic"
+tap "套餐流量"
 type "500"
 # the number box's confirm
 tap 223 188
@@ -118,12 +119,12 @@ expect "500.00"
 shot )walk" + shots + R"walk(-guide.png
 tap "完成设置"
 wait 4
-expect "Contract traffic"
+expect "套餐流量"
 # the home screen's first-opening cover
 tap 160 300
-)walk", options);
+)walk", height, options);
         ASSERT_EQ(first.status, 0) << first.err;
-        SimRun r = runScript(home, R"walk(traffic mobile 5242880 0
+        SimRun r = runWalk(home, R"walk(traffic mobile 5242880 0
 wait 11
 location 39.9050 116.4080
 # an activation takes a sample where the phone is
@@ -131,56 +132,57 @@ background
 foreground
 tap "流量监控"
 wait 4
-tap "History usage"
+tap "历史流量"
 expect "5.00"
 # today's row, the newest
 tap 160 272
-expect "Traffic map"
+expect "流量地图"
 wait 1
 # the pin's callout, a little above the map's middle
-tap 168 )walk" + std::string(screen == std::string("480") ? "250" : "294") + R"walk(
+tap 168 )walk" + std::string(height == 480 ? "250" : "294") + R"walk(
 expect "2G/3G: 5.00 MB"
 shot )walk" + shots + R"walk(-map.png
 back
-expectnot "Traffic map"
+expectnot "流量地图"
 network none
 tap 160 272
-expect "Would you please check your network?(manual)"
-alert "OK"
-expectnot "Traffic map"
+expect "请检查网络连接后重试"
+alert "确定"
+expectnot "流量地图"
 network auto
 back
-expect "History usage"
-)walk", options);
+expect "历史流量"
+)walk", height, options);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(first.err.find("missing image"), std::string::npos) << first.err;
-        EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
         EXPECT_TRUE(fs::exists(shots + "-map.png"));
     }
     // The plan stayed: the guide is not shown again.
-    SimRun again = runScript(fnd::Sandbox::tmp() + "/phone-480", "tap \"流量监控\"\nexpectnot \"完成设置\"\n");
+    SimRun again = runWalk(fnd::Sandbox::tmp() + "/phone-480", "tap \"流量监控\"\nexpectnot \"完成设置\"\n", 480);
     EXPECT_EQ(again.status, 0) << again.err;
 }
 
 // The screens nothing in the app opens, through the test screen: today's day detail and the
 // warning frequency.
 TEST(HalvernSim, TrafficTestScreenOpensTheDayDetailAndTheWarningFrequency) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    ASSERT_EQ(runScript(home, kFirstRunWalk).status, 0);
-    SimRun r = runScript(home, R"walk(grant location
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone-" + std::to_string(height);
+        SimRun first = runWalk(home, kFirstRunWalk, height);
+        ASSERT_EQ(first.status, 0) << first.err;
+        SimRun r = runWalk(home, R"walk(grant location
 traffic mobile 3145728 0
 background
 foreground
 tap "Day detail"
 expect "3.00"
-expect "Location"
+expect "定位"
 back
 tap "Warning frequency"
-tap "No alarm"
+tap "不提醒"
 expect "Warning frequency"
-)walk", "--start 2014-03-09T09:00:00 --tz Asia/Shanghai --test-screen traffic-history", kSimWithTestScreens);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+)walk", height, "--start 2014-03-09T09:00:00 --tz Asia/Shanghai --test-screen traffic-history", kSimWithTestScreens);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
 }
 
 TEST(HalvernSim, ABlockedCallIsHungUpAndRecorded) {

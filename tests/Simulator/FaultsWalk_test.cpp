@@ -37,15 +37,15 @@ std::string rowsOf(const std::string& store) {
 // the background after it finds nothing either.
 TEST(HalvernSim, LeavingTheVaultRemovesThePlainCopiesItsPlayerMade) {
     const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + kVaultSetUpWalk + R"(mic tone 440
-tap "Audio"
-tap "Add Audio"
-tap "Begin Recording"
+    SimRun r = runScript(home, std::string(kFirstRunWalk) + kVaultRegistration + R"(mic tone 440
+tap "录音"
+tap "添加录音"
+tap "开始录音"
 wait 3
-tap "Stop Recording"
+tap "停止录音"
 wait 1
-alert "I know it"
-tap "Audio1"
+alert "我知道了"
+tap "录音1"
 wait 1
 back
 back
@@ -66,33 +66,33 @@ background
 TEST(HalvernSim, TheVaultsLockOutlastsAClockSetBack) {
     std::string wrong;
     for (int i = 1; i <= 10; ++i) {
-        wrong += "type \"\\b\\b\\b\\b\\b\\b000000\"\ntap \"Enter\"\nwait 1\n";
-        if (i >= 7 && i <= 9) wrong += "alert \"I know it\"\n";  // the last three tries are announced
+        wrong += "type \"\\b\\b\\b\\b\\b\\b000000\"\ntap \"进入\"\nwait 1\n";
+        if (i >= 7 && i <= 9) wrong += "alert \"我知道了\"\n";  // the last three tries are announced
     }
-    const std::string lead = "You can not access the protected data in 24 hours\uFF0C you can use it after ";
-    SimRun r = runScript(fnd::Sandbox::tmp() + "/phone", std::string(kFirstRunWalk) + kVaultSetUpWalk + R"(tap "Setting"
+    const std::string lead = "24小时内无法访问受保护的数据，请在 ";
+    SimRun r = runScript(fnd::Sandbox::tmp() + "/phone", std::string(kFirstRunWalk) + kVaultRegistration + R"(tap "设置"
 wait 1
 tap "OFF"
-alert "OK"
+alert "确定"
 back
 wait 1
 back
 wait 1
 tap "隐私空间"
 wait 1
-)" + wrong + R"(expect "App locked"
-alert "OK"
+)" + wrong + R"(expect "已锁定"
+alert "确定"
 wait 1
 clock set 2023-05-31T10:05:00
 tap "隐私空间"
 wait 1
-expect ")" + lead + R"(24 hours 0 minutes"
-alert "OK"
+expect ")" + lead + R"(24 小时 0 分钟后再试"
+alert "确定"
 wait 1
 clock set 2023-06-01T10:02:00
 tap "隐私空间"
 wait 1
-expect ")" + lead + R"(23 hours 58 minutes"
+expect ")" + lead + R"(23 小时 58 分钟后再试"
 )", kStart);
     EXPECT_EQ(r.status, 0) << r.err;
 }
@@ -100,18 +100,18 @@ expect ")" + lead + R"(23 hours 58 minutes"
 // The keeper's master password changed on the virtual clock: its pass runs in the background and
 // is done within the wait, and two runs leave the same rows in the keeper's store.
 TEST(HalvernSim, AKeeperPasswordChangeFinishesWithinAWaitAndTwoRunsAgree) {
-    const std::string walk = std::string(kFirstRunWalk) + kVaultSetUpWalk + kKeeperFirstVisitWalk + R"walk(tap "Setting"
-tap "Change password"
+    const std::string walk = std::string(kFirstRunWalk) + kVaultRegistration + kKeeperFirstVisitWalk + R"walk(tap "设置"
+tap "修改密码"
 type "abc123"
-tap "Confirm"
+tap "确认"
 wait 1
 type "xyz789"
-tap "Next step"
+tap "下一步"
 wait 1
 type "xyz789"
-tap "Confirm"
+tap "确认"
 wait 10
-expect "I remember it"
+expect "我记住了"
 )walk";
     std::vector<std::string> rows;
     for (const char* run : {"first", "second"}) {

@@ -11,30 +11,30 @@ const char* kCallInterceptionWalk = R"(
 alert "Allow"
 tap "骚扰拦截"
 alert "添加"
-alert "Manual input"
+alert "手动输入"
 type "13912345678"
 tap "确定"
 expect "13912345678"
 call 13912345678
 hangup
-tap "History"
+tap "拦截记录"
 expect "黑名单拦截"
 tap "13912345678"
-alert "Make Call"
+alert "拨打电话"
 opened "tel://13912345678"
-tap "Mode"
-tap "Settings"
+tap "模式"
+tap "设置"
 tap "来电拦截动作"
-alert "AlertEmptyPhoneNum"
+alert "提示空号"
 carrier ok
 back
-tap "Settings"
-expect "AlertEmptyPhoneNum"
+tap "设置"
+expect "提示空号"
 back
 back
 swipe 250 300 50 300
 tap "号码查询"
-tap "Attributed Area"
+tap "归属地查询"
 type "13912345678"
 expect "广东"
 expect "深圳"
@@ -44,60 +44,60 @@ shot walk.png
 }  // namespace
 
 TEST(HalvernSim, CallInterceptionWalkLeavesTheNumberWhereSqlite3FindsIt) {
-    std::string home = fnd::Sandbox::tmp() + "/phone";
-    std::string shot = fnd::Sandbox::tmp() + "/walk.png";
-    std::string walk = std::string(kFirstRunWalk) + kCallInterceptionWalk;
-    walk.replace(walk.find("shot walk.png"), 13, "shot " + shot);
-    SimRun r = runScript(home, walk);
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::ifstream png(shot, std::ios::binary);
-    char magic[4] = {};
-    png.read(magic, 4);
-    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        std::string home = fnd::Sandbox::tmp() + "/phone-" + std::to_string(height);
+        std::string shot = fnd::Sandbox::tmp() + "/walk-" + std::to_string(height) + ".png";
+        std::string walk = std::string(kFirstRunWalk) + kCallInterceptionWalk;
+        walk.replace(walk.find("shot walk.png"), 13, "shot " + shot);
+        SimRun r = runWalk(home, walk, height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
 
-    const std::string database = home + "/Library/CallIntercepter/CallIntercepter.sqlite";
-    EXPECT_EQ(sqlite(database, "SELECT CIListType, JoinWay FROM BlackAndWhiteList WHERE PhoneNumber = '13912345678';"),
-              "100|来自手工输入\n");
-    EXPECT_EQ(sqlite(database, "SELECT InterceptType, HasRead FROM CIHistoryList;"), "黑名单拦截|YES\n");
+        const std::string database = home + "/Library/CallIntercepter/CallIntercepter.sqlite";
+        EXPECT_EQ(sqlite(database, "SELECT CIListType, JoinWay FROM BlackAndWhiteList WHERE PhoneNumber = '13912345678';"),
+                  "100|来自手工输入\n");
+        EXPECT_EQ(sqlite(database, "SELECT InterceptType, HasRead FROM CIHistoryList;"), "黑名单拦截|YES\n");
 
-    // The next launch keeps the mode; without signal no forwarding is asked, and on a telecom SIM
-    // a refused request leaves the mode in force.
-    SimRun next = runScript(home, R"(
+        // The next launch keeps the mode; without signal no forwarding is asked, and on a telecom SIM
+        // a refused request leaves the mode in force.
+        SimRun next = runWalk(home, R"(
 tap "骚扰拦截"
-tap "Settings"
+tap "设置"
 signal airplane
 tap "来电拦截动作"
-expect "No signal!"
-alert "I have known"
+expect "没有信号！"
+alert "我知道了"
 signal on
 sim telecom
 tap "来电拦截动作"
-alert "PhoneServiceOff"
-expect "Telecom User Information"
-alert "Open to set"
-expect "PhoneServiceOff"
+alert "提示停机"
+expect "电信用户须知"
+alert "去设置"
+expect "提示停机"
 carrier error
-expect "AlertEmptyPhoneNum"
-)");
-    EXPECT_EQ(next.status, 0) << next.err;
+expect "提示空号"
+)", height);
+        EXPECT_EQ(next.status, 0) << next.err;
+    }
 }
 
 namespace {
 
-// The vault's first entry: a password typed twice, the suggested question answered, the door; then
-// a later entry with a wrong and a right password.
-const std::string kVaultEntryWalk = std::string(kVaultSetUpWalk) + R"(expect "Encrypt Privacy Pic"
+// After the vault's first entry (kVaultRegistration): a later entry with a wrong and a right
+// password.
+const char* kVaultEntryWalk = R"(expect "加密隐私照片"
 shot vault.png
 background
 foreground
 tap "隐私空间"
 type "654321"
-tap "Enter"
-expect "Wrong Password"
+tap "进入"
+expect "密码错误"
 type "\b\b\b\b\b\b123456"
-tap "Enter"
+tap "进入"
 wait 3
-expect "Save Audio"
+expect "保存私密录音"
 )";
 
 // The traffic monitor on a new phone: the overlay of its first opening, a plan of 500 MB entered on
@@ -112,8 +112,8 @@ expect "完成设置"
 tap "跳 过"
 wait 4
 tap 160 300
-tap "Setting"
-tap "Month Traffic"
+tap "设置"
+tap "套餐流量"
 type "500"
 tap 223 188
 expect "500.00"
@@ -131,74 +131,72 @@ shot traffic.png
 }  // namespace
 
 TEST(HalvernSim, VaultEntryWalkRegistersThenLogsIn) {
-    std::string home = fnd::Sandbox::tmp() + "/phone";
-    std::string shot = fnd::Sandbox::tmp() + "/vault.png";
-    std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
-    walk.replace(walk.find("shot vault.png"), 14, "shot " + shot);
-    SimRun r = runScript(home, walk);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
-    std::ifstream png(shot, std::ios::binary);
-    char magic[4] = {};
-    png.read(magic, 4);
-    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        std::string home = fnd::Sandbox::tmp() + "/phone-" + std::to_string(height);
+        std::string shot = fnd::Sandbox::tmp() + "/vault-" + std::to_string(height) + ".png";
+        std::string walk = std::string(kFirstRunWalk) + kVaultRegistration + kVaultEntryWalk;
+        walk.replace(walk.find("shot vault.png"), 14, "shot " + shot);
+        SimRun r = runWalk(home, walk, height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
 
-    // The password and the question hold across launches: the next entry asks for the password.
-    SimRun next = runScript(home, R"(
+        // The password and the question hold across launches: the next entry asks for the password.
+        SimRun next = runWalk(home, R"(
 tap "隐私空间"
-expect "Forget password"
+expect "忘记密码"
 type "123456"
-tap "Enter"
+tap "进入"
 wait 3
-expect "Record Notes"
-)");
-    EXPECT_EQ(next.status, 0) << next.err;
+expect "记录私密笔记"
+)", height);
+        EXPECT_EQ(next.status, 0) << next.err;
+    }
 }
 
 TEST(HalvernSim, TrafficWalkSetsThePlanAndTheDialFollowsTheUse) {
-    for (const char* screen : {"480", "568"}) {
-        std::string home = fnd::Sandbox::tmp() + "/phone-" + screen;
-        std::string shot = fnd::Sandbox::tmp() + "/traffic-" + screen + ".png";
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        std::string home = fnd::Sandbox::tmp() + "/phone-" + std::to_string(height);
+        std::string shot = fnd::Sandbox::tmp() + "/traffic-" + std::to_string(height) + ".png";
         std::string walk = std::string(kFirstRunWalk) + kTrafficWalk;
         walk.replace(walk.find("shot traffic.png"), 16, "shot " + shot);
-        SimRun r = runScript(home, walk, std::string("--screen ") + screen);
-        ASSERT_EQ(r.status, 0) << screen << ": " << r.err;
-        EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
-        std::ifstream png(shot, std::ios::binary);
-        char magic[4] = {};
-        png.read(magic, 4);
-        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << screen;
+        SimRun r = runWalk(home, walk, height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
     }
 }
 
 // After the entry: a tone recorded from the Audio row and a note saved from the Notes row, both in
 // their lists.
 TEST(HalvernSim, VaultAudioAndNotesWalkRecordsAndSaves) {
-    std::string home = fnd::Sandbox::tmp() + "/phone";
-    std::string shot = fnd::Sandbox::tmp() + "/notes.png";
-    std::string walk = std::string(kFirstRunWalk) + kVaultEntryWalk;
-    walk.replace(walk.find("shot vault.png"), 14, "");
-    walk += "mic tone 440\n"
-            "tap \"Audio\"\n"
-            "tap \"Add Audio\"\n"
-            "tap \"Begin Recording\"\n"
-            "wait 3\n"
-            "tap \"Stop Recording\"\n"
-            "wait 1\n"
-            "alert \"I know it\"\n"
-            "expect \"Audio1\"\n"
-            "back\n"
-            "tap \"Notes\"\n"
-            "tap \"Add Notes\"\n"
-            "tap 160 109\n"
-            "type \"milk\"\n"
-            "tap \"Save\"\n"
-            "wait 1\n"
-            "alert \"I know it\"\n"
-            "expect \"milk\"\n"
-            "shot " + shot + "\n";
-    SimRun r = runScript(home, walk);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
-    EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        std::string home = fnd::Sandbox::tmp() + "/phone-" + std::to_string(height);
+        std::string shot = fnd::Sandbox::tmp() + "/notes-" + std::to_string(height) + ".png";
+        std::string walk = std::string(kFirstRunWalk) + kVaultRegistration + kVaultEntryWalk;
+        walk.replace(walk.find("shot vault.png"), 14, "");
+        walk += "mic tone 440\n"
+                "tap \"录音\"\n"
+                "tap \"添加录音\"\n"
+                "tap \"开始录音\"\n"
+                "wait 3\n"
+                "tap \"停止录音\"\n"
+                "wait 1\n"
+                "alert \"我知道了\"\n"
+                "expect \"录音1\"\n"
+                "back\n"
+                "tap \"笔记\"\n"
+                "tap \"添加笔记\"\n"
+                "tap 160 109\n"
+                "type \"milk\"\n"
+                "tap \"保存\"\n"
+                "wait 1\n"
+                "alert \"我知道了\"\n"
+                "expect \"milk\"\n"
+                "shot " + shot + "\n";
+        SimRun r = runWalk(home, walk, height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ui::Image::imageWithContentsOfFile(shot));
+    }
 }

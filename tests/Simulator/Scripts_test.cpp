@@ -14,7 +14,7 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
         return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
     const double before = childSeconds();
-    SimRun first = runScript(home, kFirstRunWalk);
+    SimRun first = runWalk(home, kFirstRunWalk, 480);
     double seconds = childSeconds() - before;
     ASSERT_EQ(first.status, 0) << first.err;
 #if defined(__SANITIZE_ADDRESS__)  // the sanitizers slow every step several times over
@@ -24,11 +24,11 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
 #endif
 
     // The agreement is not shown again: its expectation fails, naming the line and the reason.
-    SimRun again = runScript(home, "expect \"骚扰拦截\"\n");
+    SimRun again = runWalk(home, "expect \"骚扰拦截\"\n", 568);
     EXPECT_EQ(again.status, 0) << again.err;
-    SimRun second = runScript(home, "\n# second launch\nexpect \"Agree\"\n");
+    SimRun second = runScript(home, "\n# second launch\nexpect \"同意\"\n");
     EXPECT_EQ(second.status, 1);
-    EXPECT_NE(second.err.find(":3: expect \"Agree\": no visible view shows \"Agree\""), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find(":3: expect \"同意\": no visible view shows \"同意\""), std::string::npos) << second.err;
 }
 
 // The secure input kit walked as a person would, on the screen only tests reach: the password is
@@ -38,7 +38,7 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
 TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
     std::string shot = fnd::Sandbox::tmp() + "/secure-input.png";
-    SimRun r = runScript(home,
+    SimRun r = runWalk(home,
                          "type \"Ab1@\"\n"
                          "wait 0.2\n"
                          "expect \"●●●●\"\n"
@@ -51,9 +51,8 @@ TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed)
                          "expect \"secret\"\n"
                          "expect \"●●●●\"\n"
                          "shot " + shot + "\n",
-                         "--test-screen secure-input", kSimWithTestScreens);
+                         480, "--test-screen secure-input", kSimWithTestScreens);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
     auto picture = ui::Image::imageWithContentsOfFile(shot);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->size(), (ui::Size{640, 960}));
@@ -70,36 +69,83 @@ TEST(HalvernSim, SecureInputWalkTypesOnTheAppsKeyboardAndPastesOnlyWhereAllowed)
 }
 
 // The password keeper walked from the vault's home list: the vault set up, "Password Notes", a
-// first visit that sets the master password on the app's own keyboard, an account added; after the
-// background the vault and then the keeper ask for their passwords again, and the account is there.
+// first visit that sets the master password on the app's own keyboard (after a refused short one),
+// an account added, the settings with their help page and a change of password begun; after the
+// background the vault and then the keeper ask for their passwords again (a wrong one first), and
+// the account is there.
 // Both screen heights, with every picture drawn from the bundle.
 TEST(HalvernSim, KeeperWalkFromTheVaultSetsThePasswordAddsAnAccountAndLocksInTheBackground) {
-    for (int height : {480, 568}) {
+    for (int height : kScreenHeights) {
         std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
         std::string shot = fnd::Sandbox::tmp() + "/keeper" + std::to_string(height) + ".png";
-        std::string walk = std::string(kFirstRunWalk) + kVaultSetUpWalk + kKeeperFirstVisitWalk + R"walk(expect "Account: me@example.com"
+        std::string walk = std::string(kFirstRunWalk) + kVaultRegistration + R"walk(tap "密码保险箱"
+wait 1
+# too short first: the warning, then a password of six
+type "abc"
+tap "下一步"
+type "abc123"
+tap "下一步"
+wait 1
+type "abc123"
+tap "确认"
+wait 1
+tap "我记住了"
+wait 1
+# the list's guide, then the form's
+tap 160 300
+tap "添加帐号"
+tap 160 300
+tap "请选择分类（必选）"
+tap "邮箱"
+tap "名称"
+type "Mail"
+tap "帐号"
+type "me@example.com"
+tap "密码"
+type "Secret#42x"
+tap "保存"
+alert "确定"
+wait 1
+expect "帐号：me@example.com"
 shot keeper.png
+# its settings, the help page and the first step of a change of password
+tap "设置"
+wait 1
+tap "帮助"
+wait 1
+back
+wait 1
+tap "修改密码"
+wait 1
+type "abc123"
+tap "确认"
+wait 1
+back
+wait 1
+back
+wait 1
 background
 foreground
 tap "隐私空间"
 type "123456"
-tap "Enter"
+tap "进入"
 wait 3
-tap "Password Notes"
+tap "密码保险箱"
 wait 1
-expect "Login"
-expectnot "Account: me@example.com"
-type "abc123"
-tap "Login"
+expect "登录"
+expectnot "帐号：me@example.com"
+type "wrong1"
+tap "登录"
+type "\b\b\b\b\b\babc123"
+tap "登录"
 wait 2
-alert "I know it"
-tap "Email"
-expect "Account: me@example.com"
+alert "我知道了"
+tap "邮箱"
+expect "帐号：me@example.com"
 )walk";
         walk.replace(walk.find("shot keeper.png"), 15, "shot " + shot);
-        SimRun r = runScript(home, walk, "--screen " + std::to_string(height));
+        SimRun r = runWalk(home, walk, height);
         ASSERT_EQ(r.status, 0) << height << "\n" << r.err;
-        EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
         auto picture = ui::Image::imageWithContentsOfFile(shot);
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->size(), (ui::Size{640, 2.0 * height}));
@@ -108,10 +154,36 @@ expect "Account: me@example.com"
 
 TEST(HalvernSim, TallScreenGivesTheFourInchLayout) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + "tree\n", "--screen 568");
+    SimRun r = runWalk(home, std::string(kFirstRunWalk) + "tree\n", 568);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Window {0, 0, 320, 568}"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("MetroButton {18, 120, 115, 100}"), std::string::npos);
+}
+
+// The screen check from scripts: `check` names each finding of the screen and the key without a
+// text (which the simulator also names once on standard error); with --check the first line that
+// leaves such a screen fails, and a mended screen passes.
+TEST(HalvernSim, CheckNamesWhatTheScreenGetsWrong) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun r = runScript(home, "check\nwait 1\ncheck\n", "--test-screen faults", kSimWithTestScreens);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(":1: check: the screen check found:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cut \"Directory Enquiries, every number placed\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing text \"A key the tables lack\"\n"), std::string::npos) << r.err;
+    const std::string named = "halvern-sim: missing text \"A key the tables lack\"";
+    ASSERT_NE(r.err.find(named), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(named, r.err.find(named) + 1), std::string::npos) << r.err;
+
+    r = runWalk(home, "wait 1\n", 480, "--test-screen faults", kSimWithTestScreens);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(":1: wait 1: the screen check found:"), std::string::npos) << r.err;
+
+    // Mended, the screen shows nothing cut; the key looked up as it loaded is still named once.
+    r = runWalk(home, "tap \"Mend\"\ncheck\n", 480, "--test-screen faults", kSimWithTestScreens);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(":1: tap \"Mend\": the screen check found:\nmissing text \"A key the tables lack\"\n"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cut \""), std::string::npos) << r.err;
 }
 
 TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
@@ -136,7 +208,7 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
         {"longpress 1 2 3\n", "longpress takes X Y or \"text\""},
         {"longpress \"no such text\"\n", "no visible view shows \"no such text\""},
         {"pasteboard\n", "pasteboard takes \"text\""},
-        {"expectnot \"Agree\"\n", ":1: expectnot \"Agree\": a visible view shows \"Agree\""},
+        {"expectnot \"同意\"\n", ":1: expectnot \"同意\": a visible view shows \"同意\""},
         {"locationservices maybe\n", "locationservices takes on or off"},
         {"network cable\n", "network takes none, wifi, mobile or auto"},
         {"mic tone\n", "mic takes FILE.wav, tone HZ, silence or off"},

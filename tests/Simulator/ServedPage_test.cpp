@@ -326,11 +326,11 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     };
 
     nlohmann::json agree;
-    ASSERT_TRUE(waitFor([&] { return find("Agree", agree); }, 20));
+    ASSERT_TRUE(waitFor([&] { return find("同意", agree); }, 20));
     const auto a = centre(agree);
     ASSERT_TRUE(reliably([&] { return dt.click(a.first, a.second); }));
     nlohmann::json none;
-    ASSERT_TRUE(waitFor([&] { return !find("Agree", none); }, 20))
+    ASSERT_TRUE(waitFor([&] { return !find("同意", none); }, 20))
         << "the click did not reach the agreement";
     ASSERT_TRUE(waitFor([&] { return lastCommand().find("\u2713 tap ") == 0; }, 10)) << lastCommand();
 
@@ -345,7 +345,7 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     ASSERT_TRUE(waitFor([&] { return !find("Start", none); }, 20));
     auto texts = simHttp.Get("/texts");
     ASSERT_TRUE(texts);
-    EXPECT_EQ(texts->body.find("Agree"), std::string::npos);
+    EXPECT_EQ(texts->body.find("同意"), std::string::npos);
     EXPECT_NE(texts->body.find("骚扰拦截"), std::string::npos) << texts->body;  // the home panel's first tile
 
     // The typing controls send their text as one quoted word, with quotes and backslashes escaped.

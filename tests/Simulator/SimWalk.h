@@ -52,9 +52,20 @@ inline SimRun runScript(const std::string& home, const std::string& script, cons
     return r;
 }
 
+// The phone sizes every walk runs on.
+inline const int kScreenHeights[] = {480, 568};
+
+// Runs a walk as a user would, on a phone `height` points tall, with the screen checked after every
+// command (--check): the run fails at the first line that leads to a missing picture or text, or to
+// a text cut, covered or under its contrast (Platform/UI/ScreenCheck.h).
+inline SimRun runWalk(const std::string& home, const std::string& script, int height, const std::string& options = {},
+                      const std::string& sim = kSim) {
+    return runScript(home, script, "--check --screen " + std::to_string(height) + " " + options, sim);
+}
+
 inline const char* kFirstRunWalk = R"(# first run: agreement, introduction, home panel
-expect "Agree"
-tap "Agree"
+expect "同意"
+tap "同意"
 swipe 250 200 50 200
 swipe 250 200 50 200
 swipe 250 200 50 200
@@ -63,48 +74,48 @@ wait 1
 expect "骚扰拦截"
 )";
 
-// After the first run: the location question answered, then the vault's first visit (password
-// "123456", the suggested question answered "blue"); the vault is left open on its home list.
-inline const char* kVaultSetUpWalk = R"walk(alert "Allow"
+// After the first run: the vault's first entry, a password (123456) typed twice, the suggested
+// question answered (blue), the door opening on the vault's home list.
+inline const char* kVaultRegistration = R"(alert "Allow"
 tap "隐私空间"
 wait 1
 type "123456"
-tap "Next step"
+tap "下一步"
 type "123456"
-tap "Please confirm"
+tap "确认"
 type "\n"
 type "blue\n"
-tap "I remember it"
+tap "我记住了"
 wait 3
-)walk";
+)";
 
 // From the vault's home list: the password keeper's first visit sets the master password "abc123"
-// on the app's own keyboard and adds one account (Email, "Mail", me@example.com); the keeper is
-// left on its list.
-inline const char* kKeeperFirstVisitWalk = R"walk(tap "Password Notes"
+// on the app's own keyboard and adds one account (邮箱, "Mail", me@example.com); the keeper is left
+// on its list.
+inline const char* kKeeperFirstVisitWalk = R"walk(tap "密码保险箱"
 wait 1
 type "abc123"
-tap "Next step"
+tap "下一步"
 wait 1
 type "abc123"
-tap "Confirm"
+tap "确认"
 wait 1
-tap "I remember it"
+tap "我记住了"
 wait 1
 # the list's guide, then the form's
 tap 160 300
-tap "Add account"
+tap "添加帐号"
 tap 160 300
-tap "Please select category,(required)"
-tap "Email"
-tap "Name"
+tap "请选择分类（必选）"
+tap "邮箱"
+tap "名称"
 type "Mail"
-tap "Account"
+tap "帐号"
 type "me@example.com"
-tap "Password"
+tap "密码"
 type "Secret#42x"
-tap "Save"
-alert "OK"
+tap "保存"
+alert "确定"
 wait 1
 )walk";
 

@@ -103,9 +103,9 @@ TEST(HalvernSim, TheVaultTileSaysItIsNotSetUpAndTheDefaultAlbumIsMadeOnce) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
     // The contacts tile says "未开启" too: the second line pins the text to the vault's tile.
     const std::string vaultTile = "expect \"未开启\"\nexpect \"隐私空间 未开启\"\nquit\n";
-    SimRun first = runScript(home, std::string(kFirstRunWalk) + vaultTile);
+    SimRun first = runWalk(home, std::string(kFirstRunWalk) + vaultTile, 480);
     ASSERT_EQ(first.status, 0) << first.err;
-    SimRun second = runScript(home, vaultTile);
+    SimRun second = runWalk(home, vaultTile, 568);
     ASSERT_EQ(second.status, 0) << second.err;
 
     std::string mine = fnd::Sandbox::root();

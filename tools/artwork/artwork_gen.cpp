@@ -42,8 +42,8 @@ const char* kIconCSS = "/usr/share/fonts-material-design-icons-iconfont/css/mate
 
 const std::map<std::string, Color>& palette() {
     static const std::map<std::string, Color> p = {
-        {"green", Color::rgb255(66, 167, 38)},      // the kit's top bar
-        {"brand", Color::rgb255(55, 175, 0)},       // page number, highlights
+        {"green", Color::rgb255(40, 118, 22)},      // the kit's top bar: white text on it reads at 4.5:1
+        {"brand", Color::rgb255(36, 124, 0)},       // page number, highlights: white text on it reads at 4.5:1
         {"leaf", Color::rgb255(120, 197, 79)},      // light green accents
         {"mint", Color::rgb255(230, 245, 222)},     // pale green fills
         {"slate", Color::rgb255(38, 54, 68)},       // text
@@ -908,18 +908,22 @@ void previewRecipe(Job& j) {
 }
 
 
-// A sound level: a row of rounded bars, the first `level` of `bars` lit.
+// A sound level: rounded bars on both sides of a free middle (`hole`, a fraction of the width,
+// where the microphone sits), `bars` a side, the `level` nearest the middle lit.
 void levelRecipe(Job& j) {
     auto cr = j.cr;
-    int bars = int(j.num("bars", 15)), lit = int(j.num("level", 0));
-    Color on = j.color("color", "brand"), off = j.color("off", "white@0.25");
-    double gap = j.num("gap", 5), bw = (j.w - gap * (bars - 1)) / bars;
+    int bars = int(j.num("bars", 6)), lit = int(j.num("level", 0));
+    Color on = j.color("color", "brand"), off = j.color("off", "line");
+    double hole = j.num("hole", 0.45) * j.w, side = (j.w - hole) / 2;
+    double gap = j.num("gap", 4), bw = (side - gap * bars) / bars;
     for (int i = 0; i < bars; ++i) {
-        double t = double(i) / std::max(1, bars - 1);
-        double bh = j.h * (0.35 + 0.65 * std::sin(t * M_PI));  // taller in the middle
-        roundedRect(cr, Rect(i * (bw + gap), (j.h - bh) / 2, bw, bh), bw / 2);
-        setColor(cr, i < lit ? on : off);
-        cairo_fill(cr);
+        double bh = j.h * (0.9 - 0.55 * double(i) / std::max(1, bars - 1));  // tallest by the middle
+        double offset = hole / 2 + gap / 2 + i * (bw + gap);
+        for (double x : {j.w / 2 + offset, j.w / 2 - offset - bw}) {
+            roundedRect(cr, Rect(x, (j.h - bh) / 2, bw, bh), bw / 2);
+            setColor(cr, i < lit ? on : off);
+            cairo_fill(cr);
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // callint-datagen: builds the call-interception data files from readable text.
 //   callint-datagen location SOURCE.txt OUTDIR     telnum.dat and locate.dat
 //   callint-datagen spam SOURCE.txt OUT.dat        a nuisance-number file
-//   callint-datagen yellowpage SOURCE.txt OUT.idx  a directory with CR LF line ends
+//   callint-datagen yellowpage SOURCE.txt OUT.idx  "key|value" lines with CR LF line ends: a
+//                                                  directory, or the region table area.idx
 //   callint-datagen template OUT.sqlite            the empty interception database
 //   callint-datagen silence OUT.wav                half a second of silence
 #include <cstdio>

@@ -10,6 +10,8 @@ fix="$root/tests/fixtures/callint"
 "$gen" location "$here/data/location.txt" "$res"
 "$gen" spam "$here/data/spam.txt" "$res/spam.dat"
 for d in piao finance life operator hotel; do "$gen" yellowpage "$here/data/$d.txt" "$res/$d.idx"; done
+# The region table: each province of YD_code.plist with the area code of its capital.
+"$gen" yellowpage "$here/data/area.txt" "$res/area.idx"
 "$gen" template "$res/CallIntercepter.sqlite"
 "$gen" silence "$res/mute.wav"
 "$gen" location "$fix/location.txt" "$fix"

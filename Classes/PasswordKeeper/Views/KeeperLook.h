@@ -50,10 +50,11 @@ std::int64_t categoryIdOf(const std::shared_ptr<store::ManagedObject>& row);
 // How long a master password may be, in characters.
 inline constexpr std::size_t kMasterPasswordMinLength = 6, kMasterPasswordMaxLength = 12;
 
-// The orange of the warnings shown in a password field.
-inline const ui::Color kWarningColor = ui::Color::rgb255(227, 134, 43);
-// The green of the form's and the list's text buttons.
-inline const ui::Color kGreenTitle = ui::Color::rgb255(61, 169, 23);
+// The orange of the warnings shown in a password field ((227, 134, 43) darkened to
+// read at 4.5:1).
+inline const ui::Color kWarningColor = ui::Color::rgb255(162, 95, 31);
+// The green of the form's and the list's text buttons ((61, 169, 23), likewise).
+inline const ui::Color kGreenTitle = ui::Color::rgb255(41, 114, 16);
 inline const ui::Color kLineColor = ui::Color::rgb255(226, 230, 231);
 
 // The bars' back button at (5, 7, 50, 29): "  Back" in white on the green back picture.

@@ -27,8 +27,9 @@ PCPasswordInputView::PCPasswordInputView(const ui::Rect& frame) : BaseView(frame
     txtfPwd_->imgvBg().setImage(keeper::stretchedNamed("password_login_input.png", 7, 0));
     txtfPwd_->setSecureTextEntry(true);
     txtfPwd_->setBackgroundColor(ui::Color::clear());
-    txtfPwd_->setTextColor(ui::Color::rgb255(156, 172, 187));
-    txtfPwd_->setPlaceHolderColor(ui::Color::rgb255(154, 172, 182));
+    // (156, 172, 187) and (154, 172, 182), darkened to read at 4.5:1 on the field.
+    txtfPwd_->setTextColor(ui::Color::rgb255(97, 107, 117));
+    txtfPwd_->setPlaceHolderColor(ui::Color::rgb255(97, 108, 114));
     txtfPwd_->setShowMenu(false);
     auto room = std::make_shared<ui::View>(ui::Rect(0, 0, 110, 40));
     room->setBackgroundColor(ui::Color::clear());
@@ -41,7 +42,7 @@ PCPasswordInputView::PCPasswordInputView(const ui::Rect& frame) : BaseView(frame
     btnRightInside_ = std::make_shared<ui::Button>(ui::Rect(210, 197, 110, 50));
     btnRightInside_->setBackgroundImage(ui::Image::imageNamed("password_login_belt.png"), ui::ControlStateNormal);
     btnRightInside_->setBackgroundImage(ui::Image::imageNamed("password_login_belt_click.png"), ui::ControlStateHighlighted);
-    btnRightInside_->setTitleColor(ui::Color::rgb255(92, 72, 37));
+    btnRightInside_->setTitleColor(ui::Color::rgb255(70, 54, 28));  // (92, 72, 37) darkened to read at 4.5:1
     btnRightInside_->setTitleShadowColor(ui::Color::rgb255(239, 234, 204));
     btnRightInside_->titleLabel().setFont(ui::Font::systemFontOfSize(15));
     btnRightInside_->titleLabel().setShadowOffset({0, 1});

@@ -23,18 +23,19 @@ std::shared_ptr<ui::Label> statementLabel(const ui::Rect& frame, const char* key
 PCRegisterDoneView::PCRegisterDoneView(const ui::Rect& frame) : PCPasswordInputView(frame) {
     removeFieldAndBelt();
     auto panel = std::make_shared<ui::ImageView>(ui::Rect(25, 189, 270, 200));
+    // A green, red and grey lightened to read at 4.5:1 on the brown leather.
     lblCongrat_ = statementLabel(ui::Rect(15, 20, 240, 18), "Congratulation, You have set your password successfully!", 16,
-                                 ui::Color::rgb255(61, 169, 23), ui::TextAlignment::Center, 1);
+                                 ui::Color::rgb255(170, 225, 150), ui::TextAlignment::Center, 1);
     lblCongrat_->setAdjustsFontSizeToFitWidth(true);
     lblCongrat_->setMinimumFontSize(9);
     lblStatement_ = statementLabel(
         ui::Rect(15, 40, 240, 75),
-        "Please remember your password! if you lost it, you can not access your data again.", 13, ui::Color::red(),
+        "Please remember your password! if you lost it, you can not access your data again.", 13, ui::Color::rgb255(255, 185, 185),
         ui::TextAlignment::Left, 4);
     lblThird_ = statementLabel(
         ui::Rect(15, 115, 240, 60),
         "Do not use any the third part tool to change the data in the app. It may cause the data file corrupt.", 13,
-        ui::Color::gray(), ui::TextAlignment::Left, 3);
+        ui::Color::rgb255(230, 225, 215), ui::TextAlignment::Left, 3);
     for (auto* l : {&lblCongrat_, &lblStatement_, &lblThird_}) panel->addSubview(*l);
     addSubview(panel);
 

@@ -28,8 +28,10 @@ PasswordInfoCell::PasswordInfoCell(const std::string& reuseIdentifier)
     imgvIcon_->setImage(keeper::fileImage("ico_zhanghao.png"));
     contentView().addSubview(imgvIcon_);
     lblTitle_ = shadowedLabel(ui::Rect(57, 11, 186, 18), keeper::heiti(16), ui::Color::black());
+    lblTitle_->setShowsUserData(true);
     contentView().addSubview(lblTitle_);
     lblPwd_ = shadowedLabel(ui::Rect(57, 32, 186, 18), ui::Font::systemFontOfSize(13), ui::Color::rgb255(102, 102, 102));
+    lblPwd_->setShowsUserData(true);
     contentView().addSubview(lblPwd_);
     auto dotted = std::make_shared<ui::ImageView>(ui::Rect(10, 58, 300, 1));
     dotted->setImage(ui::Image::imageNamed("tableview_cell_bottom_dotted_line.png"));

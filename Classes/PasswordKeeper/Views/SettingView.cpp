@@ -93,7 +93,7 @@ std::shared_ptr<ui::TableViewCell> SettingView::cellForRowAtIndexPath(ui::TableV
                                   ? "If you enter the wrong password 10 times, you can not access the protected data in 24 hours."
                                   : "This action will erase all accounts in the password-protecter.";
     cell->contentView().addSubview(rowLabel(ui::Rect(10, 30, w, 50), keeper::text(description), keeper::heiti(10),
-                                            ui::Color::gray(), 2));
+                                            ui::Color::white(0.42), 2));  // a grey, darkened to 4.5:1
     if (section == 1) {
         cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
         cell->contentView().addSubview(switchSelfDestruct_);

@@ -174,7 +174,7 @@ std::shared_ptr<ui::View> PictureSafeSettingViewController::viewForHeaderInSecti
     header->addSubview(divider);
     auto label = std::make_shared<ui::Label>(ui::Rect(10, 0, 300, 19));
     label->setText(titleForHeaderInSection(tableView, section).value_or(""));
-    label->setTextColor(ui::Color::gray());
+    label->setTextColor(ui::Color::white(0.42));  // a grey, darkened to read at 4.5:1
     label->setFont(ui::Font::boldSystemFontOfSize(13));
     label->setBackgroundColor(ui::Color::clear());
     header->addSubview(label);
@@ -184,7 +184,7 @@ std::shared_ptr<ui::View> PictureSafeSettingViewController::viewForHeaderInSecti
 std::shared_ptr<ui::TableViewCell> PictureSafeSettingViewController::cellForRowAtIndexPath(ui::TableView&, ui::IndexPath ip) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1);
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    cell->detailTextLabel()->setTextColor(ui::Color::rgb255(120, 197, 79));
+    cell->detailTextLabel()->setTextColor(ui::Color::rgb255(50, 120, 20));  // (120, 197, 79) darkened to read at 4.5:1
     const bool lockoutRow = ip.section == 1 && ip.row == 1;
     auto line = std::make_shared<ui::ImageView>(ui::Image::imageNamed("BatteryListLine.png"));
     line->setTag(kSeparatorTag);
@@ -210,7 +210,7 @@ std::shared_ptr<ui::TableViewCell> PictureSafeSettingViewController::cellForRowA
         auto note = std::make_shared<ui::Label>(ui::Rect(10, 30, 220, 50));
         note->setText(lockoutText());
         note->setFont(ui::Font::fontWithName("STHeitiSC-Medium", 10));
-        note->setTextColor(ui::Color::gray());
+        note->setTextColor(ui::Color::white(0.42));
         note->setNumberOfLines(0);  // two lines in the original language; as many as fit in others
         note->setBackgroundColor(ui::Color::clear());
         cell->contentView().addSubview(note);

@@ -20,8 +20,8 @@ inline std::string text(const char* key) { return fnd::localizedString(key); }
 inline SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
 // The credential store's user of the vault's own password, safety question and answer.
 inline constexpr std::uint16_t kVaultUser = 2;
-// The orange of the warnings under the password fields.
-inline const ui::Color kWarningColor = ui::Color::rgb255(227, 134, 43);
+// The orange of the warnings under the password fields, (227, 134, 43) darkened to read at 4.5:1.
+inline const ui::Color kWarningColor = ui::Color::rgb255(162, 95, 31);
 
 // A bar button's picture: the bundle icon beside its title (a string-table key) in white.
 std::shared_ptr<ui::Image> buttonFace(const char* icon, const char* titleKey, ui::Size size);

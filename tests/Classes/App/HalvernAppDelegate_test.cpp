@@ -32,6 +32,7 @@
 #include "ZadiviDav/Data/InPlaceJournal.h"
 #include "ZadiviDav/Data/SafeBoxCipher.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -71,14 +72,14 @@ protected:
 TEST_F(AppShellTest, FirstRunWalksAgreementAndIntroductionThenSecondLaunchGoesStraightIn) {
     auto& d = launch();
     EXPECT_FALSE(d.isRunning());
-    EXPECT_TRUE(driver.expect("Agree"));
-    ASSERT_TRUE(driver.tap("Agree"));
+    EXPECT_TRUE(driver.expect(tr("Agree")));
+    ASSERT_TRUE(driver.tap(tr("Agree")));
     EXPECT_TRUE(Configuration::objectForKey("KeyUpdateInroductionFinishedLicense").truth());
     EXPECT_TRUE(Configuration::objectForKey("KeyJoinUserExperience").truth());
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.swipe(ui::Point{250, 200}, ui::Point{50, 200}));
     ASSERT_TRUE(driver.tap("Start"));
     EXPECT_TRUE(d.isRunning());
-    EXPECT_FALSE(driver.expect("Agree"));
+    EXPECT_FALSE(driver.expect(tr("Agree")));
     EXPECT_TRUE(driver.expect("骚扰拦截"));  // the home panel
     EXPECT_EQ(Configuration::objectForKey("KeyFirstUseOrUpdateApp").asString(), fnd::Bundle::main().bundleVersion());
     EXPECT_FALSE(Configuration::hasKey("KeyUpdateInroductionFinishedLicense"));
@@ -95,7 +96,7 @@ TEST_F(AppShellTest, FirstRunWalksAgreementAndIntroductionThenSecondLaunchGoesSt
 TEST_F(AppShellTest, RestartAfterAgreeResumesAtTheIntroduction) {
     Configuration::setObject(true, "KeyUpdateInroductionFinishedLicense");
     auto& d = launch();
-    EXPECT_FALSE(driver.expect("Agree"));
+    EXPECT_FALSE(driver.expect(tr("Agree")));
     auto flow = std::dynamic_pointer_cast<ui::NavigationController>(ui::rootViewController(*d.window()));
     ASSERT_NE(flow, nullptr);
     EXPECT_EQ(flow->topViewController()->className(), "RZIntroductionViewController");
@@ -103,7 +104,7 @@ TEST_F(AppShellTest, RestartAfterAgreeResumesAtTheIntroduction) {
 
 TEST_F(AppShellTest, UntickedBoxStoresNoAtOnce) {
     launch();
-    auto* box = driver.findView("Join the user experience programme");
+    auto* box = driver.findView(tr("Join the user experience programme"));
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(driver.tap(ui::Point{33, 64 + 416 - 95 + 13}));  // the check box beside its caption
     EXPECT_FALSE(Configuration::objectForKey("KeyJoinUserExperience").truth());

@@ -113,7 +113,7 @@ TEST_F(UserExperienceTest, NewerVersionIsOfferedAndConfirmOpensItsAddress) {
     EXPECT_EQ(popups[0]->tag(), RZUserExperience::kUpgradeAlertTag);
     Configuration::setObject(true, "KeyJoinUserExperience");
     auto before = ui::Application::sharedApplication().openedURLs().size();
-    ASSERT_TRUE(ui::PopupView::pressButtonTitled("Confirm"));
+    ASSERT_TRUE(ui::PopupView::pressButtonTitled("确认"));
     auto& opened = ui::Application::sharedApplication().openedURLs();
     ASSERT_EQ(opened.size(), before + 1);
     EXPECT_EQ(opened.back(), "http://dl.example/halvern");

@@ -34,14 +34,14 @@ TEST(FormatterCheck, VaildPasswordCodes) {
 TEST(FormatterCheck, ValidatePasswordOrderAndMessages) {
     const struct { const char* text; int code; const char* message; } cases[] = {
         {"", 1, "password error"},
-        {"      ", 4, "all chars of password can not be whitespace"},
-        {"\xe4\xb8\xad\xe6\x96\x87" "abc123", 3, "password can not include chinese"},  // length valid, Chinese wins
-        {"\xe4\xb8\xad", 3, "password can not include chinese"},                      // and before length
-        {"abc", 1, "password error"},
+        {"      ", 4, "密码不能全是空格"},
+        {"\xe4\xb8\xad\xe6\x96\x87" "abc123", 3, "密码不能包含中文"},  // length valid, Chinese wins
+        {"\xe4\xb8\xad", 3, "密码不能包含中文"},                      // and before length
+        {"abc", 1, "密码错误"},
         {"abc123", 0, nullptr},
         {"   a  ", 0, nullptr},
         {"\xe9\xbe\xa6" "abcdef", 0, nullptr},  // U+9FA6 lies past the Chinese range
-        {"                     ", 1, "password error"},  // 21 blanks: length first
+        {"                     ", 1, "密码错误"},  // 21 blanks: length first
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatterCheck::validatePassword(c.text), c.code) << '"' << c.text << '"';

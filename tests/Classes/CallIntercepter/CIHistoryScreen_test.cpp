@@ -13,6 +13,8 @@
 #include "UI/Button.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "support/Texts.h"
+#include "UI/Button.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ protected:
     }
     CIHistoryViewController& openHistory() {
         container = openContainer();
-        tap("History");
+        tap(tr("History"));
         window->layoutIfNeeded();
         return *container->historyController();
     }
@@ -67,7 +69,7 @@ TEST_F(CIHistoryScreen, AnUnreadRecordIsDrawnBlackOnceAndMarkedReadInTheStore) {
     // Drawn again, it is an ordinary row.
     h.tableView().reloadData();
     window->layoutIfNeeded();
-    EXPECT_EQ(nameLine(h, 0)->textColor(), ui::Color::gray());
+    EXPECT_EQ(nameLine(h, 0)->textColor(), ui::Color::white(0.42));
     EXPECT_EQ(nameLine(h, 0)->font().pointSize(), 17);
     store().initList();
     EXPECT_EQ(CIListEntry::text(*store().list(kCIListTypeHistory)->front(), "HasRead"), "YES");
@@ -83,16 +85,16 @@ TEST_F(CIHistoryScreen, TheRowSheetFollowsTheRecordKind) {
         const char* notice;
         int listAfter;
     } cases[] = {
-        {kCIInterceptBlackList, 100, {"Make Call", "Send SMS", "从黑名单中删除", "Cancel"}, "从黑名单中删除", nullptr, "已从黑名单移除", 0},
-        {kCIInterceptBlackList, 0, {"Make Call", "Send SMS", "Cancel"}, "Cancel", nullptr, nullptr, 0},
-        {kCIInterceptStranger, 0, {"Make Call", "Send SMS", "添加进黑名单", "添加进白名单", "Cancel"}, "添加进黑名单", nullptr, "已成功添加进黑名单", 100},
-        {kCIInterceptStranger, 200, {"Make Call", "Send SMS", "添加进黑名单", "添加进白名单", "Cancel"}, "添加进黑名单",
+        {kCIInterceptBlackList, 100, {"拨打电话", "发送短信", "从黑名单中删除", "取消"}, "从黑名单中删除", nullptr, "已从黑名单移除", 0},
+        {kCIInterceptBlackList, 0, {"拨打电话", "发送短信", "取消"}, "取消", nullptr, nullptr, 0},
+        {kCIInterceptStranger, 0, {"拨打电话", "发送短信", "添加进黑名单", "添加进白名单", "取消"}, "添加进黑名单", nullptr, "已成功添加进黑名单", 100},
+        {kCIInterceptStranger, 200, {"拨打电话", "发送短信", "添加进黑名单", "添加进白名单", "取消"}, "添加进黑名单",
          "白名单已存在该号码，继续添加将从白名单中删除此号码，继续吗？", "已成功添加进黑名单", 100},
-        {kCIInterceptContact, 100, {"Make Call", "Send SMS", "添加进黑名单", "添加进白名单", "Cancel"}, "添加进黑名单", nullptr,
+        {kCIInterceptContact, 100, {"拨打电话", "发送短信", "添加进黑名单", "添加进白名单", "取消"}, "添加进黑名单", nullptr,
          "该号码已存在黑名单中，不能重复添加", 100},
-        {kCIInterceptContact, 100, {"Make Call", "Send SMS", "添加进黑名单", "添加进白名单", "Cancel"}, "添加进白名单",
+        {kCIInterceptContact, 100, {"拨打电话", "发送短信", "添加进黑名单", "添加进白名单", "取消"}, "添加进白名单",
          "黑名单已存在该号码，继续添加将从黑名单中删除此号码，继续吗？", "已成功添加进白名单", 200},
-        {kCIInterceptContact, 200, {"Make Call", "Send SMS", "添加进黑名单", "添加进白名单", "Cancel"}, "添加进白名单", nullptr,
+        {kCIInterceptContact, 200, {"拨打电话", "发送短信", "添加进黑名单", "添加进白名单", "取消"}, "添加进白名单", nullptr,
          "电话号码已存在白名单中，不能重复添加", 200},
     };
     const std::string number = "13912345678";
@@ -133,8 +135,8 @@ TEST_F(CIHistoryScreen, AWithheldNumberShowsItsAlertAndNoSheet) {
     EXPECT_TRUE(driver.expect("未知"));
     tap(kCIWithheldNumber);
     EXPECT_FALSE(sheet());
-    ASSERT_TRUE(alert("Empty phone number you select"));
-    EXPECT_EQ(buttonsOf(*alert()), std::vector<std::string>{"OK"});
+    ASSERT_TRUE(alert("你选择的联系人没有电话号码"));
+    EXPECT_EQ(buttonsOf(*alert()), std::vector<std::string>{"确定"});
 }
 
 TEST_F(CIHistoryScreen, FiltersAndTheirEmptyViews) {
@@ -147,8 +149,8 @@ TEST_F(CIHistoryScreen, FiltersAndTheirEmptyViews) {
     tap("添加黑名单");
     EXPECT_EQ(container->selectedIndex(), CallIntercepterController::kTabBlackList);
     ASSERT_TRUE(sheet());
-    EXPECT_EQ(buttonsOf(*sheet()).back(), "Cancel");
-    press("Cancel");
+    EXPECT_EQ(buttonsOf(*sheet()).back(), "取消");
+    press("取消");
     driver.back();
 
     addHistory("13912345678", "2013-05-01 10:00:00", kCIInterceptBlackList);
@@ -177,18 +179,19 @@ TEST_F(CIHistoryScreen, SelectAllThenConfirmDeletesExactlyTheFiltersRecords) {
     for (int i = 0; i < 3; ++i) addHistory("1391234567" + std::to_string(i), "2013-05-0" + std::to_string(i + 1) + " 10:00:00", kCIInterceptBlackList);
     for (int i = 0; i < 2; ++i) addHistory("1380013800" + std::to_string(i), "2013-06-0" + std::to_string(i + 1) + " 10:00:00", kCIInterceptStranger);
     auto& h = openHistory();
-    tap("黑名单");
-    tap("Edit");
+    // The filter, not the tab of the same name.
+    ASSERT_TRUE(driver.tap(h.statisticBar().button(CIBlockStatisticBarView::kBlack)));
+    tap(tr("Edit"));
     EXPECT_TRUE(h.isEditHistory());
     EXPECT_EQ(h.editToolbar()->frame(), ui::Rect(0, 480 - 49, 320, 49));
-    tap("Delete");
+    tap(tr("Delete"));
     ASSERT_TRUE(alert("请先选择要删除的拦截记录，再执行删除。"));
     press("知道了");
 
     tap("全选");
     EXPECT_EQ(h.selection().size(), 3u);
     EXPECT_TRUE(driver.expect("取消全选"));
-    tap("Delete");
+    tap(tr("Delete"));
     ASSERT_TRUE(alert("将删除3条拦截记录，确认吗？"));
     press("确定");
     ASSERT_TRUE(waitForBatch([&] { return h.isDeleting(); }));
@@ -208,11 +211,11 @@ TEST_F(CIHistoryScreen, TheBackgroundStopsABatchAfterTheRecordInHand) {
     for (int i = 0; i < 5; ++i) addHistory("1391234567" + std::to_string(i), "2013-05-0" + std::to_string(i + 1) + " 10:00:00", kCIInterceptStranger);
     auto& h = openHistory();
     // Leaving the tab and coming back must not lose the background's hold on a batch.
-    tap("Mode");
-    tap("History");
-    tap("Edit");
+    tap(tr("Mode"));
+    tap(tr("History"));
+    tap(tr("Edit"));
     tap("全选");
-    tap("Delete");
+    tap(tr("Delete"));
     {
         // The store is held while the batch starts, so the job waits inside its first record.
         std::unique_lock hold(store().mutex());
@@ -232,9 +235,9 @@ TEST_F(CIHistoryScreen, ABatchOutlivingItsScreenTouchesNothingOfIt) {
     for (int i = 0; i < 5; ++i) addHistory("1391234567" + std::to_string(i), "2013-05-0" + std::to_string(i + 1) + " 10:00:00", kCIInterceptStranger);
     auto* h = &openHistory();
     std::weak_ptr<ui::ViewController> screen = container->viewControllers()[CallIntercepterController::kTabHistory];
-    tap("Edit");
+    tap(tr("Edit"));
     tap("全选");
-    tap("Delete");
+    tap(tr("Delete"));
     {
         std::unique_lock hold(store().mutex());
         press("确定");
@@ -259,7 +262,7 @@ TEST_F(CIHistoryScreen, ASwipeDeletesOneRecord) {
     addHistory("13800138000", "2013-05-02 10:00:00", kCIInterceptStranger, "YES");
     auto& h = openHistory();
     ASSERT_TRUE(driver.swipe("left", "13800138000")) << driver.lastError();
-    tap("Delete");
+    tap("Delete");  // the system's own confirmation button
     EXPECT_EQ(storedHistory(), 1);
     EXPECT_EQ(h.statisticBar().timesOfStranger(), 0u);
     EXPECT_EQ(h.statisticBar().timesOfAll(), 1u);
@@ -275,7 +278,7 @@ TEST_F(CIHistoryScreen, TheEditToolbarLivesInTheScreensWindowEvenWhenAnAlertWasK
     fnd::NotificationCenter::defaultCenter().post(kNotificationShowHistory);
     press("取消");
     auto& h = *container->historyController();
-    tap("Edit");
+    tap(tr("Edit"));
     ASSERT_TRUE(h.editToolbar()->window());
     EXPECT_EQ(h.editToolbar()->window(), window.get());
     tap("全选");

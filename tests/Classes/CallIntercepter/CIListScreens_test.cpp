@@ -8,6 +8,7 @@
 #include "UI/Label.h"
 #include "UI/MessageComposeViewController.h"
 #include "UI/PeoplePickerNavigationController.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
     // Opens the container on the given list's tab.
     CIListViewController& openList(int type) {
         container = openContainer();
-        tap(type == kCIListTypeBlack ? "Black List" : "White List");
+        tap(type == kCIListTypeBlack ? "黑名单" : "白名单");
         window->layoutIfNeeded();
         return *container->listController(type);
     }
@@ -34,17 +35,17 @@ protected:
     }
     // Types a number (and a description) on the add screen the open sheet leads to.
     void typeEntry(const std::string& number, const std::string& description = {}) {
-        press("Manual input");
+        press("手动输入");
         ASSERT_TRUE(driver.type(number)) << driver.lastError();
         if (!description.empty()) {
-            tap("Contact describe");
+            tap(tr("Contact describe"));
             ASSERT_TRUE(driver.type(description)) << driver.lastError();
         }
         tap("确定");
     }
     void pick(const ui::PickerPerson& person) {
         ui::PeoplePickerNavigationController::setPeople({person});
-        press("From AddressBook to add");
+        press("从通讯录添加");
         tap(person.name);
     }
     static ui::PickerPerson person(const std::string& first, const std::string& last, std::vector<std::string> numbers) {
@@ -76,7 +77,7 @@ TEST_F(CIListScreen, AddingANumberTheListHoldsRewritesItsRowAndATypedDescription
     EXPECT_TRUE(black.emptyView().isHidden());
 
     // The same number from the address book: one row, its description kept and still shown.
-    tap("Add");
+    tap(tr("Add"));
     pick(person("Lei", "Li", {"+86 139-1234-5678"}));
     store().initList();
     ASSERT_EQ(store().numberOfCIBalckList(), 1);
@@ -100,14 +101,14 @@ TEST_F(CIListScreen, APickedNumberMovesAtOnceButATypedOneAsksFirst) {
     EXPECT_FALSE(onList(kCIListTypeWhite, "13912345678"));
 
     const char* question = "白名单已存在该号码，继续添加将从白名单中删除此号码，继续吗？";
-    tap("Add");
+    tap(tr("Add"));
     typeEntry("138-0013-8000");
     ASSERT_TRUE(alert(question));
-    press("Cancel");
+    press("取消");
     EXPECT_TRUE(onList(kCIListTypeWhite, "13800138000"));
     EXPECT_FALSE(onList(kCIListTypeBlack, "13800138000"));
 
-    tap("Add");
+    tap(tr("Add"));
     typeEntry("138-0013-8000");
     press("继续");
     store().initList();
@@ -124,11 +125,11 @@ TEST_F(CIListScreen, EveryNumberOfAPickedPersonJoinsTheList) {
     EXPECT_TRUE(nav->leftButton() && nav->leftButton()->isHidden());
     tap("立即添加");
     ui::PeoplePickerNavigationController::setPeople({person("Lei", "Li", {})});
-    press("From AddressBook to add");
+    press("从通讯录添加");
     tap("Lei Li");
     ASSERT_TRUE(alert("联系人号码为空"));
-    EXPECT_EQ(buttonsOf(*alert()), std::vector<std::string>{"I understand"});
-    press("I understand");
+    EXPECT_EQ(buttonsOf(*alert()), std::vector<std::string>{"我知道了"});
+    press("我知道了");
     ASSERT_TRUE(ui::PeoplePickerNavigationController::current());
     ui::PeoplePickerNavigationController::current()->cancel();
     driver.wait(1);
@@ -141,7 +142,7 @@ TEST_F(CIListScreen, EveryNumberOfAPickedPersonJoinsTheList) {
     EXPECT_EQ(store().numberOfWhiteListFromContact(), 3);
 
     // The back button the white list hid comes back on the Mode tab.
-    tap("Mode");
+    tap(tr("Mode"));
     ASSERT_TRUE(nav->leftButton());
     EXPECT_FALSE(nav->leftButton()->isHidden());
 }
@@ -149,7 +150,7 @@ TEST_F(CIListScreen, EveryNumberOfAPickedPersonJoinsTheList) {
 TEST_F(CIListScreen, TheNumberFieldTakesPhoneCharactersAndTheStoreGetsTheNormalisedNumber) {
     openList(kCIListTypeBlack);
     tap("立即添加");
-    press("Manual input");
+    press("手动输入");
     auto* presented = dynamic_cast<NavigationController*>(nav->presentedViewController());
     ASSERT_TRUE(presented);
     auto add = std::dynamic_pointer_cast<CIAddVcardViewController>(presented->viewControllers().front());
@@ -199,11 +200,11 @@ TEST_F(CIListScreen, TheNumberFieldTakesPhoneCharactersAndTheStoreGetsTheNormali
     number.setText("");
     tap("确定");
     ASSERT_TRUE(alert("电话号码不能为空！"));
-    press("I understand");
+    press("我知道了");
     number.setText("--");
     tap("确定");
     ASSERT_TRUE(alert("您输入的电话号码不规则！"));
-    press("I understand");
+    press("我知道了");
     number.setText("+86-139-1234-5678");
     tap("确定");
     EXPECT_FALSE(nav->presentedViewController());
@@ -221,22 +222,22 @@ TEST_F(CIListScreen, DeletingTheLastEntryShowsTheEmptyView) {
 
     // A swipe deletes one row at once.
     ASSERT_TRUE(driver.swipe("left", "13800138000")) << driver.lastError();
-    tap("Delete");
+    tap("Delete");  // the system's own confirmation button
     EXPECT_FALSE(onList(kCIListTypeBlack, "13800138000"));
     EXPECT_TRUE(black.emptyView().isHidden());
 
     // The sheet asks again before the last one goes.
     tap("13912345678");
-    press("Delete");
+    press("删除");
     ASSERT_TRUE(sheet());
-    EXPECT_EQ(sheet()->title(), "13912345678 Removed from the BlackList?");
-    press("Delete");
+    EXPECT_EQ(sheet()->title(), "将 13912345678 移出黑名单？");
+    press("删除");
     EXPECT_EQ(store().numberOfCIBalckList(), 0);
     EXPECT_FALSE(black.emptyView().isHidden());
     EXPECT_FALSE(nav->rightButton());
     tap("立即添加");
     ASSERT_TRUE(sheet());
-    EXPECT_EQ(buttonsOf(*sheet()), (std::vector<std::string>{"From AddressBook to add", "Manual input", "Cancel"}));
+    EXPECT_EQ(buttonsOf(*sheet()), (std::vector<std::string>{"从通讯录添加", "手动输入", "取消"}));
 }
 
 TEST_F(CIListScreen, ARowCallsAndTexts) {
@@ -246,14 +247,14 @@ TEST_F(CIListScreen, ARowCallsAndTexts) {
     EXPECT_TRUE(driver.expect("13912345678(李雷)"));
     EXPECT_TRUE(driver.expect("广东深圳移动"));
     tap("13912345678(李雷)");
-    press("Make Call");
+    press("拨打电话");
     auto& app = ui::Application::sharedApplication();
     ASSERT_FALSE(app.openedURLs().empty());
     EXPECT_EQ(app.openedURLs().back(), "tel://13912345678");
 
     ui::MessageComposeViewController::setCanSendText(true);
     tap("13912345678(李雷)");
-    press("Send SMS");
+    press("发送短信");
     auto composer = ui::MessageComposeViewController::current();
     ASSERT_TRUE(composer);
     EXPECT_EQ(composer->recipients(), std::vector<std::string>{"13912345678"});

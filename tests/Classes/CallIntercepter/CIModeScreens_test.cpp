@@ -16,6 +16,8 @@
 #include "TrelvaneWorks/CustomAlertView.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "support/Texts.h"
+#include "UI/Button.h"
 
 namespace {
 
@@ -53,11 +55,11 @@ TEST_F(CIModeScreen, FirstOpeningStoresTheBlackListModeAndOffersTheListEvenWhenI
     EXPECT_FALSE(c->items()[0]->isSelected());
     EXPECT_EQ(c->selectItemMask()->frame(), ui::Rect(80, 0, 64, 49));
     ASSERT_TRUE(sheet());
-    EXPECT_EQ(buttonsOf(*sheet()), (std::vector<std::string>{"From AddressBook to add", "Manual input", "Cancel"}));
+    EXPECT_EQ(buttonsOf(*sheet()), (std::vector<std::string>{"从通讯录添加", "手动输入", "取消"}));
     EXPECT_EQ(counted(19020), 1);
 
     // Every opening counts its own Mode event, and a stored mode brings no offer.
-    press("Cancel");
+    press("取消");
     driver.back();
     ASSERT_EQ(nav->viewControllers().size(), 1u);
     openContainer();
@@ -122,9 +124,9 @@ TEST_F(CIModeScreen, ContactsModeWithoutAddressBookPermissionChangesNothing) {
     tap("只接受联系人");
     auto refusal = alert("无法启用此模式，没有权限访问您的通讯录，请前往“设置”->“隐私”->“通讯录”启用Morvane的访问权限！");
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->title(), "alert");
+    EXPECT_EQ(refusal->title(), "提示");
     EXPECT_EQ(CISettings::intForKey(kCIInterceptMode), 0);
-    press("OK");
+    press("确定");
     driver.wait(0.5);
     EXPECT_TRUE(ticked(mode(*c), 0));
     EXPECT_FALSE(ticked(mode(*c), 2));
@@ -151,12 +153,12 @@ TEST_F(CIModeScreen, ShowHistoryNotificationShowsAllRecordsUnlessEditing) {
     auto& history = *c->historyController();
     tap("陌生人");
     EXPECT_EQ(history.blockStatisticIndex(), CIHistoryViewController::kFilterStranger);
-    tap("Mode");
+    tap(tr("Mode"));
     center.post(kNotificationShowHistory);
     EXPECT_EQ(c->selectedIndex(), CallIntercepterController::kTabHistory);
     EXPECT_EQ(history.blockStatisticIndex(), CIHistoryViewController::kFilterAll);
 
-    tap("黑名单");
+    ASSERT_TRUE(driver.tap(history.statisticBar().button(CIBlockStatisticBarView::kBlack)));  // the filter, not the tab
     history.EditBtnTapped();
     center.post(kNotificationShowHistory);
     EXPECT_EQ(history.blockStatisticIndex(), CIHistoryViewController::kFilterBlack);
@@ -178,10 +180,10 @@ TEST_F(CIModeScreen, TheBackButtonSkipsTheHelpGuideBelowTheContainer) {
     Configuration::setObject(fnd::Value(true), "KeyJoinUserExperience");
     nav->pushViewController(std::make_shared<ui::ViewController>(), false);
     c = openContainer();
-    tap("Settings");
+    tap(tr("Settings"));
     EXPECT_EQ(counted(19050), 1);
     driver.back();
-    tap("Back");
+    tap(tr("Back"));
     EXPECT_EQ(nav->viewControllers().size(), 2u);
 }
 
@@ -195,7 +197,7 @@ protected:
         CIModeScreen::SetUp();
         CISettings::setInt(0, kCIInterceptMode);
         openContainer();
-        tap("Settings");
+        tap(tr("Settings"));
         settings = std::dynamic_pointer_cast<CISettingsViewController>(nav->viewControllers().back());
         ASSERT_TRUE(settings);
         window->layoutIfNeeded();
@@ -217,9 +219,9 @@ protected:
 
 TEST_F(CIHangUpSetting, TheLabelNamesTheStoredModeAndAnUnsetModeReadsImmediatelyHangup) {
     EXPECT_EQ(CISettings::intForKey(kCIHangUpMode), CISettings::kNoInt);
-    EXPECT_EQ(label(), "ImmediatelyHangup");
-    for (auto [stored, shown] : {std::pair{5, "AlertPhonePowerOff"}, std::pair{3, "AlertPhonePowerOff"},
-                                 std::pair{6, "PhoneServiceOff"}}) {
+    EXPECT_EQ(label(), "直接挂断");
+    for (auto [stored, shown] : {std::pair{5, "提示关机"}, std::pair{3, "提示关机"},
+                                 std::pair{6, "提示停机"}}) {
         CISettings::setInt(stored, kCIHangUpMode);
         settings->_updateCellDetailText();
         EXPECT_EQ(label(), shown) << stored;  // 3 names no mode: the text stays
@@ -237,11 +239,11 @@ TEST_F(CIHangUpSetting, WithoutSignalTheChoiceIsRefused) {
         items.airplaneMode = c.airplane;
         dev::StatusBar::shared().setItems(items);
         tap("来电拦截动作");
-        auto refusal = alert("No signal!");
+        auto refusal = alert("没有信号！");
         ASSERT_TRUE(refusal) << c.service;
-        EXPECT_EQ(buttonsOf(*refusal), std::vector<std::string>{"I have known"});
+        EXPECT_EQ(buttonsOf(*refusal), std::vector<std::string>{"我知道了"});
         EXPECT_FALSE(sheet());
-        press("I have known");
+        press("我知道了");
     }
     EXPECT_TRUE(dialled().empty());
 }
@@ -255,11 +257,11 @@ TEST_F(CIHangUpSetting, AChoiceIsStoredOnlyWhenTheCarrierConfirmsIt) {
         const char* code;
         std::int32_t stored;
     } cases[] = {
-        {"00", "AlertEmptyPhoneNum", nullptr, true, "**67*13800138004#", 4},
-        {"00", "PhoneServiceOff", nullptr, false, "**67*13800138006#", CISettings::kNoInt},
-        {"03", "AlertPhonePowerOff", "Open to set", true, "*9013800138005", 5},
-        {"03", "AlertEmptyPhoneNum", "Open to set", false, "*9013800138004", CISettings::kNoInt},
-        {"03", "ImmediatelyHangup", "OK", true, "*900", 0},
+        {"00", "提示空号", nullptr, true, "**67*13800138004#", 4},
+        {"00", "提示停机", nullptr, false, "**67*13800138006#", CISettings::kNoInt},
+        {"03", "提示关机", "去设置", true, "*9013800138005", 5},
+        {"03", "提示空号", "去设置", false, "*9013800138004", CISettings::kNoInt},
+        {"03", "直接挂断", "确定", true, "*900", 0},
     };
     auto& telephony = dev::TelephonyCenter::defaultCenter();
     for (const auto& c : cases) {
@@ -272,7 +274,7 @@ TEST_F(CIHangUpSetting, AChoiceIsStoredOnlyWhenTheCarrierConfirmsIt) {
         press(c.choice);
         if (c.confirmButton) {
             ASSERT_TRUE(alert());
-            EXPECT_EQ(alert()->title(), "Telecom User Information");
+            EXPECT_EQ(alert()->title(), "电信用户须知");
             press(c.confirmButton);
         }
         EXPECT_EQ(dialled(), std::vector<std::string>{c.code});
@@ -281,7 +283,7 @@ TEST_F(CIHangUpSetting, AChoiceIsStoredOnlyWhenTheCarrierConfirmsIt) {
         EXPECT_EQ(CISettings::intForKey(kCIHangUpMode), CISettings::kNoInt);
         telephony.confirmSetting(c.carrierSaves);
         EXPECT_EQ(CISettings::intForKey(kCIHangUpMode), c.stored);
-        EXPECT_EQ(label(), c.carrierSaves ? c.choice : "ImmediatelyHangup");
+        EXPECT_EQ(label(), c.carrierSaves ? c.choice : "直接挂断");
     }
 }
 
@@ -289,27 +291,27 @@ TEST_F(CIHangUpSetting, CancellingDialsNothingAndKeepsTheLabel) {
     CISettings::setInt(5, kCIHangUpMode);
     settings->_updateCellDetailText();
     tap("来电拦截动作");
-    press("Cancel");
+    press("取消");
     EXPECT_TRUE(dialled().empty());
-    EXPECT_EQ(label(), "AlertPhonePowerOff");
+    EXPECT_EQ(label(), "提示关机");
 
     // The telecom question's Cancel puts the label back too.
     dev::TelephonyCenter::defaultCenter().setMobileNetworkCode(std::string("03"));
     tap("来电拦截动作");
-    press("PhoneServiceOff");
-    EXPECT_EQ(label(), "PhoneServiceOff");
-    press("Cancel");
+    press("提示停机");
+    EXPECT_EQ(label(), "提示停机");
+    press("取消");
     EXPECT_TRUE(dialled().empty());
-    EXPECT_EQ(label(), "AlertPhonePowerOff");
+    EXPECT_EQ(label(), "提示关机");
     EXPECT_EQ(CISettings::intForKey(kCIHangUpMode), 5);
 }
 
 TEST_F(CIHangUpSetting, WhenNothingCanBeDialledTheLabelReturnsAtOnce) {
     dev::TelephonyCenter::defaultCenter().setAvailable(false);
     tap("来电拦截动作");
-    press("AlertPhonePowerOff");
+    press("提示关机");
     EXPECT_TRUE(dialled().empty());
-    EXPECT_EQ(label(), "ImmediatelyHangup");
+    EXPECT_EQ(label(), "直接挂断");
     EXPECT_EQ(CISettings::intForKey(kCIHangUpMode), CISettings::kNoInt);
 }
 
@@ -317,7 +319,7 @@ TEST_F(CIHangUpSetting, TheCarrierAnswerOutlivesTheScreen) {
     auto& telephony = dev::TelephonyCenter::defaultCenter();
     std::weak_ptr<CISettingsViewController> gone = settings;
     tap("来电拦截动作");
-    press("AlertPhonePowerOff");
+    press("提示关机");
     settings.reset();
     driver.back();
     driver.wait(1);
@@ -326,10 +328,10 @@ TEST_F(CIHangUpSetting, TheCarrierAnswerOutlivesTheScreen) {
     EXPECT_EQ(CISettings::intForKey(kCIHangUpMode), 5);
 
     // A refusal after the screen went changes nothing and reaches no screen.
-    tap("Settings");
+    tap(tr("Settings"));
     gone = std::dynamic_pointer_cast<CISettingsViewController>(nav->viewControllers().back());
     tap("来电拦截动作");
-    press("PhoneServiceOff");
+    press("提示停机");
     driver.back();
     driver.wait(1);
     ASSERT_TRUE(gone.expired());
@@ -346,7 +348,7 @@ TEST_F(CIHangUpSetting, TheBackgroundClosesTheSheetWithoutAChoice) {
     EXPECT_FALSE(sheet());
     EXPECT_FALSE(settings->asMode());
     EXPECT_TRUE(dialled().empty());
-    EXPECT_EQ(label(), "ImmediatelyHangup");
+    EXPECT_EQ(label(), "直接挂断");
     app.becomeActive();
 }
 

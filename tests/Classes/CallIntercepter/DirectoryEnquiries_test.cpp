@@ -10,6 +10,7 @@
 #include "CIScreenTest.h"
 #include "Foundation/Sandbox.h"
 #include "tools/callint/CallintData.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -81,36 +82,36 @@ TEST_F(DirectoryScreen, TheStoreAndTheScreenReadTheSameEntries) {
 TEST_F(DirectoryScreen, TheMenuOpensTheAreaEnquiryAndTitledYellowPages) {
     auto menu = openMenu();
     EXPECT_EQ(menu->listData.size(), 6u);
-    tap("Attributed Area");
+    tap(tr("Attributed Area"));
     EXPECT_TRUE(std::dynamic_pointer_cast<OwnershipSearchViewController>(nav->viewControllers().back()));
     driver.back();
-    tap("Hotels");
+    tap(tr("Hotels"));
     auto hotels = std::dynamic_pointer_cast<YellowPageViewController>(nav->viewControllers().back());
     ASSERT_TRUE(hotels);
-    EXPECT_EQ(hotels->titleString, "Hotels");
+    EXPECT_EQ(hotels->titleString, "酒店");
     ASSERT_FALSE(hotels->listData.empty());
     const YellowPageEntry first = hotels->listData.front();
 
     tap(first.name);
     ASSERT_TRUE(sheet());
     EXPECT_EQ(sheet()->title(), first.name + "\n" + first.number);
-    EXPECT_EQ(buttonsOf(*sheet()), (std::vector<std::string>{"Make a call", "Cancel"}));
-    press("Make a call");
+    EXPECT_EQ(buttonsOf(*sheet()), (std::vector<std::string>{"拨打电话", "取消"}));
+    press("拨打电话");
     fnd::RunLoop::main().runUntilIdle();
     EXPECT_EQ(ui::Application::sharedApplication().openedURLs().back(), "tel://" + first.number);
 }
 
 TEST_F(DirectoryScreen, TheAreaEnquiryLooksUpFromTheThirdCharacter) {
     openMenu();
-    tap("Attributed Area");
+    tap(tr("Attributed Area"));
     auto search = std::dynamic_pointer_cast<OwnershipSearchViewController>(nav->viewControllers().back());
     ASSERT_TRUE(search);
-    EXPECT_EQ(search->mySearchBar()->placeholder(), "Please Enter Mobile Phone Number");
+    EXPECT_EQ(search->mySearchBar()->placeholder(), "请输入手机号码");
     ASSERT_TRUE(driver.type("13")) << driver.lastError();
     EXPECT_EQ(values(*search), (std::vector<std::string>{"", "", ""}));
     EXPECT_FALSE(search->provinceString);
     ASSERT_TRUE(driver.type("9"));
-    EXPECT_EQ(values(*search), (std::vector<std::string>{"Unknown", "Unknown", "Unknown"}));
+    EXPECT_EQ(values(*search), (std::vector<std::string>{"未知", "未知", "未知"}));
     ASSERT_TRUE(driver.type("12345678"));
     EXPECT_EQ(values(*search), (std::vector<std::string>{"广东", "深圳", "移动"}));
     EXPECT_TRUE(driver.expect("深圳"));

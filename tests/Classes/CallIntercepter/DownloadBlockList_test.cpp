@@ -12,6 +12,7 @@
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/PropertyList.h"
 
 namespace {
 fnd::Data bytes(std::string_view s) { return fnd::Data(s.begin(), s.end()); }
@@ -49,6 +50,24 @@ TEST(DownloadBlockList, QueryCarriesTheEncipheredAreaChecksumAndToken) {
 
     center.setSmsServiceCenterNumber(std::nullopt);
     EXPECT_EQ(DownloadBlockList::encipheredArea(), "");
+}
+
+// The region table of the bundle names every province the balance query offers: the province
+// chosen there gives its capital's area code; without a choice, the service centre's number.
+TEST(DownloadBlockList, TheRegionTableGivesTheChosenProvincesAreaCode) {
+    dev::TelephonyCenter::defaultCenter().setSmsServiceCenterNumber(std::string("+8613800755500"));
+    auto provinces = fnd::plist::readFile(fnd::Bundle::main().pathForResource("YD_code", "plist"));
+    ASSERT_TRUE(provinces && provinces->isArray());
+    for (std::size_t i = 0; i < provinces->size(); ++i) {
+        Configuration::setObject(fnd::Value(std::int64_t(i)), "KeySendSMSProvince");
+        auto area = DownloadBlockList::areaText();
+        ASSERT_TRUE(area) << (*provinces)[i]["ProvinceName"].asString("");
+        EXPECT_EQ(area->front(), '0') << *area;
+    }
+    Configuration::setObject(fnd::Value(std::int64_t(18)), "KeySendSMSProvince");  // 广东
+    EXPECT_EQ(DownloadBlockList::areaText(), std::optional<std::string>("020"));
+    Configuration::removeObjectForKey("KeySendSMSProvince");
+    EXPECT_EQ(DownloadBlockList::areaText(), std::optional<std::string>("+8613800755500"));
 }
 
 TEST(DownloadBlockList, RepliesAndDownloadsReplaceTheFileOnlyWhenSound) {

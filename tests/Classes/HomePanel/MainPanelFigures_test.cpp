@@ -123,8 +123,8 @@ TEST_F(Figures, MobileDataAgainstThePlan) {
         {MB * 995 / 10, 2, " 1", "%", "剩余", ui::Color::rgb255(252, 255, 0)},
         {50 * MB, 2, "50", "%", "剩余", ui::Color::whiteColor()},
         {80 * MB, 2, "20", "%", "剩余", ui::Color::rgb255(252, 255, 0)},  // at the warning rate
-        {100 * MB, 2, "0", "M", "超出", ui::Color::rgb255(255, 123, 44)},
-        {300 * MB, 1, "200", "M", "超出流量", ui::Color::rgb255(255, 123, 44)},
+        {100 * MB, 2, "0", "M", "超出", ui::Color::rgb255(255, 212, 165)},
+        {300 * MB, 1, "200", "M", "超出流量", ui::Color::rgb255(255, 212, 165)},
     };
     for (const auto& c : cases) {
         tr->month = c.used;

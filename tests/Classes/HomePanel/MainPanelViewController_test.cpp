@@ -101,6 +101,7 @@ TEST_F(Panel, TwelveTilesOnTwoPagesInBothScreenSizes) {
         EXPECT_EQ(panel->scrollView().contentSize().width, 640);
         EXPECT_EQ(panel->scrollView().frame(), tall ? ui::Rect(0, 0, 320, 568) : ui::Rect(0, 0, 320, 460));
         EXPECT_EQ(panel->btnSettings().frame().y(), tall ? 60 : 30);
+        EXPECT_NEAR(panel->imgvLogo().frame().midY(), panel->btnSettings().frame().midY(), 1);  // on the buttons' line
         EXPECT_TRUE(panel->imgvPageIndicatorLeft().isHighlighted());
         EXPECT_TRUE(nav->isNavigationBarHidden());
         TearDown();

@@ -60,7 +60,7 @@ TEST_F(Sampling, TheFirstSampleCountsWiFiSinceBootAsThisMonthsAndNoMobileData) {
     setCounters("ww0", 1000, 1000);
     auto w = worker();
     w->recordTrafficAtCurrentLocation(nullptr, false);
-    EXPECT_EQ(notices.lostOnReboot, 1);
+    EXPECT_EQ(notices.lostOnReboot, 0);  // nothing was recorded that a reboot could have lost
     EXPECT_EQ(notices.longTime, 1);
     EXPECT_TRUE(daily().empty());
     EXPECT_EQ(w->trafficUsageThisMonth(1), 500);
@@ -71,7 +71,7 @@ TEST_F(Sampling, TheFirstSampleCountsWiFiSinceBootAsThisMonthsAndNoMobileData) {
     sampleAt(*w, at(2023, 6, 9, 9, 10));
     EXPECT_EQ(w->trafficUsageThisMonth(1), 600);
     EXPECT_EQ(w->trafficUsageOfWifiSinceBoot(), 600);
-    EXPECT_EQ(notices.lostOnReboot, 1);
+    EXPECT_EQ(notices.lostOnReboot, 0);
 }
 
 TEST_F(Sampling, BytesSpreadOverTheHoursTheyFellIn) {

@@ -8,6 +8,7 @@
 #include "TrafficScreen.h"
 #include "UI/Label.h"
 #include "UI/TableViewCell.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -46,23 +47,23 @@ TEST_F(Frequency, TheStoredValueIsTickedAndAnythingElseReadsAsOneDay) {
 
 TEST_F(Frequency, TappingARowStoresItsValueAndCloses) {
     auto f = open();
-    EXPECT_TRUE(driver.expect("Traffic Frequency"));
+    EXPECT_TRUE(driver.expect(tr("Traffic Frequency")));
     ASSERT_TRUE(driver.tap("3天"));
     EXPECT_EQ(WarningMgr::sharedObject().notificationFrequency(), 3);
     EXPECT_EQ(topClass(), "ViewController");
     open();
     render();
-    ASSERT_TRUE(driver.tap("No alarm"));
+    ASSERT_TRUE(driver.tap(tr("No alarm")));
     EXPECT_EQ(WarningMgr::sharedObject().notificationFrequency(), 100);
     EXPECT_EQ(topClass(), "ViewController");
     // The frequency's value row says so.
     auto valueRow = NumSettingCell::loadFromInterface("NumSettingCell");
     valueRow->setSectionType(1);
     valueRow->setCellType(2);
-    EXPECT_EQ(valueRow->valueLabel().text(), "No alarm");
+    EXPECT_EQ(valueRow->valueLabel().text(), "不提醒");
     // The bar's back button closes it too, storing nothing.
     open();
-    ASSERT_TRUE(driver.tap("  Back"));
+    ASSERT_TRUE(driver.tap(tr("  Back")));
     EXPECT_EQ(topClass(), "ViewController");
     EXPECT_EQ(WarningMgr::sharedObject().notificationFrequency(), 100);
 }

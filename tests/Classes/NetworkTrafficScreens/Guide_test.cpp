@@ -13,6 +13,7 @@
 #include "UI/Application.h"
 #include "UI/Label.h"
 #include "UI/PickerView.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -123,10 +124,10 @@ TEST_F(Guide, MonitoringShowsTheWarningAndClearingRows) {
     ASSERT_TRUE(driver.tap(*g->thresholdSwich()));
     EXPECT_TRUE(recorder().isRealtimeMonitoring());
     EXPECT_EQ(rows(*g), 6);
-    EXPECT_TRUE(driver.expect("Clear location"));
+    EXPECT_TRUE(driver.expect(tr("Clear location")));
     ASSERT_TRUE(driver.tap(*g->thresholdSwich()));
     EXPECT_EQ(rows(*g), 4);
-    EXPECT_FALSE(driver.expect("Clear location"));
+    EXPECT_FALSE(driver.expect(tr("Clear location")));
     // Leaving by Back puts monitoring as it was at the opening.
     ASSERT_TRUE(driver.tap(*g->thresholdSwich()));
     driver.back();

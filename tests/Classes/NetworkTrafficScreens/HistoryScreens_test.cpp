@@ -13,6 +13,7 @@
 #include "UI/Label.h"
 #include "UI/MapView.h"
 #include "UI/ScrollView.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST_F(History, ADayWithoutPlacesShowsTheThreeLineMessageAndPushesNothing) {
     auto alert = shownAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), kNoPlaces);
-    EXPECT_EQ(buttonsOf(*alert), std::vector<std::string>{"I understand"});
+    EXPECT_EQ(buttonsOf(*alert), std::vector<std::string>{"我知道了"});
     EXPECT_EQ(topClass(), "DataUsageHistoryViewController");
     EXPECT_FALSE(h->dataUsageHistoryArray().back().hasLocation);
 }
@@ -183,7 +184,7 @@ TEST_F(History, ADayWithPlacesOpensItsMapAndIsMarkedAsLocated) {
     EXPECT_FALSE(h->dataUsageHistoryArray().back().hasLocation);
     ASSERT_TRUE(driver.tap(*cell(*h, 0)->locationBtn));
     ASSERT_EQ(topClass(), "ZDMapViewController");
-    EXPECT_TRUE(driver.expect("Traffic map"));
+    EXPECT_TRUE(driver.expect("流量地图"));
     auto* map = static_cast<ZDMapViewController*>(nav->topViewController());
     ASSERT_EQ(map->annotationArray().size(), 1u);
     EXPECT_EQ(map->annotationArray()[0]->title(), "2G/3G: 3.00 MB");
@@ -202,18 +203,18 @@ TEST_F(History, WithoutNetworkTheMapWaitsBehindTheAlertOfTheSystemVersion) {
     auto h = open();
     ASSERT_TRUE(driver.tap(*cell(*h, 0)));
     ASSERT_TRUE(shownAlert());
-    EXPECT_EQ(shownAlert()->title(), "Would you please check your network?(manual)");
-    EXPECT_EQ(buttonsOf(*shownAlert()), std::vector<std::string>{"OK"});
-    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    EXPECT_EQ(shownAlert()->title(), "请检查网络连接后重试");
+    EXPECT_EQ(buttonsOf(*shownAlert()), std::vector<std::string>{"确定"});
+    ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
 
     dev::setSystemVersion("5.0");
     auto& app = ui::Application::sharedApplication();
     const std::size_t opened = app.openedURLs().size();
-    for (const char* button : {"Set WWAN", "Set WIFI", "OK"}) {
+    for (const char* button : {"设置蜂窝数据", "设置无线局域网", "确定"}) {
         ASSERT_TRUE(driver.tap(*cell(*h, 0)));
         ASSERT_TRUE(shownAlert());
-        EXPECT_EQ(shownAlert()->title(), "Would you please check your network?");
-        EXPECT_EQ(buttonsOf(*shownAlert()), (std::vector<std::string>{"OK", "Set WWAN", "Set WIFI"}));
+        EXPECT_EQ(shownAlert()->title(), "请检查网络连接");
+        EXPECT_EQ(buttonsOf(*shownAlert()), (std::vector<std::string>{"确定", "设置蜂窝数据", "设置无线局域网"}));
         ASSERT_TRUE(driver.pressAlertButton(button));
     }
     EXPECT_EQ(std::vector<std::string>(app.openedURLs().begin() + long(opened), app.openedURLs().end()),
@@ -271,8 +272,8 @@ TEST_F(DayDetail, HoursTotalAndTheCalibrationInEitherPosition) {
         std::vector<std::string> justifyTexts;
     } cases[] = {
         {0, 0, 2, -1, {}},
-        {-600 * MB, 300 * MB, 3, 2, {"Justify", "-600.00", "MB"}},
-        {-5 * 1024, 100, 3, 2, {"Justify", "< 10", "KB"}},
+        {-600 * MB, 300 * MB, 3, 2, {"校准", "-600.00", "MB"}},
+        {-5 * 1024, 100, 3, 2, {"校准", "< 10", "KB"}},
         // Set outright at 14:35: the row covers the day up to 14:00 and comes first.
         {-600 * MB, -1, 3, 0, {"00:00 --- 14:00", "-600.00", "MB"}},
     };
@@ -305,14 +306,14 @@ TEST_F(DayDetail, WiFiHoursZeroTotalAndTheLocationButton) {
     EXPECT_EQ(row(*d, 1), (std::vector<std::string>{"15:00 --- 16:00", "3.00", "MB"}));
     EXPECT_EQ(d->dayUsageLabel().text(), "0.00");
     EXPECT_EQ(d->dayUsageUnitLabel().text(), "MB");
-    EXPECT_TRUE(driver.expect("6月9日Show detail"));
+    EXPECT_TRUE(driver.expect("6月9日详情"));
     render();
-    ASSERT_TRUE(driver.tap("Location"));
+    ASSERT_TRUE(driver.tap(tr("Location")));
     ASSERT_EQ(topClass(), "ZDMapViewController");
     EXPECT_EQ(static_cast<ZDMapViewController*>(nav->topViewController())->annotationArray()[0]->title(),
               "WIFI: 3.00 MB");
     // The bar button went with the day screen.
-    EXPECT_FALSE(driver.expect("Location"));
+    EXPECT_FALSE(driver.expect(tr("Location")));
 }
 
 TEST_F(DayDetail, NoPlacesOrNoNetworkShowTheirAlertsInstead) {
@@ -321,17 +322,17 @@ TEST_F(DayDetail, NoPlacesOrNoNetworkShowTheirAlertsInstead) {
     d->clickLocation();
     ASSERT_TRUE(shownAlert());
     EXPECT_EQ(shownAlert()->message(), kNoPlaces);
-    driver.pressAlertButton("I understand");
+    driver.pressAlertButton(tr("I understand"));
     d->hasLocation = true;
     d->locationList = {{3 * MB, 39.9, 116.4}};
     net::Reachability::setTestStatus(net::Reachability::NotReachable);
     dev::setSystemVersion("5.0");
     d->clickLocation();
     ASSERT_TRUE(shownAlert());
-    EXPECT_EQ(buttonsOf(*shownAlert()), (std::vector<std::string>{"OK", "Set WWAN", "Set WIFI"}));
+    EXPECT_EQ(buttonsOf(*shownAlert()), (std::vector<std::string>{"确定", "设置蜂窝数据", "设置无线局域网"}));
     // Here the settings buttons only close the alert.
     const std::size_t opened = ui::Application::sharedApplication().openedURLs().size();
-    ASSERT_TRUE(driver.pressAlertButton("Set WWAN"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("Set WWAN")));
     EXPECT_EQ(ui::Application::sharedApplication().openedURLs().size(), opened);
     EXPECT_EQ(topClass(), "DailyDetailViewController");
 }

@@ -81,10 +81,10 @@ TEST_F(HomeScreen, FiguresFollowTheUnitRuleAndThePlan) {
 
     // Over the plan by 200 MB.
     draw(*s, month(100, 300));
-    EXPECT_EQ(s->curMonthLeftTitle().text(), "Usage exceed");
+    EXPECT_EQ(s->curMonthLeftTitle().text(), "已超出");
     EXPECT_EQ(parts(s->curMonthLeftLab(), s->curMonthLeftDigitLab(), s->curMonthLeftUnit()), "200|.0|MB");
     EXPECT_EQ(s->curMonthLeftLab().textColor(), ThemeManager::warningColor());
-    EXPECT_EQ(s->usedUpDateNoSet().text(), "Usage exceed");
+    EXPECT_EQ(s->usedUpDateNoSet().text(), "已超出");
     EXPECT_FALSE(s->usedUpDateNoSet().isHidden());
     EXPECT_EQ(s->usedUpDateNoSet().textColor(), ThemeManager::warningColor());
 
@@ -93,17 +93,30 @@ TEST_F(HomeScreen, FiguresFollowTheUnitRuleAndThePlan) {
     EXPECT_EQ(s->curMonthLeftLab().textColor(), ThemeManager::warningColor());
     draw(*s, month(100, 74));
     EXPECT_EQ(s->curMonthLeftLab().textColor(), ThemeManager::normalColor());
-    EXPECT_EQ(s->curMonthLeftTitle().text(), "Usage left");
+    EXPECT_EQ(s->curMonthLeftTitle().text(), "本月剩余");
 
     // Without a plan and without use every figure reads "No set", and the dial goes back to 0.
     recorder().setContractBytes(0);
     draw(*s, month(0, 0));
     for (ui::Label* l : {&s->curMonthUseLab(), &s->averageUsedLabel(), &s->curMonthLeftLab(), &s->dailyUseageSugLab(),
                          &s->contractTrafficLimit(), &s->usedUpDateNoSet()})
-        EXPECT_EQ(l->text(), "No set");
+        EXPECT_EQ(l->text(), "未设置");
     EXPECT_EQ(s->usageRateLab().text(), "0 0 0");
     EXPECT_EQ(s->digitBoard().desiredValue(), 0);
     EXPECT_EQ(s->lastAngle(), 0);
+}
+
+TEST_F(HomeScreen, TheNeedleTurnsOnlyWhenItsAngleChanges) {
+    auto s = open();
+    recorder().setContractBytes(std::int64_t(100 * MB));
+    struct Step {
+        double used;
+        std::size_t turns;  // needle animations under way after the drawing
+    } steps[] = {{42, 1}, {42, 0}, {42, 0}, {50, 1}};
+    for (auto& step : steps) {
+        draw(*s, month(100, step.used));
+        EXPECT_EQ(s->pinImageView().layer().animationKeys().size(), step.turns) << step.used;
+    }
 }
 
 TEST_F(HomeScreen, TodayTurnsToTheWarningColourOverTheDailyAllowanceOnlyWithAPlan) {

@@ -76,7 +76,7 @@ TEST_F(Settings, MonthBelowTodayIsRefusedAndCalibratedToToday) {
     enter(*s, 1, "10");
     auto alert = newestAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->message(), "Used in month may not be litter than in today");
+    EXPECT_EQ(alert->message(), "本月已用不能少于今日已用");
     EXPECT_EQ(recorder().trafficUsageThisMonth(0), std::int64_t(12 * MB));
     enter(*s, 1, "30");
     EXPECT_EQ(recorder().trafficUsageThisMonth(0), std::int64_t(30 * MB));
@@ -227,7 +227,7 @@ TEST_F(Query, EnteredMonthIsRoundedAndNeverBelowToday) {
     driver.wait(0.5);
     confirmOnNumberBox("0.001");
     driver.wait(0.5);
-    EXPECT_EQ(newestAlert()->message(), "Used in month may not be litter than in today");
+    EXPECT_EQ(newestAlert()->message(), "本月已用不能少于今日已用");
     EXPECT_EQ(recorder().trafficUsageThisMonth(0), std::int64_t(3 * MB));
 }
 
@@ -239,12 +239,12 @@ TEST_F(Settings, ValueRowsShowTheRecordersFigures) {
         int section, type, frequency;
         std::string name, value, unit;
     } cases[] = {
-        {0, 0, 1, "Month Traffic", "1.50", "MB"},
-        {0, 2, 1, "Billing day", "9", "日"},
-        {0, 3, 1, "Query with SMS", "", ""},
-        {1, 1, 1, "Traffic Limit", "85", "%"},
-        {1, 2, 100, "Traffic Frequency", "No alarm", ""},
-        {1, 2, 3, "Traffic Frequency", "3", "天"},
+        {0, 0, 1, "套餐流量", "1.50", "MB"},
+        {0, 2, 1, "结算日", "9", "日"},
+        {0, 3, 1, "短信查询", "", ""},
+        {1, 1, 1, "预警流量", "85", "%"},
+        {1, 2, 100, "提醒频率", "不提醒", ""},
+        {1, 2, 3, "提醒频率", "3", "天"},
         // a kind no row has changes nothing but the arrow
         {1, 0, 1, "", "0", ""},
     };

@@ -16,6 +16,7 @@
 #include "UI/NavigationController.h"
 #include "UI/PopupView.h"
 #include "support/Popups.h"
+#include "support/Texts.h"
 
 class KeeperScreens : public VaultUITest {
 protected:
@@ -55,7 +56,7 @@ protected:
     // Logs in at the door and waits until the list is in.
     void login(const std::string& password) {
         ASSERT_TRUE(driver.type(password)) << driver.lastError() << "\n" << driver.tree();
-        ASSERT_TRUE(driver.tap("Login")) << driver.lastError() << "\n" << driver.tree();
+        ASSERT_TRUE(driver.tap(tr("Login"))) << driver.lastError() << "\n" << driver.tree();
         driver.wait(1.5);
     }
     // Runs the main loop until `done` holds (background work reports through it), at most 10 s.

@@ -28,6 +28,7 @@
 #include "ZadiviDav/Views/Base/LabelTextField.h"
 #include "ZadiviDav/Views/Base/PwdTextField.h"
 #include "tools/keeper/KeeperStoreGen.h"
+#include "support/Texts.h"
 
 using namespace keepertest;
 
@@ -82,42 +83,42 @@ protected:
 TEST_F(KeeperScreensIn, FirstVisitTakesTheNewPasswordTwiceAndConfirmsOnce) {
     Configuration::setObject(fnd::Value(true), "KeyJoinUserExperience");
     openKeeper();
-    EXPECT_TRUE(driver.expect("Please create a login password (6-12)"));
+    EXPECT_TRUE(driver.expect(tr("Please create a login password (6-12)")));
     ASSERT_TRUE(driver.type("abc12"));
-    ASSERT_TRUE(driver.tap("Next step"));
-    EXPECT_TRUE(driver.expect("Your password is too short, minimum length of the password is 6, up to 12."));
+    ASSERT_TRUE(driver.tap(tr("Next step")));
+    EXPECT_TRUE(driver.expect(tr("Your password is too short, minimum length of the password is 6, up to 12.")));
 
     ASSERT_TRUE(driver.type("abcdefghijklm"));  // 13 keys
     auto* first = top<PCRegisterViewController>(*start->navRegister());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->registerv().getPassword(), "abcdefghijkl");
-    ASSERT_TRUE(driver.tap("Next step"));
+    ASSERT_TRUE(driver.tap(tr("Next step")));
     driver.wait(1);
-    EXPECT_TRUE(driver.expect("Please enter the password again to confirm"));
+    EXPECT_TRUE(driver.expect(tr("Please enter the password again to confirm")));
 
     ASSERT_TRUE(driver.type("abcdefghijkx"));
-    ASSERT_TRUE(driver.tap("Confirm"));
-    EXPECT_TRUE(driver.expect("Your password is not same as the first input"));
+    ASSERT_TRUE(driver.tap(tr("Confirm")));
+    EXPECT_TRUE(driver.expect(tr("Your password is not same as the first input")));
     EXPECT_FALSE(DataManager::existAppPassword());
     ASSERT_TRUE(driver.type("abcdefghijkl"));
-    ASSERT_TRUE(driver.tap("Confirm"));
+    ASSERT_TRUE(driver.tap(tr("Confirm")));
     driver.wait(1);
-    ASSERT_TRUE(driver.expect("I remember it"));
+    ASSERT_TRUE(driver.expect(tr("I remember it")));
     EXPECT_TRUE(DataManager::existAppPassword());
 
     const int slot = FeatureCount::slotOf(10006);
     ASSERT_GE(slot, 0);
     const int before = FeatureCount::sharedFetureCount().counts()[std::size_t(slot)];
     driver.settleTime = 0;
-    ASSERT_TRUE(driver.tap("I remember it"));
-    ASSERT_TRUE(driver.tap("I remember it"));
+    ASSERT_TRUE(driver.tap(tr("I remember it")));
+    ASSERT_TRUE(driver.tap(tr("I remember it")));
     driver.settleTime = 0.5;
     driver.wait(2);
     EXPECT_EQ(FeatureCount::sharedFetureCount().counts()[std::size_t(slot)], before + 1);
     EXPECT_TRUE(start->hasEnteredList());
     EXPECT_EQ(start->navRegister(), nullptr);
-    EXPECT_TRUE(driver.expect("Add account"));
-    EXPECT_EQ(alertMessage("Please remember your password"), "");  // the confirmation said it already
+    EXPECT_TRUE(driver.expect(tr("Add account")));
+    EXPECT_EQ(alertMessage("请牢记您的密码"), "");  // the confirmation said it already
 }
 
 // A first password the store refuses is not taken as set: the confirmation stays on its door with
@@ -125,15 +126,15 @@ TEST_F(KeeperScreensIn, FirstVisitTakesTheNewPasswordTwiceAndConfirmsOnce) {
 TEST_F(KeeperScreensIn, AFirstPasswordTheStoreRefusesStaysOnTheDoor) {
     openKeeper();
     ASSERT_TRUE(driver.type("abcdef"));
-    ASSERT_TRUE(driver.tap("Next step"));
+    ASSERT_TRUE(driver.tap(tr("Next step")));
     driver.wait(1);
     {
         WriteFault fault("ZAPPPASSWORD", 1);
         ASSERT_TRUE(driver.type("abcdef"));
-        ASSERT_TRUE(driver.tap("Confirm"));
+        ASSERT_TRUE(driver.tap(tr("Confirm")));
         driver.wait(1);
-        EXPECT_EQ(alertMessage("Warning"), "Save change Error");
-        EXPECT_FALSE(driver.expect("I remember it"));
+        EXPECT_EQ(alertMessage(tr("Warning")), tr("Save change Error"));
+        EXPECT_FALSE(driver.expect(tr("I remember it")));
         auto* door = top<PCRegisterViewController>(*start->navRegister());
         ASSERT_NE(door, nullptr);
         EXPECT_EQ(door->step(), 1);
@@ -147,9 +148,9 @@ TEST_F(KeeperScreensIn, AFirstPasswordTheStoreRefusesStaysOnTheDoor) {
     ASSERT_NE(step1, nullptr);
     step1->clearInput();
     ASSERT_TRUE(driver.type("abcdef"));
-    ASSERT_TRUE(driver.tap("Confirm"));
+    ASSERT_TRUE(driver.tap(tr("Confirm")));
     driver.wait(1);
-    EXPECT_TRUE(driver.expect("I remember it"));
+    EXPECT_TRUE(driver.expect(tr("I remember it")));
     EXPECT_TRUE(DataManager::existAppPassword());
 }
 
@@ -158,9 +159,9 @@ TEST_F(KeeperScreensIn, AFirstPasswordTheStoreRefusesStaysOnTheDoor) {
 TEST_F(KeeperScreensIn, ASaveErrorFromAnotherThreadIsShownFromTheMainThread) {
     openKeeper();
     std::thread([] { fnd::NotificationCenter::defaultCenter().post("SaveChangesError"); }).join();
-    EXPECT_EQ(alertMessage("Warning"), "");
+    EXPECT_EQ(alertMessage(tr("Warning")), "");
     driver.wait(0);
-    EXPECT_EQ(alertMessage("Warning"), "Save change Error");
+    EXPECT_EQ(alertMessage(tr("Warning")), tr("Save change Error"));
 }
 
 // ---- lockout ----
@@ -175,17 +176,17 @@ TEST_F(KeeperScreensIn, WithAntiHackOnTheLastThreeTriesWarnAndTheTenthLocksForAD
         const char* says;
     } tries[] = {
         {6, "", ""},
-        {7, "Warning", "You only have 3 chances"},
-        {8, "Warning", "You only have 2 chances"},
-        {9, "Warning", "Your last chance"},
-        {10, "App locked", "You enter the wrong password over 10 times"},
+        {7, "警告", "你还有 3 次"},
+        {8, "警告", "你还有 2 次"},
+        {9, "警告", "最后一次机会"},
+        {10, "已锁定", "密码已输错10次"},
     };
     int typed = 0;
     for (const Try& t : tries) {
         for (; typed < t.n; ++typed) {
             dismissAlerts();
             ASSERT_TRUE(driver.type("wrong1")) << t.n << ": " << driver.lastError();
-            ASSERT_TRUE(driver.tap("Login"));
+            ASSERT_TRUE(driver.tap(tr("Login")));
         }
         EXPECT_EQ(keeper().getWrongLoginPasswordTimes(), t.n);
         if (*t.title) EXPECT_NE(alertMessage(t.title).find(t.says), std::string::npos) << t.n;
@@ -203,11 +204,11 @@ TEST_F(KeeperScreensIn, ALockedKeeperCountsTheDayDownAndOpensWhenItEnds) {
         double sinceLock;  // negative: the lock starts later than now (the clock was set back)
         const char* says;  // empty: ready for a password
     } cases[] = {
-        {23 * kHour + 30 * 60, "you can use it after 30 minutes"},
-        {2 * kHour + 10 * 60, "you can use it after 21 hours 50 minutes"},
-        {kDay - 20, "you can use it after 1 minutes"},
+        {23 * kHour + 30 * 60, "请在 30 分钟后"},
+        {2 * kHour + 10 * 60, "请在 21 小时 50 分钟后"},
+        {kDay - 20, "请在 1 分钟后"},
         {kDay + 1, ""},
-        {-2 * kHour, "you can use it after 24 hours 0 minutes"},
+        {-2 * kHour, "请在 24 小时 0 分钟后"},
     };
     for (const Case& c : cases) {
         keeper().updateWrongLoginPasswordTimes(10);
@@ -216,11 +217,11 @@ TEST_F(KeeperScreensIn, ALockedKeeperCountsTheDayDownAndOpensWhenItEnds) {
         PCStartViewController& s = openKeeper(false);  // checked at once, to the second
         PwdTextField* field = s.loginVc()->loginv().txtfPwd();
         if (*c.says) {
-            EXPECT_NE(alertMessage("App locked").find(c.says), std::string::npos) << c.sinceLock << ": " << alertMessage("App locked");
+            EXPECT_NE(alertMessage("已锁定").find(c.says), std::string::npos) << c.sinceLock << ": " << alertMessage("已锁定");
             EXPECT_FALSE(field->isFirstResponder());
             EXPECT_EQ(keeper().getWrongLoginPasswordTimes(), 10);
         } else {
-            EXPECT_EQ(alertMessage("App locked"), "");
+            EXPECT_EQ(alertMessage("已锁定"), "");
             EXPECT_TRUE(field->isFirstResponder());
             EXPECT_EQ(keeper().getWrongLoginPasswordTimes(), 0);
             EXPECT_FALSE(keeper().getLockKeyboardTime());
@@ -231,7 +232,7 @@ TEST_F(KeeperScreensIn, ALockedKeeperCountsTheDayDownAndOpensWhenItEnds) {
         if (c.sinceLock == kDay - 20) {
             // Left open, the keeper lets the user in by itself when the day is over.
             driver.wait(21);
-            EXPECT_EQ(alertMessage("App locked"), "");
+            EXPECT_EQ(alertMessage("已锁定"), "");
             EXPECT_TRUE(field->isFirstResponder());
             EXPECT_EQ(keeper().getWrongLoginPasswordTimes(), 0);
         }
@@ -246,8 +247,8 @@ TEST_F(KeeperScreensIn, WithAntiHackOffWrongPasswordsAreNotCounted) {
     openKeeper();
     for (int i = 0; i < 12; ++i) {
         ASSERT_TRUE(driver.type("wrong1"));
-        ASSERT_TRUE(driver.tap("Login"));
-        EXPECT_TRUE(driver.expect("Wrong Password"));
+        ASSERT_TRUE(driver.tap(tr("Login")));
+        EXPECT_TRUE(driver.expect(tr("Wrong Password")));
     }
     EXPECT_EQ(keeper().getWrongLoginPasswordTimes(), 0);
     EXPECT_TRUE(ui::PopupView::shownPopups().empty());
@@ -264,25 +265,25 @@ TEST_F(KeeperScreensIn, AChangeCutShortByTheBackgroundResumesAtTheNextAccountAft
     keeper().clearInputPwd();
 
     enterList("master1");
-    ASSERT_TRUE(driver.tap("Setting"));
-    ASSERT_TRUE(driver.tap("Change password"));
-    ASSERT_TRUE(driver.expect("Input original password"));
+    ASSERT_TRUE(driver.tap(tr("Setting")));
+    ASSERT_TRUE(driver.tap(tr("Change password")));
+    ASSERT_TRUE(driver.expect(tr("Input original password")));
     ASSERT_TRUE(driver.type("master1"));
-    ASSERT_TRUE(driver.tap("Confirm"));
+    ASSERT_TRUE(driver.tap(tr("Confirm")));
     driver.wait(1);
-    ASSERT_TRUE(driver.expect("Please enter a new password 6 up to 12"));
+    ASSERT_TRUE(driver.expect(tr("Please enter a new password 6 up to 12")));
     ASSERT_TRUE(driver.type("master1"));
-    ASSERT_TRUE(driver.tap("Next step"));
-    EXPECT_TRUE(driver.expect("Your password is same as old one."));
+    ASSERT_TRUE(driver.tap(tr("Next step")));
+    EXPECT_TRUE(driver.expect(tr("Your password is same as old one.")));
     ASSERT_TRUE(driver.type("master2"));
-    ASSERT_TRUE(driver.tap("Next step"));
+    ASSERT_TRUE(driver.tap(tr("Next step")));
     driver.wait(1);
     ASSERT_TRUE(driver.type("master2"));
     // The app goes to the background once the first account is done.
     keeper().setUpdateStepObserver([](int done) {
         if (done == 1) keeper().stopUpdateData();
     });
-    ASSERT_TRUE(driver.tap("Confirm"));
+    ASSERT_TRUE(driver.tap(tr("Confirm")));
     until([] { return keeper().getAppPwdModifiedNumber() == 1; });
     ASSERT_TRUE(fnd::DispatchQueue::drain());
     ASSERT_EQ(keeper().getAppPwdModifiedNumber(), 1);
@@ -297,13 +298,13 @@ TEST_F(KeeperScreensIn, AChangeCutShortByTheBackgroundResumesAtTheNextAccountAft
     keeper().setUpdateStepObserver([&steps](int done) { steps.push_back(done); });
     openKeeper();
     login("master2");
-    EXPECT_TRUE(driver.expect("Please wait, update the old data with the new password..."));
+    EXPECT_TRUE(driver.expect(tr("Please wait, update the old data with the new password...")));
     until([] { return DataManager::getAppPasswordUpdateStatus() == 2; });
     driver.wait(1);
     keeper().setUpdateStepObserver(nullptr);
     EXPECT_EQ(steps, (std::vector<int>{2, 3}));
     EXPECT_FALSE(loadingShown(start->pwdListVc()));
-    EXPECT_TRUE(driver.expect("Website"));
+    EXPECT_TRUE(driver.expect("网站"));
     auto accounts = keeper().getAllUserInformation();
     ASSERT_TRUE(accounts);
     EXPECT_EQ(accounts->size(), 3u);
@@ -318,19 +319,19 @@ TEST_F(KeeperScreensIn, AChangesPassPausesWhileTheAppIsInactive) {
     for (const char* t : {"Mail", "Bank", "Forum"}) ASSERT_TRUE(keeper().saveUserInformation(account(t, "name", "pw")));
     keeper().clearInputPwd();
     enterList("master1");
-    ASSERT_TRUE(driver.tap("Setting"));
-    ASSERT_TRUE(driver.tap("Change password"));
+    ASSERT_TRUE(driver.tap(tr("Setting")));
+    ASSERT_TRUE(driver.tap(tr("Change password")));
     ASSERT_TRUE(driver.type("master1"));
-    ASSERT_TRUE(driver.tap("Confirm"));
+    ASSERT_TRUE(driver.tap(tr("Confirm")));
     driver.wait(1);
     ASSERT_TRUE(driver.type("master2"));
-    ASSERT_TRUE(driver.tap("Next step"));
+    ASSERT_TRUE(driver.tap(tr("Next step")));
     driver.wait(1);
     ASSERT_TRUE(driver.type("master2"));
     keeper().setUpdateStepObserver([](int done) {
         if (done == 1) keeper().stopUpdateData();  // the app resigns as the first account is done
     });
-    ASSERT_TRUE(driver.tap("Confirm"));
+    ASSERT_TRUE(driver.tap(tr("Confirm")));
     until([] { return keeper().getAppPwdModifiedNumber() == 1; });
     ASSERT_TRUE(fnd::DispatchQueue::drain());
     auto* step1 = top<PCRegisterViewController>(start->navList());
@@ -344,8 +345,8 @@ TEST_F(KeeperScreensIn, AChangesPassPausesWhileTheAppIsInactive) {
     EXPECT_TRUE(loadingShown(*step1));
     until([] { return DataManager::getAppPasswordUpdateStatus() == 2; });
     driver.wait(1);
-    EXPECT_TRUE(driver.expect("I remember it"));
-    ASSERT_TRUE(driver.tap("I remember it"));
+    EXPECT_TRUE(driver.expect(tr("I remember it")));
+    ASSERT_TRUE(driver.tap(tr("I remember it")));
     driver.wait(1);
     EXPECT_EQ(start->navList().topViewController(), &start->pwdListVc());
     auto accounts = keeper().getAllUserInformation();
@@ -373,8 +374,8 @@ TEST_F(KeeperScreensIn, APassThatFailsClosesItsOverlayWithAnAlert) {
     PasswordListViewController& list = start->pwdListVc();
     until([&] { return list.alertFailure() != nullptr; });
     driver.wait(1);
-    EXPECT_EQ(alertMessage("Warning"), kSomeNotUpdated);
-    EXPECT_NE(popups::newest<ui::AlertView>([](const ui::AlertView& a) { return a.message() == "Save change Error"; }),
+    EXPECT_EQ(alertMessage("警告"), kSomeNotUpdated);
+    EXPECT_NE(popups::newest<ui::AlertView>([](const ui::AlertView& a) { return a.message() == "保存修改出错"; }),
               nullptr);  // the failed save says so too
     EXPECT_FALSE(loadingShown(list));
     EXPECT_EQ(list.pwdListv().tableViewPwdList().numberOfSections(), 6);  // no account is under master2 yet
@@ -383,8 +384,8 @@ TEST_F(KeeperScreensIn, APassThatFailsClosesItsOverlayWithAnAlert) {
     driver.wait(1);
     EXPECT_FALSE(loadingShown(list));
     dismissAlerts();
-    ASSERT_TRUE(driver.tap("Setting"));
-    EXPECT_TRUE(driver.expect("Data self destruct"));
+    ASSERT_TRUE(driver.tap(tr("Setting")));
+    EXPECT_TRUE(driver.expect(tr("Data self destruct")));
 
     // The change's own overlay.
     nav->popToRootViewControllerAnimated(false);
@@ -397,11 +398,11 @@ TEST_F(KeeperScreensIn, APassThatFailsClosesItsOverlayWithAnAlert) {
     nav->pushViewController(step1, true);
     driver.wait(1);
     ASSERT_TRUE(driver.type("master3"));
-    ASSERT_TRUE(driver.tap("Confirm"));
+    ASSERT_TRUE(driver.tap(tr("Confirm")));
     until([&] { return step1->alertUpdateFailed() != nullptr; });
     driver.wait(1);
     EXPECT_FALSE(loadingShown(*step1));
-    EXPECT_EQ(alertMessage("Warning"), kSomeNotUpdated);
+    EXPECT_EQ(alertMessage("警告"), kSomeNotUpdated);
     EXPECT_EQ(nav->topViewController(), home.get());
 }
 
@@ -433,7 +434,7 @@ TEST_F(KeeperScreensIn, APassThatCannotFinishLeavesTheAccountsItCanShow) {
         PasswordListViewController& list = start->pwdListVc();
         until([&] { return list.alertFailure() != nullptr; });
         driver.wait(1);
-        EXPECT_EQ(alertMessage("Warning"), kSomeNotUpdated);
+        EXPECT_EQ(alertMessage(tr("Warning")), kSomeNotUpdated);
         EXPECT_EQ(popups::newest<ui::AlertView>([](const ui::AlertView& a) { return a.message() == "Save change Error"; }),
                   nullptr);
         dismissAlerts();
@@ -485,9 +486,9 @@ TEST_F(KeeperScreensIn, TheListRemindsOnTheFirstVisitAndAfterMoreThanAWeekAway) 
         const char* title;
         const char* says;
     } cases[] = {
-        {0, 0, "Please remember your password", "Please remember the password"},
+        {0, 0, "请牢记您的密码", "唯一凭证"},
         {1, 6 * kDay, "", ""},
-        {1, 8 * kDay + 23 * kHour, "Tips", "You have not used Velto Password Protector for 8 days."},
+        {1, 8 * kDay + 23 * kHour, "小贴士", "已经 8 天没有使用密码保险箱"},
     };
     setMaster("master1");
     for (const Case& c : cases) {
@@ -511,7 +512,7 @@ TEST_F(KeeperScreensIn, ASwipeDeleteTheStoreRefusesKeepsTheRow) {
     ASSERT_TRUE(keeper().saveUserInformation(account("Mail", "me", "pw", std::nullopt, "ico_web.png", 0)));
     keeper().clearInputPwd();
     PasswordListViewController& list = enterList();
-    ASSERT_TRUE(driver.tap("Website"));
+    ASSERT_TRUE(driver.tap("网站"));
     ui::TableView& table = list.pwdListv().tableViewPwdList();
     ASSERT_EQ(table.numberOfRowsInSection(0), 1);
     sqlite3* db = nullptr;
@@ -520,12 +521,12 @@ TEST_F(KeeperScreensIn, ASwipeDeleteTheStoreRefusesKeepsTheRow) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     list.commitEditingStyle(table, ui::TableViewCellEditingStyle::Delete, ui::IndexPath{0, 0});
-    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
     EXPECT_EQ(table.numberOfRowsInSection(0), 1);
     ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER no_delete;", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     list.commitEditingStyle(table, ui::TableViewCellEditingStyle::Delete, ui::IndexPath{0, 0});
-    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
     EXPECT_EQ(table.numberOfRowsInSection(0), 0);
 }
 
@@ -535,7 +536,7 @@ TEST_F(KeeperScreensIn, TheStrengthBarFollowsThePasswordAndPastesAreCutTo48) {
     setMaster("master1");
     ASSERT_TRUE(keeper().isRightInputPassword("master1"));
     PasswordDetailView& v = openForm().pwdDetailView();
-    ASSERT_TRUE(driver.tap("Password"));
+    ASSERT_TRUE(driver.tap(tr("Password")));
     std::string weakest;  // a password the scorer gives level 0
     for (const char* p : {"a", "aa", "aaa", "1", "11", "111", "aaaa", "1111", "aaaaaa"})
         if (DataManager::passwordStrengthOfPassword(p) == 0) {
@@ -547,7 +548,7 @@ TEST_F(KeeperScreensIn, TheStrengthBarFollowsThePasswordAndPastesAreCutTo48) {
     struct Case {
         std::string typed;
         const char* word;
-    } cases[] = {{weakest, "Very weak"}, {back + "\u2006", ""}, {"\u2006\u2006", ""}, {"\b\b", ""}};
+    } cases[] = {{weakest, "很弱"}, {back + "\u2006", ""}, {"\u2006\u2006", ""}, {"\b\b", ""}};
     for (const Case& c : cases) {
         ASSERT_TRUE(driver.type(c.typed));
         EXPECT_EQ(v.lblPwdStrength().text(), c.word) << c.typed;
@@ -575,7 +576,7 @@ TEST_F(KeeperScreensIn, TheFormsPasswordCanBePastedInButNeverCopiedOut) {
     PasswordDetailViewController& f = openForm((*keeper().getAllUserInformation()).front()->objectID(), 0);
     LabelTextField& pwd = f.pwdDetailView().lblTextPwd();
     EXPECT_EQ(pwd.text(), "s3cret!");
-    ASSERT_TRUE(driver.tap("Password"));
+    ASSERT_TRUE(driver.tap(tr("Password")));
     pwd.setSelectedRange({0, 7});
     for (const char* action : {"copy:", "cut:"}) EXPECT_FALSE(pwd.canPerformAction(action)) << action;
     EXPECT_TRUE(pwd.canPerformAction("paste:"));
@@ -588,22 +589,22 @@ TEST_F(KeeperScreensIn, EraseAllAccountsAsksForThePasswordAndAConfirmation) {
     for (const char* t : {"Mail", "Bank"}) ASSERT_TRUE(keeper().saveUserInformation(account(t, "name", "pw")));
     keeper().clearInputPwd();
     PasswordListViewController& list = enterList();
-    ASSERT_TRUE(driver.tap("Setting"));
-    ASSERT_TRUE(driver.tap("Erase all account"));
+    ASSERT_TRUE(driver.tap(tr("Setting")));
+    ASSERT_TRUE(driver.tap(tr("Erase all account")));
     driver.wait(1);
-    ASSERT_TRUE(driver.expect("Please input login password"));
+    ASSERT_TRUE(driver.expect(tr("Please input login password")));
     ASSERT_TRUE(driver.type("wrong1"));
-    ASSERT_TRUE(driver.tap("Confirm"));
-    EXPECT_TRUE(driver.expect("Wrong Password"));
+    ASSERT_TRUE(driver.tap(tr("Confirm")));
+    EXPECT_TRUE(driver.expect(tr("Wrong Password")));
     EXPECT_EQ(keeper().getWrongLoginPasswordTimes(), 0);
     ASSERT_TRUE(driver.type("master1"));
-    ASSERT_TRUE(driver.tap("Confirm"));
-    ASSERT_NE(alertMessage("Erase all account"), "");
-    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    ASSERT_TRUE(driver.tap(tr("Confirm")));
+    ASSERT_NE(alertMessage("清除全部帐号"), "");
+    ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
     driver.wait(2);
     EXPECT_EQ(keeper().getTotalUserInfos(), 0);
-    EXPECT_TRUE(driver.expect("Data self destruct"));  // back in the settings
-    ASSERT_TRUE(driver.tap("  Back"));
+    EXPECT_TRUE(driver.expect(tr("Data self destruct")));  // back in the settings
+    ASSERT_TRUE(driver.tap(tr("  Back")));
     driver.wait(1);
     EXPECT_EQ(list.accountsInSection(0).size(), 0u);
 }
@@ -631,7 +632,7 @@ TEST_F(KeeperScreensIn, ASaveIsConfirmedByTheCongratulationOrTheTick) {
         PasswordDetailViewController& f = openForm(id, 0);
         fill(f, "Mail", "s3cret!");
         f.saveUserInfo();
-        EXPECT_EQ(alertMessage("Save successfully") == "Congratulation! Data has been saved. ", c.congratulation) << c.addedBefore;
+        EXPECT_EQ(alertMessage("保存成功") == "恭喜！数据已保存。", c.congratulation) << c.addedBefore;
         EXPECT_EQ(f.tickIndicator() != nullptr, !c.congratulation) << c.addedBefore;
         EXPECT_EQ(keeper().getAddedUserInfoCount(), c.addedBefore + (c.congratulation ? 1 : 0));
         dismissAlerts();
@@ -657,7 +658,7 @@ TEST_F(KeeperScreensIn, ASaveTheStoreRefusesShowsNoTickAndKeepsTheInput) {
     driver.wait(1);
     fnd::NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(f.tickIndicator(), nullptr);
-    EXPECT_EQ(alertMessage("Save successfully"), "");
+    EXPECT_EQ(alertMessage("保存成功"), "");
     EXPECT_GE(errors, 1);
     EXPECT_EQ(nav->topViewController(), &f);
     EXPECT_EQ(f.pwdDetailView().lblTextDetailTitle().text(), "Renamed");
@@ -677,7 +678,7 @@ TEST_F(KeeperScreensIn, WithoutCategoriesTheFormAsksForOne) {
         PasswordDetailViewController& f = openForm({}, row);
         fill(f, "Mail", "s3cret!");
         f.saveUserInfo();
-        EXPECT_EQ(alertMessage("Prompt"), "Please fill category infomation") << row;
+        EXPECT_EQ(alertMessage("提示"), "请选择分类") << row;
         EXPECT_EQ(keeper().getTotalUserInfos(), 0);
         dismissAlerts();
         nav->popToRootViewControllerAnimated(false);
@@ -692,8 +693,8 @@ TEST_F(KeeperScreensIn, SettingsOfferFourRowsAndTheAntiHackSwitchAsksFirst) {
     nav->pushViewController(settings, true);
     driver.wait(1);
     EXPECT_EQ(settings->settingv().tableViewSettings().numberOfSections(), 4);
-    for (const char* row : {"Change password", "Data self destruct", "Erase all account", "Help"}) EXPECT_TRUE(driver.expect(row)) << row;
-    EXPECT_FALSE(driver.expect("Auto lock"));
+    for (const char* row : {"修改密码", "数据自毁", "清除全部帐号", "帮助"}) EXPECT_TRUE(driver.expect(row)) << row;
+    EXPECT_FALSE(driver.expect(tr("Auto lock")));
 
     ui::Switch& sw = settings->settingv().switchSelfDestruct();
     EXPECT_FALSE(sw.isOn());
@@ -701,10 +702,10 @@ TEST_F(KeeperScreensIn, SettingsOfferFourRowsAndTheAntiHackSwitchAsksFirst) {
         const char* answer;
         bool on;
         int limit;
-    } cases[] = {{"Cancel", false, 0}, {"OK", true, 10}};
+    } cases[] = {{"取消", false, 0}, {"确定", true, 10}};
     for (const Case& c : cases) {
         ASSERT_TRUE(driver.tap(sw));
-        ASSERT_NE(alertMessage("Enable anti-hack"), "");
+        ASSERT_NE(alertMessage("开启防破解"), "");
         ASSERT_TRUE(driver.pressAlertButton(c.answer));
         EXPECT_EQ(sw.isOn(), c.on) << c.answer;
         EXPECT_EQ(keeper().getMaxWrongLoginPasswordStatus(), c.limit) << c.answer;
@@ -713,11 +714,11 @@ TEST_F(KeeperScreensIn, SettingsOfferFourRowsAndTheAntiHackSwitchAsksFirst) {
     EXPECT_TRUE(ui::PopupView::shownPopups().empty());
     EXPECT_EQ(keeper().getMaxWrongLoginPasswordStatus(), 0);
 
-    ASSERT_TRUE(driver.tap("Erase all account"));  // no account: a notice, nothing pushed
-    EXPECT_TRUE(driver.expect("No account"));
+    ASSERT_TRUE(driver.tap(tr("Erase all account")));  // no account: a notice, nothing pushed
+    EXPECT_TRUE(driver.expect(tr("No account")));
     EXPECT_EQ(nav->topViewController(), settings.get());
     driver.wait(1);
-    EXPECT_FALSE(driver.expect("No account"));
+    EXPECT_FALSE(driver.expect(tr("No account")));
 }
 
 // ---- the store upgrade ----
@@ -752,7 +753,7 @@ TEST_F(KeeperScreensIn, AFailedUpgradeIsNotRetriedDuringTheVisit) {
     driver.wait(1);
     ASSERT_TRUE(list->cancelled);
     ASSERT_EQ(keeper().checkFileVersion(), 1);
-    EXPECT_EQ(alertMessage("Warning"), "Database upgrade failed");
+    EXPECT_EQ(alertMessage("警告"), "数据升级失败");
     EXPECT_FALSE(loadingShown(*list));
     EXPECT_EQ(list->pwdListv().tableViewPwdList().numberOfSections(), 0);
     dismissAlerts();

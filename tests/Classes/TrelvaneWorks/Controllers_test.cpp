@@ -44,7 +44,7 @@ TEST_F(Controllers, EditableControllerSlidesTheDelegatesViewInAndOut) {
 
     vc->editButtonTapped();
     EXPECT_TRUE(vc->isEditing());
-    EXPECT_EQ(vc->rightLabel()->text(), "Done");
+    EXPECT_EQ(vc->rightLabel()->text(), "完成");
     EXPECT_EQ(edits->view->frame(), ui::Rect(0, h - 100, 320, 100));
     EXPECT_EQ(vc->editButton()->center(), (ui::Point{275, 295}));
     EXPECT_EQ(vc->view()->subviews().back(), vc->editButton());
@@ -53,7 +53,7 @@ TEST_F(Controllers, EditableControllerSlidesTheDelegatesViewInAndOut) {
     EXPECT_EQ(edits->appeared, 1);
 
     vc->setEditing(false);
-    EXPECT_EQ(vc->rightLabel()->text(), "Edit");
+    EXPECT_EQ(vc->rightLabel()->text(), "编辑");
     EXPECT_EQ(edits->view->frame().y(), h);
     EXPECT_EQ(edits->view->superview(), vc->view().get());  // it stays, below the edge
     EXPECT_EQ(vc->editButton()->center(), (ui::Point{275, 395}));
@@ -76,7 +76,7 @@ TEST_F(Controllers, EditableControllerWithoutDelegateOnlySwitchesItsButton) {
     ui::setRootViewController(*window, vc);
     const auto before = vc->view()->subviews().size();
     vc->setEditing(true, true);
-    EXPECT_EQ(vc->rightLabel()->text(), "Done");
+    EXPECT_EQ(vc->rightLabel()->text(), "完成");
     EXPECT_EQ(vc->editButton()->currentBackgroundImage()->name(), "complete_mode_button.png");
     EXPECT_EQ(vc->view()->subviews().size(), before);
     EXPECT_EQ(vc->editButton()->center(), (ui::Point{275, 395}));

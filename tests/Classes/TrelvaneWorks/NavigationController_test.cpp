@@ -39,7 +39,7 @@ TEST_F(NavTest, BarLiesOverTheInvisiblePlatformBar) {
     EXPECT_FALSE(bar().showBackButtonItem());
     EXPECT_EQ(back().alpha(), 0);
     EXPECT_EQ(back().frame(), ui::Rect(5, 7, 50, 29));
-    EXPECT_EQ(back().currentTitle(), "  Back");
+    EXPECT_EQ(back().currentTitle(), "  返回");
     EXPECT_EQ(nav->leftButton(), nullptr);
     EXPECT_EQ(nav->rightButton(), nullptr);
     EXPECT_EQ(bar().layer().shadowOffset(), (ui::Size{0, 4}));
@@ -177,6 +177,29 @@ TEST_F(NavTest, BackButtonShowsOnPushAndFadesOnPopToTheRoot) {
     EXPECT_EQ(back().alpha(), 0);
     EXPECT_TRUE(fading(back()));
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+// A screen's own left button takes the back button's place: the back button is not drawn (nor
+// tapped) under it, and comes back with its state when the left slot empties, at once or after a fade.
+TEST_F(NavTest, ALeftButtonCoversNoBackButton) {
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    for (bool animated : {false, true}) {
+        auto left = button(50, 29);
+        nav->setLeftButton(left, false);
+        EXPECT_TRUE(back().isHidden());
+        EXPECT_TRUE(bar().showBackButtonItem());
+        nav->setLeftButton(button(46, 29), false);  // replaced: still covered
+        EXPECT_TRUE(back().isHidden());
+        nav->setLeftButton(nullptr, animated);
+        if (animated) {
+            EXPECT_TRUE(back().isHidden());  // until the left button's fade ends
+            advance(0.35);
+        }
+        EXPECT_FALSE(back().isHidden());
+        EXPECT_EQ(back().alpha(), 1);
+    }
+    nav->setRightButton(button(40, 29), false);
+    EXPECT_FALSE(back().isHidden());
 }
 
 TEST_F(NavTest, BackButtonPopsWithoutAnimationOnlyToTheRoot) {

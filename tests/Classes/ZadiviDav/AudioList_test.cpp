@@ -19,6 +19,7 @@
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Data/String+SafeBox.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -71,13 +72,13 @@ protected:
         driver.wait(0);
     }
     void record(double seconds) {
-        ASSERT_TRUE(driver.tap("Add Audio"));
-        ASSERT_TRUE(driver.tap("Begin Recording"));
+        ASSERT_TRUE(driver.tap(tr("Add Audio")));
+        ASSERT_TRUE(driver.tap(tr("Begin Recording")));
         driver.wait(seconds - driver.settleTime);
-        ASSERT_TRUE(driver.tap("Stop Recording"));
+        ASSERT_TRUE(driver.tap(tr("Stop Recording")));
         ASSERT_TRUE(fnd::DispatchQueue::drain());
         driver.wait(0);
-        if (!driver.pressAlertButton("I know it")) driver.wait(2.5);
+        if (!driver.pressAlertButton(tr("I know it"))) driver.wait(2.5);
         driver.wait(0);
     }
     static std::size_t audioFiles() { return fnd::FileManager::contentsOfDirectory(audioFolderPath()).size(); }
@@ -91,9 +92,9 @@ TEST_F(AudioList, RecordsPlaysAndDeletesRecordings) {
     open();
     EXPECT_TRUE(list->listView().btnEdit()->isHidden());
     record(1);
-    ASSERT_TRUE(driver.expect("Audio1"));
+    ASSERT_TRUE(driver.expect("录音1"));
     record(2);
-    ASSERT_TRUE(driver.expect("Audio2"));
+    ASSERT_TRUE(driver.expect("录音2"));
     EXPECT_EQ(audioFiles(), 2u);
 
     // Playing: the row shows the slider and counts down; another row stops it and plays.
@@ -102,27 +103,27 @@ TEST_F(AudioList, RecordsPlaysAndDeletesRecordings) {
         if (row < 0) return std::string("none");
         return std::any_cast<store::ObjectPtr>(list->items()[std::size_t(row)])->valueForKey("title").asString("");
     };
-    ASSERT_TRUE(driver.tap("Audio1"));
-    EXPECT_EQ(playing(), "Audio1");
+    ASSERT_TRUE(driver.tap("录音1"));
+    EXPECT_EQ(playing(), "录音1");
     ASSERT_TRUE(list->audioPlayer());
     EXPECT_TRUE(list->audioPlayer()->isPlaying());
-    ASSERT_TRUE(driver.tap("Audio1"));
+    ASSERT_TRUE(driver.tap("录音1"));
     EXPECT_EQ(playing(), "none");
-    ASSERT_TRUE(driver.tap("Audio1"));
-    ASSERT_TRUE(driver.tap("Audio2"));
-    EXPECT_EQ(playing(), "Audio2");
+    ASSERT_TRUE(driver.tap("录音1"));
+    ASSERT_TRUE(driver.tap("录音2"));
+    EXPECT_EQ(playing(), "录音2");
     ASSERT_TRUE(driver.expect("-00:02"));
     driver.wait(2.5);
     EXPECT_EQ(playing(), "none");  // played to its end
 
-    ASSERT_TRUE(driver.tap("Edit"));
+    ASSERT_TRUE(driver.tap(tr("Edit")));
     EXPECT_FALSE(list->btnBtm().isEnabled());
-    ASSERT_TRUE(driver.tap("Audio1"));
-    ASSERT_TRUE(driver.tap("Audio2"));
-    EXPECT_EQ(list->lblSelectedNum().text(), "Selected 2 audios");
-    ASSERT_TRUE(driver.tap("Delete"));
-    ASSERT_TRUE(driver.expect("You have selected 2 audios. Do you want to delete these audios?"));
-    ASSERT_TRUE(driver.pressAlertButton("Delete audio"));
+    ASSERT_TRUE(driver.tap("录音1"));
+    ASSERT_TRUE(driver.tap("录音2"));
+    EXPECT_EQ(list->lblSelectedNum().text(), "已选 2 个录音");
+    ASSERT_TRUE(driver.tap(tr("Delete")));
+    ASSERT_TRUE(driver.expect("已选 2 个录音，确定要删除吗？"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("Delete audio")));
     ASSERT_TRUE(fnd::DispatchQueue::drain());
     driver.wait(0);
     EXPECT_TRUE(list->items().empty());
@@ -136,14 +137,14 @@ TEST_F(AudioList, OneTickedRecordingIsRenamed) {
     open();
     record(1);
     record(1);
-    ASSERT_TRUE(driver.tap("Edit"));
+    ASSERT_TRUE(driver.tap(tr("Edit")));
     ui::Button& rename = list->btnBtmLeft();
     EXPECT_FALSE(rename.isHidden());
     EXPECT_FALSE(rename.isEnabled());
-    ASSERT_TRUE(driver.tap("Audio1"));
-    ASSERT_TRUE(driver.tap("Audio2"));
+    ASSERT_TRUE(driver.tap("录音1"));
+    ASSERT_TRUE(driver.tap("录音2"));
     EXPECT_FALSE(rename.isEnabled());  // only one at a time
-    ASSERT_TRUE(driver.tap("Audio1"));
+    ASSERT_TRUE(driver.tap("录音1"));
     EXPECT_TRUE(rename.isEnabled());
     ASSERT_TRUE(driver.tap(rename));
     ASSERT_TRUE(list->audioInput());
@@ -168,7 +169,7 @@ TEST_F(AudioList, OneTickedRecordingIsRenamed) {
         for (auto& a : audios) out.push_back(a->valueForKey("title").asString(""));
         return out;
     };
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Audio1", "会议_1"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"录音1", "会议_1"}));
 }
 
 TEST_F(AudioList, APlainRecordingLeftBehindIsStoredWhenTheListOpens) {
@@ -191,7 +192,7 @@ TEST_F(AudioList, APlainRecordingLeftBehindIsStoredWhenTheListOpens) {
         // Never closed properly: the app went away here.
     }
     open();
-    ASSERT_TRUE(driver.expect("Audio1"));
+    ASSERT_TRUE(driver.expect("录音1"));
     EXPECT_EQ(audioListVault().getAllAudiosWithDirId(list->dirId(), true)->front()->valueForKey("duration").asDouble(), 1.0);
 }
 

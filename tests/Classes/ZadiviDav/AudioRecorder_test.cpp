@@ -24,6 +24,7 @@
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Data/String+SafeBox.h"
 #include "ZadiviDav/Views/Audio/AudioRecordView.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -118,9 +119,9 @@ TEST(AudioRecorderTime, ElapsedTimeTexts) {
 
 TEST_F(AudioRecorderScreen, RecordsAndStoresInTheVault) {
     EXPECT_EQ(engine, (std::vector<std::string>{"stop", "may not start"}));
-    EXPECT_EQ(buttonLabel(), "Begin Recording");
-    ASSERT_TRUE(tapAndSettle("Begin Recording"));
-    EXPECT_EQ(buttonLabel(), "Stop Recording");
+    EXPECT_EQ(buttonLabel(), "开始录音");
+    ASSERT_TRUE(tapAndSettle("开始录音"));
+    EXPECT_EQ(buttonLabel(), "停止录音");
     EXPECT_TRUE(ui::Application::sharedApplication().isIdleTimerDisabled());
     EXPECT_EQ(audioFiles(), 1u);
     driver.wait(3.05 - driver.settleTime);
@@ -128,22 +129,22 @@ TEST_F(AudioRecorderScreen, RecordsAndStoresInTheVault) {
     EXPECT_EQ(screen->recordView().lblRecordingTime().text(), "00:03");
     EXPECT_TRUE(waveIs("audio_record_wave_1.png"));  // a tone at -9 dB
 
-    ASSERT_TRUE(tapAndSettle("Stop Recording"));
+    ASSERT_TRUE(tapAndSettle("停止录音"));
     driver.wait(1);
     drain();
     driver.wait(0);
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Audio1"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"录音1"}));
     auto audio = recorderVault().getAllAudiosWithDirId(0, true)->front();
     EXPECT_EQ(audio->valueForKey("duration").asDouble(), 3.0);  // the buffers filled before the stop
     EXPECT_FALSE(ui::Application::sharedApplication().isIdleTimerDisabled());
     EXPECT_EQ(engine.back(), "start");
     // The first stored files bring the warning; closing it leaves the screen.
-    ASSERT_TRUE(driver.pressAlertButton("I know it"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("I know it")));
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
 TEST_F(AudioRecorderScreen, LevelPictureFollowsTheThreshold) {
-    ASSERT_TRUE(tapAndSettle("Begin Recording"));
+    ASSERT_TRUE(tapAndSettle("开始录音"));
     const struct {
         double decibels;  // what the microphone hears; -160 silence
         const char* picture;
@@ -164,15 +165,36 @@ TEST_F(AudioRecorderScreen, LevelPictureFollowsTheThreshold) {
     }
 }
 
+// The level pictures lie behind the microphone: their bars stand on both sides, mirrored, and
+// leave the middle, where the microphone's disc sits, free.
+TEST_F(AudioRecorderScreen, TheLevelBarsFrameTheMicrophone) {
+    for (const char* name : {"audio_record_wave_0.png", "audio_record_wave_1.png"}) {
+        auto wave = ui::Image::imageNamed(name);
+        ASSERT_FALSE(wave->isPlaceholder());
+        const int w = wave->pixelWidth(), h = wave->pixelHeight();
+        int inked = 0;
+        for (int x = 0; x < w; ++x) {
+            const bool ink = (wave->pixelAt(x, h / 2) & 0xFF) > 128, mirrored = (wave->pixelAt(w - 1 - x, h / 2) & 0xFF) > 128;
+            EXPECT_EQ(ink, mirrored) << name << " at " << x;
+            inked += ink;
+        }
+        EXPECT_GT(inked, 0) << name;
+        // The disc: 60 points of the 154 the picture is shown in.
+        const double free = 60.0 / 154 * w;
+        for (int x = int(w / 2 - free / 2); x < int(w / 2 + free / 2); ++x)
+            EXPECT_LE(wave->pixelAt(x, h / 2) & 0xFF, 128u) << name << " at " << x;
+    }
+}
+
 TEST_F(AudioRecorderScreen, QuittingWithYesLeavesNoFileAndNoRecord) {
-    ASSERT_TRUE(tapAndSettle("Begin Recording"));
+    ASSERT_TRUE(tapAndSettle("开始录音"));
     driver.wait(1);
     ASSERT_TRUE(driver.back());
-    EXPECT_EQ(topAlertTitle(), "Prompt");
-    ASSERT_TRUE(driver.pressAlertButton("NO"));
+    EXPECT_EQ(topAlertTitle(), "提示");
+    ASSERT_TRUE(driver.pressAlertButton(tr("NO")));
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     ASSERT_TRUE(driver.back());
-    ASSERT_TRUE(driver.pressAlertButton("YES"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("YES")));
     drain();
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_EQ(audioFiles(), 0u);
@@ -182,12 +204,12 @@ TEST_F(AudioRecorderScreen, QuittingWithYesLeavesNoFileAndNoRecord) {
 }
 
 TEST_F(AudioRecorderScreen, VaultExitMidRecordingStoresItThenClearsTheKey) {
-    ASSERT_TRUE(tapAndSettle("Begin Recording"));
+    ASSERT_TRUE(tapAndSettle("开始录音"));
     driver.wait(2 - driver.settleTime);
     drain();
     fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
     drain();
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Audio1"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"录音1"}));
     EXPECT_EQ(recorderVault().getAllAudiosWithDirId(0, true)->front()->valueForKey("duration").asDouble(), 2.0);
     EXPECT_FALSE(recorderVault().defaultAudioName());
     EXPECT_FALSE(screen->meterRunning());
@@ -196,16 +218,16 @@ TEST_F(AudioRecorderScreen, VaultExitMidRecordingStoresItThenClearsTheKey) {
 // The exit comes while the stop's save has not reached the store: the save still stores the
 // recording with the key, and the key goes when it is done.
 TEST_F(AudioRecorderScreen, VaultExitDuringTheStopsSaveLetsTheSaveFinishFirst) {
-    ASSERT_TRUE(tapAndSettle("Begin Recording"));
+    ASSERT_TRUE(tapAndSettle("开始录音"));
     driver.wait(1.5);
     drain();
     driver.settleTime = 0;
-    ASSERT_TRUE(driver.tap("Stop Recording"));
+    ASSERT_TRUE(driver.tap(tr("Stop Recording")));
     fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
     EXPECT_TRUE(recorderVault().defaultAudioName());
     drain();
     driver.wait(0);
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Audio1"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"录音1"}));
     EXPECT_FALSE(recorderVault().defaultAudioName());
 }
 
@@ -216,32 +238,32 @@ TEST_F(AudioRecorderScreen, FailedSavesSaySoAndTheNextRecordingWorks) {
         std::string message;
     } cases[] = {
         {"no space", [] { setFreeSpaceProbe([] { return std::optional<std::uint64_t>(0); }); },
-         "No enough sapce, please clean the cell phone"},
+         "空间不足，请清理手机"},
         {"vault closed", [] { recorderVault().setDefaultAudioName(std::nullopt); }, ""},
     };
     for (auto& c : cases) {
-        ASSERT_TRUE(tapAndSettle("Begin Recording")) << c.what;
+        ASSERT_TRUE(tapAndSettle("开始录音")) << c.what;
         driver.wait(1);
         drain();
         c.breakIt();
-        ASSERT_TRUE(tapAndSettle("Stop Recording")) << c.what;
+        ASSERT_TRUE(tapAndSettle("停止录音")) << c.what;
         driver.wait(0);
         auto* alert = dynamic_cast<ui::AlertView*>(ui::PopupView::shownPopups().back().get());
         ASSERT_TRUE(alert) << c.what;
-        EXPECT_EQ(alert->title(), "Save Audio failed") << c.what;
+        EXPECT_EQ(alert->title(), "录音保存失败") << c.what;
         EXPECT_EQ(alert->message(), c.message) << c.what;
-        ASSERT_TRUE(driver.pressAlertButton("OK"));
+        ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
         EXPECT_TRUE(screen->recordView().btnBtm().isUserInteractionEnabled()) << c.what;
-        EXPECT_EQ(buttonLabel(), "Begin Recording");
+        EXPECT_EQ(buttonLabel(), "开始录音");
         EXPECT_EQ(audioFiles(), 0u) << c.what;
         setFreeSpaceProbe([] { return std::optional<std::uint64_t>(std::uint64_t(10) << 30); });
         recorderVault().setDefaultAudioName(std::string(kRecorderKey));
     }
     EXPECT_TRUE(titles().empty());
     // A fresh recorder takes the next recording.
-    ASSERT_TRUE(tapAndSettle("Begin Recording"));
+    ASSERT_TRUE(tapAndSettle("开始录音"));
     driver.wait(1);
-    ASSERT_TRUE(tapAndSettle("Stop Recording"));
+    ASSERT_TRUE(tapAndSettle("停止录音"));
     driver.wait(0);
     EXPECT_EQ(titles().size(), 1u);
 }
@@ -253,7 +275,7 @@ TEST_F(AudioRecorderScreen, InterruptionPausesAndOffersResumeOnlyForARecording) 
     driver.wait(0);
     EXPECT_TRUE(ui::PopupView::shownPopups().empty());  // nothing recorded: nothing to resume
 
-    ASSERT_TRUE(tapAndSettle("Begin Recording"));
+    ASSERT_TRUE(tapAndSettle("开始录音"));
     driver.wait(1 - driver.settleTime);
     drain();
     session.simulateInterruptionBegin();
@@ -264,14 +286,14 @@ TEST_F(AudioRecorderScreen, InterruptionPausesAndOffersResumeOnlyForARecording) 
     EXPECT_EQ(screen->audioRecorder()->getCurrentTime(), at);
     session.simulateInterruptionEnd();
     driver.wait(0);
-    ASSERT_TRUE(driver.expect("Your recording is paused by interruption"));
-    ASSERT_TRUE(driver.pressAlertButton("Resume recording"));
+    ASSERT_TRUE(driver.expect(tr("Your recording is paused by interruption")));
+    ASSERT_TRUE(driver.pressAlertButton(tr("Resume recording")));
     EXPECT_TRUE(screen->audioRecorder()->isRecording());
     EXPECT_TRUE(screen->meterRunning());
     session.simulateInterruptionBegin();
     session.simulateInterruptionEnd();
     driver.wait(0);
-    ASSERT_TRUE(driver.pressAlertButton("Stop and Save recording"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("Stop and Save recording")));
     drain();
     driver.wait(0);
     EXPECT_EQ(titles().size(), 1u);
@@ -281,24 +303,24 @@ TEST_F(AudioRecorderScreen, NoMicrophoneOrAFailedStartStaysIdle) {
     // The microphone going away is told at once, and again at the button.
     dev::Microphone::simulateNone();
     driver.wait(0);
-    ASSERT_TRUE(driver.expect("Please make sure that your mic is connected."));
-    ASSERT_TRUE(driver.pressAlertButton("OK"));
-    ASSERT_TRUE(tapAndSettle("Begin Recording")) << driver.lastError();
-    ASSERT_TRUE(driver.expect("Please make sure that your mic is connected."));
-    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    ASSERT_TRUE(driver.expect(tr("Please make sure that your mic is connected.")));
+    ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
+    ASSERT_TRUE(tapAndSettle("开始录音")) << driver.lastError();
+    ASSERT_TRUE(driver.expect(tr("Please make sure that your mic is connected.")));
+    ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
     EXPECT_TRUE(ui::PopupView::shownPopups().empty());
 
     dev::Microphone::simulateTone(440);
     dev::AudioQueue::simulateFailure(dev::AudioQueue::Call::Start, -50);
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(tapAndSettle("Begin Recording"));
+    ASSERT_TRUE(tapAndSettle("开始录音"));
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(buttonLabel(), "Begin Recording");
+    EXPECT_EQ(buttonLabel(), "开始录音");
     EXPECT_TRUE(screen->recordView().lblIndicator().isHidden());
     EXPECT_FALSE(screen->meterRunning());
     EXPECT_EQ(audioFiles(), 0u);
     dev::AudioQueue::resetSimulation();
-    ASSERT_TRUE(tapAndSettle("Begin Recording"));
+    ASSERT_TRUE(tapAndSettle("开始录音"));
     EXPECT_TRUE(screen->audioRecorder()->isRecording());
     driver.wait(1.1);
     drain();

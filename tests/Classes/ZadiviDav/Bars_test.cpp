@@ -10,6 +10,9 @@
 #include "ZadiviDav/Views/Base/BaseListView.h"
 #include "TrelvaneWorks/UpdateIndicator.h"
 #include "ZadiviDav/Views/Base/ZadiviDavTopBarBaseView.h"
+#include "ZadiviDav/Views/Entry/SBRegisterView.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -67,7 +70,7 @@ TEST_F(Bars, TheListSitsBetweenTheBarsAndEveryEditSetUpMakesANewButton) {
     v.setUpEditBtnWithTarget(this, [] {}, ui::ControlEventTouchUpInside);
     EXPECT_NE(v.btnEdit(), first);
     EXPECT_EQ(v.btnEdit()->frame(), ui::Rect(255, 7, 57, 30));
-    EXPECT_EQ(v.btnEdit()->currentTitle(), "Edit");
+    EXPECT_EQ(v.btnEdit()->currentTitle(), "编辑");
 }
 
 TEST_F(Bars, APanelTextOfThreeLinesPutsCancel15PointsBelowIt) {
@@ -88,6 +91,24 @@ TEST_F(Bars, APanelTextOfThreeLinesPutsCancel15PointsBelowIt) {
     panel.setIndicator("");
     EXPECT_EQ(panel.lblIndicator().frame().height(), 0);
     EXPECT_EQ(panel.btnCancel().frame().y(), text.y() + 15);
+}
+
+}  // namespace
+
+namespace {
+
+// The door's bottom half overlaps the top half by 80 points and carries the dial over the seam:
+// the top half lies behind it, so that no part of the dial is under the top half.
+TEST_F(Bars, TheDialIsWhollyInFrontOfTheTopHalfOfTheDoor) {
+    SBRegisterView v(ui::Rect(0, 0, 320, 460));
+    const auto& order = v.subviews();
+    auto index = [&](const ui::View& child) {
+        return std::find_if(order.begin(), order.end(), [&](auto& s) { return s.get() == &child; }) - order.begin();
+    };
+    EXPECT_LT(index(v.imgvTop()), index(v.imgvBtm()));
+    const ui::Rect dial = v.imgvSafeDial().convertRectToView(v.imgvSafeDial().bounds(), &v);
+    EXPECT_TRUE(dial.intersects(v.imgvTop().frame()));  // the seam runs through it
+    EXPECT_EQ(v.imgvSafeDial().superview(), &v.imgvBtm());
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include "ZadiviDav/Views/Base/KeyboardButton.h"
 #include "ZadiviDav/Views/Base/NumericKeyBoard.h"
 #include "ZadiviDav/Views/Base/PwdTextField.h"
+#include "ZadiviDav/Views/Base/KeyboardASCIINumericSign.h"
+#include "ZadiviDav/Views/Base/CommonData.h"
+#include "UI/Keyboard.h"
+#include "UI/Window.h"
 
 namespace {
 
@@ -67,7 +71,7 @@ TEST_F(Keyboards, ShiftRaisesLettersOnlyAndStaysOnUntilPressedOrTheLayoutSwitche
     press(*k->keyButtonAtIndex(9));  // back to letters
     press(*k->keyButtonAtIndex(10));
     EXPECT_EQ(rec.codes, (std::vector<int>{15, 65, 64, 66, 16, 49, 16, 97}));
-    EXPECT_EQ(k->keyButtonAtIndex(28)->currentTitle(), "Numeric Sign");
+    EXPECT_EQ(k->keyButtonAtIndex(28)->currentTitle(), "123");
     k->setDelegate(nullptr);
 }
 
@@ -191,6 +195,35 @@ TEST_F(Keyboards, TheDriverTypesByPressingKeysAndFailsOnACharacterWithoutOne) {
     }
     EXPECT_EQ(owner.field->text(), "Ab1");
     k->setDelegate(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The app's keyboard shows in the keyboard's window at the bottom of the screen. A held key shows
+// its pop-up above the keyboard, over the screen; the pop-ups of the keys at the keyboard's edges
+// stay within the screen.
+TEST_F(Keyboards, PopUpsShowWholeAboveTheKeyboardAndWithinTheScreen) {
+    auto keyboard = CommonData::sharedCommonData().getASCIINumericSignKeyboard();
+    ui::Keyboard::shared().inputBecameFirstResponder(*window, ui::KeyboardType::Default, keyboard);
+    ASSERT_NE(keyboard->window(), nullptr);
+    const ui::Rect board = keyboard->window()->frame();
+    for (int index : {0, 4, 9, 10, 18}) {  // Q, T, P, A, L
+        auto* key = dynamic_cast<KeyboardButton*>(keyboard->keyButtonAtIndex(index));
+        ASSERT_NE(key, nullptr);
+        const ui::Rect k = key->convertRectToView(key->bounds(), nullptr).offsetBy(board.x(), board.y());
+        auto t = down({k.midX(), k.midY()});
+        ASSERT_TRUE(key->imgvSelected().isHighlighted()) << index;
+        const ui::Rect popUp = key->imgvSelected().convertRectToView(key->imgvSelected().bounds(), nullptr).offsetBy(board.x(), board.y());
+        EXPECT_LT(popUp.y(), board.y()) << index;  // it reaches above the keyboard
+        EXPECT_GE(popUp.x(), 0) << index;
+        EXPECT_LE(popUp.maxX(), 320) << index;
+        EXPECT_LT(popUp.x(), k.midX()) << index;  // still over its key
+        EXPECT_GT(popUp.maxX(), k.midX()) << index;
+        up(t);
+    }
+    ui::Keyboard::shared().inputResignedFirstResponder();
 }
 
 }  // namespace

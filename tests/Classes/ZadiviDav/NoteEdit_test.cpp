@@ -18,6 +18,7 @@
 #include "ZadiviDav/Controllers/NoteSharing.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Notes/NoteEditView.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(NoteEditor, TitleAndContentAreCutToTheirLimits) {
     typeTitle(repeat("中", 21));
     EXPECT_EQ(title().text(), repeat("中", 20));
     EXPECT_FALSE(screen->limitIndicator().isHidden());
-    EXPECT_EQ(screen->limitIndicator().lblIndicator()->text(), "Note title can not exceed 20.");
+    EXPECT_EQ(screen->limitIndicator().lblIndicator()->text(), "标题不能超过20个字。");
     driver.wait(2.1);
     EXPECT_TRUE(screen->limitIndicator().isHidden());
 
@@ -107,7 +108,7 @@ TEST_F(NoteEditor, TitleAndContentAreCutToTheirLimits) {
         content().insertText(p.pasted);
         EXPECT_TRUE(content().text() == p.kept) << content().text().size() << " bytes kept of " << p.pasted.size();
     }
-    EXPECT_EQ(screen->limitIndicator().lblIndicator()->text(), "Note content can not exceed 2000.");
+    EXPECT_EQ(screen->limitIndicator().lblIndicator()->text(), "内容不能超过2000个字。");
 }
 
 TEST_F(NoteEditor, SaveButtonShowsExactlyWhileTheNoteDiffers) {
@@ -127,10 +128,10 @@ TEST_F(NoteEditor, SaveButtonShowsExactlyWhileTheNoteDiffers) {
     typeTitle("s");
     EXPECT_TRUE(saveShown());
     ASSERT_TRUE(driver.back());
-    ASSERT_TRUE(driver.pressAlertButton("NO"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("NO")));
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     ASSERT_TRUE(driver.back());
-    ASSERT_TRUE(driver.pressAlertButton("YES"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("YES")));
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_EQ(notes(), (std::vector<std::pair<std::string, std::string>>{{"milk", "two litres"}}));
 }
@@ -138,10 +139,10 @@ TEST_F(NoteEditor, SaveButtonShowsExactlyWhileTheNoteDiffers) {
 TEST_F(NoteEditor, SavesANewNoteAndAChangedOne) {
     open();
     typeTitle("milk");
-    ASSERT_TRUE(driver.tap("Save"));
+    ASSERT_TRUE(driver.tap(tr("Save")));
     drain();
     driver.wait(1);
-    ASSERT_TRUE(driver.pressAlertButton("I know it"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("I know it")));
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(notes(), (std::vector<std::pair<std::string, std::string>>{{"milk", ""}}));
@@ -152,11 +153,11 @@ TEST_F(NoteEditor, SavesANewNoteAndAChangedOne) {
     title().sendActionsForControlEvents(ui::ControlEventEditingChanged);
     ASSERT_TRUE(driver.tap(ui::Point{160, 250}));
     ASSERT_TRUE(driver.type("eggs"));
-    ASSERT_TRUE(driver.tap("Save"));
+    ASSERT_TRUE(driver.tap(tr("Save")));
     drain();
     driver.wait(0);
     if (ui::PopupView::shownPopups().size()) {
-        ASSERT_TRUE(driver.pressAlertButton("I know it"));
+        ASSERT_TRUE(driver.pressAlertButton(tr("I know it")));
     }
     driver.wait(2.5);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
@@ -167,17 +168,17 @@ TEST_F(NoteEditor, AFailedSaveStaysDirtyAndSaysSo) {
     open();
     typeTitle("milk");
     vault().setDefaultAudioName(std::nullopt);  // the vault locked under the editor
-    ASSERT_TRUE(driver.tap("Save"));
+    ASSERT_TRUE(driver.tap(tr("Save")));
     drain();
     driver.wait(0);
-    ASSERT_TRUE(driver.expect("Save change Error"));
-    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    ASSERT_TRUE(driver.expect(tr("Save change Error")));
+    ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
     EXPECT_TRUE(saveShown());
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(notes().empty());
     vault().setDefaultAudioName(std::string(kKey));
-    ASSERT_TRUE(driver.tap("Save"));
+    ASSERT_TRUE(driver.tap(tr("Save")));
     drain();
     EXPECT_EQ(notes().size(), 1u);
 }
@@ -196,7 +197,7 @@ TEST_F(NoteEditor, VaultExitDuringASaveLetsItFinishWithTheKey) {
     open();
     typeTitle("milk");
     driver.settleTime = 0;
-    ASSERT_TRUE(driver.tap("Save"));
+    ASSERT_TRUE(driver.tap(tr("Save")));
     fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
     drain();
     EXPECT_EQ(notes(), (std::vector<std::pair<std::string, std::string>>{{"milk", ""}}));
@@ -212,13 +213,13 @@ TEST_F(NoteEditor, DeleteAndExportAnExistingNote) {
     ASSERT_TRUE(driver.back());
 
     open(storedNote("milk", ""));
-    ASSERT_TRUE(driver.tap("Share"));
-    ASSERT_TRUE(driver.pressAlertButton("Copy to pasteboard"));
+    ASSERT_TRUE(driver.tap(tr("Share")));
+    ASSERT_TRUE(driver.pressAlertButton(tr("Copy to pasteboard")));
     EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "milk ");
-    ASSERT_TRUE(driver.expect("Copy to pasteboard successfully."));
-    ASSERT_TRUE(driver.pressAlertButton("OK"));
-    ASSERT_TRUE(driver.tap("Delete"));
-    ASSERT_TRUE(driver.pressAlertButton("Delete note"));
+    ASSERT_TRUE(driver.expect(tr("Copy to pasteboard successfully.")));
+    ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
+    ASSERT_TRUE(driver.tap(tr("Delete")));
+    ASSERT_TRUE(driver.pressAlertButton(tr("Delete note")));
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_TRUE(notes().empty());
     EXPECT_EQ(changes, 1);

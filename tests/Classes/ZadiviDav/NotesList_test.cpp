@@ -19,6 +19,7 @@
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
 #include "ZadiviDav/Views/Base/SafeBoxCheckListCell.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct WordList : SafeBoxCheckTableViewController {
     void viewDidLoad() override {
         SafeBoxCheckTableViewController::viewDidLoad();
         for (const char* w : {"one", "stuck", "three", "four"}) items().push_back(std::string(w));
-        btnBtm().setAccessibilityLabel("Delete");
+        btnBtm().setAccessibilityLabel(tr("Delete"));
     }
     std::shared_ptr<ui::TableViewCell> getSafeBoxCheckListCellForTableView(ui::TableView&, ui::IndexPath ip) override {
         auto cell = std::make_shared<SafeBoxNoteListCell>(ui::TableViewCellStyle::Default, "word");
@@ -75,13 +76,13 @@ protected:
 TEST_F(CheckList, TickedRowsGoUnlessTheStoreKeepsThem) {
     auto list = std::make_shared<WordList>();
     push(list);
-    ASSERT_TRUE(driver.tap("Edit"));
+    ASSERT_TRUE(driver.tap(tr("Edit")));
     EXPECT_TRUE(list->isEditingList());
     // Nothing ticked: the hint, for a second after the last press.
     driver.settleTime = 0;
-    ASSERT_TRUE(driver.tap("Delete"));
+    ASSERT_TRUE(driver.tap(tr("Delete")));
     driver.wait(0.6);
-    ASSERT_TRUE(driver.tap("Delete"));
+    ASSERT_TRUE(driver.tap(tr("Delete")));
     driver.wait(0.6);
     EXPECT_FALSE(list->indicatorEmpty().isHidden());
     driver.wait(0.5);
@@ -90,8 +91,8 @@ TEST_F(CheckList, TickedRowsGoUnlessTheStoreKeepsThem) {
 
     for (const char* w : {"stuck", "three"}) ASSERT_TRUE(driver.tap(w));
     EXPECT_EQ(list->checkedRows(), (std::set<int>{1, 2}));
-    ASSERT_TRUE(driver.tap("Delete"));
-    ASSERT_TRUE(driver.pressAlertButton("Delete audio"));
+    ASSERT_TRUE(driver.tap(tr("Delete")));
+    ASSERT_TRUE(driver.pressAlertButton(tr("Delete audio")));
     EXPECT_EQ(list->deleted, (std::vector<std::string>{"stuck", "three"}));
     EXPECT_EQ(list->progress, (std::vector<int>{1, 2}));
     ASSERT_EQ(list->items().size(), 3u);
@@ -119,13 +120,13 @@ TEST_F(CheckList, NotesListAddsOpensSharesAndDeletesNotes) {
     ASSERT_TRUE(notesListVault().getAllDirectoriesWithFileType(4, true));
     EXPECT_EQ(notesListVault().getAllDirectoriesWithFileType(4, true)->back()->valueForKey("dirName").asString(""), "Default Notes");
 
-    ASSERT_TRUE(driver.tap("Add Notes"));
+    ASSERT_TRUE(driver.tap(tr("Add Notes")));
     ASSERT_TRUE(driver.tap(ui::Point{160, 109}));
     ASSERT_TRUE(driver.type("milk"));
-    ASSERT_TRUE(driver.tap("Save"));
+    ASSERT_TRUE(driver.tap(tr("Save")));
     ASSERT_TRUE(fnd::DispatchQueue::drain());
     driver.wait(1);
-    ASSERT_TRUE(driver.pressAlertButton("I know it"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("I know it")));
     ASSERT_TRUE(driver.expect("milk"));
     EXPECT_FALSE(list->listView().btnEdit()->isHidden());
     ASSERT_EQ(notesListVault().addNoteWithString(std::string("two litres"), list->dirId(), std::string("eggs")), 0);
@@ -136,18 +137,18 @@ TEST_F(CheckList, NotesListAddsOpensSharesAndDeletesNotes) {
     EXPECT_EQ(nav->viewControllers().back()->className(), "NoteEditViewController");
     ASSERT_TRUE(driver.back());
 
-    ASSERT_TRUE(driver.tap("Edit"));
-    EXPECT_EQ(list->lblSelectedNum().text(), "Total notes 2");
+    ASSERT_TRUE(driver.tap(tr("Edit")));
+    EXPECT_EQ(list->lblSelectedNum().text(), "共 2 篇笔记");
     ASSERT_TRUE(driver.tap("eggs"));
-    EXPECT_EQ(list->lblSelectedNum().text(), "Selected 1 notes");
-    ASSERT_TRUE(driver.tap("Share"));
-    ASSERT_TRUE(driver.pressAlertButton("Copy to pasteboard"));
+    EXPECT_EQ(list->lblSelectedNum().text(), "已选 1 篇笔记");
+    ASSERT_TRUE(driver.tap(tr("Share")));
+    ASSERT_TRUE(driver.pressAlertButton(tr("Copy to pasteboard")));
     EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "eggs two litres\n");
-    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
 
-    ASSERT_TRUE(driver.tap("Delete"));
-    ASSERT_TRUE(driver.expect("You have selected 1 notes. Do you want to delete these notes?"));
-    ASSERT_TRUE(driver.pressAlertButton("Delete note"));
+    ASSERT_TRUE(driver.tap(tr("Delete")));
+    ASSERT_TRUE(driver.expect("已选 1 篇笔记，确定要删除吗？"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("Delete note")));
     EXPECT_EQ(notesListVault().getAllNotesWithDirId(list->dirId(), true)->size(), 1u);
     ASSERT_EQ(list->items().size(), 1u);
 }

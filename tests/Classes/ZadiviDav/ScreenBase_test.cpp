@@ -84,9 +84,9 @@ TEST_F(ScreenBase, FreeSpaceIsJudgedAboveThe100MiBReserve) {
             continue;
         }
         ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->message(), "No enough sapce, please clean the cell phone");
-        EXPECT_EQ(alert->title(), "Prompt");
-        EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
+        EXPECT_EQ(alert->message(), "空间不足，请清理手机");
+        EXPECT_EQ(alert->title(), "提示");
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
     }
 }
 
@@ -96,8 +96,8 @@ TEST_F(ScreenBase, TheAddFileWarningShowsThreeTimesInTheVaultsLife) {
         answers.push_back(screen->showAddFileWarningWithDelegate(nullptr, "Files you add are kept only here"));
         if (i == 0) {
             ASSERT_NE(screen->alertUninstall(), nullptr);
-            EXPECT_EQ(screen->alertUninstall()->title(), "Important Prompt");
-            EXPECT_EQ(screen->alertUninstall()->buttonTitleAtIndex(0), "I know it");
+            EXPECT_EQ(screen->alertUninstall()->title(), "重要提示");
+            EXPECT_EQ(screen->alertUninstall()->buttonTitleAtIndex(0), "我知道了");
             bool leftMessage = false;
             for (auto& v : screen->alertUninstall()->subviews())
                 if (auto* l = dynamic_cast<ui::Label*>(v.get()); l && l->text() == "Files you add are kept only here")
@@ -128,8 +128,8 @@ TEST_F(ScreenBase, TheLongAbsencePromptWaitsForMoreThanAWeekAndCountsTheDays) {
     screen->showPeriodicPrompt();
     ui::AlertView* alert = newestAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->title(), "Tips");
-    EXPECT_NE(alert->message().find("for 8 days"), std::string::npos) << alert->message();
+    EXPECT_EQ(alert->title(), "小贴士");
+    EXPECT_NE(alert->message().find("已经 8 天"), std::string::npos) << alert->message();
 }
 
 TEST_F(ScreenBase, TheInactivityLockIsScheduledOnceAndNeverForATimeOf0) {
@@ -212,8 +212,8 @@ TEST_F(ScreenBase, ClickAndVibrationSoundOnlyWithTheSoundSettingOn) {
 }
 
 TEST_F(ScreenBase, ASecondAlertLeavesTheFirstOnScreen) {
-    screen->showAlertViewWithMessage("first", "Prompt", nullptr, "OK", std::nullopt, 1);
-    screen->showAlertViewWithMessage("second", "Prompt", nullptr, "OK", std::string("Retry"), 2);
+    screen->showAlertViewWithMessage("first", "提示", nullptr, "OK", std::nullopt, 1);
+    screen->showAlertViewWithMessage("second", "提示", nullptr, "OK", std::string("Retry"), 2);
     auto shown = ui::PopupView::shownPopups();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(screen->alertSingle()->tag(), 2);

@@ -99,10 +99,10 @@ TEST_F(VaultEntry, TheLastThreeTriesAreAnnouncedAndTheTenthLocksForADay) {
         const char* alertHas;  // nullptr: no new alert
     } tries[] = {
         {6, nullptr},
-        {7, "You only have 3 chances"},
-        {8, "You only have 2 chances"},
-        {9, "Your last chance"},
-        {10, "You enter the wrong password over 10 times"},
+        {7, "你还有 3 次"},
+        {8, "你还有 2 次"},
+        {9, "最后一次机会"},
+        {10, "密码已输错10次"},
     };
     int done = 0;
     for (const Try& t : tries) {
@@ -123,7 +123,7 @@ TEST_F(VaultEntry, TheLastThreeTriesAreAnnouncedAndTheTenthLocksForADay) {
     ui::PopupView::dismissAllSilently();
     advance(3600);
     login->checkLockKeyboardWithAlertFlag(true);
-    EXPECT_NE(newestMessage().find("after 23 hours 0 minutes"), std::string::npos) << newestMessage();
+    EXPECT_NE(newestMessage().find("请在 23 小时 0 分钟后"), std::string::npos) << newestMessage();
 
     // A day and a second after the lock: open again, the count back to 0.
     ui::PopupView::dismissAllSilently();
@@ -140,7 +140,7 @@ TEST_F(VaultEntry, WithTheLockoutOffAWrongPasswordOnlySaysSo) {
         login->loginView().setTxtFValue("wrong!");
         login->audioFormatCheck();
     }
-    EXPECT_EQ(fieldWarning(login->loginView()), "Wrong Password");
+    EXPECT_EQ(fieldWarning(login->loginView()), "密码错误");
     EXPECT_EQ(vault().getWrongLoginPasswordTimes(), 0);
     EXPECT_TRUE(alerts().empty());
     EXPECT_TRUE(login->view()->isUserInteractionEnabled());
@@ -151,16 +151,16 @@ TEST_F(VaultEntry, WithTheLockoutOffAWrongPasswordOnlySaysSo) {
 }
 
 TEST_F(VaultEntry, TheLockAlertTellsTheTimeLeft) {
-    const std::string lead = "You can not access the protected data in 24 hours\uFF0C you can use it after ";
+    const std::string lead = "24小时内无法访问受保护的数据，请在 ";
     struct Case {
         double remaining;
         std::string text;
     } cases[] = {
-        {59, lead + "1 minutes"},
-        {90, lead + "1 minutes"},
-        {3599, lead + "59 minutes"},
-        {3600, lead + "1 hours 0 minutes"},
-        {3 * 3600 + 20 * 60 + 30, lead + "3 hours 20 minutes"},
+        {59, lead + "1 分钟后再试"},
+        {90, lead + "1 分钟后再试"},
+        {3599, lead + "59 分钟后再试"},
+        {3600, lead + "1 小时 0 分钟后再试"},
+        {3 * 3600 + 20 * 60 + 30, lead + "3 小时 20 分钟后再试"},
     };
     for (const Case& c : cases) EXPECT_EQ(VaultLockout::remainingText(c.remaining), c.text) << c.remaining;
 }
@@ -195,13 +195,13 @@ TEST_F(VaultEntry, ThePasswordStepsWarnInTheirOrder) {
         const char* typed;
         const char* warning;  // "" when the step goes on
     } cases[] = {
-        {0, 0, "", "12345", "Your password is not invalidated, please input again."},
+        {0, 0, "", "12345", "密码无效，请重新输入。"},
         {0, 0, "", "abcdef", ""},
         {0, 0, "", "abcdefghijkl", ""},
-        {0, 0, "", "", "Your password is empty"},
-        {1, 0, "abcdef", "abcde", "Your password is not same as the first input"},
-        {1, 0, "abcde", "abcde", "Your password is not invalidated, please input again."},
-        {0, 2, "", kEntryPassword, "Your password is same as old one."},
+        {0, 0, "", "", "密码不能为空"},
+        {1, 0, "abcdef", "abcde", "两次输入的密码不一致"},
+        {1, 0, "abcde", "abcde", "密码无效，请重新输入。"},
+        {0, 2, "", kEntryPassword, "新密码与原密码相同。"},
         {0, 1, "", kEntryPassword, ""},
     };
     for (const Case& c : cases) {
@@ -252,7 +252,7 @@ TEST_F(VaultEntry, AChangedPasswordIsReEncipheredAndAFailedOneKeepsTheOld) {
     // Without the file key nothing can be re-enciphered: the screen stays and says so.
     auto failed = confirm(false);
     EXPECT_EQ(nav->topViewController(), failed.get());
-    EXPECT_EQ(fieldWarning(failed->registerView()), "Save change Error");
+    EXPECT_EQ(fieldWarning(failed->registerView()), "保存修改出错");
     EXPECT_EQ(vault().getWrongLoginPasswordTimes(), 4);
     EXPECT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
     EXPECT_FALSE(vault().canPlayAudio("654321", kUser));
@@ -289,11 +289,11 @@ TEST_F(QuestionScreen, OverlongTextsAreCutWithTheirMessage) {
         std::string typed, kept, message;
     } cases[] = {
         {&v.txtfQuestion(), std::string(20, 'q'), std::string(20, 'q'), ""},
-        {&v.txtfQuestion(), std::string(21, 'q'), std::string(20, 'q'), "Problem length is more than 20"},
+        {&v.txtfQuestion(), std::string(21, 'q'), std::string(20, 'q'), "问题不能超过20个字"},
         {&v.txtfAnswer(), std::string(50, 'a'), std::string(50, 'a'), ""},
-        {&v.txtfAnswer(), std::string(51, 'a'), std::string(50, 'a'), "Answer length is more than 50"},
+        {&v.txtfAnswer(), std::string(51, 'a'), std::string(50, 'a'), "答案不能超过50个字"},
         // Counted in UTF-16 units: twenty-one CJK characters are one too many.
-        {&v.txtfQuestion(), repeated("问", 21), repeated("问", 20), "Problem length is more than 20"},
+        {&v.txtfQuestion(), repeated("问", 21), repeated("问", 20), "问题不能超过20个字"},
     };
     for (Case& c : cases) {
         q->hideIndicatorView();
@@ -317,7 +317,7 @@ TEST_F(QuestionScreen, BothEmptyWarnsOfTheQuestionOnly) {
     v.txtfQuestion().setText("");
     q->btnSetSafeQuestionClick();
     EXPECT_TRUE(v.txtfQuestion().isWarning());
-    EXPECT_EQ(v.txtfQuestion().placeholder(), "Question is empty");
+    EXPECT_EQ(v.txtfQuestion().placeholder(), "问题不能为空");
     EXPECT_FALSE(v.txtfAnswer().isWarning());
     EXPECT_TRUE(v.btnSafeQuestion().isEnabled());
 }
@@ -348,7 +348,7 @@ TEST_F(QuestionScreen, ARegistrationWhosePasswordIsRefusedStaysAndStoresNothing)
     advance(0.5);
     EXPECT_EQ(nav->topViewController(), q.get());
     EXPECT_FALSE(q->indicatorView().isHidden());
-    EXPECT_EQ(q->indicatorView().lblIndicator()->text(), "Save change Error");
+    EXPECT_EQ(q->indicatorView().lblIndicator()->text(), "保存修改出错");
     EXPECT_TRUE(v.btnSafeQuestion().isEnabled());
     EXPECT_FALSE(vault().getAudioFormatWithFile(kUser).has_value() && !vault().getAudioFormatWithFile(kUser)->empty());
     EXPECT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
@@ -371,7 +371,7 @@ TEST_F(QuestionScreen, AQuestionTheStoreRefusesIsNotReportedAsSet) {
     q->btnSetSafeQuestionClick();
     advance(0.5);
     EXPECT_EQ(nav->topViewController(), q.get());
-    EXPECT_EQ(q->indicatorView().lblIndicator()->text(), "Save change Error");
+    EXPECT_EQ(q->indicatorView().lblIndicator()->text(), "保存修改出错");
 
     ASSERT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
     q->btnSetSafeQuestionClick();
@@ -417,7 +417,7 @@ TEST_F(VaultEntry, WithTheLockoutOffWrongAnswersAreNotCounted) {
         reset->btnResetPwdClick();
     }
     EXPECT_EQ(vault().getPasswordErrTimes(), 0);
-    EXPECT_EQ(reset->resetView().txtfAnswer().placeholder(), "Your answer is wrong");
+    EXPECT_EQ(reset->resetView().txtfAnswer().placeholder(), "答案错误");
     EXPECT_TRUE(reset->view()->isUserInteractionEnabled());
 }
 
@@ -448,7 +448,7 @@ TEST_F(VaultEntry, TheContainerOffersRegistrationOnlyWithoutAnyCredentialFile) {
         EXPECT_EQ(start->alertCredentialError() != nullptr, c.layer == kError) << c.name;
         if (c.layer == kError) {
             // Its button leaves the vault; the file stays as it was.
-            ASSERT_TRUE(ui::PopupView::pressButtonTitled("OK"));
+            ASSERT_TRUE(ui::PopupView::pressButtonTitled("确定"));
             advance(0.5);
             EXPECT_EQ(nav->viewControllers().size(), 1u);
             EXPECT_EQ(vault().credentialStateWithFormat(kUser), SafeBoxDataProvider::CredentialState::Damaged);
@@ -471,7 +471,7 @@ TEST_F(VaultEntry, AStoreThatDoesNotOpenStillAsksForThePasswordItHolds) {
     ASSERT_NE(start->alertDataError(), nullptr);
     EXPECT_TRUE(start->alertDataError()->isVisible());
     // Its button moves the store aside and starts a fresh one; the password still opens.
-    ASSERT_TRUE(ui::PopupView::pressButtonTitled("OK"));
+    ASSERT_TRUE(ui::PopupView::pressButtonTitled("确定"));
     EXPECT_NE(vault().persistentStoreCoordinator(), nullptr);
     EXPECT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
 }
@@ -501,7 +501,7 @@ TEST_F(VaultEntry, TwoSaveErrorsShowOneAlert) {
     fnd::NotificationCenter::defaultCenter().post("SaveChangesError");
     fnd::NotificationCenter::defaultCenter().post("SaveChangesError");
     EXPECT_EQ(alerts().size(), 1u);
-    EXPECT_EQ(newestMessage(), "Save change Error");
+    EXPECT_EQ(newestMessage(), "保存修改出错");
 }
 
 // A store that fails to save on another thread (a password change, an import): the alert is made
@@ -512,7 +512,7 @@ TEST_F(VaultEntry, ASaveErrorFromAnotherThreadIsShownFromTheMainThread) {
     EXPECT_EQ(alerts().size(), 0u);
     advance(0);
     EXPECT_EQ(alerts().size(), 1u);
-    EXPECT_EQ(newestMessage(), "Save change Error");
+    EXPECT_EQ(newestMessage(), tr("Save change Error"));
 }
 
 // ---- Home list ----
@@ -524,18 +524,18 @@ TEST_F(VaultEntry, StatisticsTextsByCountAndSize) {
         int type;
         std::optional<std::string> text;
     } cases[] = {
-        {0, 0, 0, "Encrypt Privacy Pic"},
-        {0, 0, 1, "Protect Privacy Video"},
-        {0, 0, 2, "Save Audio"},
-        {0, 0, 3, "Record Notes"},
-        {0, 0, 4, "Protect Password"},
+        {0, 0, 0, "加密隐私照片"},
+        {0, 0, 1, "保护隐私视频"},
+        {0, 0, 2, "保存私密录音"},
+        {0, 0, 3, "记录私密笔记"},
+        {0, 0, 4, "保护帐号密码"},
         {0, 0, 5, std::nullopt},
-        {3, 1536, 0, "3 Photo image files, total size : 1.50KB"},
-        {1, 1023, 1, "1 Video files, total size : 1023.00B"},
-        {2, 1024, 2, "2 files files, total size : 1.00KB"},
-        {4, 3 * 1048576ULL / 2, 3, "4 files files, total size : 1.50MB"},
-        {1, 5ULL << 30, 1, "1 Video files, total size : 5.00GB"},
-        {7, 999999, 4, "7 Accounts files"},
+        {3, 1536, 0, "3 张照片，共 1.50KB"},
+        {1, 1023, 1, "1 个视频，共 1023.00B"},
+        {2, 1024, 2, "2 个文件，共 1.00KB"},
+        {4, 3 * 1048576ULL / 2, 3, "4 个文件，共 1.50MB"},
+        {1, 5ULL << 30, 1, "1 个视频，共 5.00GB"},
+        {7, 999999, 4, "7 个帐号"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HomeViewController::getStatisticsInfoWithFileNumber(c.count, c.size, c.type), c.text) << c.count << "/" << c.type;
@@ -555,15 +555,15 @@ TEST_F(VaultEntry, TheHomeListFillsOnAnOpenVaultAndAsksForAMissingQuestion) {
     ASSERT_EQ(home->items().size(), 5u);
     auto cell = std::dynamic_pointer_cast<HomeListCell>(home->cellForRowAtIndexPath(table, {0, 2}));
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->lblTitle().text(), "Audio");
-    EXPECT_EQ(cell->lblStatisticsInfo().text(), "Save Audio");
+    EXPECT_EQ(cell->lblTitle().text(), "录音");
+    EXPECT_EQ(cell->lblStatisticsInfo().text(), "保存私密录音");
 
     advance(1.9);
     EXPECT_TRUE(alerts().empty());
     advance(0.2);
-    ASSERT_EQ(newestMessage(), "Please set your safe question");
+    ASSERT_EQ(newestMessage(), "请设置密保问题");
     EXPECT_FALSE(vault().canShowUninstallAlert());
-    ASSERT_TRUE(ui::PopupView::pressButtonTitled("set safe question right now"));
+    ASSERT_TRUE(ui::PopupView::pressButtonTitled("立即设置"));
     advance(0.5);
     auto* q = dynamic_cast<SBSafeQuestionController*>(nav->topViewController());
     ASSERT_NE(q, nullptr);

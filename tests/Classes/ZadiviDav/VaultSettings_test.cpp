@@ -11,6 +11,7 @@
 #include "ZadiviDav/Controllers/PictureSafeSettingViewController.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Settings/ZadiviDavSettingView.h"
+#include "support/Texts.h"
 
 namespace {
 
@@ -50,22 +51,22 @@ TEST_F(VaultSettings, AutoLockRowShowsTheStoredTimeAndTheChooserStoresTheChoice)
         double stored;
         const char* shown;
         int row;
-    } cases[] = {{90, "90 seconds", 1}, {30, "60 seconds", 0}, {0, "Never", 5}, {240, "4 minutes", 4}};
+    } cases[] = {{90, "90秒", 1}, {30, "60秒", 0}, {0, "永不", 5}, {240, "4分钟", 4}};
     for (const auto& c : cases) {
         vault().setAutoLockTime(c.stored);
         open();
         EXPECT_EQ(detail(1, 0), c.shown) << c.stored;
-        ASSERT_TRUE(driver.tap("Auto lock screen"));
+        ASSERT_TRUE(driver.tap(tr("Auto lock screen")));
         EXPECT_EQ(screen->pickerView().selectedRowInComponent(0), c.row) << c.stored;
         EXPECT_FALSE(screen->dismissPicker().isHidden());
         ASSERT_TRUE(driver.back());
     }
     open();
-    ASSERT_TRUE(driver.tap("Auto lock screen"));
+    ASSERT_TRUE(driver.tap(tr("Auto lock screen")));
     screen->pickerView().selectRow(5, 0, false);
     screen->didSelectRow(screen->pickerView(), 5, 0);
     EXPECT_EQ(vault().getAutoLockTime(), 0);
-    EXPECT_EQ(detail(1, 0), "Never");
+    EXPECT_EQ(detail(1, 0), "永不");
     ASSERT_TRUE(driver.tap(screen->dismissPicker()));
     EXPECT_TRUE(screen->dismissPicker().isHidden());
     EXPECT_GE(screen->pickerView().frame().y(), screen->view()->bounds().height());
@@ -79,19 +80,19 @@ TEST_F(VaultSettings, LockoutSwitchAsksFirstAndStoresTheAnswer) {
         const char* answer;
         int maximum;
         bool on;
-    } cases[] = {{"OK", 10, true}, {"Cancel", 0, false}};
+    } cases[] = {{"确定", 10, true}, {"取消", 0, false}};
     for (const auto& c : cases) {
         sw.setOn(false);
         sw.setOn(true);
         sw.sendActionsForControlEvents(ui::ControlEventValueChanged);
-        ASSERT_TRUE(driver.expect("Anti-violence crack protection"));
+        ASSERT_TRUE(driver.expect(tr("Anti-violence crack protection")));
         ASSERT_TRUE(driver.pressAlertButton(c.answer));
         EXPECT_EQ(vault().getMaxWrongLoginPasswordTimes(), c.maximum) << c.answer;
         EXPECT_EQ(sw.isOn(), c.on) << c.answer;
     }
     sw.setOn(true);
     sw.sendActionsForControlEvents(ui::ControlEventValueChanged);
-    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
     sw.setOn(false);
     sw.sendActionsForControlEvents(ui::ControlEventValueChanged);  // off: no question
     EXPECT_TRUE(ui::PopupView::shownPopups().empty());
@@ -102,16 +103,16 @@ TEST_F(VaultSettings, FileOrderFlipsAndPasswordRowNeedsAPassword) {
     open();
     const bool first = vault().isSortedByAscending();
     const std::string firstText = detail(2, 0);
-    ASSERT_TRUE(driver.tap("File Order"));
+    ASSERT_TRUE(driver.tap(tr("File Order")));
     EXPECT_NE(vault().isSortedByAscending(), first);
     EXPECT_NE(detail(2, 0), firstText);
-    ASSERT_TRUE(driver.tap("File Order"));
+    ASSERT_TRUE(driver.tap(tr("File Order")));
     EXPECT_EQ(vault().isSortedByAscending(), first);
     EXPECT_EQ(detail(2, 0), firstText);
 
-    ASSERT_TRUE(driver.tap("Modify password"));
+    ASSERT_TRUE(driver.tap(tr("Modify password")));
     EXPECT_EQ(nav->viewControllers().size(), 2u);  // no vault password yet: nothing opens
-    ASSERT_TRUE(driver.tap("Change Password Question"));
+    ASSERT_TRUE(driver.tap(tr("Change Password Question")));
     ASSERT_EQ(nav->viewControllers().size(), 3u);
     EXPECT_EQ(nav->viewControllers().back()->className(), "SBSafeQuestionController");
 }

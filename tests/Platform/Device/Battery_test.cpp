@@ -128,7 +128,7 @@ TEST(Battery, StatusBarItemShowsTheWholePercent) {
     auto item = dev::StatusBar::shared().items().battery;
     ASSERT_TRUE(item);
     EXPECT_EQ(item->capacity, 53);
-    EXPECT_EQ(item->state, 2);
+    EXPECT_EQ(item->state, 1);  // the item's own code: 0 unplugged, 1 charging, 2 full
     b.simulate({std::nullopt, BatteryState::Unknown});
     EXPECT_FALSE(dev::StatusBar::shared().items().battery);
 

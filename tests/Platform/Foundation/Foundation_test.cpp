@@ -182,3 +182,34 @@ TEST(Bundle, InfoDictionarySettingsAndStringTables) {
     EXPECT_TRUE(parseStringTable("\"a\" = \"b\"").empty());  // missing ';'
     EXPECT_TRUE(parseStringTable("\"a\" = \"b").empty());
 }
+
+// A key without a text would stand on screen raw: it is counted until reset and named to the
+// handler once a process, however often it is looked up; a key with a text reports nothing.
+TEST(Bundle, KeyWithoutTextIsReportedOnceLikeAMissingPicture) {
+    std::string dir = Sandbox::tmp() + "/bundle";
+    ASSERT_TRUE(FileManager::createDirectory(dir));
+    ASSERT_TRUE(FileManager::writeFile(dir + "/Localizable.strings", std::string_view("\"Back\" = \"返回\";\n")));
+    ASSERT_TRUE(FileManager::writeFile(dir + "/Other.strings", std::string_view("\"Home\" = \"首页\";\n")));
+    Sandbox::setBundle(dir);
+    std::vector<std::string> handed;
+    Bundle::setMissingTextHandler([&](const std::string& key) { handed.push_back(key); });
+    Bundle::resetMissingTexts();
+
+    EXPECT_EQ(localizedString("Back"), "返回");
+    EXPECT_EQ(Bundle::main().localizedString("Home", "Other"), "首页");
+    EXPECT_EQ(localizedString(""), "");
+    EXPECT_TRUE(Bundle::missingTexts().empty());
+
+    EXPECT_EQ(localizedString("Zebra key"), "Zebra key");
+    EXPECT_EQ(localizedString("Zebra key"), "Zebra key");
+    EXPECT_EQ(Bundle::main().localizedString("Home"), "Home");  // in another table only
+    EXPECT_EQ(Bundle::missingTexts(), (std::vector<std::string>{"Home", "Zebra key"}));
+
+    Bundle::resetMissingTexts();
+    EXPECT_TRUE(Bundle::missingTexts().empty());
+    EXPECT_EQ(localizedString("Zebra key"), "Zebra key");
+    EXPECT_EQ(Bundle::missingTexts(), std::vector<std::string>{"Zebra key"});  // counted again, not handed again
+    EXPECT_EQ(handed, (std::vector<std::string>{"Zebra key", "Home"}));
+    Bundle::setMissingTextHandler(nullptr);
+    Bundle::resetMissingTexts();
+}

@@ -5,6 +5,9 @@
 #include "UI/GestureRecognizer.h"
 #include "UI/Keyboard.h"
 #include "UI/PageControl.h"
+#include "UI/Renderer.h"
+#include "UI/ScreenCheck.h"
+#include "UI/Image.h"
 #include "UI/SegmentedControl.h"
 #include "UI/Slider.h"
 #include "UI/Switch.h"
@@ -307,3 +310,49 @@ TEST(Application, LifecycleUrlsAndBadge) {
 }
 
 }  // namespace
+
+// A field draws its text and its placeholder vertically centred, as the phone does, unless told
+// otherwise; the placeholder's grey is readable on white.
+TEST_F(Controls, TextFieldCentresItsLineVertically) {
+    window->setBackgroundColor(Color::whiteColor());
+    auto field = std::make_shared<TextField>(Rect(0, 40, 200, 60));
+    field->setFont(Font::systemFontOfSize(15));
+    window->addSubview(field);
+    // The rows of the field that hold ink.
+    auto inkRows = [&] {
+        auto screen = renderScreen(1);
+        int top = -1, bottom = -1;
+        for (int y = 40; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                if ((screen->pixelAt(x, y) >> 24) < 200) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+        return std::pair{top, bottom};
+    };
+    for (const char* placeholder : {"", "Answer"}) {
+        field->setPlaceholder(placeholder);
+        field->setText(*placeholder ? "" : "Hello");
+        auto [top, bottom] = inkRows();
+        ASSERT_GE(top, 0) << placeholder;
+        EXPECT_NEAR((top + bottom) / 2.0, 70, 3) << placeholder;
+    }
+    field->contentVerticalAlignment = ContentVerticalAlignment::Top;
+    field->setNeedsDisplay();
+    EXPECT_LT(inkRows().first, 46);
+    EXPECT_GE(contrastRatio(TextField::placeholderColor().r(), TextField::placeholderColor().g(),
+                            TextField::placeholderColor().b(), 1, 1, 1),
+              4.5);
+}
+
+// A control writes on the tint an app chose in white or black, whichever reads better: the light
+// green on-tint of the settings' switches takes black.
+TEST_F(Controls, WordsOnATintTakeTheReadableInk) {
+    struct Case {
+        Color tint, ink;
+    } cases[] = {{Color::rgb255(120, 197, 79), Color::black()}, {Color::rgb255(36, 124, 0), Color::whiteColor()},
+                 {Color::whiteColor(), Color::black()}, {Color::black(), Color::whiteColor()},
+                 {Color::rgb255(0, 64, 160), Color::whiteColor()}};
+    for (const Case& c : cases) EXPECT_EQ(c.tint.readableText(), c.ink) << c.tint.description();
+}

@@ -114,6 +114,28 @@ TEST_F(DriverTest, TwoScreenAppDrivenByTextsAlone) {
     EXPECT_NE(d.lastError().find("Nowhere"), std::string::npos);
 }
 
+// Back pops the stack in front; a screen presented over it at its own root is not left that way
+// (its own button closes it), and the stack under it stays as it is.
+TEST_F(DriverTest, BackLeavesAPresentedScreenToItsOwnButton) {
+    auto list = std::make_shared<ListScreen>();
+    auto nav = std::make_shared<NavigationController>(list);
+    setRootViewController(*window, nav);
+    Driver d;
+    ASSERT_TRUE(d.tap("Settings")) << d.lastError();
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto picker = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    nav->presentViewController(picker, false);
+    d.wait(1);
+    EXPECT_FALSE(d.back());
+    EXPECT_NE(d.lastError().find("its own button"), std::string::npos) << d.lastError();
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    // Deeper in the presented stack, back goes back within it.
+    picker->pushViewController(std::make_shared<ViewController>(), false);
+    ASSERT_TRUE(d.back()) << d.lastError();
+    EXPECT_EQ(picker->viewControllers().size(), 1u);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
 TEST_F(DriverTest, TreeAndShotShowTheScreen) {
     auto list = std::make_shared<ListScreen>();
     auto nav = std::make_shared<NavigationController>(list);

@@ -187,6 +187,29 @@ TEST_F(Rendering, EveryOrientationDrawsItsPictureUpright) {
             }
         EXPECT_EQ(reds, 1) << int(c.o);
     }
+    // At the screen's scale too, and placed off the context's origin (as a rotated photo is drawn
+    // into its corrected copy): the red corner where it belongs, the opposite one blue.
+    {
+        const double scale = 2;
+        ImageContext big({6, 4}, true, 1);
+        big.painter().setFillColor(Color::rgb255(0, 0, 255));
+        big.painter().fillRect(Rect(0, 0, 6, 4));
+        big.painter().setFillColor(Color::rgb255(255, 0, 0));
+        big.painter().fillRect(Rect(0, 0, 2, 2));
+        auto stored = big.image();
+        for (const auto& c : cases) {
+            auto image = stored->withOrientation(c.o, 1);
+            const Size size = image->size();
+            ImageContext out(Size(size.width + 2, size.height + 1), true, scale);
+            out.painter().drawImage(*image, Point{2, 1});
+            auto drawn = out.image();
+            auto redAt = [&](double x, double y) { return ((drawn->pixelAt(int(x * scale), int(y * scale)) >> 24) & 0xff) > 200; };
+            // The red 2-point corner lies where the 1-point one of the small picture did, doubled.
+            const double rx = 2 + (c.x ? size.width - 1 : 1), ry = 1 + (c.y ? size.height - 1 : 1);
+            EXPECT_TRUE(redAt(rx, ry)) << int(c.o);
+            EXPECT_FALSE(redAt(2 + size.width - rx + 2, 1 + size.height - ry + 1)) << int(c.o);
+        }
+    }
 }
 
 TEST_F(Rendering, BundleImagesPreferTallAndRetinaVariants) {

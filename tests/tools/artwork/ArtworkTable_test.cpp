@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <set>
 
+#include "Foundation/Bundle.h"
 #include "Foundation/Sandbox.h"
 #include "tools/artwork/ArtworkTable.h"
 #include "UI/Image.h"
@@ -95,4 +97,24 @@ TEST(ArtworkTable, VariantsNameTheirFiles) {
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain[0].path, "Barcode.bundle/line.png");
     EXPECT_EQ(plain[0].pixels.width, 10);
+}
+
+// The words drawn into the keeper's first-visit guides name the controls of the screens they lie
+// over: the list's add button and the form's save button (the list has no "+").
+TEST(ArtworkTable, TheKeepersGuidesNameTheButtonsTheyCover) {
+    std::vector<artwork::Entry> entries;
+    std::string error;
+    ASSERT_TRUE(artwork::readTable(kTable, entries, error)) << error;
+    fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
+    struct Case {
+        const char* picture;
+        const char* names;  // the string-table key of the control
+    } cases[] = {{"btnListGuide.png", "Add account"}, {"btnDetail.png", "Save"}};
+    for (const Case& c : cases) {
+        auto e = std::find_if(entries.begin(), entries.end(), [&](auto& entry) { return entry.name == c.picture; });
+        ASSERT_NE(e, entries.end()) << c.picture;
+        const std::string words = e->option("text");
+        EXPECT_NE(words.find(fnd::localizedString(c.names)), std::string::npos) << c.picture << ": " << words;
+        EXPECT_EQ(words.find("＋"), std::string::npos) << c.picture << ": " << words;
+    }
 }

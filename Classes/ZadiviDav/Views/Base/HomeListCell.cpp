@@ -21,7 +21,7 @@ HomeListCell::HomeListCell() : ui::TableViewCell(ui::TableViewCellStyle::Default
     contentView().addSubview(imgvIcon_);
     lblTitle_ = label(ui::Rect(152, 36, 158, 21), 19, 29);
     contentView().addSubview(lblTitle_);
-    lblStatisticsInfo_ = label(ui::Rect(152, 61, 158, 15), 13, 155);
+    lblStatisticsInfo_ = label(ui::Rect(152, 61, 158, 15), 13, 107);  // a grey of 155, darkened to 4.5:1
     contentView().addSubview(lblStatisticsInfo_);
     auto selected = std::make_shared<ui::View>(bounds());
     selected->setBackgroundColor(ui::Color::black().withAlpha(0.2));

@@ -1,5 +1,8 @@
 #include "ZadiviDav/Views/Base/KeyboardButton.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cmath>
 
 #include "UI/Image.h"
@@ -44,7 +47,17 @@ void KeyboardButton::setHighlighted(bool highlighted) {
     ui::Button::setHighlighted(highlighted);
     if (!showExtra_) return;
     // In front of the neighbouring keys, or they would cover the pop-up.
-    if (auto* parent = superview()) parent->bringSubviewToFront(this);
+    if (auto* parent = superview()) {
+        parent->bringSubviewToFront(this);
+        // Centred over the key, but for a key at the keyboard's edge kept inside it, so that the
+        // screen's edge does not cut the enlarged letter.
+        const double width = imgvSelected_->frame().width();
+        const double centred = std::floor((bounds().width() - width) / 2) + 1;
+        const double left = frame().x() + centred;
+        const double shift = left < 0 ? -left : std::min(0.0, parent->bounds().width() - (left + width));
+        ui::Rect f = imgvSelected_->frame();
+        imgvSelected_->setFrame(ui::Rect(centred + shift, f.y(), f.width(), f.height()));
+    }
     imgvSelected_->setHighlighted(highlighted);
     lblTitle_->setHighlighted(highlighted);
 }

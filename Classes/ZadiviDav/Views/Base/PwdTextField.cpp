@@ -85,7 +85,9 @@ void PwdTextField::setInputView(std::shared_ptr<ui::View> keyboard) { txtInput_-
 void PwdTextField::setTextRect(const ui::Rect& rect, double fontSize) {
     txtInput_->setFrame(rect);
     if (fontSize <= 0) fontSize = lblPlaceHolder_->font().pointSize();
-    lblPlaceHolder_->setFrame(ui::Rect(rect.x() + 11, rect.y() + 10, bounds().width(), fontSize + 2));
+    // As wide as the text's own room, not the whole field: a right view (the belt, the button
+    // inside) would otherwise lie over the end of a placeholder or a warning.
+    lblPlaceHolder_->setFrame(ui::Rect(rect.x() + 11, rect.y() + 10, std::max(0.0, rect.width() - 11), fontSize + 2));
 }
 
 void PwdTextField::setTextFont(const ui::Font& font, double fontSize) {

@@ -43,7 +43,7 @@ SBWarningView::SBWarningView(const std::string&, const std::string& message, SBW
         ui::Rect(std::floor((kBoxWidth - 149) / 2), std::floor(kBoxHeight - 13 - 38), 149, 38));
     button_->setBackgroundImage(kit::stretchable(ui::Image::imageNamed("backup_button_click.png"), 7, 0));
     button_->titleLabel().setFont(ui::Font::systemFontOfSize(15));
-    button_->setTitleColor(ui::Color::rgb255(4, 165, 1));
+    button_->setTitleColor(ui::Color::rgb255(3, 121, 1));  // (4, 165, 1) darkened to read at 4.5:1
     button_->setTitle(cancelButtonTitle);
     button_->setTag(100);
     button_->addTarget(this, [this](ui::Control& sender, const ui::Event*) { btnClick(static_cast<ui::Button&>(sender)); },

@@ -73,7 +73,8 @@ SafeBoxNoteListCell::SafeBoxNoteListCell(ui::TableViewCellStyle style, const std
     lblNoteTitle_ = rowLabel(ui::Rect(62, 7, 215, 18), 16, ui::Color::black());
     imgvIcon_ = std::make_shared<ui::ImageView>(ui::Rect(24, 16, 17, 19));
     imgvIcon_->setImage(ui::Image::imageNamed("note_cell_icon.png"));
-    lblTime_ = rowLabel(ui::Rect(62, 28, 215, 15), 13, ui::Color::white(155 / 255.0));
+    lblTime_ = rowLabel(ui::Rect(62, 28, 215, 15), 13, ui::Color::white(111 / 255.0));  // a grey, darkened to read at 4.5:1
+    lblNoteTitle_->setShowsUserData(true);
     contentView().addSubview(lblNoteTitle_);
     contentView().addSubview(imgvIcon_);
     contentView().addSubview(lblTime_);
@@ -84,7 +85,7 @@ SafeBoxNoteListCell::SafeBoxNoteListCell(ui::TableViewCellStyle style, const std
 
 SafeBoxAudioListCell::SafeBoxAudioListCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
     : SafeBoxCheckListCell(style, reuseIdentifier) {
-    const ui::Color grey = ui::Color::white(155 / 255.0);
+    const ui::Color grey = ui::Color::white(111 / 255.0);  // a grey, darkened to read at 4.5:1
     btnPlay_ = std::make_shared<ui::Button>(ui::Rect(23, 20, 20, 20));
     btnPlay_->setUserInteractionEnabled(false);
     customSlider_ = std::make_shared<ui::Slider>(ui::Rect(10, 31, 200, 7));
@@ -100,6 +101,7 @@ SafeBoxAudioListCell::SafeBoxAudioListCell(ui::TableViewCellStyle style, const s
         this, [this] { if (delegate_) delegate_->safeBoxAudioListCellSliderValueTouchedUpInside(*this, *customSlider_); },
         ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside);
     lblAudioTitle_ = rowLabel(ui::Rect(62, 10, 162, 18), 16, ui::Color::black());
+    lblAudioTitle_->setShowsUserData(true);
     lblDuration_ = rowLabel(ui::Rect(287, 10, 0, 15), 13, grey);
     lblTime_ = rowLabel(ui::Rect(62, 34, 65, 15), 13, grey);
     lblLapse_ = rowLabel(ui::Rect(62, 36, 0, 15), 13, grey);

@@ -5,6 +5,8 @@
 
 namespace {
 const ui::Color kWarning = ui::Color::rgb255(227, 134, 43);
+// The warning's text: an orange, darkened to read at 4.5:1 (the border keeps it).
+const ui::Color kWarningText = ui::Color::rgb255(162, 95, 31);
 const ui::Color kNormalBorder = ui::Color::rgb255(194, 199, 200);
 }  // namespace
 
@@ -34,7 +36,7 @@ bool TextFieldWarning::canPerformAction(const std::string& action) const {
 
 void TextFieldWarning::drawPlaceholderInRect(ui::Painter& p, const ui::Rect& rect) {
     if (!isWarning_) return ui::TextField::drawPlaceholderInRect(p, rect);
-    p.setFillColor(kWarning);
+    p.setFillColor(kWarningText);
     p.drawText(placeholder(), ui::Rect(rect.x(), rect.y(), rect.width(), 0), font(), ui::LineBreakMode::Clip,
                textAlignment, 1);
 }

@@ -41,7 +41,8 @@ SBPasswordInputView::SBPasswordInputView(const ui::Rect& frame) : ZadiviDavTopBa
     const ui::Rect b = bounds();
     imgvTop_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 320, top));
     imgvTop_->setImage(kit::stretchable(ui::Image::imageNamed("sb_loading_up.png"), 0, 10));
-    addSubview(imgvTop_);
+    // Behind the bottom half, which overlaps it by 80 points and carries the dial over the seam.
+    insertSubviewBelow(imgvTop_, &imgvBtm());
     bringSubviewToFront(&imgvTopbar());
 
     // The bottom half is the bar's bottom view, grown to hold the dial and the field.
@@ -61,7 +62,7 @@ SBPasswordInputView::SBPasswordInputView(const ui::Rect& frame) : ZadiviDavTopBa
 
     btnRightInside_ = std::make_shared<ui::Button>(ui::Rect(0, 0, kInsideButtonMinWidth, kInsideButtonHeight));
     btnRightInside_->setBackgroundImage(kit::stretchable(ui::Image::imageNamed("mima_button.png"), 10, 5));
-    btnRightInside_->setTitleColor(ui::Color::rgb255(4, 165, 1));
+    btnRightInside_->setTitleColor(ui::Color::rgb255(3, 121, 1));  // (4, 165, 1) darkened to read at 4.5:1
     btnRightInside_->titleLabel().setFont(kit::heitiMedium(15));
 
     txtfPwd_ = PwdTextField::pwdTextFieldFromInterface();
@@ -73,8 +74,9 @@ SBPasswordInputView::SBPasswordInputView(const ui::Rect& frame) : ZadiviDavTopBa
     f.setSecureTextEntry(true);
     f.setDeflautTextFontSize();
     f.setTextFont(ui::Font::systemFontOfSize(15), 15);
-    f.setTextColor(ui::Color::rgb255(156, 172, 187));
-    f.setPlaceHolderColor(ui::Color::rgb255(155, 173, 183));
+    // (156, 172, 187) and (155, 173, 183), darkened to read at 4.5:1 on the field.
+    f.setTextColor(ui::Color::rgb255(102, 113, 120));
+    f.setPlaceHolderColor(ui::Color::rgb255(102, 113, 120));
     f.setShowMenu(false);
     f.setRightViewMode(int(ui::TextFieldViewMode::Always));
     f.setRightView(btnRightInside_);

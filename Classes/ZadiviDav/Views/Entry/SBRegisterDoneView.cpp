@@ -34,15 +34,16 @@ SBRegisterDoneView::SBRegisterDoneView(const ui::Rect& frame) : SBPasswordInputV
     setUpTitle(fnd::localizedString("Velto password protection"), ui::Font::boldSystemFontOfSize(21), ui::Color::whiteColor());
 
     ui::ImageView& btm = imgvBtm();
-    // Two lines down to the warning below for a congratulation longer than one.
-    lblCongrat_ = paragraph(ui::Rect(31, 158, 257, 36), 16, ui::Color::rgb255(61, 169, 23), 2, ui::TextAlignment::Center,
+    // A green, red and black meant for a light door: on the dark one they are lightened
+    // to read at 4.5:1. Two lines down to the warning below for a congratulation longer than one.
+    lblCongrat_ = paragraph(ui::Rect(31, 158, 257, 36), 16, ui::Color::rgb255(120, 210, 90), 2, ui::TextAlignment::Center,
                             "Congratulation, You have set your password successfully!");
     btm.addSubview(lblCongrat_);
-    lblStatement_ = paragraph(ui::Rect(31, 194, 257, 60), 13, ui::Color::red(), 4, ui::TextAlignment::Left,
+    lblStatement_ = paragraph(ui::Rect(31, 194, 257, 60), 13, ui::Color::rgb255(255, 120, 120), 4, ui::TextAlignment::Left,
                               "Please remember your password! if you lost it, you can not access your data with deruvoze again.");
     btm.addSubview(lblStatement_);
     // Four lines where the text needs them: the button below keeps its place.
-    lblThird_ = paragraph(ui::Rect(31, 254, 257, 58), 13, ui::Color::black(), 4, ui::TextAlignment::Left,
+    lblThird_ = paragraph(ui::Rect(31, 254, 257, 58), 13, ui::Color::rgb255(220, 224, 228), 4, ui::TextAlignment::Left,
                           "Do not use any the third part tool to change the data in the app on zadividav. It may cause the data file corrupt.");
     btm.addSubview(lblThird_);
 

@@ -20,7 +20,7 @@ SBSafeQuestionView::SBSafeQuestionView(const ui::Rect& frame, const std::string&
     lblAnswer_ = safequestion::caption(fnd::localizedString("Answer:"));
 
     txtfQuestion_ = safequestion::field(safequestion::kQuestionFrame, true, lblQuestion_);
-    txtfQuestion_->textColor = ui::Color::rgb255(35, 189, 0);
+    txtfQuestion_->textColor = ui::Color::rgb255(24, 129, 0);  // (35, 189, 0) darkened to read at 4.5:1
     btnDrop_ = std::make_shared<ui::Button>(ui::Rect(0, 0, 47, 44));
     btnDrop_->setImage(ui::Image::imageNamed("sb_arrow_list.png"));
     txtfQuestion_->setRightView(btnDrop_);
@@ -34,7 +34,7 @@ SBSafeQuestionView::SBSafeQuestionView(const ui::Rect& frame, const std::string&
 
     lblIndicator_ = std::make_shared<ui::Label>(ui::Rect(15, 164, 290, 15));
     lblIndicator_->setBackgroundColor(ui::Color::clear());
-    lblIndicator_->setTextColor(ui::Color::rgb255(136, 150, 154));
+    lblIndicator_->setTextColor(ui::Color::rgb255(98, 108, 111));  // (136, 150, 154) darkened to read at 4.5:1
     lblIndicator_->setFont(ui::Font::boldSystemFontOfSize(12));
     lblIndicator_->setTextAlignment(ui::TextAlignment::Right);
     lblIndicator_->setText(indicator);

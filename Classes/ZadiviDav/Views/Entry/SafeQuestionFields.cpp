@@ -38,7 +38,7 @@ std::shared_ptr<ui::Button> okButton(const ui::Rect& frame) {
     auto b = std::make_shared<ui::Button>(frame);
     b->setBackgroundImage(kit::stretchable(ui::Image::imageNamed("backup_button_click.png"), 7, 0));
     b->setTitle(fnd::localizedString("OK"));
-    b->setTitleColor(ui::Color::rgb255(50, 170, 10));
+    b->setTitleColor(ui::Color::rgb255(34, 115, 7));  // (50, 170, 10) darkened to read at 4.5:1
     b->titleLabel().setFont(ui::Font::boldSystemFontOfSize(16));
     return b;
 }

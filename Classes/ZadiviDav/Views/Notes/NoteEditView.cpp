@@ -14,7 +14,7 @@ std::shared_ptr<ui::Label> caption(const ui::Rect& frame, const std::string& tex
     auto l = std::make_shared<ui::Label>(frame);
     l->setText(text);
     l->setFont(ui::Font::boldSystemFontOfSize(15));
-    l->setTextColor(ui::Color::white(151 / 255.0));
+    l->setTextColor(ui::Color::white(111 / 255.0));  // a grey of 151, darkened to read at 4.5:1
     l->setBackgroundColor(ui::Color::clear());
     return l;
 }

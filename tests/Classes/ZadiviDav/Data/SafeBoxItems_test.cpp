@@ -241,7 +241,7 @@ TEST_F(SafeBoxItemsTest, RecordingsNeedADurationAndAreDeletedOnEveryFailure) {
     vault().addAudioWithFilePath(take, 0, std::nullopt, std::string("at the park"), &code);
     EXPECT_EQ(code, 0);
     auto audio = vault().getAllAudiosWithDirId(0, true)->front();
-    EXPECT_EQ(audio->valueForKey("title").asString(), "Audio2");  // the refused one had drawn 1
+    EXPECT_EQ(audio->valueForKey("title").asString(), "录音2");  // the refused one had drawn 1
     EXPECT_EQ(audio->valueForKey("duration").asDouble(), 1.5);
     EXPECT_EQ(std::uint64_t(audio->valueForKey("filesize").asInt()), fnd::FileManager::fileSize(take));
     EXPECT_EQ(mediaDecodeWithFormat(audio->valueForKey("notes").asData(), kKeyText), fnd::Data({'a', 't', ' ', 't', 'h', 'e', ' ', 'p', 'a', 'r', 'k'}));
@@ -258,7 +258,7 @@ TEST_F(SafeBoxItemsTest, NotesKeepTheirTextEnciphered) {
     open();
     ASSERT_EQ(vault().addNoteWithString("第一条 note", 4, ""), 0);
     auto note = vault().getAllNotesWithDirId(4, true)->front();
-    EXPECT_EQ(note->valueForKey("title").asString(), "Note1");
+    EXPECT_EQ(note->valueForKey("title").asString(), "笔记1");
     EXPECT_EQ(vault().getNoteContentWithNoteInfos(note), "第一条 note");
     EXPECT_EQ(std::uint64_t(note->valueForKey("filesize").asInt()), note->valueForKey("notes").asData().size());
     EXPECT_NE(note->valueForKey("notes").asData(), fnd::Data(std::string_view("第一条 note").begin(), std::string_view("第一条 note").end()));
@@ -266,7 +266,7 @@ TEST_F(SafeBoxItemsTest, NotesKeepTheirTextEnciphered) {
     EXPECT_EQ(vault().modifyNoteInfo(note, "changed", 4, ""), 0);
     EXPECT_EQ(note->valueForKey("title").asString(), "");  // an empty title stays empty
     EXPECT_EQ(vault().modifyNoteInfo(note, std::nullopt, 4, std::nullopt), 0);
-    EXPECT_EQ(note->valueForKey("title").asString(), "Note1");
+    EXPECT_EQ(note->valueForKey("title").asString(), "笔记1");
     EXPECT_EQ(vault().getNoteContentWithNoteInfos(note), "changed");
     vault().setDefaultAudioName(std::nullopt);
     EXPECT_EQ(vault().modifyNoteInfo(note, "while locked", 4, "x"), 32);
