@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the kit: the font map and pango layouts behind Text.h and the painter.
 #include <string>
+#include <vector>
 
 #include "UI/Text.h"
 
@@ -22,6 +23,9 @@ struct Request {
 Size measure(const Request& r);
 // Draws the laid-out text with its top-left at `origin` in the current colour of `cr`.
 Size draw(_cairo* cr, const Request& r, Point origin);
+// The boxes the bytes [start, end) take when laid out as the request says, one a line they fall
+// on, relative to the layout's top-left (alignment included).
+std::vector<Rect> rangeRects(const Request& r, std::size_t start, std::size_t end);
 void fontMetrics(const Font& font, double& ascent, double& descent);
 std::string resolvedFamily(const Font& font);
 
