@@ -244,8 +244,11 @@ std::vector<Rect> rangeRects(const Request& r, std::size_t start, std::size_t en
             shift = (r.alignment == TextAlignment::Center ? slack / 2 : r.alignment == TextAlignment::Right ? slack : 0) -
                     double(logical.x) / PANGO_SCALE;
         }
+        // A range running on past the line's text reaches the layout's edge: it ends with the text.
+        const double left = double(logical.x) / PANGO_SCALE, right = left + double(logical.width) / PANGO_SCALE;
         for (int i = 0; i < count; ++i) {
-            const double x0 = double(ranges[2 * i]) / PANGO_SCALE, x1 = double(ranges[2 * i + 1]) / PANGO_SCALE;
+            const double x0 = std::max(left, double(ranges[2 * i]) / PANGO_SCALE);
+            const double x1 = std::min(right, double(ranges[2 * i + 1]) / PANGO_SCALE);
             if (x1 > x0)
                 out.emplace_back(x0 + shift, double(logical.y) / PANGO_SCALE, x1 - x0, double(logical.height) / PANGO_SCALE);
         }
