@@ -32,10 +32,6 @@ UCActivateViewController::~UCActivateViewController() {
         modeSheet_->setDelegate(nullptr);
         if (modeSheet_->isVisible()) modeSheet_->dismissWithClickedButtonIndex(modeSheet_->cancelButtonIndex(), false);
     }
-    if (alert_) {
-        alert_->setDelegate(nullptr);
-        alert_->dismissUnheard();
-    }
 }
 
 std::vector<std::string> UCActivateViewController::arrayTxtfIndicators() const {
@@ -189,6 +185,7 @@ void UCActivateViewController::phoneChecked(const std::string& phone, const fnd:
 }
 
 void UCActivateViewController::btnTypeClick() {
+    view()->endEditing(true);
     if (!modeSheet_) {
         modeSheet_ = std::make_shared<ui::ActionSheet>(UCText("Please choose activate type"), this, UCText("Cancel"), "",
                                                        std::vector<std::string>{UCText("Bind to Velto user"),
@@ -241,10 +238,7 @@ void UCActivateViewController::retrieveSmsCodeBtnClick() {
 }
 
 void UCActivateViewController::btnJumpClick() {
-    if (alert_) alert_->setDelegate(nullptr);
-    alert_ = std::make_shared<ui::AlertView>("", UCText("Give up to activate your account?"), this, UCText("OK"),
-                                             std::vector<std::string>{UCText("Cancel")});
-    alert_->show();
+    showAlert("", UCText("Give up to activate your account?"), this, UCText("OK"), {UCText("Cancel")});
 }
 
 void UCActivateViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) {

@@ -66,5 +66,4 @@ private:
     int activateMode_ = kModeNone;
     std::string smsCode_;
     std::shared_ptr<ui::ActionSheet> modeSheet_;
-    std::shared_ptr<ui::AlertView> alert_;
 };

@@ -4,12 +4,30 @@
 #include "Foundation/NotificationCenter.h"
 #include "TrelvaneWorks/CustomNavigationBar.h"
 #include "TrelvaneWorks/NavigationController.h"
+#include "UI/AlertView.h"
 #include "UI/Button.h"
 #include "UI/Keyboard.h"
 
 UCBasicViewController::UCBasicViewController() = default;
 
-UCBasicViewController::~UCBasicViewController() { removeKeyboardObserver(); }
+UCBasicViewController::~UCBasicViewController() {
+    removeKeyboardObserver();
+    if (alert_) {
+        alert_->setDelegate(nullptr);
+        alert_->dismissUnheard();
+    }
+}
+
+ui::AlertView& UCBasicViewController::showAlert(const std::string& title, const std::string& message,
+                                                ui::AlertViewDelegate* delegate, const std::string& cancel,
+                                                const std::vector<std::string>& others, int tag) {
+    if (isViewLoaded()) view()->endEditing(true);
+    if (alert_) alert_->setDelegate(nullptr);
+    alert_ = std::make_shared<ui::AlertView>(title, message, delegate, cancel, others);
+    alert_->setTag(tag);
+    alert_->show();
+    return *alert_;
+}
 
 NavigationController* UCBasicViewController::appNavigationController() const {
     return dynamic_cast<NavigationController*>(navigationController());

@@ -5,11 +5,17 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "UI/ViewController.h"
 
 namespace fnd {
 struct Notification;
 }
+namespace ui {
+class AlertView;
+class AlertViewDelegate;
+}  // namespace ui
 class NavigationController;
 
 class UCBasicViewController : public ui::ViewController {
@@ -43,6 +49,13 @@ public:
     void setRightButtonTitle(const std::string& title, std::function<void()> action);
     void removeRightButton();
 
+    // Shows an alert of this screen in place of the one it showed before (whose delegate is let
+    // go). The keyboard goes first, so that it covers none of the alert's buttons.
+    ui::AlertView& showAlert(const std::string& title, const std::string& message, ui::AlertViewDelegate* delegate,
+                             const std::string& cancel, const std::vector<std::string>& others = {}, int tag = 0);
+    // The alert shown last, or null.
+    ui::AlertView* alert() const { return alert_.get(); }
+
     void addKeyboardObserver();
     void removeKeyboardObserver();
     virtual void keyboardWillShow(const fnd::Notification& notification);
@@ -62,5 +75,6 @@ protected:
 
 private:
     std::weak_ptr<ui::ViewController> retVc_;
+    std::shared_ptr<ui::AlertView> alert_;
     char keyboardObservers_ = 0;  // the owner tag of the keyboard observers
 };

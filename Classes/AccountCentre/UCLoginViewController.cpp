@@ -26,12 +26,7 @@ constexpr int kCodeLegacy = 1000, kCodeLegacyPhoneTaken = 1004, kCodeWrongPasswo
 
 UCLoginViewController::UCLoginViewController() = default;
 
-UCLoginViewController::~UCLoginViewController() {
-    if (alert_) {
-        alert_->setDelegate(nullptr);
-        alert_->dismissUnheard();
-    }
-}
+UCLoginViewController::~UCLoginViewController() = default;
 
 std::vector<std::string> UCLoginViewController::arrayTxtfIndicators() const {
     return {UCText("Account:"), UCText("login password:")};
@@ -205,9 +200,10 @@ void UCLoginViewController::loginFailed(const UCReply& reply, const std::string&
     if (!reply) return showCustomAlertViewWithMsg(UCText("network error"));
     const std::int64_t code = State::integerValue((*reply)["errno"]);
     if (code == kCodeLocked) {
-        showAlert(UCText("You input wrong password over limit in a day. please try to login after 24 hours or contact "
+        showAlert("",
+                  UCText("You input wrong password over limit in a day. please try to login after 24 hours or contact "
                          "our suppert to reset your password"),
-                  UCText("OK"), {}, 0);
+                  this, UCText("OK"));
         ucaccount::setTriesLeft(account, "0");
         return;
     }
@@ -230,16 +226,8 @@ void UCLoginViewController::loginFailed(const UCReply& reply, const std::string&
     else
         message = UCText("If you have forgotten your password, click reset password, the new password will be sent text "
                          "messages to your registered mobile phone number.");
-    showAlert(message, UCText("try again"), {UCText("ResetPassword")}, kWrongPasswordAlertTag);
+    showAlert("", message, this, UCText("try again"), {UCText("ResetPassword")}, kWrongPasswordAlertTag);
     ucaccount::setTriesLeft(account, std::to_string(std::max<std::int64_t>(left - 1, 0)));
-}
-
-void UCLoginViewController::showAlert(const std::string& message, const std::string& cancel,
-                                      const std::vector<std::string>& others, int tag) {
-    if (alert_) alert_->setDelegate(nullptr);
-    alert_ = std::make_shared<ui::AlertView>("", message, this, cancel, others);
-    alert_->setTag(tag);
-    alert_->show();
 }
 
 void UCLoginViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) {

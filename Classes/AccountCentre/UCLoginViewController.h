@@ -47,16 +47,13 @@ public:
     ui::TableView& table() const { return *tv_; }
     CheckBoxButton& autoLoginBox() const { return *btnAutoLogin_; }
     CheckBoxButton& showPasswordBox() const { return *btnShow_; }
-    ui::AlertView* alert() const { return alert_.get(); }
 
 private:
     void loggedIn(const fnd::Value& reply, const std::string& account, const std::string& digest);
     void loginFailed(const UCReply& reply, const std::string& account);
-    void showAlert(const std::string& message, const std::string& cancel, const std::vector<std::string>& others, int tag);
     void dressPasswordField();
 
     std::shared_ptr<ui::ScrollView> sv_;
     std::shared_ptr<ui::TableView> tv_;
     std::shared_ptr<CheckBoxButton> btnAutoLogin_, btnShow_;
-    std::shared_ptr<ui::AlertView> alert_;
 };

@@ -13,12 +13,7 @@
 
 UCModifyUserNameController::UCModifyUserNameController() { setStep(1); }
 
-UCModifyUserNameController::~UCModifyUserNameController() {
-    if (alert_) {
-        alert_->setDelegate(nullptr);
-        alert_->dismissUnheard();
-    }
-}
+UCModifyUserNameController::~UCModifyUserNameController() = default;
 
 std::vector<std::string> UCModifyUserNameController::arrayTxtfIndicators() const { return {UCText("Username:")}; }
 
@@ -85,12 +80,9 @@ void UCModifyUserNameController::nameSet(const std::string& name) {
     Configuration::setObject(fnd::Value(name), AccountLoginState::kLoginAccount);
     switch (modifyUserType_) {
     case kSetOnItsOwn:
-        if (alert_) alert_->setDelegate(nullptr);
-        alert_ = std::make_shared<ui::AlertView>(
-            UCText("Set user name successfully"),
-            UCText("You can use the user name to login and reset your password. please remember it!"), this,
-            UCText("OK"));
-        alert_->show();
+        showAlert(UCText("Set user name successfully"),
+                  UCText("You can use the user name to login and reset your password. please remember it!"), this,
+                  UCText("OK"));
         break;
     case kRegistration: goNextPageWithRegisterType(1, name); break;
     case kActivation: goNextPageWithActivateType(2, name); break;
@@ -99,7 +91,7 @@ void UCModifyUserNameController::nameSet(const std::string& name) {
 }
 
 void UCModifyUserNameController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) {
-    if (&alert == alert_.get() && buttonIndex == alert.cancelButtonIndex()) goBackAfterUCStepDone();
+    if (&alert == this->alert() && buttonIndex == alert.cancelButtonIndex()) goBackAfterUCStepDone();
 }
 
 void UCModifyUserNameController::btnJumpClick() {

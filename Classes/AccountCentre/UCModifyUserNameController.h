@@ -40,12 +40,9 @@ public:
     void goBack();
     void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
 
-    ui::AlertView* alert() const { return alert_.get(); }
-
 private:
     void nameSet(const std::string& name);
 
     int modifyUserType_ = kSetOnItsOwn;
     std::string phoneNumber_;
-    std::shared_ptr<ui::AlertView> alert_;
 };

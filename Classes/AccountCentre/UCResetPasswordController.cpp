@@ -26,12 +26,7 @@ constexpr double kLinkWidth = 290;
 
 UCResetPasswordController::UCResetPasswordController() = default;
 
-UCResetPasswordController::~UCResetPasswordController() {
-    if (alert_) {
-        alert_->setDelegate(nullptr);
-        alert_->dismissUnheard();
-    }
-}
+UCResetPasswordController::~UCResetPasswordController() = default;
 
 std::string UCResetPasswordController::resetPageURL() {
     return "http://" + fnd::Bundle::main().settingString("UserCenterWebHost") + "/findpwd/";
@@ -151,13 +146,14 @@ void UCResetPasswordController::statusChecked(const std::string& typed, const fn
     const std::string upper = fnd::text::toUpper(typed);
     if (upper == fnd::text::toUpper(name) || upper == fnd::text::toUpper(email)) {
         if (!securePhone.empty()) return goSecondStepOfResetWithUserName(typed, email, securePhone);
-        return showAlert(UCText("Sorry, can not reset in handy"), UCText("You can reset your password in website:") + resetPageURL(),
-                         UCText("Reset in website"), {UCText("Cancel")}, kWebsiteAlertTag);
+        showAlert(UCText("Sorry, can not reset in handy"), UCText("You can reset your password in website:") + resetPageURL(),
+                  this, UCText("Reset in website"), {UCText("Cancel")}, kWebsiteAlertTag);
+        return;
     }
     userName_ = name;
     emailAddress_ = email;
     phoneNumber_ = securePhone;
-    showAlert(UCText("Your accout has username/email"), UCText("In order for safety, please input your username/email"),
+    showAlert(UCText("Your accout has username/email"), UCText("In order for safety, please input your username/email"), this,
               UCText("OK"), {}, kNameAccountAlertTag);
 }
 
@@ -224,7 +220,7 @@ void UCResetPasswordController::resetDone(const fnd::Value& reply, const std::st
     ucaccount::storeRetCode(reply);
     if (Configuration::objectForKey(State::kNotActivated).truth())
         Configuration::setObject(fnd::Value(passwordDigest), State::kLoginPassWord);
-    showAlert("", UCText("Reset password done"), UCText("OK"), {}, kDoneAlertTag);
+    showAlert("", UCText("Reset password done"), this, UCText("OK"), {}, kDoneAlertTag);
     ucaccount::setTriesLeft(State::account(), ucaccount::kFullTries);
     if (!emailAddress_.empty()) ucaccount::setTriesLeft(emailAddress_, ucaccount::kFullTries);
 }
@@ -233,14 +229,6 @@ void UCResetPasswordController::openResetPage() {
     ui::Application& app = ui::Application::sharedApplication();
     const std::string url = resetPageURL();
     if (app.canOpenURL(url)) app.openURL(url);
-}
-
-void UCResetPasswordController::showAlert(const std::string& title, const std::string& message, const std::string& cancel,
-                                          const std::vector<std::string>& others, int tag) {
-    if (alert_) alert_->setDelegate(nullptr);
-    alert_ = std::make_shared<ui::AlertView>(title, message, this, cancel, others);
-    alert_->setTag(tag);
-    alert_->show();
 }
 
 void UCResetPasswordController::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) {

@@ -63,17 +63,13 @@ public:
 
     // The link line under the button of step 0 (null at step 1).
     AttributedLabel* linkLabel() const { return linkLabel_.get(); }
-    ui::AlertView* alert() const { return alert_.get(); }
 
 private:
     void statusChecked(const std::string& typed, const fnd::Value& reply);
     void resetDone(const fnd::Value& reply, const std::string& passwordDigest);
-    void showAlert(const std::string& title, const std::string& message, const std::string& cancel,
-                   const std::vector<std::string>& others, int tag);
 
     std::string phoneNumber_, userName_, emailAddress_;
     int accountType_ = 0;
     bool noAcceptMobile_ = false;
     std::shared_ptr<AttributedLabel> linkLabel_;
-    std::shared_ptr<ui::AlertView> alert_;
 };

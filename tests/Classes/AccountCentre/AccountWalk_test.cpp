@@ -7,6 +7,7 @@
 
 #include "AccountCentre/UCActivateBindController.h"
 #include "AccountCentre/UCActivateViewController.h"
+#include "AccountCentre/UCChangePasswordController.h"
 #include "AccountCentre/UCLoginViewController.h"
 #include "AccountCentre/UCModifyUserNameController.h"
 #include "AccountCentre/UCRegisterViewController.h"
@@ -136,6 +137,55 @@ TEST_P(AccountWalk, RegisterLogOutLogInBindALegacyAccountAndReset) {
     ASSERT_TRUE(driver.tap(UCText("Log   In")));
     driver.wait(1);
     EXPECT_EQ(nav->topViewController(), root.get());
+}
+
+// The forms the walk above does not pass through, each drawn as a user meets it.
+TEST_P(AccountWalk, EveryOtherFormDraws) {
+    ASSERT_TRUE(account->addLegacyAccount("13900000001", "oldpass"));
+    auto loginScreen = login();
+    account->failNext({svc::Failure::Kind::Code, 5009});
+    fill(loginScreen->table(), {0, 0}, "13900000001");
+    fill(loginScreen->table(), {0, 1}, "wrong99");
+    ASSERT_TRUE(driver.tap(UCText("Log   In")));
+    driver.wait(1);
+    shot("login-wrong-password");
+    ASSERT_TRUE(driver.pressAlertButton(UCText("try again")));
+    field(loginScreen->table(), {0, 1}).setText("");
+    loginScreen->view()->endEditing(true);
+    ASSERT_TRUE(driver.tap(UCText("Log   In")));
+    driver.wait(0.75);
+    shot("login-toast");
+
+    // The activation form's second step, in each of its modes.
+    Configuration::setObject(fnd::Value(1000), State::kLoginRetCode);
+    auto step1 = std::make_shared<UCActivateViewController>();
+    step1->setStep(1);
+    step1->setPhoneNumber("13900000001");
+    step1->setRetVc(root);
+    push(step1);
+    shot("activate-mode-sheet");
+    ASSERT_TRUE(driver.pressAlertButton(UCText("Bind to Velto user")));
+    shot("activate-mode-bind");
+    step1->setActivateMode(UCActivateViewController::kModeActivate);
+    driver.wait(1);
+    shot("activate-mode-register");
+
+    auto nameScreen = std::make_shared<UCModifyUserNameController>();
+    nameScreen->setModifyUserType(UCModifyUserNameController::kActivation);
+    push(nameScreen);
+    shot("activate-name");
+    auto ownName = std::make_shared<UCModifyUserNameController>();
+    push(ownName);
+    shot("set-name");
+
+    auto second = std::make_shared<UCResetPasswordController>();
+    second->setNoAcceptMobile(true);
+    second->setPhoneNumber("13800000000");
+    push(second);
+    shot("reset-by-name");
+
+    push(std::make_shared<UCChangePasswordController>());
+    shot("change");
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, AccountWalk, testing::Values(480, 568));
