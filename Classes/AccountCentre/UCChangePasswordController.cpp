@@ -38,11 +38,7 @@ void UCChangePasswordController::viewDidLoad() {
     sv_ = std::make_shared<ui::ScrollView>(root.bounds());
     root.addSubview(sv_);
     tv_ = std::make_shared<ui::TableView>(ui::Rect(15, 14, 290, 138), ui::TableViewStyle::Plain);
-    tv_->setDataSource(this);
-    tv_->setBackgroundColor(ui::Color::clear());
-    tv_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
-    tv_->setScrollEnabled(false);
-    tv_->rowHeight = UCStepViewCell::kRowHeight;
+    dressFormTable(*tv_);
     sv_->addSubview(tv_);
     btnSubmit_ = uclook::makeActionButton(ui::Rect(15, 167, 290, 36), UCText("submit new password"));
     btnSubmit_->setBackgroundImage(kit::stretchable(ui::Image::imageNamed("backup_button_click.png"), 5, 0));

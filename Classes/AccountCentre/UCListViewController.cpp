@@ -34,6 +34,14 @@ bool UCListViewController::isWeakPassword(const std::string& password) {
     return weak && std::find(weak->begin(), weak->end(), password) != weak->end();
 }
 
+void UCListViewController::dressFormTable(ui::TableView& table) {
+    table.setDataSource(this);
+    table.setBackgroundColor(ui::Color::clear());
+    table.separatorStyle = ui::TableViewCellSeparatorStyle::None;
+    table.setScrollEnabled(false);
+    table.rowHeight = UCStepViewCell::kRowHeight;
+}
+
 int UCListViewController::numberOfRowsInSection(ui::TableView&, int) { return int(txtfIndicators_.size()); }
 
 std::shared_ptr<ui::TableViewCell> UCListViewController::cellForRowAtIndexPath(ui::TableView& table,

@@ -38,6 +38,9 @@ public:
     static UCStepViewCell* cellAt(ui::TableView& table, ui::IndexPath indexPath);
 
 protected:
+    // Makes the table a form's: this screen its source, clear, without separators or scrolling,
+    // with rows of the cell's height.
+    void dressFormTable(ui::TableView& table);
     // Which stored title a row shows: by default the row's number.
     virtual std::size_t indicatorIndex(ui::IndexPath indexPath) const { return std::size_t(indexPath.row); }
 

@@ -39,11 +39,7 @@ void UCLoginViewController::viewDidLoad() {
     root.addSubview(sv_);
 
     tv_ = std::make_shared<ui::TableView>(ui::Rect(15, 14, 290, 92), ui::TableViewStyle::Plain);
-    tv_->setDataSource(this);
-    tv_->setBackgroundColor(ui::Color::clear());
-    tv_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
-    tv_->setScrollEnabled(false);
-    tv_->rowHeight = UCStepViewCell::kRowHeight;
+    dressFormTable(*tv_);
     sv_->addSubview(tv_);
 
     btnShow_ = std::make_shared<CheckBoxButton>(ui::Rect(24, 121, 93, 30));

@@ -48,12 +48,8 @@ void UCStepViewController::viewDidLoad() {
     stepView_->btn().addTarget(this, [this] { btnTouchUpInside(stepView_->btn()); }, ui::ControlEventTouchUpInside);
     scrollView_->addSubview(stepView_);
 
-    ui::TableView& table = stepView_->tv();
-    table.setDelegate(this);
-    table.setDataSource(this);
-    table.separatorStyle = ui::TableViewCellSeparatorStyle::None;
-    table.setScrollEnabled(false);
-    table.rowHeight = UCStepViewCell::kRowHeight;
+    dressFormTable(stepView_->tv());
+    stepView_->tv().setDelegate(this);
     layoutStepView();
 }
 

@@ -159,7 +159,9 @@ TEST_F(Login, ALegacyAccountKeepsItsDigestAndOpensTheTour) {
         SCOPED_TRACE(c.code);
         const std::string phone = c.phoneTaken ? "13900000004" : "13900000005";
         ASSERT_TRUE(account->addLegacyAccount(phone, "oldpass"));
-        if (c.phoneTaken) ASSERT_TRUE(account->addCentralAccount("hank", "secret1", phone));
+        if (c.phoneTaken) {
+            ASSERT_TRUE(account->addCentralAccount("hank", "secret1", phone));
+        }
         open();
         logIn(phone, "oldpass");
         auto* tour = top<UCStartActivateController>();

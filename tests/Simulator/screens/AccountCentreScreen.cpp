@@ -9,6 +9,7 @@
 #include "AccountCentre/UCRegisterViewController.h"
 #include "AppShell/AccountLoginState.h"
 #include "Simulator.h"
+#include "TestScreenKit.h"
 #include "TrelvaneWorks/NavigationController.h"
 #include "UI/Button.h"
 #include "UI/Font.h"
@@ -50,13 +51,7 @@ private:
         navigationController()->pushViewController(screen, true);
     }
     void addButton(const std::string& title, double y, std::function<void()> action) {
-        auto b = std::make_shared<ui::Button>(ui::Rect(60, y, 200, 45));
-        b->setBackgroundImage(ui::Image::imageNamed("light_green_button.png")->stretchableImage(10, 0));
-        b->setTitle(title);
-        b->setTitleColor(ui::Color::whiteColor());
-        b->titleLabel().setFont(ui::Font::boldSystemFontOfSize(17));
-        b->addTarget(this, std::move(action), ui::ControlEventTouchUpInside);
-        view()->addSubview(b);
+        testscreens::addButton(*view(), this, title, y, std::move(action));
     }
     void showState() {
         status_->setText(AccountLoginState::hadLogin() ? "Logged in: " + AccountLoginState::account() : "Logged out");
