@@ -9,6 +9,7 @@
 #include "AccountCentre/UCAccount.h"
 #include "Crypto/Digest.h"
 #include "Foundation/Format.h"
+#include "UI/ImageView.h"
 
 namespace accounttest {
 namespace {
@@ -244,6 +245,45 @@ TEST_F(Activation, ActivatingAndRegisteringLeadsThroughTheUserNameToTheOldPasswo
     }
     EXPECT_EQ(setting(State::kLoginAccount), "mona_3");
 }
+
+}  // namespace
+}  // namespace accounttest
+
+namespace accounttest {
+namespace {
+
+class TourHeights : public AccountScreens, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override { open(GetParam()); }
+};
+
+// The tour's seven pictures touch on the smaller screen; the 4-inch one spreads them from y 7.
+TEST_P(TourHeights, ThePicturesStackFromTheTopWithTheTallScreensGaps) {
+    auto tour = std::make_shared<UCStartActivateController>();
+    push(tour);
+    std::vector<double> tops;
+    double previousBottom = 0;
+    std::vector<double> gaps;
+    for (const auto& v : tour->view()->subviews()) {
+        auto* picture = dynamic_cast<ui::ImageView*>(v.get());
+        if (!picture || !picture->image() || picture->image()->name().rfind("uc_activatestart_", 0) != 0) continue;
+        if (!tops.empty()) gaps.push_back(picture->frame().minY() - previousBottom);
+        tops.push_back(picture->frame().minY());
+        previousBottom = picture->frame().maxY();
+    }
+    ASSERT_EQ(tops.size(), 7u);
+    if (GetParam() == 568) {
+        EXPECT_EQ(tops[0], 7);
+        EXPECT_EQ(gaps, (std::vector<double>{6, 7, 21, 7, 21, 7}));
+    } else {
+        EXPECT_EQ(tops[0], 0);
+        EXPECT_EQ(gaps, std::vector<double>(6, 0));
+    }
+    // The last picture ends above the buttons' bar.
+    EXPECT_LE(previousBottom, tour->activateButton().frame().minY() - 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TourHeights, testing::Values(480, 568));
 
 }  // namespace
 }  // namespace accounttest
