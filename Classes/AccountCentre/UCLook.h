@@ -2,9 +2,9 @@
 // What the account centre's screens share of their look: their texts (the AccountCentre string
 // table), their colours and the wide action button with the green title.
 //
-// The colours keep the hues of the account centre's design, each darkened just enough that its
-// text reads at 4.5:1 or better on what it is drawn over (white, the step arrows, the pale action
-// button).
+// The colours keep the account centre's hues (grey and blue steps, green action titles, an orange
+// content line), each dark enough that its text reads at 4.5:1 or better on what it is drawn over
+// (white, the step arrows, the pale action button).
 #include <memory>
 #include <string>
 #include <string_view>

@@ -38,7 +38,7 @@ UCStepProgressView::UCStepProgressView(const ui::Rect& frame, UCStepProgressView
         stepLabels_.push_back(label);
     }
     if (n == 3) {
-        // Three steps take the screen's thirds as the design draws them, not equal floors.
+        // Three steps take fixed thirds of the screen rather than equal floors.
         stepViews_[1]->setFrame(ui::Rect(106, 0, overlap + 108, height));
         stepViews_[2]->setFrame(ui::Rect(214, 0, 106, height));
         for (std::size_t i = 1; i < 3; ++i) stepLabels_[i]->setFrame(stepViews_[i]->bounds());
