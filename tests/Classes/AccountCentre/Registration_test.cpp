@@ -59,6 +59,8 @@ TEST_F(Registration, TheFirstFormChecksNumberPasswordConfirmationAndWeaknessInTh
         {"13800000000", "123456", "123456", UCText("password is weak")},
     };
     UCRegisterViewController* form = firstForm();
+    fill(*form, {0, 0}, "138000000001");
+    EXPECT_EQ(field(*form, {0, 0}).text(), "13800000000") << "a twelfth digit cannot be typed";
     for (const auto& c : cases)
         EXPECT_EQ(submitFirst(*form, c.phone, c.password, c.confirmation), c.message) << c.phone << " " << c.password;
     EXPECT_EQ(account->requestCount(), 0u);
