@@ -32,6 +32,7 @@ struct ServerName {
     std::string what;           // for --help
     std::string file = "Settings.plist";  // the bundle's property list that holds the keys
     std::string suffix;                   // what the app expects the address to end with ("/")
+    bool hostOnly = false;                // the keys hold the host (and port) alone: no scheme, no "/"
 };
 
 struct Service {

@@ -197,7 +197,11 @@ bool Simulator::prepareBundle() {
             if (!list) return fail("cannot read the bundle's " + resources + "/" + known->file);
             lists[known->file] = *list;
         }
-        const std::string address = fnd::text::hasSuffix(url, known->suffix) ? url : url + known->suffix;
+        std::string address = fnd::text::hasSuffix(url, known->suffix) ? url : url + known->suffix;
+        if (known->hostOnly) {
+            if (const auto scheme = address.find("://"); scheme != std::string::npos) address.erase(0, scheme + 3);
+            if (const auto path = address.find('/'); path != std::string::npos) address.erase(path);
+        }
         lists[known->file].set(known->productionKey, address);
         if (!known->testKey.empty()) lists[known->file].set(known->testKey, address);
     }

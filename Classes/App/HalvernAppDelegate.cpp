@@ -10,6 +10,7 @@
 #include "AppShell/Image+FitScreen.h"
 #include "AppShell/LocalNotificationSchedule.h"
 #include "AppShell/PushTokenRegistration.h"
+#include "App/AccountWiring.h"
 #include "App/KeeperWiring.h"
 #include "App/PanelModuleWiring.h"
 #include "App/RZAppUpdateIntroductionController.h"
@@ -145,6 +146,7 @@ bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
     connectVault(vault);
     connectVaultScreens(weak);
     wireKeeper(keeper);
+    wireAccountCentre();
 
     app.registerForRemoteNotificationTypes(ui::RemoteNotificationBadge | ui::RemoteNotificationSound |
                                            ui::RemoteNotificationAlert);

@@ -1,20 +1,17 @@
 #include "TrelvaneWorks/AttributedLabel.h"
 
-#include <algorithm>
-
 #include "UI/Painter.h"
 #include "UI/Text.h"
-
-namespace {
-constexpr double kUnlimited = 1e7;
-
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-}  // namespace
 
 AttributedLabel::AttributedLabel() { setUserInteractionEnabled(true); }
 
 void AttributedLabel::addLinkToPhoneNumber(const std::string& phoneNumber, std::size_t start, std::size_t length) {
-    links_.push_back({start, length, phoneNumber});
+    links_.push_back({start, length, phoneNumber, {}});
+    setNeedsDisplay();
+}
+
+void AttributedLabel::addLinkToURL(const std::string& url, std::size_t start, std::size_t length) {
+    links_.push_back({start, length, {}, url});
     setNeedsDisplay();
 }
 
@@ -23,37 +20,29 @@ bool AttributedLabel::linkStillMatches(const Link& link) const {
     return link.start + link.length <= text().size() && link.length > 0;
 }
 
+std::vector<ui::Rect> AttributedLabel::rectsForLink(const Link& link) const {
+    // Laid out as the label draws its text: within its width, vertically centred.
+    const ui::Rect textRect = textRectForBounds(bounds());
+    ui::LineBreakMode mode = lineBreakMode();
+    if (numberOfLines() == 1 && (mode == ui::LineBreakMode::WordWrap || mode == ui::LineBreakMode::CharacterWrap))
+        mode = ui::LineBreakMode::Clip;
+    std::vector<ui::Rect> rects = ui::rectsForTextRange(text(), effectiveFont(), textRect.width(), numberOfLines(), mode,
+                                                        textAlignment(), link.start, link.length);
+    for (ui::Rect& r : rects) r = r.offsetBy(textRect.x(), textRect.y());
+    return rects;
+}
+
 ui::Rect AttributedLabel::rectForLink(const Link& link) const {
-    const std::string& t = text();
-    const double width = bounds().width();
-    auto heightOf = [&](std::size_t bytes) {
-        return bytes == 0 ? 0.0 : ui::sizeWithFont(t.substr(0, bytes), font(), {width, kUnlimited}, lineBreakMode()).height;
-    };
-    const std::size_t end = link.start + link.length;
-    const double bottom = heightOf(end);
-    // The line the link ends on starts after the longest prefix that still ends a line higher.
-    std::size_t lo = 0, hi = end;
-    while (lo < hi) {
-        std::size_t mid = (lo + hi + 1) / 2;
-        while (mid > lo && mid < t.size() && isContinuation(t[mid])) --mid;
-        if (mid == lo) break;
-        if (heightOf(mid) < bottom)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    std::size_t lineStart = lo;
-    while (lineStart < link.start && t[lineStart] == ' ') ++lineStart;
-    const double lineHeight = ui::sizeWithFont("X", font()).height;
-    const std::size_t from = std::max(lineStart, link.start);
-    const double x = ui::sizeWithFont(t.substr(lineStart, from - lineStart), font()).width;
-    const double w = ui::sizeWithFont(t.substr(from, end - from), font()).width;
-    return ui::Rect(x, bottom - lineHeight, w, lineHeight);
+    const std::vector<ui::Rect> rects = rectsForLink(link);
+    return rects.empty() ? ui::Rect() : rects.back();
 }
 
 const AttributedLabel::Link* AttributedLabel::linkAtPoint(ui::Point point) const {
-    for (const Link& link : links_)
-        if (linkStillMatches(link) && rectForLink(link).contains(point)) return &link;
+    for (const Link& link : links_) {
+        if (!linkStillMatches(link)) continue;
+        for (const ui::Rect& r : rectsForLink(link))
+            if (r.contains(point)) return &link;
+    }
     return nullptr;
 }
 
@@ -66,7 +55,11 @@ void AttributedLabel::touchesEnded(const ui::TouchSet& touches, const ui::Event&
     const Link* link = touches.empty() ? nullptr : linkAtPoint(touches.front()->locationInView(this));
     if (pressed_ && link == pressed_) {
         pressed_ = nullptr;
-        if (handler_) handler_(this, link->phoneNumber);
+        if (!link->url.empty()) {
+            if (urlHandler_) urlHandler_(this, link->url);
+        } else if (handler_) {
+            handler_(this, link->phoneNumber);
+        }
         return;
     }
     pressed_ = nullptr;
@@ -77,13 +70,14 @@ void AttributedLabel::drawRect(ui::Painter& p, const ui::Rect& rect) {
     ui::Label::drawRect(p, rect);
     p.setStrokeColor(textColor());
     p.setLineWidth(1);
-    const double underline = font().ascender() + 1.5;
+    const double underline = effectiveFont().ascender() + 1.5;
     for (const Link& link : links_) {
         if (!linkStillMatches(link)) continue;
-        const ui::Rect r = rectForLink(link);
-        p.beginPath();
-        p.moveTo({r.x(), r.y() + underline});
-        p.lineTo({r.maxX(), r.y() + underline});
-        p.strokePath();
+        for (const ui::Rect& r : rectsForLink(link)) {
+            p.beginPath();
+            p.moveTo({r.x(), r.y() + underline});
+            p.lineTo({r.maxX(), r.y() + underline});
+            p.strokePath();
+        }
     }
 }

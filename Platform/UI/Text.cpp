@@ -237,6 +237,47 @@ Size draw(cairo_t* cr, const Request& r, Point origin, const std::function<void(
     return {w, h};
 }
 
+std::vector<Rect> rangeRects(const Request& r, std::size_t start, std::size_t end) {
+    Engine& e = engine();
+    std::lock_guard<std::mutex> g(e.lock);
+    std::vector<Rect> out;
+    end = std::min(end, r.text.size());
+    if (r.text.empty() || start >= end) return out;
+    PangoLayout* l = e.layout(e.measuring, r);
+    double w = 0, h = 0;
+    const int kept = e.keptLines(l, r, h, w);
+    PangoLayoutIter* it = pango_layout_get_iter(l);
+    int index = 0;
+    do {
+        if (index++ >= kept) break;
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        int* ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(line, int(start), int(end), &ranges, &count);
+        // A line that is not wrapped is placed within the width as draw() places it.
+        double shift = 0;
+        if (r.width > 0 && noWrap(r)) {
+            const double slack = r.width - double(logical.width) / PANGO_SCALE;
+            shift = (r.alignment == TextAlignment::Center ? slack / 2 : r.alignment == TextAlignment::Right ? slack : 0) -
+                    double(logical.x) / PANGO_SCALE;
+        }
+        // A range running on past the line's text reaches the layout's edge: it ends with the text.
+        const double left = double(logical.x) / PANGO_SCALE, right = left + double(logical.width) / PANGO_SCALE;
+        for (int i = 0; i < count; ++i) {
+            const double x0 = std::max(left, double(ranges[2 * i]) / PANGO_SCALE);
+            const double x1 = std::min(right, double(ranges[2 * i + 1]) / PANGO_SCALE);
+            if (x1 > x0)
+                out.emplace_back(x0 + shift, double(logical.y) / PANGO_SCALE, x1 - x0, double(logical.height) / PANGO_SCALE);
+        }
+        g_free(ranges);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    g_object_unref(l);
+    return out;
+}
+
 void fontMetrics(const Font& font, double& ascent, double& descent) {
     Engine& e = engine();
     std::lock_guard<std::mutex> g(e.lock);
@@ -277,6 +318,18 @@ Size sizeWithFont(const std::string& text, const Font& font, double width, int n
     double w = std::ceil(s.width - 1e-9);
     if (r.width > 0) w = std::min(w, std::ceil(r.width));
     return {w, std::ceil(s.height - 1e-9)};
+}
+
+std::vector<Rect> rectsForTextRange(const std::string& text, const Font& font, double width, int numberOfLines,
+                                    LineBreakMode mode, TextAlignment alignment, std::size_t start, std::size_t length) {
+    textengine::Request r;
+    r.text = text;
+    r.font = font;
+    r.width = width > 0 ? width : -1;
+    r.lines = numberOfLines;
+    r.mode = mode;
+    r.alignment = alignment;
+    return textengine::rangeRects(r, start, start + length);
 }
 
 double fittingFontSize(const std::string& text, const Font& font, double width, double minimumSize) {

@@ -2,6 +2,7 @@
 // Internal to the kit: the font map and pango layouts behind Text.h and the painter.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "UI/Text.h"
 
@@ -30,6 +31,9 @@ Size measure(const Request& r);
 // Draws the laid-out text with its top-left at `origin` in the current colour of `cr`. With
 // `placed`, it is told where the text goes before any of it is drawn.
 Size draw(_cairo* cr, const Request& r, Point origin, const std::function<void(const Placement&)>& placed = {});
+// The boxes the bytes [start, end) take when laid out as the request says, one a line they fall
+// on, relative to the layout's top-left (alignment included).
+std::vector<Rect> rangeRects(const Request& r, std::size_t start, std::size_t end);
 void fontMetrics(const Font& font, double& ascent, double& descent);
 std::string resolvedFamily(const Font& font);
 

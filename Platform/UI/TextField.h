@@ -65,7 +65,8 @@ public:
     bool clearsOnBeginEditing = false;
 
     bool isSecureTextEntry() const { return secure_; }
-    void setSecureTextEntry(bool s) { secure_ = s, setNeedsDisplay(); }
+    // Virtual: a field may tie its edit menu to it.
+    virtual void setSecureTextEntry(bool s) { secure_ = s, setNeedsDisplay(); }
     KeyboardType keyboardType() const override { return keyboardType_; }
     void setKeyboardType(KeyboardType t) { keyboardType_ = t; }
     ReturnKeyType returnKeyType() const override { return returnKeyType_; }

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "AccountCentre/UCResetPasswordController.h"
 #include "AccountCentre/UserCenterRequest.h"
 #include "AppShell/Configuration.h"
 #include "App/RZUserExperience.h"
@@ -57,6 +58,7 @@ TEST(HalvernSim, EveryServerNameReachesTheServiceItNames) {
         {"carrier", [] { return CarrierServiceHelper::queryURL("中国移动", "北京", "全球通"); }},
         {"urlsafety", [] { return YKDataService::checkURL(); }},
         {"account", [] { return UCURLWithParams(UCParamsForMethod(8)); }},
+        {"accountweb", [] { return UCResetPasswordController::resetPageURL(); }},
         {"backup", [] { return inventoryV2RequestURL("1").value_or(""); }},
     };
     const std::vector<std::string> names = serverNamesFromHelp();

@@ -378,7 +378,8 @@ void lineRecipe(Job& j) {
 }
 
 // A button: a rounded body in a colour, graded and edged, with an optional glyph and text. The
-// pressed state (pressed=1) is darker and loses its gloss. shape=back points its left end.
+// pressed state (pressed=1) is darker and loses its gloss. shape=back points its left end, arrow its
+// right end, chevron both (notched on the left).
 void buttonRecipe(Job& j) {
     Color c = j.color("color", "brand");
     bool pressed = j.opt("pressed") == "1";
@@ -399,15 +400,16 @@ void buttonRecipe(Job& j) {
             cairo_arc(c2, body.maxX() - r, body.maxY() - r, r, 0, M_PI / 2);
             cairo_line_to(c2, body.x() + tip, body.maxY());
             cairo_close_path(c2);
-        } else if (shape == "chevron") {  // a step of a progress strip: notched on the left, pointed on the right
-            double tip = std::min(12.0, body.height() / 2);
+        } else if (shape == "arrow" || shape == "chevron") {
+            // A step of a progress strip, pointed on the right; a chevron is also notched on the left.
+            double tip = std::min(shape == "arrow" ? 10.0 : 12.0, body.height() / 2);
             cairo_new_sub_path(c2);
             cairo_move_to(c2, body.x(), body.y());
             cairo_line_to(c2, body.maxX() - tip, body.y());
             cairo_line_to(c2, body.maxX(), body.midY());
             cairo_line_to(c2, body.maxX() - tip, body.maxY());
             cairo_line_to(c2, body.x(), body.maxY());
-            cairo_line_to(c2, body.x() + tip, body.midY());
+            if (shape == "chevron") cairo_line_to(c2, body.x() + tip, body.midY());
             cairo_close_path(c2);
         } else if (shape == "circle") {
             cairo_new_sub_path(c2);

@@ -1,4 +1,5 @@
 #include "KitTest.h"
+#include "TrelvaneWorks/AttributedLabel.h"
 #include "TrelvaneWorks/CustomPicker.h"
 #include "TrelvaneWorks/CustomSwitch.h"
 #include "TrelvaneWorks/CustomTableViewCell.h"
@@ -9,6 +10,7 @@
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/PickerView.h"
+#include "UI/Text.h"
 
 namespace {
 
@@ -132,6 +134,42 @@ TEST_F(Controls, SectionHeaderRaisesTheTappedTab) {
     auto at = [&](const ui::View* v) { return std::find_if(subs.begin(), subs.end(), [&](auto& s) { return s.get() == v; }) - subs.begin(); };
     for (auto* other : {header->appButton().get(), header->audioButton().get(), header->photoButton().get()})
         EXPECT_GT(at(header->videoButton().get()), at(other));
+}
+
+}  // namespace
+
+namespace {
+
+class LinkLabel : public KitTest {};
+
+// A centred label of two lines whose web-address link wraps: a box a line, each ending with the
+// link's text on its line; a tap on either part reports the address, one beside it nothing.
+TEST_F(LinkLabel, AWrappedWebAddressIsUnderlinedAndTappedOnEachLine) {
+    auto label = std::make_shared<AttributedLabel>();
+    label->setFrame(ui::Rect(10, 100, 200, 40));
+    label->setFont(ui::Font::boldSystemFontOfSize(11));
+    label->setNumberOfLines(0);
+    label->setTextAlignment(ui::TextAlignment::Center);
+    const std::string lead = "Forgot it? Visit ", address = "http://account.example/find/password/page/", tail = " now";
+    label->setText(lead + address + tail);
+    label->addLinkToURL(address, lead.size(), address.size());
+    std::vector<std::string> opened;
+    label->setURLHandler([&](AttributedLabel*, const std::string& url) { opened.push_back(url); });
+    window->addSubview(label);
+
+    const auto parts = label->rectsForLink(label->links()[0]);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_GT(parts[0].minX(), 0) << "the link starts after the lead text";
+    EXPECT_LE(parts[0].maxX(), 200);
+    // The short second line is centred: its part starts inside, not at the label's edge, and ends
+    // before the tail.
+    EXPECT_GT(parts[1].minX(), 20);
+    EXPECT_LT(parts[1].maxX(), 200 - ui::sizeWithFont(tail, label->font()).width);
+    EXPECT_GT(parts[1].minY(), parts[0].minY());
+    for (const ui::Rect& part : parts) tap(label->convertPointToView({part.midX(), part.midY()}, nullptr));
+    EXPECT_EQ(opened, (std::vector<std::string>{address, address}));
+    tap(label->convertPointToView({2, parts[0].midY()}, nullptr));
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Crypto/Digest.h"
 #include "Foundation/Bundle.h"
 #include "Simulator.h"
+#include "TestScreenKit.h"
 #include "UI/Button.h"
 #include "UI/Font.h"
 #include "UI/Image.h"
@@ -50,13 +51,7 @@ public:
 
 private:
     void addButton(const std::string& title, double y, std::function<void()> action) {
-        auto b = std::make_shared<ui::Button>(ui::Rect(60, y, 200, 45));
-        b->setBackgroundImage(ui::Image::imageNamed("light_green_button.png")->stretchableImage(10, 0));
-        b->setTitle(title);
-        b->setTitleColor(ui::Color::whiteColor());
-        b->titleLabel().setFont(ui::Font::boldSystemFontOfSize(17));
-        b->addTarget(this, std::move(action), ui::ControlEventTouchUpInside);
-        view()->addSubview(b);
+        testscreens::addButton(*view(), this, title, y, std::move(action));
     }
 
     static std::string errnoText(const UCReply& r) {

@@ -36,7 +36,7 @@ private:
     std::shared_ptr<ui::Label> cut_, raw_;
 };
 
-const bool registered = [] {
+const bool faultsScreenAdded = [] {
     Simulator::addTestScreen("faults", [] { return std::make_shared<FaultsScreen>(); });
     return true;
 }();

@@ -1,0 +1,41 @@
+// The account centre's screens in the simulator, with its loopback account service: a legacy
+// account logs in, is led through the tour and activated with a text-message code (the mode chosen
+// on the action sheet with `alert`), and the reset screen's link opens the web site's reset page.
+#include "SimWalk.h"
+
+TEST(AccountCentreWalk, ActivateALegacyAccountAndOpenTheResetPage) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    const std::string shots = fnd::Sandbox::tmp();
+    SimRun run = runScript(home, R"(account legacy 13900000001 oldpass
+tap "Log in"
+tap "用户名/邮箱/手机号"
+type "13900000001"
+tap "请输入6-20位密码"
+type "oldpass"
+tap "登   录"
+tap "立即激活"
+tap "提交手机号码"
+alert "激活并注册"
+tap "短信校验码"
+smscode
+tap "一步激活Velto账号"
+expect "请为激活的账号设置一个用户名，以后可以用它登录。"
+tap "跳过"
+expect "您已成功激活账号"
+expect "13900000001+Halvern原密码"
+shot )" + shots + R"(/done.png
+tap "确定"
+expect "Logged in: 13900000001"
+tap "Log in"
+tap "找回密码"
+expect "请输入要重置密码的账号。"
+tap 220 257
+opened "http://web.halvern.test/findpwd/"
+)",
+                           "--start 2014-03-09T08:00:00 --tz Asia/Shanghai --test-screen account-centre "
+                           "--server accountweb=http://web.halvern.test/",
+                           kSimWithTestScreens, true);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(shots + "/done.png"));
+    EXPECT_EQ(sqlite(home + "/Services/Cloud.sqlite", "SELECT legacy, active, phone FROM users"), "0|1|13900000001\n");
+}
