@@ -1,6 +1,7 @@
 #include "DeviceCare/ActivityResultView.h"
 
 #include "DeviceCare/DeviceCareKit.h"
+#include "DeviceCare/DeviceCareText.h"
 #include "DeviceCare/ShakeResponse.h"
 #include "DeviceCare/WinningRecords.h"
 #include "Foundation/Bundle.h"
@@ -62,18 +63,18 @@ ActivityResultView::ActivityResultView(const ui::Rect& frame) : ui::View(frame) 
     vInterneterErr_->addSubview(errorPicture);
     auto errorText = devicecare::plainLabel(ui::Rect(0, 150, 275, 20), 14, ui::Color::rgb255(78, 78, 80));
     errorText->setTextAlignment(ui::TextAlignment::Center);
-    errorText->setText("网络不给力，请稍后再试");
+    errorText->setText(deviceCareText("Network Unavailable"));
     vInterneterErr_->addSubview(errorText);
     vInterneterErr_->setHidden(true);
     addSubview(vInterneterErr_);
 
     using devicecare::ButtonLook;
-    btnCancel_ = devicecare::careButton(ui::Rect(25, 360, 130, 34), "关闭", ButtonLook::Gray);
-    btnShare_ = devicecare::careButton(ui::Rect(170, 360, 130, 34), "分享", ButtonLook::Green);
-    btnShutUp_ = devicecare::careButton(ui::Rect(95, 360, 130, 34), "关闭", ButtonLook::Gray);
+    btnCancel_ = devicecare::careButton(ui::Rect(25, 360, 130, 34), deviceCareText("Close"), ButtonLook::Gray);
+    btnShare_ = devicecare::careButton(ui::Rect(170, 360, 130, 34), deviceCareText("Share"), ButtonLook::Green);
+    btnShutUp_ = devicecare::careButton(ui::Rect(95, 360, 130, 34), deviceCareText("Close"), ButtonLook::Gray);
     btnShutUp_->setHidden(true);
-    btnTips_ = devicecare::careButton(ui::Rect(25, height - 76, 130, 30), "提高分数", ButtonLook::Gray, 14);
-    btnWinningRecord_ = devicecare::careButton(ui::Rect(170, height - 76, 130, 30), "中奖记录", ButtonLook::Gray, 14);
+    btnTips_ = devicecare::careButton(ui::Rect(25, height - 76, 130, 30), deviceCareText("Get Higher Score"), ButtonLook::Gray, 14);
+    btnWinningRecord_ = devicecare::careButton(ui::Rect(170, height - 76, 130, 30), deviceCareText("Winning Records"), ButtonLook::Gray, 14);
     btnCancel_->addTarget(this, [this] { btnCancelTapped(); }, ui::ControlEventTouchUpInside);
     btnShare_->addTarget(this, [this] { btnShareWeibo(); }, ui::ControlEventTouchUpInside);
     btnShutUp_->addTarget(this, [this] { btnShutUp(); }, ui::ControlEventTouchUpInside);
@@ -81,11 +82,12 @@ ActivityResultView::ActivityResultView(const ui::Rect& frame) : ui::View(frame) 
     btnWinningRecord_->addTarget(this, [this] { btnWinningRecord(); }, ui::ControlEventTouchUpInside);
     for (auto* b : {&btnCancel_, &btnShare_, &btnShutUp_, &btnTips_, &btnWinningRecord_}) addSubview(*b);
 
-    lblStatement_ = devicecare::plainLabel(ui::Rect(20, height - 36, 280, 28), 11, ui::Color::whiteColor());
+    // On a dark strip, so that it reads on the bright pictures of a win as on a loss's.
+    lblStatement_ = devicecare::plainLabel(ui::Rect(20, height - 36, 280, 24), 11, ui::Color::whiteColor());
+    lblStatement_->setBackgroundColor(ui::Color::white(0, 0.55));
+    lblStatement_->layer().setCornerRadius(4);
     lblStatement_->setTextAlignment(ui::TextAlignment::Center);
-    lblStatement_->setNumberOfLines(2);
-    lblStatement_->setShadowColor(ui::Color::white(0, 0.6));
-    lblStatement_->setText("本活动由 Halvern 举办，与设备制造商无关");
+    lblStatement_->setText(deviceCareText("Prize Statement"));
     addSubview(lblStatement_);
 }
 

@@ -1,6 +1,7 @@
 #include "DeviceCare/MMOptimizationResultView.h"
 
 #include "DeviceCare/DeviceCareKit.h"
+#include "DeviceCare/DeviceCareText.h"
 #include "Foundation/Format.h"
 #include "UI/Label.h"
 
@@ -16,11 +17,11 @@ MMOptimizationResultView::MMOptimizationResultView(ui::Point origin) : ui::View(
     setOpaque(false);
     auto caption = [&](const char* text, double y) {
         auto l = devicecare::plainLabel(ui::Rect(0, y, 70, 18), 13, kResultCaption);
-        l->setText(text);
+        l->setText(deviceCareText(text));
         addSubview(l);
     };
-    caption("可用内存：", 6);
-    caption("已用内存：", 26);
+    caption("Available Memory:", 6);
+    caption("Used Memory:", 26);
     lblAvailableMem_ = devicecare::plainLabel(ui::Rect(70, 6, 100, 18), 13, kResultText, true);
     addSubview(lblAvailableMem_);
     lblUsedMem_ = devicecare::plainLabel(ui::Rect(70, 26, 100, 18), 13, kResultText, true);

@@ -31,12 +31,12 @@ void WinningDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto caption = [&](const char* text, double y) {
         auto l = devicecare::plainLabel(ui::Rect(20, y, 100, 22), 14, kDetailCaption);
-        l->setText(text);
+        l->setText(deviceCareText(text));
         view()->addSubview(l);
     };
-    caption("活动名称", 24);
-    caption("中奖时间", 58);
-    caption("奖品内容", 92);
+    caption("Activity Title", 24);
+    caption("Winning Time", 58);
+    caption("Prize Content", 92);
     winningTitleLabel_ = devicecare::plainLabel(ui::Rect(120, 24, kDetailWidth + 10, 22), 14, kDetailText, true);
     winningTitleLabel_->setText(info_.title.value_or(""));
     view()->addSubview(winningTitleLabel_);
@@ -54,7 +54,7 @@ void WinningDetailViewController::viewDidLoad() {
     winningDetailLabel_->setFrame(ui::Rect(120, 94, kDetailWidth, height));
     view()->addSubview(winningDetailLabel_);
 
-    shareButton_ = devicecare::careButton(ui::Rect(20, std::max(150.0, 94 + height + 20), 280, 40), "分享", devicecare::ButtonLook::Green);
+    shareButton_ = devicecare::careButton(ui::Rect(20, std::max(150.0, 94 + height + 20), 280, 40), deviceCareText("Share"), devicecare::ButtonLook::Green);
     shareButton_->setTitleEdgeInsets({3, 7, 7, 7});
     shareButton_->addTarget(this, [this] { shareWeiboButtonIsPressed(); }, ui::ControlEventTouchUpInside);
     view()->addSubview(shareButton_);
