@@ -58,6 +58,11 @@ MemoryManagerViewController::Memory MemoryManagerViewController::readMemory() {
     return m;
 }
 
+std::function<std::uint64_t()>& MemoryManagerViewController::freeUpSource() {
+    static std::function<std::uint64_t()> source = [] { return SysUtils::freeUpMemory(); };
+    return source;
+}
+
 MemoryManagerViewController::MemoryManagerViewController() = default;
 
 MemoryManagerViewController::~MemoryManagerViewController() {
@@ -211,10 +216,12 @@ void MemoryManagerViewController::updateMemoryStatusInfo(int state) {
         vResultMemInfo_->setIntPercent(memory_.total == 0 ? 0 : int(memory_.available * 100 / memory_.total));
         if (marrayMemInfo_.empty()) {
             const std::uint64_t sizes[3] = {memory_.active, memory_.wired, memory_.others()};
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 marrayMemInfo_.push_back({{"icon", kMemoryRows[i].icon},
                                           {"title", deviceCareText(kMemoryRows[i].titleKey)},
                                           {"desc", SysUtils::readableSize(sizes[i])}});
+                setRowDescription(i, SysUtils::readableSize(sizes[i]), kRowText);
+            }
         }
         if (!tblMemView_) {
             ui::Rect frame = tblView_->frame();
@@ -300,9 +307,12 @@ void MemoryManagerViewController::timerScan() {
 }
 
 void MemoryManagerViewController::setRowDescription(int row, const std::string& text, std::optional<ui::Color> color) {
+    rowTexts_[row] = text;
+    if (color) rowColors_[row] = *color;
+    // The row's cell, once made, shows it at once; a cell made later takes it from here.
     if (auto label = rowDescriptions_[row].lock()) {
         label->setText(text);
-        if (color) label->setTextColor(*color);
+        label->setTextColor(rowColors_[row]);
     }
 }
 
@@ -392,7 +402,7 @@ void MemoryManagerViewController::freeUpMemory() {
     }
     Configuration::setObject(fnd::Clock::now(), "KeyLastOptimizeDate");
     preAvailableMemSize_ = memory_.available;
-    freedMemSize_ = SysUtils::freeUpMemory();
+    freedMemSize_ = freeUpSource() ? freeUpSource()() : 0;
     memory_ = readMemory();
 }
 
@@ -406,9 +416,9 @@ void MemoryManagerViewController::updateOptimizableInfo() {
     }
 }
 
-ui::Label* MemoryManagerViewController::memoryRowDescription(int row) const {
-    return row < 0 || row > 2 ? nullptr : rowDescriptions_[row].lock().get();
-}
+const std::string& MemoryManagerViewController::memoryRowText(int row) const { return rowTexts_[std::clamp(row, 0, 2)]; }
+
+ui::Color MemoryManagerViewController::memoryRowColor(int row) const { return rowColors_[std::clamp(row, 0, 2)]; }
 
 int MemoryManagerViewController::numberOfRowsInSection(ui::TableView& table, int) {
     return &table == tblMemView_.get() ? int(marrayMemInfo_.size()) : int(arrayProcessesInfo_.size());
@@ -438,8 +448,11 @@ std::shared_ptr<ui::TableViewCell> MemoryManagerViewController::cellForRowAtInde
     cell->contentView().addSubview(title);
     auto desc = devicecare::plainLabel(ui::Rect(200, 2, 90, 44), 14, kRowText);
     desc->setTextAlignment(ui::TextAlignment::Right);
-    desc->setText(info["desc"].asString(std::string()));
     cell->contentView().addSubview(desc);
-    if (ip.row >= 0 && ip.row < 3) rowDescriptions_[ip.row] = desc;
+    if (ip.row >= 0 && ip.row < 3) {
+        rowDescriptions_[ip.row] = desc;
+        desc->setText(rowTexts_[ip.row]);
+        desc->setTextColor(rowColors_[ip.row]);
+    }
     return cell;
 }

@@ -8,11 +8,13 @@
 // 1 scanned, 2 cleaning, 3 cleaned, 4 simulated cleaning, 5 finished; after a memory warning
 // every state is 5 and nothing is freed, until the application becomes active again.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Foundation/Value.h"
+#include "UI/Color.h"
 #include "UI/AlertView.h"
 #include "UI/TableView.h"
 #include "UI/ViewController.h"
@@ -46,6 +48,9 @@ public:
         std::uint64_t others() const;
     };
     static Memory readMemory();
+    // What makes the system reclaim memory and answers the bytes it used: SysUtils::freeUpMemory
+    // unless replaced (tests free what they choose).
+    static std::function<std::uint64_t()>& freeUpSource();
 
     MemoryManagerViewController();
     ~MemoryManagerViewController() override;
@@ -82,8 +87,9 @@ public:
     ui::Button& optimizeButton() const { return *btnOptimize_; }
     ui::Button& cancelButton() const { return *btnCancel_; }
     ui::Label& tableTitle() const { return *lblTableTitle_; }
-    // The description label of memory row 0, 1 or 2 once its cell exists.
-    ui::Label* memoryRowDescription(int row) const;
+    // What memory row 0, 1 or 2 says now (its size, or how the optimisation went) and its colour.
+    const std::string& memoryRowText(int row) const;
+    ui::Color memoryRowColor(int row) const;
     const fnd::Array& processes() const { return arrayProcessesInfo_; }
 
     int numberOfRowsInSection(ui::TableView& table, int) override;
@@ -112,6 +118,8 @@ private:
     std::shared_ptr<ui::ImageView> imgvTblBG_;
     std::shared_ptr<ui::Label> lblTableTitle_;
     std::weak_ptr<ui::Label> rowDescriptions_[3];
+    std::string rowTexts_[3];
+    ui::Color rowColors_[3];
     fnd::Array arrayProcessesInfo_;
     std::vector<fnd::Dictionary> marrayMemInfo_;
     int tblScrollUpCount_ = 0;
