@@ -16,6 +16,7 @@
 #include "AppShell/ServiceHosts.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
+#include "support/Shell.h"
 
 namespace {
 
@@ -126,6 +127,12 @@ TEST_F(Game, SecurityCountsTheDaysPlayedAndTheWins) {
     auto days = fnd::plist::readFile(history);
     ASSERT_TRUE(days && days->isArray());
     EXPECT_EQ(days->asArray().size(), 2u);
+    // As a peer reads them: the starts of the two days in Shanghai.
+    const std::string xml = shell::output("plistutil -i '" + history + "' -f xml -o -");
+    if (!xml.empty()) {
+        EXPECT_NE(xml.find("<date>2024-05-05T16:00:00Z</date>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<date>2024-05-06T16:00:00Z</date>"), std::string::npos) << xml;
+    }
     // A damaged list of days is kept aside rather than replaced by a list of one day.
     std::ofstream(history) << "not a property list";
     EXPECT_EQ(game->scoreOfSecurity(), 15);
