@@ -233,8 +233,9 @@ std::shared_ptr<ui::TableViewCell> SystemInfoViewController::cellForRowAtIndexPa
         cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, identifier);
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
         if (bar) {
+            // The bar's pictures are as high as the bar: they stretch sideways only.
             auto track = std::make_shared<CustomImageView>(ui::Rect(15, 16, 290, 12));
-            track->setImage(kit::resizable(ui::Image::imageNamed("liuliang_bg3.png"), {7, 10, 7, 10}));
+            track->setImage(kit::resizable(ui::Image::imageNamed("liuliang_bg3.png"), {0, 10, 0, 10}));
             track->setTag(kInfoBarTag);
             cell->contentView().addSubview(track);
         } else {
@@ -260,7 +261,7 @@ std::shared_ptr<ui::TableViewCell> SystemInfoViewController::cellForRowAtIndexPa
         const char* fill = ip.section == kStorageSection ? "liuliang_bg4.png" : "liuliang_bg2.png";
         const double share = value.isString() ? std::atof(value.asString().c_str()) : value.asDouble(0);
         static_cast<CustomImageView*>(cell->viewWithTag(kInfoBarTag))
-            ->coverWithImage(kit::resizable(ui::Image::imageNamed(fill), {7, 10, 7, 10}), ui::ContentMode::Left,
+            ->coverWithImage(kit::resizable(ui::Image::imageNamed(fill), {0, 10, 0, 10}), ui::ContentMode::Left,
                              std::clamp(share, 0.0, 1.0));
         return cell;
     }
