@@ -239,9 +239,15 @@ void BounceBallViewController::showActivityPage(const char* background, bool sto
     activityResultView_->imgVBg().setImage(ui::Image::imageNamed(background));
     activityResultView_->setDelegate(this);
     view()->addSubview(activityResultView_);
-    auto page = activityResultView_;
+    std::weak_ptr<ActivityResultView> weak = activityResultView_;
     const WinningInfo info = *winInfo_;
-    fnd::Thread::detachNewThread([page, info] { page->setWinInfo(info); });
+    fnd::Thread::detachNewThread([weak, info] {
+        auto page = weak.lock();
+        if (!page) return;
+        page->setWinInfo(info);
+        // A view is let go on the main thread, should this be the last hold on it.
+        fnd::RunLoop::main().post([page = std::move(page)] {});
+    });
     fnd::RunLoop::main().performAfter(this, "playResultSound", 0.1, [this] { playResultSound(); });
 }
 

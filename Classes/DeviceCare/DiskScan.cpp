@@ -45,9 +45,10 @@ void DiskScan::enumerateMedia(std::shared_ptr<Sums> sums, std::function<void(std
 
 void DiskScan::scan() {
     sums_->music = musicEstimate();
+    // Written before the enumeration starts, so that its final write, on the main thread, comes last.
+    save(sums_->music, sums_->photo, sums_->video, false);
     auto self = shared_from_this();
     enumerateMedia(sums_, nullptr, [self] { save(self->sums_->music, self->sums_->photo, self->sums_->video, true); });
-    save(sums_->music, sums_->photo, sums_->video, false);
 }
 
 std::optional<fnd::Dictionary> DiskScan::sizeInfo() {

@@ -124,9 +124,15 @@ void DiskScanViewController::viewDidLoad() {
 void DiskScanViewController::startMeasuring() {
     if (diskThread_) *diskThread_ = true;
     diskThread_ = std::make_shared<std::atomic<bool>>(false);
-    auto bar = spaceView_;
+    std::weak_ptr<SpaceProportionView> weak = spaceView_;
     auto cancel = diskThread_;
-    fnd::Thread::detachNewThread([bar, cancel] { bar->refreshStorage(cancel); });
+    fnd::Thread::detachNewThread([weak, cancel] {
+        auto bar = weak.lock();
+        if (!bar) return;
+        bar->refreshStorage(cancel);
+        // A view is let go on the main thread, should this be the last hold on it.
+        fnd::RunLoop::main().post([bar = std::move(bar)] {});
+    });
 }
 
 void DiskScanViewController::viewWillAppear(bool animated) {
