@@ -27,6 +27,7 @@
 #include "UI/Application.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
+#include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/Renderer.h"
 #include "UI/Screen.h"

@@ -1,6 +1,5 @@
 #include "DeviceCare/WinningInfo.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -27,15 +26,7 @@ int clampToInt(double v) {
 // phone's intValue reads either.
 int intValueOf(const fnd::Value& v) {
     if (v.isNumber()) return v.isInteger() ? clampToInt(double(v.asInt(0))) : clampToInt(v.asDouble(0));
-    if (!v.isString()) return 0;
-    std::string_view s = v.asString();
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) s.remove_prefix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    long long n = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (ec == std::errc::result_out_of_range) return s.front() == '-' ? INT_MIN : INT_MAX;
-    if (ec != std::errc()) return 0;
-    return clampToInt(double(n));
+    return v.isString() ? clampToInt(double(fnd::text::integerValue(v.asString()))) : 0;
 }
 
 }  // namespace

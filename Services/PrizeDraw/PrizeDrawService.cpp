@@ -5,6 +5,7 @@
 
 #include "Crypto/Digest.h"
 #include "Foundation/Base64.h"
+#include "Foundation/Text.h"
 #include "Foundation/Value.h"
 #include "Net/JSON.h"
 
@@ -19,20 +20,6 @@ constexpr std::array<std::string_view, 6> kAskFields = {"Pdt", "Id", "UiVer", "M
 bool isLowerHex32(std::string_view s) {
     return s.size() == 32 &&
            std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-std::string escapeHtml(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -150,9 +137,9 @@ Reply PrizeDrawService::page(const RecordedRequest& request) const {
     std::string html = "<html><head><meta charset=\"utf-8\"><title>摇一摇幸运抽奖</title></head><body>";
     html += "<p><img src=\"" + base + "/lottery/" + (won ? "gift.png" : "none.png") + "\"></p>";
     if (won) {
-        html += "<p>恭喜您中奖了！</p><p>兑奖码：<span>" + escapeHtml(code) + "</span></p>";
+        html += "<p>恭喜您中奖了！</p><p>兑奖码：<span>" + fnd::text::escapeMarkup(code) + "</span></p>";
         html += "<form action=\"" + base + "/lottery/success\" method=\"get\">";
-        html += "<input type=\"hidden\" name=\"active_id\" value=\"" + escapeHtml(request.queryValue("active_id")) + "\">";
+        html += "<input type=\"hidden\" name=\"active_id\" value=\"" + fnd::text::escapeMarkup(request.queryValue("active_id")) + "\">";
         html += "<p>姓名 <input name=\"name\" value=\"\"></p><p>手机 <input name=\"phone\" value=\"\"></p>";
         html += "<input type=\"submit\" value=\"提交\"></form>";
     } else {
