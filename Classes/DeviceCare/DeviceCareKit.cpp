@@ -24,7 +24,7 @@ void styleCareButton(ui::Button& button, ButtonLook look) {
     auto green = kit::resizable(ui::Image::imageNamed("light_green_button.png"), caps);
     auto greenPressed = kit::resizable(ui::Image::imageNamed("light_green_button_click.png"), caps);
     auto gray = kit::resizable(ui::Image::imageNamed("light_gray_button.png"), caps);
-    // The design's green titles do not read on the green button: white there, dark slate on grey.
+    // A green title would not read on the green button: white there, dark slate on grey.
     if (look == ButtonLook::Green) {
         button.setBackgroundImage(green);
         button.setTitleColor(ui::Color::whiteColor());

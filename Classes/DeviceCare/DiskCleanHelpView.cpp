@@ -16,7 +16,7 @@ DiskCleanHelpView::DiskCleanHelpView(const ui::Rect& frame) : ui::View(frame) {
         addSubview(l);
         return l;
     };
-    // The titles' green, darker than the design's (5, 166, 0), reads at 4.5:1 on the page.
+    // The titles' green is dark enough to read at 4.5:1 on the page.
     const ui::Color titleGreen = ui::Color::rgb255(46, 125, 16);
     lblTitleLarge_ = label(ui::Rect(15, 18, 280, 22), 20, true, titleGreen, 1);
     lblContentLarge_ = label(ui::Rect(15, 44, 280, 60), 13, false, text, 3);

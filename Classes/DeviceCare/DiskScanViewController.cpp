@@ -41,7 +41,7 @@ constexpr DiskEstimate kDiskEstimates[DiskScanViewController::kRows] = {
 };
 
 const ui::Color kDiskScreenBackground = ui::Color::rgb255(250, 254, 255);
-// The rows' grey, darkened from the design's (135, 135, 135) to read at 4.5:1.
+// The rows' grey, dark enough to read at 4.5:1 on the screen's background.
 const ui::Color kDiskRowText = ui::Color::rgb255(96, 104, 110);
 enum DiskCellTag { kDiskIconTag = 1, kDiskLabelTag, kDiskCountTag };
 

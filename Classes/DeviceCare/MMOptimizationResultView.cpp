@@ -8,7 +8,7 @@
 namespace {
 const ui::Color kResultText = ui::Color::rgb255(38, 54, 68);
 const ui::Color kResultCaption = ui::Color::rgb255(96, 104, 110);
-// The design's (22, 174, 0), darker so that the suggestion reads at 4.5:1.
+// A green dark enough for the suggestion to read at 4.5:1.
 const ui::Color kResultGreen = ui::Color::rgb255(46, 125, 16);
 }  // namespace
 

@@ -29,8 +29,7 @@ namespace {
 
 constexpr std::uint64_t kMebibyte = 1ull << 20;
 constexpr double kTableTop = 208;
-// The design's row colours, green (45, 199, 23) and grey (151, 161, 149), darkened so the 14-point
-// texts read at 4.5:1 on white.
+// The rows' green and grey, dark enough for the 14-point texts to read at 4.5:1 on white.
 const ui::Color kRowGreen = ui::Color::rgb255(46, 125, 16);
 const ui::Color kRowGrey = ui::Color::rgb255(108, 108, 107);
 const ui::Color kRowText = ui::Color::white(0.35);

@@ -11,7 +11,7 @@
 #include "UI/Label.h"
 
 namespace {
-// The design's (107, 121, 129), a shade darker so the small caption reads at 4.5:1 on the plate.
+// Dark enough for the small caption to read at 4.5:1 on the plate.
 const ui::Color kCircleText = ui::Color::rgb255(96, 104, 110);
 }
 

@@ -67,7 +67,7 @@ SpaceProportionView::SpaceProportionView(const ui::Rect& frame) : ui::View(frame
 std::uint64_t SpaceProportionView::usedDisk() const { return totalDisk_ > freeDisk_ ? totalDisk_ - freeDisk_ : 0; }
 
 std::string SpaceProportionView::percentText(std::uint64_t size, std::uint64_t used) {
-    // Nothing used leaves no share to show; the design divided by it regardless.
+    // Nothing used leaves no share to show.
     const double share = used == 0 ? 0.0 : double(size) * 100 / double(used);
     return fnd::format("%.2f%%", {share});
 }

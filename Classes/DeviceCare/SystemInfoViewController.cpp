@@ -31,7 +31,7 @@ constexpr const char* kHardwareKeys[] = {
 constexpr const char* kSectionHeaderKeys[] = {"",  "Basic Information", "Storage Information", "Internet Information",
                                               "CPU Information", "Memory Information", "Hardware Information"};
 constexpr const char* kBarKey = "Value";
-// The values' green, darker than the design's (61, 189, 14) so that it reads at 4.5:1 on white.
+// The values' green, dark enough to read at 4.5:1 on white.
 const ui::Color kInfoValueColor = ui::Color::rgb255(46, 125, 16);
 enum InfoCellTag { kInfoBarTag = 1, kInfoIconTag, kInfoTitleTag, kInfoValueTag };
 
@@ -173,8 +173,8 @@ void SystemInfoViewController::updateUI() {
     // No total leaves no share (0), never a share that is not a number.
     setRow(kStorageSection, 0, totalDisk == 0 ? 0.0 : double(1.0f - float(freeDisk) / float(totalDisk)));
 
-    // The bar works in bytes (the design's readable numbers mixed units: a total above 1 GiB with
-    // less than that free gave a share below zero); each row keeps its own unit.
+    // The bar works in bytes (readable numbers would mix units: a total above 1 GiB with
+    // less than that free would give a share below zero); each row keeps its own unit.
     setRow(kMemorySection, 0, fnd::format("%.2f", {totalMem == 0 ? 0.0 : double(usedMem) / double(totalMem)}));
     auto memoryRow = [](std::uint64_t bytes) {
         return fnd::format("%.0f%@", {std::stod(getSize(bytes)), getUint(bytes)});
