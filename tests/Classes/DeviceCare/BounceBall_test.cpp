@@ -7,6 +7,7 @@
 #include "Device/MotionManager.h"
 #include "DeviceCare/BBScoreBulletin.h"
 #include "DeviceCare/BounceBallViewController.h"
+#include "DeviceCare/BounceTrack.h"
 #include "DeviceCare/DeviceCareFiles.h"
 #include "DeviceCare/HigherScoreStrategyViewController.h"
 #include "DeviceCare/WinningRecords.h"
@@ -166,6 +167,20 @@ TEST_F(Game, HealthAddsWhatIsSetUp) {
         else Configuration::removeObjectForKey(c.key);
     }
     EXPECT_EQ(expected, 23);  // with the two companion applications, 27
+}
+
+TEST(GameTrace, AppendsLinesUntilDisabled) {
+    {
+        BounceTrack log;
+        log.track("tick 1");
+        log.track("tick 2");
+    }
+    BounceTrack log;
+    log.track("again");
+    log.disable();
+    log.track("dropped");
+    EXPECT_FALSE(log.isEnabled());
+    EXPECT_EQ(fnd::FileManager::readText(BounceTrack::filePath()).value_or(""), "tick 1\ntick 2\nagain\n");
 }
 
 TEST(GameVerdict, RowOfTheMotionScore) {

@@ -5,6 +5,7 @@
 #include "DeviceCare/MMOptimizationResultView.h"
 #include "DeviceCare/MemoryManagerViewController.h"
 #include "DeviceCare/OptimizationProgressCircle.h"
+#include "DeviceCare/ProcessInfoCell.h"
 #include "DeviceCare/RZProgressView.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
@@ -212,4 +213,19 @@ TEST_F(Accelerator, CancelAsksWhileScanningOrCleaningOnly) {
     ASSERT_TRUE(driver.pressAlertButton("确定"));
     EXPECT_FALSE(s->isAnimating());
     EXPECT_NE(nav->topViewController(), s.get());
+}
+
+TEST_F(Accelerator, AProcessCellPlacesTheIdBetweenNameAndDetail) {
+    ProcessInfoCell cell(ui::TableViewCellStyle::Default, "ProcessCell");
+    ASSERT_TRUE(cell.detailTextLabel());
+    cell.setFrame(ui::Rect(0, 0, 320, 44));
+    cell.textLabel()->setText("SpringBoard");
+    cell.pidLabel().setText("45");
+    cell.detailTextLabel()->setText("S");
+    cell.layoutIfNeeded();
+    const ui::Rect name = cell.textLabel()->frame();
+    EXPECT_EQ(name.width(), 150);
+    EXPECT_EQ(cell.pidLabel().frame(), ui::Rect(name.maxX() - 10, name.y(), 100, name.height()));
+    EXPECT_EQ(cell.detailTextLabel()->frame().x(), cell.pidLabel().frame().maxX());
+    EXPECT_EQ(cell.detailTextLabel()->frame().width(), 70);
 }
