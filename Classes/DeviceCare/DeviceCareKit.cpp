@@ -7,9 +7,23 @@
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/Label.h"
+#include "UI/Screen.h"
 #include "UI/ViewController.h"
 
 namespace devicecare {
+
+void setScreenView(ui::ViewController& screen, const ui::Color& background) {
+    auto v = std::make_shared<ui::View>(ui::Rect(0, 0, 320, ui::Screen::mainScreen().bounds().height() - 20 - 44));
+    v->setBackgroundColor(background);
+    screen.setView(v);
+}
+
+int speedBand(int mebibytes) {
+    if (mebibytes < 130) return 0;
+    if (mebibytes < 160) return 1;
+    if (mebibytes < 200) return 2;
+    return 3;
+}
 
 std::shared_ptr<ui::Label> plainLabel(const ui::Rect& frame, double size, const ui::Color& color, bool bold) {
     auto l = std::make_shared<ui::Label>(frame);

@@ -18,6 +18,12 @@ class ViewController;
 
 namespace devicecare {
 
+// A screen's view under the status and navigation bars, in the background colour.
+void setScreenView(ui::ViewController& screen, const ui::Color& background);
+
+// Which of the four speeds free memory in MiB compares to: 0 up to 129, 1 to 159, 2 to 199, 3 from 200.
+int speedBand(int mebibytes);
+
 // A label with a clear background in the system font.
 std::shared_ptr<ui::Label> plainLabel(const ui::Rect& frame, double size, const ui::Color& color, bool bold = false);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DeviceCare/DeviceCareKit.h"
 #include "DeviceCare/DeviceCareText.h"
 #include "DeviceCare/DiskCleanHelpView.h"
 #include "Foundation/Bundle.h"
@@ -19,9 +20,7 @@ DiskScanHelpViewController::~DiskScanHelpViewController() {
 }
 
 void DiskScanHelpViewController::loadView() {
-    auto v = std::make_shared<ui::View>(ui::Rect(0, 0, 320, ui::Screen::mainScreen().bounds().height() - 20 - 44));
-    v->setBackgroundColor(ui::Color::rgb255(242, 250, 255));
-    setView(v);
+    devicecare::setScreenView(*this, ui::Color::rgb255(242, 250, 255));
 }
 
 void DiskScanHelpViewController::viewDidLoad() {

@@ -71,9 +71,7 @@ std::string DiskScanViewController::estimateText(int row, std::uint64_t freeByte
 }
 
 void DiskScanViewController::loadView() {
-    auto v = std::make_shared<ui::View>(ui::Rect(0, 0, 320, ui::Screen::mainScreen().bounds().height() - 20 - 44));
-    v->setBackgroundColor(kDiskScreenBackground);
-    setView(v);
+    devicecare::setScreenView(*this, kDiskScreenBackground);
 }
 
 ui::Rect DiskScanViewController::spaceFrame() const {

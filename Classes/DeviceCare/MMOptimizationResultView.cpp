@@ -67,10 +67,8 @@ void MMOptimizationResultView::setIntGrowthRate(int growth) {
 }
 
 const char* MMOptimizationResultView::speedPhrase(int mebibytes) {
-    if (mebibytes < 130) return "手机运行如自行车";
-    if (mebibytes < 160) return "手机运行如汽车";
-    if (mebibytes < 200) return "手机运行如飞机";
-    return "手机运行如火箭";
+    static const char* const kPhrases[] = {"手机运行如自行车", "手机运行如汽车", "手机运行如飞机", "手机运行如火箭"};
+    return kPhrases[devicecare::speedBand(mebibytes)];
 }
 
 void MMOptimizationResultView::setIntAvailableValue(int mebibytes) {

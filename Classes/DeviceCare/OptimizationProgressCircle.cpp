@@ -48,10 +48,8 @@ OptimizationProgressCircle::OptimizationProgressCircle(ui::Point origin) {
 }
 
 const char* OptimizationProgressCircle::speedImageName(int mebibytes) {
-    if (mebibytes < 130) return "mm_bicycle";
-    if (mebibytes < 160) return "mm_car";
-    if (mebibytes < 200) return "mm_plane";
-    return "mm_rocket";
+    static const char* const kPictures[] = {"mm_bicycle", "mm_car", "mm_plane", "mm_rocket"};
+    return kPictures[devicecare::speedBand(mebibytes)];
 }
 
 void OptimizationProgressCircle::setPercent(double percent) {

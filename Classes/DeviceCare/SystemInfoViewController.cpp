@@ -74,9 +74,7 @@ std::string SystemInfoViewController::getUint(std::uint64_t bytes) {
 }
 
 void SystemInfoViewController::loadView() {
-    auto v = std::make_shared<ui::View>(ui::Rect(0, 0, 320, ui::Screen::mainScreen().bounds().height() - 20 - 44));
-    v->setBackgroundColor(ui::Color::whiteColor());
-    setView(v);
+    devicecare::setScreenView(*this, ui::Color::whiteColor());
 }
 
 void SystemInfoViewController::buildModel() {

@@ -22,9 +22,7 @@ WinningDetailViewController::WinningDetailViewController(WinningInfo info) : inf
 }
 
 void WinningDetailViewController::loadView() {
-    auto v = std::make_shared<ui::View>(ui::Rect(0, 0, 320, ui::Screen::mainScreen().bounds().height() - 20 - 44));
-    v->setBackgroundColor(ui::Color::rgb255(250, 254, 255));
-    setView(v);
+    devicecare::setScreenView(*this, ui::Color::rgb255(250, 254, 255));
 }
 
 void WinningDetailViewController::viewDidLoad() {
