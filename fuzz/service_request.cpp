@@ -1,9 +1,10 @@
 // The loopback services' request decoders (queries and bodies the app sends): the first byte picks
-// one (modulo 10), the rest is the request.
+// one (modulo 12), the rest is the request.
 #include "Account/AccountService.h"
 #include "Backup/BackupService.h"
 #include "BlockList/BlockListService.h"
 #include "Carrier/CarrierQueryService.h"
+#include "PrizeDraw/PrizeDrawService.h"
 #include "Statistics/StatisticsService.h"
 #include "Update/UpdateService.h"
 #include "UrlSafety/UrlSafetyService.h"
@@ -12,12 +13,13 @@
 HALVERN_FUZZ_TARGET(service_request) {
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] % 11) {
+    switch (data[0] % 12) {
         case 0: svc::CarrierQueryService::decode(text); break;
         case 1: svc::CarrierQueryService::decodeComponent(text); break;
         case 2: svc::BlockListService::decode(text); break;
         case 3: svc::StatisticsService::decode(text); break;
         case 4: svc::UpdateService::decodeRegister(text); break;
+        case 5: svc::PrizeDrawService::decode(text); break;
         case 6: svc::AccountService::decode(text); break;
         case 7: svc::AccountService::decipherField(text); break;
         case 8: {

@@ -8,6 +8,7 @@
 #include "AppShell/FeatureCount.h"
 #include "AppShell/Helper.h"
 #include "AppShell/Image+FitScreen.h"
+#include "DeviceCare/DeviceCareHost.h"
 #include "AppShell/LocalNotificationSchedule.h"
 #include "AppShell/PushTokenRegistration.h"
 #include "App/AccountWiring.h"
@@ -463,6 +464,7 @@ void HalvernAppDelegate::fillPanelModules() {
     m.host = std::shared_ptr<MainPanelHost>(shared_from_this(), static_cast<MainPanelHost*>(this));
     wirePanelModules(m);
     fillCallIntercepterScreens();
+    fillDeviceCareHost();
     // The remaining-traffic query hides the logo window under the message composer and shows it
     // again when it comes back.
     std::weak_ptr<HalvernAppDelegate> weak = weak_from_this();
@@ -471,6 +473,18 @@ void HalvernAppDelegate::fillPanelModules() {
         if (!self || !self->systemSettingsGuide_) return;
         if (hidden) self->systemSettingsGuide_->changeLogoWindowLevelWithHidden(true);
         else self->systemSettingsGuide_->createLogoWindow();
+    };
+}
+
+void HalvernAppDelegate::fillDeviceCareHost() {
+    std::weak_ptr<HalvernAppDelegate> weak = weak_from_this();
+    auto& host = DeviceCareHost::shared();
+    host.createLogoWindow = [weak] {
+        if (auto self = weak.lock(); self && self->systemSettingsGuide_) self->systemSettingsGuide_->createLogoWindow();
+    };
+    host.changeLogoWindowLevelWithHidden = [weak](bool hidden) {
+        if (auto self = weak.lock(); self && self->systemSettingsGuide_)
+            self->systemSettingsGuide_->changeLogoWindowLevelWithHidden(hidden);
     };
 }
 

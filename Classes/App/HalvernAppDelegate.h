@@ -135,6 +135,7 @@ private:
     void fillPanelModules();
     // The call-interception and directory screens the panel opens, and what they ask of the shell.
     void fillCallIntercepterScreens();
+    void fillDeviceCareHost();
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<ui::NavigationController> navigation_;
     std::shared_ptr<ui::ImageView> defaultScreen_;

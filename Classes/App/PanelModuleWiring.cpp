@@ -12,8 +12,15 @@
 #include "CallIntercepter/CISettings.h"
 #include "CallIntercepter/DownloadBlockList.h"
 #include "DeviceCare/BatteryViewController.h"
+#include "DeviceCare/BounceBallViewController.h"
 #include "DeviceCare/ChargeStateMachine.h"
+#include "DeviceCare/DeviceCareHost.h"
+#include "DeviceCare/DiskScan.h"
+#include "DeviceCare/DiskScanViewController.h"
+#include "DeviceCare/MemoryManagerViewController.h"
+#include "DeviceCare/SystemInfoViewController.h"
 #include "Foundation/Bundle.h"
+#include "Foundation/Thread.h"
 #include "HomePanel/MainPanelModules.h"
 #include "NetworkTraffic/IFDataMgr.h"
 #include "NetworkTrafficScreens/DataUsageHistoryViewController.h"
@@ -144,6 +151,16 @@ fnd::Value callIntercepterVersion() { return fnd::Bundle::main().objectForInfoDi
 
 }  // namespace
 
+void wireDeviceCareHealth(DeviceCareHost& h) {
+    // What the game's health score reads of the traffic monitor, the vault and the password keeper.
+    h.trafficPlanSet = [] { return IFDataMgr::sharedObject().contractBytes() > 0; };
+    h.realtimeMonitoring = [] { return IFDataMgr::sharedObject().isRealtimeMonitoring(); };
+    h.vaultPasswordSet = [] { return SafeBoxDataProvider::sharedSafeBoxDataProvider().isAudioFormat(2); };
+    h.vaultWrongLimitSet = [] { return SafeBoxDataProvider::sharedSafeBoxDataProvider().getMaxWrongLoginPasswordTimes() > 0; };
+    h.keeperPasswordSet = [] { return DataManager::existAppPassword(); };
+    h.keeperWrongLimitSet = [] { return DataManager::sharedDataManager().getMaxWrongLoginPasswordStatus() > 0; };
+}
+
 void wireVaultModules(VaultModules& v) {
     // The vault's rows: the keeper, the recordings and the notes; its settings button.
     v.passwordKeeper = [] { return std::make_shared<PCStartViewController>(); };
@@ -180,6 +197,13 @@ void wirePanelModules(MainPanelModules& m) {
     m.traffic = std::make_shared<TrafficFigures>();
     m.charge = std::make_shared<ChargeFigures>();
     m.battery = [] { return std::make_shared<BatteryViewController>(); };
+    m.memoryManager = [] { return std::make_shared<MemoryManagerViewController>(); };
+    m.diskScan = [] { return std::make_shared<DiskScanViewController>(); };
+    m.systemInfo = [] { return std::make_shared<SystemInfoViewController>(); };
+    m.bounceBall = [] { return std::make_shared<BounceBallViewController>(); };
+    // The scan lives on its thread and in the enumeration it starts until its last write.
+    m.mediaSizeScan = [] { fnd::Thread::detachNewThread([] { std::make_shared<DiskScan>()->scan(); }); };
+    wireDeviceCareHealth(DeviceCareHost::shared());
     m.trafficScreen = [] { return std::make_shared<WWANDataTrackViewController>(); };
     m.trafficGuide = [](MainPanelModules::Screen home) -> MainPanelModules::Screen {
         auto guide = std::make_shared<NetworkTrafficSettingGuideViewController>();

@@ -33,6 +33,7 @@ const char* settingKey(ServiceHosts::Service service, bool test) {
         return test ? "PushTokenRegistryTestHost" : "PushTokenRegistryHost";
     case ServiceHosts::Service::CarrierQuery: return test ? "CarrierQueryServiceTestHost" : "CarrierQueryServiceHost";
     case ServiceHosts::Service::UrlSafety: return test ? "UrlSafetyServiceTestHost" : "UrlSafetyServiceHost";
+    case ServiceHosts::Service::PrizeDraw: return test ? "PrizeDrawServiceTestHost" : "PrizeDrawServiceHost";
     }
     return "";
 }

@@ -6,7 +6,7 @@
 
 class ServiceHosts {
 public:
-    enum class Service { Update, Statistics, PushTokenRegistry, CarrierQuery, UrlSafety };
+    enum class Service { Update, Statistics, PushTokenRegistry, CarrierQuery, UrlSafety, PrizeDraw };
 
     // "scheme://host[:port]" without a trailing "/".
     static std::string baseURL(Service service);

@@ -37,6 +37,7 @@ struct Settings {
     std::string interface;
     std::function<SysUtils::Screen()> screen;
     SysUtils::FileSystemProbe fileSystem;
+    SysUtils::MemoryProbe memory;
 };
 Settings& settings() {
     static Settings s;
@@ -48,6 +49,11 @@ std::uint64_t pagesOf(std::optional<std::uint64_t> kib) {
 }
 
 std::string meminfo() { return sysutils_detail::readFile(SysUtils::paths().proc + "/meminfo"); }
+
+SysUtils::MemoryProbe memoryProbe() {
+    std::lock_guard g(settings().mu);
+    return settings().memory;
+}
 
 std::optional<std::uint64_t> vmstatValue(const std::string& text, const std::string& key) {
     std::istringstream in(text);
@@ -132,6 +138,11 @@ void SysUtils::setScreenProbe(std::function<Screen()> probe) {
 void SysUtils::setFileSystemProbe(FileSystemProbe probe) {
     std::lock_guard g(settings().mu);
     settings().fileSystem = std::move(probe);
+}
+
+void SysUtils::setMemoryProbe(MemoryProbe probe) {
+    std::lock_guard g(settings().mu);
+    settings().memory = std::move(probe);
 }
 
 std::optional<std::string> SysUtils::hostname() {
@@ -236,12 +247,20 @@ bool SysUtils::getfreeSpace(std::uint64_t* freeSpace, std::uint64_t* totalSpace)
 }
 
 std::uint64_t SysUtils::getMemSize() {
+    if (auto probe = memoryProbe()) {
+        auto figures = probe();
+        return figures && figures->totalBytes ? figures->totalBytes : ~std::uint64_t(0);
+    }
     auto kib = sysutils_detail::meminfoKiB(meminfo(), "MemTotal");
     if (!kib || *kib == 0) return ~std::uint64_t(0);
     return *kib * 1024;
 }
 
 VmStatistics SysUtils::vm_info() {
+    if (auto probe = memoryProbe()) {
+        auto figures = probe();
+        return figures ? figures->vm : VmStatistics{};
+    }
     VmStatistics v;
     const std::string mi = meminfo();
     const std::string vs = sysutils_detail::readFile(paths().proc + "/vmstat");
@@ -277,8 +296,11 @@ bool SysUtils::totalMem(std::uint64_t* total, std::uint64_t* freeMem, std::uint6
 // to make the system reclaim inactive pages. Here it never touches more than kFreeUpMemoryCap: a
 // desktop machine is not made to swap by a phone's memory button. It reports what it touched.
 std::uint64_t SysUtils::freeUpMemory() {
-    const std::string mi = meminfo();
-    if (mi.empty()) return 0;
+    if (auto probe = memoryProbe()) {
+        if (!probe()) return 0;
+    } else if (meminfo().empty()) {
+        return 0;
+    }
     VmStatistics v = vm_info();
     std::uint64_t mem = getMemSize();
     double half = mem == ~std::uint64_t(0) ? std::ldexp(1.0, 63) : double(mem / 2);

@@ -46,6 +46,14 @@ public:
     };
     using FileSystemProbe = std::function<std::optional<FileSystemSpace>(const std::string& mountPoint)>;
     static void setFileSystemProbe(FileSystemProbe probe);
+    // Physical memory and the virtual-memory page counts: <proc>/meminfo, unless a probe is set
+    // (the simulator's device); none when they cannot be read.
+    struct MemoryFigures {
+        std::uint64_t totalBytes = 0;
+        VmStatistics vm;
+    };
+    using MemoryProbe = std::function<std::optional<MemoryFigures>()>;
+    static void setMemoryProbe(MemoryProbe probe);
 
     static std::optional<std::string> hostname();
     static std::optional<std::string> localIPAddress();

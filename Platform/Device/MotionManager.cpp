@@ -23,6 +23,9 @@ struct World {
     std::mutex mu;
     std::vector<std::weak_ptr<MotionManager::State>> managers;
     bool motionAvailable = true;
+    // The device's latest reading: a manager that starts updates has it at once, as the phone's
+    // first sample follows the start within one interval.
+    std::optional<Acceleration> current;
 };
 World& world() {
     static World w;
@@ -68,9 +71,19 @@ void MotionManager::stopDeviceMotionUpdates() {
     std::lock_guard g(s_->mu);
     s_->motion = false;
 }
+
+namespace {
+std::optional<Acceleration> currentAcceleration() {
+    std::lock_guard g(world().mu);
+    return world().current;
+}
+}  // namespace
+
 void MotionManager::startAccelerometerUpdates() {
+    const auto now = currentAcceleration();
     std::lock_guard g(s_->mu);
     s_->accelerometer = true;
+    if (now) s_->lastAccel = AccelerometerData{*now};
 }
 void MotionManager::stopAccelerometerUpdates() {
     std::lock_guard g(s_->mu);
@@ -80,8 +93,10 @@ void MotionManager::stopAccelerometerUpdates() {
 }
 void MotionManager::startAccelerometerUpdatesToQueue(std::shared_ptr<fnd::OperationQueue> queue,
                                                      AccelerometerHandler handler) {
+    const auto now = currentAcceleration();
     std::lock_guard g(s_->mu);
     s_->accelerometer = true;
+    if (now) s_->lastAccel = AccelerometerData{*now};
     s_->queue = std::move(queue);
     s_->handler = std::move(handler);
 }
@@ -95,6 +110,10 @@ bool MotionManager::isDeviceMotionActive() const {
 }
 
 void MotionManager::simulateAcceleration(const Acceleration& a) {
+    {
+        std::lock_guard g(world().mu);
+        world().current = a;
+    }
     for (auto& s : live()) {
         std::shared_ptr<fnd::OperationQueue> queue;
         AccelerometerHandler handler;

@@ -48,7 +48,8 @@ public:
     bool isAccelerometerActive() const;
     bool isDeviceMotionActive() const;
 
-    // The simulation's side: readings reach every manager that is updating.
+    // The simulation's side: readings reach every manager that is updating, and a manager that
+    // starts updates later begins with the latest one.
     static void simulateAcceleration(const Acceleration& a);
     static void simulateDeviceMotion(const DeviceMotion& m);
     static void setDeviceMotionAvailable(bool available);

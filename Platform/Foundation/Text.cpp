@@ -291,6 +291,21 @@ std::size_t skipBlanks(std::string_view s) {
 }
 }  // namespace
 
+std::string escapeMarkup(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 std::int64_t integerValue(std::string_view s) {
     std::size_t i = skipBlanks(s);
     bool negative = false;

@@ -9,6 +9,7 @@
 
 #include "Foundation/RunLoop.h"
 #include "Net/URLConnection.h"
+#include "Net/URLEscape.h"
 #include "UI/Application.h"
 #include "UI/Label.h"
 #include "UI/ScrollView.h"
@@ -133,6 +134,36 @@ void WebView::clickLink(const std::string& href) {
     Entry e;
     e.request = net::URLRequest(resolveURL(base, href));
     navigate(e, WebViewNavigationType::LinkClicked, true);
+}
+
+bool WebView::submitForm() {
+    static const std::regex form("<form\\b([^>]*)>([\\s\\S]*?)</form\\s*>", std::regex::icase);
+    static const std::regex input("<input\\b([^>]*)>", std::regex::icase);
+    auto attribute = [](const std::string& tag, const char* name) -> std::optional<std::string> {
+        const std::regex a(std::string("\\b") + name + "\\s*=\\s*\"([^\"]*)\"", std::regex::icase);
+        std::smatch m;
+        if (!std::regex_search(tag, m, a)) return std::nullopt;
+        return decodeEntities(m[1].str());
+    };
+    std::smatch f;
+    if (!std::regex_search(html_, f, form)) return false;
+    std::string query;
+    const std::string body = f[2].str();
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), input); it != std::sregex_iterator(); ++it) {
+        const std::string tag = (*it)[1].str();
+        const auto name = attribute(tag, "name");
+        if (!name || name->empty()) continue;
+        query += (query.empty() ? "" : "&") + net::percentEscapeComponent(*name) + "=" +
+                 net::percentEscapeComponent(attribute(tag, "value").value_or(""));
+    }
+    std::string base = request_.url();
+    if (!baseURL_.empty() && (base.empty() || base == "about:blank")) base = baseURL_;
+    std::string action = resolveURL(base, attribute(f[1].str(), "action").value_or(""));
+    action = action.substr(0, action.find('#'));
+    Entry e;
+    e.request = net::URLRequest(action + (action.find('?') == std::string::npos ? "?" : "&") + query);
+    navigate(e, WebViewNavigationType::FormSubmitted, true);
+    return true;
 }
 
 void WebView::navigate(const Entry& entry, WebViewNavigationType type, bool addToHistory) {

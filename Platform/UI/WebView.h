@@ -67,6 +67,9 @@ public:
 
     // A tap on a link of the page (tests and the simulator): resolved against the page's address.
     void clickLink(const std::string& href);
+    // Sends the page's first form by GET with its fields' values (the user pressed its submit
+    // button); false when the page has no form.
+    bool submitForm();
 
     bool scalesPageToFit = false;
     unsigned dataDetectorTypes = DataDetectorAll;

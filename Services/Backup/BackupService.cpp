@@ -45,22 +45,8 @@ const char* message(int code) {
     }
 }
 
-std::string xmlEscaped(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string element(const char* name, std::string_view text) {
-    return std::string("<") + name + ">" + xmlEscaped(text) + "</" + name + ">";
+    return std::string("<") + name + ">" + fnd::text::escapeMarkup(text) + "</" + name + ">";
 }
 
 Reply xml(int code, std::string_view more = {}, std::string_view desc = {}) {

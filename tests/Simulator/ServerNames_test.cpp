@@ -16,6 +16,7 @@
 #include "AppShell/ServiceHosts.h"
 #include "CallIntercepter/DownloadBlockList.h"
 #include "ContactsBackup/RequestURL.h"
+#include "DeviceCare/ShakeResponse.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
@@ -60,6 +61,7 @@ TEST(HalvernSim, EveryServerNameReachesTheServiceItNames) {
         {"account", [] { return UCURLWithParams(UCParamsForMethod(8)); }},
         {"accountweb", [] { return UCResetPasswordController::resetPageURL(); }},
         {"backup", [] { return inventoryV2RequestURL("1").value_or(""); }},
+        {"lottery", [] { return ShakeResponse::baseAddress() + "?para=" + ShakeResponse::devicePara(); }},
     };
     const std::vector<std::string> names = serverNamesFromHelp();
     ASSERT_EQ(names.size(), clients.size()) << "a server name without a client here, or the help changed";

@@ -25,6 +25,16 @@ TEST(RZMotionManager, OneInstanceAndReadingsFromTheSimulatedSensor) {
     m.stopAccelerometerUpdates();
 }
 
+TEST(RZMotionManager, UpdatesStartWithTheDevicesLatestReading) {
+    dev::MotionManager::simulateAcceleration({0, 0, -1});
+    dev::MotionManager later;
+    EXPECT_FALSE(later.accelerometerData());
+    later.startAccelerometerUpdates();
+    ASSERT_TRUE(later.accelerometerData());
+    EXPECT_EQ(later.accelerometerData()->acceleration.z, -1);
+    later.stopAccelerometerUpdates();
+}
+
 TEST(ASCAudioSessionConfiguration, StepsAndFailures) {
     dev::AudioSession& s = dev::AudioSession::sharedInstance();
     s.resetSimulation();

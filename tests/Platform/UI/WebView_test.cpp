@@ -126,6 +126,20 @@ TEST_F(WebViewTest, OtherSchemesGoToTheSystemAndTheDelegateCanRefuse) {
     EXPECT_EQ(log.calls.back(), "fail");
 }
 
+TEST_F(WebViewTest, AFormIsSentWithItsFieldsByGet) {
+    web->loadHTMLString("<p>no form</p>", "http://127.0.0.1:9/page");
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(web->submitForm());
+    web->loadHTMLString("<form action=\"/lottery/success\" method=\"get\"><input type=\"hidden\" name=\"id\" value=\"a&amp;b\">"
+                        "<p>姓名 <input name=\"name\" value=\"张三\"></p><input type=\"submit\" value=\"提交\"></form>",
+                        "http://127.0.0.1:9/lottery/page?r=win");
+    ASSERT_TRUE(settle());
+    log.calls.clear();
+    log.refused = {"http://127.0.0.1:9/lottery/success?id=a%26b&name=%E5%BC%A0%E4%B8%89"};
+    EXPECT_TRUE(web->submitForm());
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"should " + log.refused[0]}));
+}
+
 TEST(WebViewURL, ResolvesRelativeAddresses) {
     struct Case {
         const char *base, *href, *expected;

@@ -1,0 +1,8 @@
+#include "DeviceCare/DeviceCareHost.h"
+
+DeviceCareHost& DeviceCareHost::shared() {
+    static DeviceCareHost host;
+    return host;
+}
+
+void DeviceCareHost::reset() { shared() = DeviceCareHost(); }
