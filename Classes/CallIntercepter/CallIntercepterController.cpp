@@ -6,11 +6,13 @@
 #include "CallIntercepter/CIHistoryViewController.h"
 #include "CallIntercepter/CIModeViewController.h"
 #include "CallIntercepter/CIWhiteListViewController.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "CallIntercepter/TabImage.h"
 #include "CallIntercepter/UseGuideViewController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/NotificationCenter.h"
 #include "TrelvaneWorks/NavigationController.h"
+#include "UI/AlertView.h"
 #include "UI/Button.h"
 #include "UI/ImageView.h"
 #include "UI/TabBar.h"
@@ -77,6 +79,16 @@ void CallIntercepterController::viewWillAppear(bool animated) {
     button->setTitleColor(ui::Color::whiteColor());
     button->addTarget(this, [this] { back(); }, ui::ControlEventTouchUpInside);
     nav->setLeftButton(button, false);
+}
+
+void CallIntercepterController::viewDidAppear(bool animated) {
+    ui::TabBarController::viewDidAppear(animated);
+    auto& store = CIDataManager::shareCallIntercepterData();
+    if (!store.takeDamageNotice()) return;
+    const bool setAside = store.storeState() == CIDataManager::StoreState::SetAside;
+    damageAlert_ = std::make_shared<ui::AlertView>(
+        "", fnd::localizedString(setAside ? "CI store set aside" : "CI store unusable"), nullptr, "知道了");
+    damageAlert_->show();
 }
 
 void CallIntercepterController::viewWillDisappear(bool animated) {

@@ -9,6 +9,7 @@
 #include "UI/TabBarController.h"
 
 namespace ui {
+class AlertView;
 class ImageView;
 }
 class CIHistoryViewController;
@@ -28,7 +29,10 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Says once when the store's file was found damaged at start (set aside, or unusable).
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    ui::AlertView* damageAlert() const { return damageAlert_.get(); }
 
     // Slides the mask to the tab, lights its TabImage and counts its usage event (tabs 0 to 3);
     // the controller shown does not change.
@@ -54,6 +58,7 @@ private:
 
     std::vector<std::shared_ptr<TabImage>> items_;
     std::shared_ptr<ui::ImageView> selectItemMask_;
+    std::shared_ptr<ui::AlertView> damageAlert_;
     int highlighted_ = 0;
     std::uint64_t showHistoryObserver_ = 0;
 };

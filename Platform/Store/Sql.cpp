@@ -260,6 +260,10 @@ bool Connection::defineFunction(const std::string& name, int argumentCount, Scal
 
 std::int64_t Connection::changes() const { return db_ ? sqlite3_changes64(db_) : 0; }
 
+bool Connection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+bool Connection::isReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
+
 // ---- Transaction ----
 
 Transaction::Transaction(Connection& connection, Kind kind) : connection_(connection) {

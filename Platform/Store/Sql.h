@@ -145,6 +145,11 @@ public:
     int errorCode() const { return errorCode_; }
     bool busy() const { return errorCode_ == kBusy || errorCode_ == kLocked; }
     std::int64_t changes() const;
+    // True when the file could only be opened for reading (it refuses writes although the
+    // connection asked for them).
+    bool isReadOnly() const;
+    // True between a BEGIN and its COMMIT or ROLLBACK.
+    bool inTransaction() const;
 
 private:
     friend class Transaction;
