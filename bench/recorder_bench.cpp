@@ -1,6 +1,6 @@
 // An hour of recording: 7,200 buffers of 16,000 bytes (half a second of 16 kHz mono 16-bit each)
 // through the CAF writer, which brings the data size up to date after every buffer, beside a plain
-// write of the same bytes to a file. Compare the two times.
+// write of the same bytes to a file. Compare the two wall times.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,7 +53,7 @@ void BM_CafWriterHour(benchmark::State& state) {
     std::remove(path.c_str());
     state.SetBytesProcessed(state.iterations() * std::int64_t(kBuffers) * kBufferBytes);
 }
-BENCHMARK(BM_CafWriterHour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CafWriterHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainWriteHour(benchmark::State& state) {
     const std::string path = folder() + "/hour.raw";
@@ -67,5 +67,5 @@ void BM_PlainWriteHour(benchmark::State& state) {
     std::remove(path.c_str());
     state.SetBytesProcessed(state.iterations() * std::int64_t(kBuffers) * kBufferBytes);
 }
-BENCHMARK(BM_PlainWriteHour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
