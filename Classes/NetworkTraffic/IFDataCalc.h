@@ -71,6 +71,9 @@ public:
     void adjustIFData(int type, std::int64_t from, std::int64_t to, int unit, fnd::Date date, bool resetJustify);
     void resetMonthlyJustify() override;
     void setWWANUsage(std::int64_t wwan, std::int64_t wifi, fnd::Date date) override;
+    // Each day as the one-day form takes it (in order, a later day of the same date winning),
+    // with the store asked three times in all rather than four times a day.
+    void setWWANUsage(const std::vector<IFDayTotals>& days);
     Row monthlyJustify(int type, fnd::Date date);
 
     // ---- totals and lists ----
