@@ -100,11 +100,18 @@ public:
 private:
     // The last counter reading of each interface, by name.
     using InterfaceRows = std::map<std::string, Row>;
+    // What the store keeps of earlier samples: each interface's last reading, and the last sample
+    // of each kind (0 mobile, 1 Wi-Fi) when there is one.
+    struct KeptReadings {
+        InterfaceRows interfaces;
+        Row lastSample[2];
+    };
     // Fills the sample's increments of one type by differencing each interface against its last
     // reading; `rows` is null when those readings belong to another boot.
     void recordIncrement(const Row& sample, int type, const std::vector<IFUtil::InterfaceCounters>& readings,
-                         const InterfaceRows* rows);
-    InterfaceRows interfaceRows();
+                         const InterfaceRows* rows, const Row& lastOfKind);
+    KeptReadings keptReadings();
+    void keepLastSamples(const Row& sample, KeptReadings& kept);
     void keepInterfaceReadings(const std::vector<IFUtil::InterfaceCounters>& readings, InterfaceRows& rows,
                                fnd::Date when, bool dropOthers);
     std::optional<fnd::Date> previousMoment(const Row& sample);
