@@ -24,6 +24,9 @@ struct StoreOptions {
     bool readOnly = false;
     // How long a statement waits for another connection's lock before the operation fails.
     int busyTimeoutMilliseconds = 5000;
+    // False for a file that becomes a store only once it is closed (a migration's new file): its
+    // saves are not synced one by one, and the file is synced as it closes.
+    bool syncEverySave = true;
 };
 
 // An open store file. Its operations other than the metadata ones are for contexts and run under

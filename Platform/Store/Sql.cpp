@@ -58,6 +58,15 @@ bool Statement::bindText(int index, std::string_view text) {
     return checkBind(stmt_ ? sqlite3_bind_text64(stmt_, index, p, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) : SQLITE_MISUSE);
 }
 
+bool Statement::bindTextInPlace(int index, std::string_view text) {
+    const char* p = text.data() ? text.data() : "";
+    return checkBind(stmt_ ? sqlite3_bind_text64(stmt_, index, p, text.size(), SQLITE_STATIC, SQLITE_UTF8) : SQLITE_MISUSE);
+}
+
+bool Statement::bindBlobInPlace(int index, std::span<const std::uint8_t> bytes) {
+    return checkBind(stmt_ ? sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_STATIC) : SQLITE_MISUSE);
+}
+
 bool Statement::bindBlob(int index, std::span<const std::uint8_t> bytes) {
     // An empty span without a pointer binds NULL, as the stores always stored empty data.
     return checkBind(stmt_ ? sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) : SQLITE_MISUSE);

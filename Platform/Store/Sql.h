@@ -59,6 +59,10 @@ public:
     bool bindDouble(int index, double value);
     bool bindText(int index, std::string_view text);
     bool bindBlob(int index, std::span<const std::uint8_t> bytes);
+    // The same without a copy: the bytes must stay as they are until the statement is reset or
+    // the value bound again.
+    bool bindTextInPlace(int index, std::string_view text);
+    bool bindBlobInPlace(int index, std::span<const std::uint8_t> bytes);
 
     Step step();
     // Runs a statement that returns no rows (or whose rows do not matter) to its end.
