@@ -40,6 +40,7 @@ void BM_CafWriterHour(benchmark::State& state) {
     f.bytesPerFrame = f.bytesPerPacket = 2;
     f.framesPerPacket = 1;
     f.channelsPerFrame = 1;
+    buffer();
     for (auto _ : state) {
         std::unique_ptr<dev::AudioFile> file;
         if (dev::AudioFile::createWithPath(path, dev::kAudioFileCAFType, f, file) != 0) state.SkipWithError("create");
@@ -57,6 +58,7 @@ BENCHMARK(BM_CafWriterHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainWriteHour(benchmark::State& state) {
     const std::string path = folder() + "/hour.raw";
+    buffer();
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) state.SkipWithError("open");

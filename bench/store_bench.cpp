@@ -80,6 +80,7 @@ void fillRaw(store::sql::Connection& db) {
 // The work of `fill` in a new process each time, on a fresh file. These run first, while the
 // benchmark's own process has made no store at all.
 void firstInNewProcess(benchmark::State& state, const std::string& path, const std::function<bool()>& fill) {
+    model();  // the app's model exists before its first save
     for (auto _ : state) {
         removeFiles(path);
         const double seconds = bench::secondsInFreshProcess(fill);
@@ -108,6 +109,7 @@ BENCHMARK(BM_RawInsert100kFirstInNewProcess)->Unit(benchmark::kMillisecond)->Use
 
 void BM_StoreInsert100kOneSave(benchmark::State& state) {
     const std::string path = folder() + "/insert.sqlite";
+    model();
     for (auto _ : state) {
         state.PauseTiming();
         removeFiles(path);
