@@ -8,6 +8,9 @@
 
 #include "UI/TabBarController.h"
 
+namespace fnd {
+class Timer;
+}
 namespace ui {
 class AlertView;
 class ImageView;
@@ -55,10 +58,13 @@ public:
 private:
     void didSelectViewController(ui::TabBarController&, ui::ViewController& vc) override;
     void receiveNotification();
+    // Says the store's damage once no other popup is up (a tab may be asking its question).
+    void sayStoreDamage();
 
     std::vector<std::shared_ptr<TabImage>> items_;
     std::shared_ptr<ui::ImageView> selectItemMask_;
     std::shared_ptr<ui::AlertView> damageAlert_;
+    std::shared_ptr<fnd::Timer> damageWait_;
     int highlighted_ = 0;
     std::uint64_t showHistoryObserver_ = 0;
 };

@@ -96,6 +96,11 @@ std::string CIDataManager::damagedStoreCopy() {
     return damagedCopy_;
 }
 
+bool CIDataManager::damageNoticePending() {
+    std::lock_guard g(lock_);
+    return damageNoticePending_;
+}
+
 bool CIDataManager::takeDamageNotice() {
     std::lock_guard g(lock_);
     return std::exchange(damageNoticePending_, false);

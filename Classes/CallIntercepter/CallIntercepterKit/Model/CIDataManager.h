@@ -50,6 +50,7 @@ public:
     StoreState storeState();
     std::string damagedStoreCopy();
     // True once after a start that did not find the file good, so that a screen says so once.
+    bool damageNoticePending();
     bool takeDamageNotice();
 
     void initList();
