@@ -67,11 +67,7 @@ CIDataManager::StoreState CIDataManager::openStore() {
     }
     report("the store cannot be used; changes to the lists are refused");
     close();
-    black_.clear();
-    white_.clear();
-    history_.clear();
-    historyKeys_.clear();
-    blackIndex_.valid = whiteIndex_.valid = false;
+    clearLists();
     return StoreState::Unusable;
 }
 
@@ -110,12 +106,7 @@ void CIDataManager::stop() {
     started_ = false;
     watchedBook_.reset();
     close();
-    black_.clear();
-    white_.clear();
-    history_.clear();
-    historyKeys_.clear();
-    blackIndex_ = {};
-    whiteIndex_ = {};
+    clearLists();
     addressBook_.clear();
     yellowPage_.clear();
     addressBookIndex_.clear();
@@ -128,10 +119,16 @@ void CIDataManager::initList() {
     // mirror: an empty list would let every blocked number ring through. Without a file the
     // lists are empty.
     if (loadLists() || isOpen()) return;
+    clearLists();
+}
+
+void CIDataManager::clearLists() {
     black_.clear();
     white_.clear();
     history_.clear();
     historyKeys_.clear();
+    blackIndex_ = {};
+    whiteIndex_ = {};
 }
 
 bool CIDataManager::loadLists() {

@@ -113,6 +113,7 @@ private:
     bool openAndCheck();
     // Reloads the mirrors; false (the mirrors kept) when a list could not be read.
     bool loadLists();
+    void clearLists();
     // The history rows that share a number and a date, counted by that pair: a record whose pair
     // is unique is found by its address alone.
     static std::string historyKey(const fnd::Dictionary& row);
