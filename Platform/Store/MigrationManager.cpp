@@ -178,7 +178,10 @@ std::vector<ObjectPtr> MigrationManager::destinationInstancesForSourceInstance(c
 ObjectPtr MigrationManager::sourceInstanceForDestinationInstance(const ManagedObject* destination) {
     if (!backwardMade_) {
         backward_.reserve(forward_.size());
-        for (const auto& [source, made] : forward_) made.forEach([&](const ObjectPtr& d) { backward_[d.get()] = made.source; });
+        for (const auto& entry : forward_) {
+            const Destinations& made = entry.second;
+            made.forEach([&](const ObjectPtr& d) { backward_[d.get()] = made.source; });
+        }
         backwardMade_ = true;
     }
     auto it = backward_.find(destination);
