@@ -147,7 +147,10 @@ public:
         return Role::Other;
     }
 
+    // Once a fault is found nothing more is taken in: expat may still report the end of the
+    // element whose start was refused.
     void start(std::string_view name) {
+        if (!fault.empty()) return;
         Frame* parent = stack.empty() ? nullptr : &stack.back();
         if (stack.size() >= kMaxDepth) return fail("nested too deeply");
         if (parent && parent->kind == Kind::Leaf) return fail("an element inside a value");
@@ -195,6 +198,7 @@ public:
     }
 
     void end() {
+        if (!fault.empty() || stack.empty()) return;
         const Frame f = stack.back();
         stack.pop_back();
         Frame* parent = stack.empty() ? nullptr : &stack.back();
@@ -242,6 +246,7 @@ public:
     }
 
     void characters(const char* s, int n) {
+        if (!fault.empty()) return;
         if (!stack.empty() && stack.back().kind == Kind::Leaf) {
             const Frame& f = stack.back();
             // The texts read: keys that matter, numbers and dates (checked even where unused).
@@ -412,7 +417,7 @@ private:
         const bool spaced = blanks();
         auto pubid = [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-                   std::strchr("-()+,./:=?;!*#@$_%", c);
+                   (c != '\0' && std::strchr("-()+,./:=?;!*#@$_%", c));
         };
         auto any = [](char c) { return c >= 0x20 && c < 0x7F; };
         if (spaced && take("PUBLIC")) {

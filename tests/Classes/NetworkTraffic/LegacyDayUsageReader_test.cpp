@@ -56,6 +56,8 @@ TEST(LegacyDayUsageReader, ThePlainScanAndExpatReadEveryFormAlike) {
         {"with text between values", replaced(plain, "\n</array>", "text\n</array>"), {}},
         {"with a key without its value", replaced(plain, "</array></dict>\n", "</array><key>x</key></dict>\n"), {}},
         {"with a number that is none", replaced(plain, "<real>10</real>", "<real>ten</real>"), {}},
+        {"with an empty element that is no value", replaced(plain, "<real>10</real>", "<real>10</real><dtae/>"), {}},
+        {"with a zero byte in the document type", replaced(plain, "//Apple//", std::string("//Ap\0ple//", 10)), {}},
         {"cut short", plain.substr(0, plain.size() / 2), {}},
         {"a dictionary of days", kDecl + "<plist><dict><key>days</key><array>" + two + "</array></dict></plist>", {}},
         {"empty", "", {}},
