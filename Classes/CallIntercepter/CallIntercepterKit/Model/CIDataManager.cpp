@@ -126,7 +126,7 @@ void CIDataManager::clearLists() {
     black_.clear();
     white_.clear();
     history_.clear();
-    historyKeys_.clear();
+    historyByKey_.clear();
     blackIndex_ = {};
     whiteIndex_ = {};
 }
@@ -145,7 +145,7 @@ bool CIDataManager::loadLists() {
     ok = load(white_, "SELECT * FROM BlackAndWhiteList WHERE CIListType = 200") && ok;
     ok = load(history_, "SELECT * FROM CIHistoryList ORDER BY InterceptDate DESC") && ok;
     blackIndex_.valid = whiteIndex_.valid = false;
-    countHistoryKeys();
+    indexHistory();
     return ok;
 }
 
@@ -156,10 +156,11 @@ std::string CIDataManager::historyKey(const fnd::Dictionary& row) {
     return key;
 }
 
-void CIDataManager::countHistoryKeys() {
-    historyKeys_.clear();
+void CIDataManager::indexHistory() {
+    historyByKey_.clear();
+    historyByKey_.reserve(history_.size());
     for (const auto& r : history_)
-        if (r) ++historyKeys_[historyKey(*r)];
+        if (r) historyByKey_.emplace(historyKey(*r), r);
 }
 
 bool CIDataManager::addContatct(const CIRow& row, int type) {
@@ -168,7 +169,7 @@ bool CIDataManager::addContatct(const CIRow& row, int type) {
     if (type == kCIListTypeHistory) {
         if (!insertTable("CIHistoryList", *row)) return false;
         history_.push_front(row);
-        ++historyKeys_[historyKey(*row)];
+        historyByKey_.emplace(historyKey(*row), row);
         return true;
     }
     if (type != kCIListTypeBlack && type != kCIListTypeWhite) return false;
@@ -200,25 +201,23 @@ bool CIDataManager::updateContact(const fnd::Dictionary& row, int fromType, int 
 }
 
 bool CIDataManager::dropHistoryRow(const fnd::Dictionary& row) {
-    const std::string key = historyKey(row);
-    auto counted = historyKeys_.find(key);
-    if (counted == historyKeys_.end()) return false;
-    // A mirror row whose number and date no other row shares is the only row equal to itself.
-    if (counted->second == 1) {
-        auto it = std::find_if(history_.begin(), history_.end(), [&row](const CIRow& r) { return r.get() == &row; });
-        if (it != history_.end()) {
-            history_.erase(it);
-            historyKeys_.erase(counted);
-            return true;
+    // Rows of equal content share the number and the date; they are found by that pair and held
+    // here while they leave, as the row given may be one of them.
+    auto [from, to] = historyByKey_.equal_range(historyKey(row));
+    std::vector<CIRow> leaving;
+    for (auto it = from; it != to;) {
+        if (it->second.get() == &row || *it->second == row) {
+            leaving.push_back(it->second);
+            it = historyByKey_.erase(it);
+        } else {
+            ++it;
         }
     }
-    // The row given may be a mirror row, which the erasing frees.
-    const fnd::Dictionary copy = row;
-    const std::size_t before = history_.size();
-    std::erase_if(history_, [&copy](const CIRow& r) { return r && *r == copy; });
-    counted->second -= int(before - history_.size());
-    if (counted->second <= 0) historyKeys_.erase(counted);
-    return before != history_.size();
+    for (const CIRow& r : leaving) {
+        auto at = std::find(history_.begin(), history_.end(), r);
+        if (at != history_.end()) history_.erase(at);
+    }
+    return !leaving.empty();
 }
 
 bool CIDataManager::removeContact(const fnd::Dictionary& given, int type) {

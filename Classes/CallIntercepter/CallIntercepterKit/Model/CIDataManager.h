@@ -114,10 +114,10 @@ private:
     // Reloads the mirrors; false (the mirrors kept) when a list could not be read.
     bool loadLists();
     void clearLists();
-    // The history rows that share a number and a date, counted by that pair: a record whose pair
-    // is unique is found by its address alone.
+    // The history rows by their number and date, so that a record is found without a look at
+    // every row (no screen changes those two fields of a mirror row).
     static std::string historyKey(const fnd::Dictionary& row);
-    void countHistoryKeys();
+    void indexHistory();
     bool dropHistoryRow(const fnd::Dictionary& row);
 
     struct Entry {
@@ -141,7 +141,7 @@ private:
     bool damageNoticePending_ = false;
     std::string damagedCopy_;
     CIList black_, white_, history_;
-    std::unordered_map<std::string, int> historyKeys_;
+    std::unordered_multimap<std::string, CIRow> historyByKey_;
     Index blackIndex_, whiteIndex_;
     std::vector<Entry> addressBook_, yellowPage_;
     std::unordered_map<std::string, std::size_t> addressBookIndex_, yellowPageIndex_;
