@@ -222,9 +222,9 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
     if (!sourceCoordinator->addPersistentStore(sourceType, "", sourcePath, sourceOptions, &e))
         return finish(fail(error, ErrorCode::Migration, "cannot open the source store: " + e.message));
     removeStoreFiles(temp);
-    // The new file is synced once, as it closes, before it takes the store's place.
+    // The new file is synced once, by the metadata write below, before it takes the store's place.
     StoreOptions tempOptions = destinationOptions;
-    tempOptions.syncEverySave = false;
+    tempOptions.scratch = true;
     if (!destCoordinator->addPersistentStore(destinationType, "", temp, tempOptions, &e))
         return finish(fail(error, ErrorCode::Migration, "cannot make the destination store: " + e.message));
     sourceContext_ = std::make_unique<Context>(sourceCoordinator);
@@ -292,13 +292,22 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
     if (cancelled_) return finish(fail(error, ErrorCode::MigrationCancelled, "the migration was cancelled"));
     if (!destinationContext_->save(&e)) return finish(fail(error, ErrorCode::Migration, "cannot save the destination: " + e.message));
     finish(true);
+    // Written with the default durability: its closing checkpoint syncs the whole file.
     auto md = PersistentStoreCoordinator::metadataForPersistentStore(destinationType, temp, &e);
     if (md) {
         for (const auto& [k, v] : custom)
             if (!md->count(k)) (*md)[k] = v;
     }
-    if (!md || !PersistentStoreCoordinator::setMetadataForPersistentStore(*md, destinationType, temp, &e) ||
-        std::rename(temp.c_str(), destinationPath.c_str()) != 0) {
+    if (!md || !PersistentStoreCoordinator::setMetadataForPersistentStore(*md, destinationType, temp, &e)) {
+        removeStoreFiles(temp);
+        return fail(error, ErrorCode::Migration, "cannot finish the migrated store at " + destinationPath + ": " + e.message);
+    }
+    // A cancel that comes before the new file takes the destination's name still wins.
+    if (cancelled_) {
+        removeStoreFiles(temp);
+        return fail(error, ErrorCode::MigrationCancelled, "the migration was cancelled");
+    }
+    if (std::rename(temp.c_str(), destinationPath.c_str()) != 0) {
         removeStoreFiles(temp);
         return fail(error, ErrorCode::Migration, "cannot finish the migrated store at " + destinationPath + ": " + e.message);
     }

@@ -869,8 +869,8 @@ PersistentStore* PersistentStoreCoordinator::addPersistentStore(const std::strin
             fail(error, ErrorCode::FileCorrupt, "not a store: " + path);
             return nullptr;
         }
-        if ((!options.syncEverySave && !impl->exec("PRAGMA synchronous=NORMAL", error)) ||
-            !impl->exec("PRAGMA journal_mode=WAL", error) || !impl->createSchema(error)) {
+        if (!impl->exec(options.scratch ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF" : "PRAGMA journal_mode=WAL", error) ||
+            !impl->createSchema(error)) {
             impl.reset();
             if (!exists) fnd::FileManager::removeItem(path);
             return nullptr;
@@ -882,8 +882,9 @@ PersistentStore* PersistentStoreCoordinator::addPersistentStore(const std::strin
             return nullptr;
         }
         if (!impl->readEnts(error)) return nullptr;
-        if (!options.readOnly && !impl->exec("PRAGMA journal_mode=WAL", error)) return nullptr;
-        if (!options.syncEverySave && !impl->exec("PRAGMA synchronous=NORMAL", error)) return nullptr;
+        if (!options.readOnly &&
+            !impl->exec(options.scratch ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF" : "PRAGMA journal_mode=WAL", error))
+            return nullptr;
         impl->applySystemMetadata();
         if (impl->metadata[kStoreModelVersionIdentifiersKey] != fnd::Value(model_->versionIdentifiersValue())) impl->metadataDirty = true;
     }
