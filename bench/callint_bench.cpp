@@ -81,7 +81,8 @@ void BM_CallBlocked(benchmark::State& state) {
 }
 BENCHMARK(BM_CallBlocked)->Iterations(2000);
 
-// telnum.dat with 300,000 entries (40 prefixes of 7,500 blocks) over 1,000 places.
+// telnum.dat with 300,000 entries (40 prefixes of 7,500 blocks) over 1,000 places, looked up at
+// random.
 void BM_LocationLookup(benchmark::State& state) {
     static std::string dir;
     if (dir.empty()) {

@@ -1,6 +1,6 @@
 // An hour of recording: 7,200 buffers of 16,000 bytes (half a second of 16 kHz mono 16-bit each)
 // through the CAF writer, which brings the data size up to date after every buffer, beside a plain
-// write of the same bytes to a file. Compare the two times.
+// write of the same bytes to a file. Compare the two wall times.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,6 +40,7 @@ void BM_CafWriterHour(benchmark::State& state) {
     f.bytesPerFrame = f.bytesPerPacket = 2;
     f.framesPerPacket = 1;
     f.channelsPerFrame = 1;
+    buffer();
     for (auto _ : state) {
         std::unique_ptr<dev::AudioFile> file;
         if (dev::AudioFile::createWithPath(path, dev::kAudioFileCAFType, f, file) != 0) state.SkipWithError("create");
@@ -53,10 +54,11 @@ void BM_CafWriterHour(benchmark::State& state) {
     std::remove(path.c_str());
     state.SetBytesProcessed(state.iterations() * std::int64_t(kBuffers) * kBufferBytes);
 }
-BENCHMARK(BM_CafWriterHour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CafWriterHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainWriteHour(benchmark::State& state) {
     const std::string path = folder() + "/hour.raw";
+    buffer();
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) state.SkipWithError("open");
@@ -67,5 +69,5 @@ void BM_PlainWriteHour(benchmark::State& state) {
     std::remove(path.c_str());
     state.SetBytesProcessed(state.iterations() * std::int64_t(kBuffers) * kBufferBytes);
 }
-BENCHMARK(BM_PlainWriteHour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

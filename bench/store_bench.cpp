@@ -1,6 +1,7 @@
 // The object store against plain SQL (the SQL layer alone, a thin shell over SQLite) doing the
-// same work: 100,000 inserts in one save, and 1,000 lookups by an indexed attribute. Compare the
-// matching pairs' times.
+// same work: 100,000 inserts in one save, warm (again and again in one process) and first (in a
+// process of its own, as an app's first save meets it), and 1,000 lookups by an indexed
+// attribute. Compare the matching pairs' times.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "Foundation/Sandbox.h"
 #include "Store/Context.h"
 #include "Store/Sql.h"
+#include "bench/FreshProcess.h"
 
 namespace {
 constexpr int kRows = 100000;
@@ -38,7 +40,7 @@ store::ModelPtr model() {
 
 std::string name(int i) { return "item-" + std::to_string(i); }
 
-void fillStore(const std::string& path) {
+bool fillStore(const std::string& path) {
     auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(model());
     coordinator->addPersistentStore(store::kSQLiteStoreType, "", path, {}, nullptr);
     store::Context context(coordinator);
@@ -49,7 +51,7 @@ void fillStore(const std::string& path) {
         o->setValue(i * 0.5, "size");
         o->setValue(fnd::Date{double(i)}, "created");
     }
-    if (!context.save()) std::abort();
+    return context.save();
 }
 
 void openRaw(store::sql::Connection& db, const std::string& path) {
@@ -75,17 +77,49 @@ void fillRaw(store::sql::Connection& db) {
     if (!tx.commit()) std::abort();
 }
 
+// The work of `fill` in a new process each time, on a fresh file. These run first, while the
+// benchmark's own process has made no store at all.
+void firstInNewProcess(benchmark::State& state, const std::string& path, const std::function<bool()>& fill) {
+    model();  // the app's model exists before its first save
+    for (auto _ : state) {
+        removeFiles(path);
+        const double seconds = bench::secondsInFreshProcess(fill);
+        if (seconds < 0) state.SkipWithError("the child failed");
+        state.SetIterationTime(std::max(seconds, 0.0));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_StoreInsert100kFirstSaveInNewProcess(benchmark::State& state) {
+    const std::string path = folder() + "/first.sqlite";
+    firstInNewProcess(state, path, [&] { return fillStore(path); });
+}
+BENCHMARK(BM_StoreInsert100kFirstSaveInNewProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_RawInsert100kFirstInNewProcess(benchmark::State& state) {
+    const std::string path = folder() + "/first-raw.sqlite";
+    firstInNewProcess(state, path, [&] {
+        store::sql::Connection db;
+        openRaw(db, path);
+        fillRaw(db);
+        return true;
+    });
+}
+BENCHMARK(BM_RawInsert100kFirstInNewProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
 void BM_StoreInsert100kOneSave(benchmark::State& state) {
     const std::string path = folder() + "/insert.sqlite";
+    model();
     for (auto _ : state) {
         state.PauseTiming();
         removeFiles(path);
         state.ResumeTiming();
-        fillStore(path);
+        if (!fillStore(path)) state.SkipWithError("the save failed");
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_StoreInsert100kOneSave)->Unit(benchmark::kMillisecond);
+
 
 void BM_RawInsert100kOneTransaction(benchmark::State& state) {
     const std::string path = folder() + "/insert-raw.sqlite";
@@ -104,7 +138,7 @@ BENCHMARK(BM_RawInsert100kOneTransaction)->Unit(benchmark::kMillisecond);
 void BM_StoreFetch1000ByIndexedKey(benchmark::State& state) {
     const std::string path = folder() + "/fetch.sqlite";
     removeFiles(path);
-    fillStore(path);
+    if (!fillStore(path)) std::abort();
     auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(model());
     coordinator->addPersistentStore(store::kSQLiteStoreType, "", path, {}, nullptr);
     store::Context context(coordinator);

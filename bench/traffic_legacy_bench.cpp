@@ -96,9 +96,10 @@ void BM_MigrateDayUsageFile(benchmark::State& state) {
 BENCHMARK(BM_MigrateDayUsageFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadDayUsageFile(benchmark::State& state) {
+    const std::string& file = legacyFile();
     std::size_t days = 0;
     for (auto _ : state) {
-        auto bytes = fnd::FileManager::readFile(legacyFile(), 64u << 20);
+        auto bytes = fnd::FileManager::readFile(file, 64u << 20);
         days += DataMgr::legacyDayUsage(*bytes).size();
     }
     benchmark::DoNotOptimize(days);

@@ -1,6 +1,10 @@
 // The vault container format on a 100 MB video: enciphering in place, deciphering to a file and
-// into memory, against a plain copy of the same file.
+// into memory, against a plain copy of the same file and against a copy made durable (as `cp`
+// then `sync`): the round trip syncs the file twice. The 100 MB file is made before any timing.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -48,13 +52,26 @@ void copyPlain(const std::string& to) {
 }
 
 void BM_PlainCopy(benchmark::State& state) {
+    files();
     for (auto _ : state) copyPlain(files().out);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kSize));
+}
+
+void BM_PlainCopyAndSync(benchmark::State& state) {
+    files();
+    for (auto _ : state) {
+        copyPlain(files().out);
+        const int fd = ::open(files().out.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) state.SkipWithError("sync");
+        if (fd >= 0) ::close(fd);
+    }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kSize));
 }
 
 // Into the container where the file lies, then back out to a plain file: the round trip a video
 // makes from import to playback.
 void BM_PlainReadToMemory(benchmark::State& state) {
+    files();
     for (auto _ : state) {
         auto data = fnd::FileManager::readFile(files().plain);
         benchmark::DoNotOptimize(data);
@@ -63,6 +80,7 @@ void BM_PlainReadToMemory(benchmark::State& state) {
 }
 
 void BM_ContainerRoundTrip(benchmark::State& state) {
+    files();
     for (auto _ : state) {
         state.PauseTiming();
         copyPlain(files().work);
@@ -74,6 +92,7 @@ void BM_ContainerRoundTrip(benchmark::State& state) {
 }
 
 void BM_ContainerInPlace(benchmark::State& state) {
+    files();
     for (auto _ : state) {
         state.PauseTiming();
         copyPlain(files().work);
@@ -104,6 +123,7 @@ void BM_ContainerToMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PlainCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PlainReadToMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ContainerRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ContainerInPlace)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -188,10 +188,8 @@ void HalvernAppDelegate::agreePrivacyinitAppData() {
     CIEngine::sharedEngine().start();
     IFDataMgr& recorder = IFDataMgr::sharedObject();
     recorder.setLocationDelegate(std::static_pointer_cast<IFDataMgrLocationServiceDelegate>(shared_from_this()));
-    if (!DataMgr::checkVersionNumIsTheSameWithKey(kMigratedKey)) {
-        initData();
+    if (!DataMgr::checkVersionNumIsTheSameWithKey(kMigratedKey) && initData())
         Configuration::setObject(fnd::Bundle::main().bundleVersion(), kMigratedKey);
-    }
     AccountLoginState::forgetUnlessAutoLogin();
     auto panel = std::make_shared<MainPanelViewController>("MainPanelViewController");
     navigation_ = std::make_shared<NavigationController>(panel);
@@ -215,8 +213,9 @@ void HalvernAppDelegate::saveContext() {
 }
 
 // Moves the earlier monitor's settings and day usage into the traffic recorder. A store that
-// cannot be opened counts as one without settings.
-void HalvernAppDelegate::initData() {
+// cannot be opened counts as one without settings. The settings row goes, marking the takeover
+// done, only once the day usage is saved in the recorder.
+bool HalvernAppDelegate::initData() {
     CoreDataManager& legacyStore = CoreDataManager::sharedCoreDataManager();
     legacyStore.setManageObjectContext(managedObjectContext());
     IFDataMgr& recorder = IFDataMgr::sharedObject();
@@ -225,13 +224,13 @@ void HalvernAppDelegate::initData() {
         // The settings were taken over by an earlier build (or never existed): keep the
         // month-start reminder on the recorder's billing day.
         LocalNotificationSchedule::refreshLocalnotificationAtYueJieRi(recorder.contractDay(), true);
-        return;
+        return true;
     }
     const int billingDay = int(global->valueForKey("yueJieRi").asInt());
     const bool monitor = global->valueForKey("shouldBgMonitor").truth();
     LocalNotificationSchedule::refreshLocalnotificationAtYueJieRi(billingDay, true);
     recorder.recordTrafficAtCurrentLocation(nullptr, monitor);
-    DataMgr::migrateToIFData();
+    const bool imported = DataMgr::migrateToIFData();
     recorder.setContractDay(billingDay);
     if (global->valueForKey("isSetBaoYueLiuLiang").truth())
         recorder.setContractBytes(bytesOfMegabytes(double(global->valueForKey("baoYueLiuLiang").asInt())));
@@ -241,7 +240,9 @@ void HalvernAppDelegate::initData() {
     const std::int64_t used = std::max<std::int64_t>(0, bytesOfMegabytes(global->valueForKey("yiYongLiuLiang").asDouble()));
     recorder.adjustIFData(0, mobile, used, 2);
     recorder.adjustIFData(1, wifi, 0, 2);
+    if (!imported) return false;
     legacyStore.cleanCoreDataObjects(global);
+    return true;
 }
 
 // ---- Lifecycle ----

@@ -120,7 +120,8 @@ public:
     // one-time migration into the traffic recorder.
     std::shared_ptr<store::Context> managedObjectContext();
     void saveContext();
-    void initData();
+    // False when the day usage could not be saved: the takeover is then not done and runs again.
+    bool initData();
 
     SystemSettingsGuide* systemSettingsGuide() const { return systemSettingsGuide_.get(); }
     RZUserExperience* userExperience() const { return userExperience_.get(); }

@@ -81,7 +81,7 @@ std::string CoreDataProvider::getDataFilePath() { return fnd::path::join(libPath
 // A store and the journal files SQLite keeps beside it travel together.
 bool CoreDataProvider::moveStoreFiles(const std::string& from, const std::string& to) {
     if (!fnd::FileManager::moveItem(from, to)) return false;
-    for (const char* suffix : {"-wal", "-shm"})
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
         if (fnd::FileManager::fileExists(from + suffix)) fnd::FileManager::moveItem(from + suffix, to + suffix);
     return true;
 }

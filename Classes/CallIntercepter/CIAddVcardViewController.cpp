@@ -137,14 +137,16 @@ void CIAddVcardViewController::saveBtnTapped() {
         popups_.show(alert);
         return;
     }
-    CIListEntry::place(CIListEntry::make(number, "Desc", tftPhoneDetail_->text(), kCIJoinWayHandWork), listType_);
+    if (!CIListEntry::place(CIListEntry::make(number, "Desc", tftPhoneDetail_->text(), kCIJoinWayHandWork), listType_))
+        return popups_.showSaveFailure();  // the entry stays on screen to try again
     close();
 }
 
 void CIAddVcardViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
     if (alert.tag() != kMoveQuestionTag) return;
     // The place is looked up for the normalised number, as for a new entry.
-    if (buttonIndex == 1)
-        CIListEntry::place(CIListEntry::make(pendingNumber_, "Desc", tftPhoneDetail_->text(), kCIJoinWayHandWork), listType_);
+    if (buttonIndex == 1 &&
+        !CIListEntry::place(CIListEntry::make(pendingNumber_, "Desc", tftPhoneDetail_->text(), kCIJoinWayHandWork), listType_))
+        return popups_.showSaveFailure();
     close();
 }

@@ -383,10 +383,13 @@ void CIHistoryViewController::commitEditingStyle(ui::TableView&, ui::TableViewCe
     const auto& rows = currentArray();
     if (ip.row < 0 || std::size_t(ip.row) >= rows.size()) return;
     const CIRow record = rows[std::size_t(ip.row)];
+    if (!CIDataManager::shareCallIntercepterData().removeContact(*record, kCIListTypeHistory)) {
+        tblList_->reloadData();  // the record stays, as the store keeps it
+        return popups_.showSaveFailure();
+    }
     dropRecords({record});
     tblList_->deleteRowsAtIndexPaths({ip}, ui::TableViewRowAnimation::Left);
     _updateBlockStatisticBar();
-    CIDataManager::shareCallIntercepterData().removeContact(*record, kCIListTypeHistory);
     emptyView_->setHidden(true);
     if (marrayList_.empty()) {
         emptyView_->setHidden(false);
@@ -489,7 +492,8 @@ void CIHistoryViewController::offerListChange(int listType, const std::string& n
         return;
     }
     auto book = CIDataManager::shareCallIntercepterData().contactOfAdressBook(number);
-    CIListEntry::place(CIListEntry::make(number, "Desc", book ? field(*book, "Name") : "", kCIJoinWayHistory), listType);
+    if (!CIListEntry::place(CIListEntry::make(number, "Desc", book ? field(*book, "Name") : "", kCIJoinWayHistory), listType))
+        return popups_.showSaveFailure();
     notice(toBlack ? "已成功添加进黑名单" : "已成功添加进白名单", fnd::localizedString("Confirm"));
 }
 
@@ -503,7 +507,7 @@ void CIHistoryViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& s
     if (kind == kCIInterceptBlackList) {
         if (buttonIndex != 2) return;
         if (auto entry = store.contactOfBlackList(number)) {
-            store.removeContact(*entry, kCIListTypeBlack);
+            if (!store.removeContact(*entry, kCIListTypeBlack)) return popups_.showSaveFailure();
             notice("已从黑名单移除", "知道了");
         }
         return;
@@ -522,8 +526,9 @@ void CIHistoryViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& 
         const bool toBlack = alert.tag() == kMoveToBlackQuestion;
         const std::string number = field(*dictSelectItem_, "PhoneNumber");
         auto book = CIDataManager::shareCallIntercepterData().contactOfAdressBook(number);
-        CIListEntry::place(CIListEntry::make(number, "Desc", book ? field(*book, "Name") : "", kCIJoinWayHistory),
-                           toBlack ? kCIListTypeBlack : kCIListTypeWhite);
+        if (!CIListEntry::place(CIListEntry::make(number, "Desc", book ? field(*book, "Name") : "", kCIJoinWayHistory),
+                                toBlack ? kCIListTypeBlack : kCIListTypeWhite))
+            return popups_.showSaveFailure();
         notice(toBlack ? "已成功添加进黑名单" : "已成功添加进白名单", fnd::localizedString("Confirm"));
         return;
     }
@@ -630,14 +635,10 @@ void CIHistoryViewController::hideLoadingView() {
 bool CIHistoryViewController::isDeleting() const { return *pendingBatches_ > 0; }
 
 std::vector<CIRow> CIHistoryViewController::removeHistoryListWithArray(CIDataManager& store, const std::vector<CIRow>& records,
-                                                                         const std::atomic<bool>& stop) {
-    std::vector<CIRow> deleted;
-    deleted.reserve(records.size());
-    for (const auto& record : records) {
-        if (stop) break;
-        store.removeContact(*record, kCIListTypeHistory);
-        deleted.push_back(record);
-    }
+                                                                         const std::atomic<bool>& stop, bool* allSaved) {
+    bool saved = true;
+    auto deleted = store.removeHistoryRecords(records, stop, saved);
+    if (allSaved) *allSaved = saved;
     return deleted;
 }
 
@@ -656,15 +657,17 @@ void CIHistoryViewController::startBatchDeletion() {
     ++*pendingBatches_;
     queue_->addOperation([store = &CIDataManager::shareCallIntercepterData(), records = marrayEdit_,
                           stop = bIsViewDidDisappear_, pending = pendingBatches_, weak] {
-        auto deleted = removeHistoryListWithArray(*store, records, *stop);
+        bool saved = true;
+        auto deleted = removeHistoryListWithArray(*store, records, *stop, &saved);
         fnd::performOnMainThread(
-            [deleted = std::move(deleted), pending, weak] {
+            [deleted = std::move(deleted), saved, pending, weak] {
                 --*pending;
                 auto self = std::static_pointer_cast<CIHistoryViewController>(weak.lock());
                 if (!self) return;
                 self->dropRecords(deleted);
                 self->CancelBtnTapped();
                 self->hideLoadingView();
+                if (!saved) self->popups_.showSaveFailure();
             },
             false);
     });

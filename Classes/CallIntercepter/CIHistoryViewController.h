@@ -76,9 +76,10 @@ public:
     void _showEmptyPhoneNumberAlert();
 
     // The batch job, on the deletion queue: deletes the records from the store one by one and
-    // stops before the next one once `stop` is set. Gives the records it deleted.
+    // stops before the next one once `stop` is set. Gives the records it deleted; `allSaved`, when
+    // given, turns false when the store refused some.
     static std::vector<CIRow> removeHistoryListWithArray(CIDataManager& store, const std::vector<CIRow>& records,
-                                                         const std::atomic<bool>& stop);
+                                                         const std::atomic<bool>& stop, bool* allSaved = nullptr);
     // On the main thread: deleted records leave the screen's arrays and selection.
     void dropRecords(const std::vector<CIRow>& records);
 

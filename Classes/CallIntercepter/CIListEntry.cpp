@@ -27,11 +27,8 @@ int CIListEntry::listHolding(const std::string& number) {
     return 0;
 }
 
-void CIListEntry::place(const CIRow& entry, int listType) {
+bool CIListEntry::place(const CIRow& entry, int listType) {
     auto& store = CIDataManager::shareCallIntercepterData();
     const int holding = listHolding(text(*entry, "PhoneNumber"));
-    if (holding != 0)
-        store.updateContact(*entry, holding, listType);
-    else
-        store.addContatct(entry, listType);
+    return holding != 0 ? store.updateContact(*entry, holding, listType) : store.addContatct(entry, listType);
 }

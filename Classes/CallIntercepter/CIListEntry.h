@@ -21,6 +21,6 @@ public:
     static int listHolding(const std::string& number);
     // Puts the entry on the list: the number's row is rewritten in place when the list holds it
     // (keys the entry lacks keep their stored values), moved when the other list holds it, and
-    // added otherwise.
-    static void place(const CIRow& entry, int listType);
+    // added otherwise. False when the store refused the change (the lists are as before).
+    static bool place(const CIRow& entry, int listType);
 };

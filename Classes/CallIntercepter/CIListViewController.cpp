@@ -140,9 +140,12 @@ void CIListViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellE
 void CIListViewController::deleteEntryAtRow(std::size_t row) {
     if (row >= arrayList_.size()) return;
     const fnd::Dictionary entry = *arrayList_[row];
+    if (!CIDataManager::shareCallIntercepterData().removeContact(entry, listType_)) {
+        tblList_->reloadData();  // the entry stays, as the store keeps it
+        return popups_.showSaveFailure();
+    }
     arrayList_.erase(arrayList_.begin() + std::ptrdiff_t(row));
     tblList_->deleteRowsAtIndexPaths({ui::IndexPath::indexPathForRow(int(row), 0)}, ui::TableViewRowAnimation::Left);
-    CIDataManager::shareCallIntercepterData().removeContact(entry, listType_);
     updateEmptyViewAndAddButton();
 }
 
@@ -231,11 +234,13 @@ bool CIListViewController::shouldContinueAfterSelectingPerson(ui::PeoplePickerNa
         popups_.show(std::make_shared<ui::AlertView>("", "联系人号码为空", nullptr, fnd::localizedString("I understand")));
         return false;
     }
+    bool saved = true;
     for (const auto& phone : phones) {
         const std::string number = SysUtils::PhoneNumberFormat(phone);
         if (number.empty()) continue;
-        CIListEntry::place(CIListEntry::make(number, "Name", name, kCIJoinWayContact), listType_);
+        saved = CIListEntry::place(CIListEntry::make(number, "Name", name, kCIJoinWayContact), listType_) && saved;
     }
     picker.dismissViewControllerAnimated(true);
+    if (!saved) popups_.showSaveFailure();
     return false;
 }

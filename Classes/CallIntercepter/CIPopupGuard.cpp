@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Foundation/Bundle.h"
+
 namespace {
 template <class T>
 void prune(std::vector<std::weak_ptr<T>>& list) {
@@ -20,6 +22,10 @@ void CIPopupGuard::show(const std::shared_ptr<ui::AlertView>& alert) {
     prune(alerts_);
     alerts_.push_back(alert);
     alert->show();
+}
+
+void CIPopupGuard::showSaveFailure() {
+    show(std::make_shared<ui::AlertView>("", fnd::localizedString("CI save failed"), nullptr, fnd::localizedString("知道了")));
 }
 
 void CIPopupGuard::show(const std::shared_ptr<ui::ActionSheet>& sheet, ui::View* inView) {

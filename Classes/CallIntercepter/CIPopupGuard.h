@@ -18,6 +18,8 @@ public:
     // Shows the popup and keeps an eye on it.
     void show(const std::shared_ptr<ui::AlertView>& alert);
     void show(const std::shared_ptr<ui::ActionSheet>& sheet, ui::View* inView);
+    // The interception screens' alert for a change the store refused.
+    void showSaveFailure();
 
 private:
     std::vector<std::weak_ptr<ui::AlertView>> alerts_;

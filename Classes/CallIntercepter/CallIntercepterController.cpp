@@ -6,11 +6,15 @@
 #include "CallIntercepter/CIHistoryViewController.h"
 #include "CallIntercepter/CIModeViewController.h"
 #include "CallIntercepter/CIWhiteListViewController.h"
+#include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "CallIntercepter/TabImage.h"
 #include "CallIntercepter/UseGuideViewController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/NotificationCenter.h"
 #include "TrelvaneWorks/NavigationController.h"
+#include "Foundation/Timer.h"
+#include "UI/AlertView.h"
+#include "UI/PopupView.h"
 #include "UI/Button.h"
 #include "UI/ImageView.h"
 #include "UI/TabBar.h"
@@ -26,6 +30,7 @@ CallIntercepterController::CallIntercepterController() {
 }
 
 CallIntercepterController::~CallIntercepterController() {
+    if (damageWait_) damageWait_->invalidate();
     setDelegate(nullptr);
     fnd::NotificationCenter::defaultCenter().removeObserversFor(this);
 }
@@ -79,8 +84,32 @@ void CallIntercepterController::viewWillAppear(bool animated) {
     nav->setLeftButton(button, false);
 }
 
+void CallIntercepterController::viewDidAppear(bool animated) {
+    ui::TabBarController::viewDidAppear(animated);
+    sayStoreDamage();
+}
+
+void CallIntercepterController::sayStoreDamage() {
+    auto& store = CIDataManager::shareCallIntercepterData();
+    if (!store.damageNoticePending()) return;
+    if (!ui::PopupView::shownPopups().empty()) {
+        if (!damageWait_)
+            damageWait_ = fnd::Timer::scheduledTimer(0.3, true, [this](fnd::Timer&) { sayStoreDamage(); });
+        return;
+    }
+    if (damageWait_) damageWait_->invalidate();
+    damageWait_.reset();
+    store.takeDamageNotice();
+    const bool setAside = store.storeState() == CIDataManager::StoreState::SetAside;
+    damageAlert_ = std::make_shared<ui::AlertView>(
+        "", fnd::localizedString(setAside ? "CI store set aside" : "CI store unusable"), nullptr, fnd::localizedString("知道了"));
+    damageAlert_->show();
+}
+
 void CallIntercepterController::viewWillDisappear(bool animated) {
     ui::TabBarController::viewWillDisappear(animated);
+    if (damageWait_) damageWait_->invalidate();
+    damageWait_.reset();
     if (auto* nav = dynamic_cast<NavigationController*>(navigationController())) nav->setLeftButton(nullptr, false);
 }
 

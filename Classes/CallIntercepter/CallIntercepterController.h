@@ -8,7 +8,11 @@
 
 #include "UI/TabBarController.h"
 
+namespace fnd {
+class Timer;
+}
 namespace ui {
+class AlertView;
 class ImageView;
 }
 class CIHistoryViewController;
@@ -28,7 +32,10 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Says once when the store's file was found damaged at start (set aside, or unusable).
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    ui::AlertView* damageAlert() const { return damageAlert_.get(); }
 
     // Slides the mask to the tab, lights its TabImage and counts its usage event (tabs 0 to 3);
     // the controller shown does not change.
@@ -51,9 +58,13 @@ public:
 private:
     void didSelectViewController(ui::TabBarController&, ui::ViewController& vc) override;
     void receiveNotification();
+    // Says the store's damage once no other popup is up (a tab may be asking its question).
+    void sayStoreDamage();
 
     std::vector<std::shared_ptr<TabImage>> items_;
     std::shared_ptr<ui::ImageView> selectItemMask_;
+    std::shared_ptr<ui::AlertView> damageAlert_;
+    std::shared_ptr<fnd::Timer> damageWait_;
     int highlighted_ = 0;
     std::uint64_t showHistoryObserver_ = 0;
 };

@@ -1,45 +1,148 @@
 #include "CallIntercepter/NumberLocation.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
 #include "Foundation/Bundle.h"
 
 namespace {
 
-bool readAt(int fd, std::uint64_t size, std::uint64_t offset, void* out, std::size_t n) {
-    if (fd < 0 || offset > size || n > size - offset) return false;
-    std::size_t done = 0;
-    auto* p = static_cast<char*>(out);
-    while (done < n) {
-        ssize_t r = ::pread(fd, p + done, n - done, off_t(offset + done));
-        if (r <= 0) return false;
-        done += std::size_t(r);
-    }
+// A data file larger than this is not read (the real ones hold well under a megabyte).
+constexpr std::uint64_t kMaxFileBytes = 64u << 20;
+
+bool readAt(std::span<const std::uint8_t> file, std::uint64_t offset, void* out, std::size_t n) {
+    if (offset > file.size() || n > file.size() - offset) return false;
+    std::memcpy(out, file.data() + offset, n);
     return true;
 }
 
-bool readU16(int fd, std::uint64_t size, std::uint64_t offset, std::uint16_t& v) {
+bool readU16(std::span<const std::uint8_t> file, std::uint64_t offset, std::uint16_t& v) {
     unsigned char b[2];
-    if (!readAt(fd, size, offset, b, 2)) return false;
+    if (!readAt(file, offset, b, 2)) return false;
     v = std::uint16_t(b[0] | (b[1] << 8));
     return true;
 }
 
-int openFile(const std::string& path, std::uint64_t& size) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+// The whole file; none when it cannot be read.
+std::optional<std::vector<std::uint8_t>> loadFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
+    std::optional<std::vector<std::uint8_t>> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= kMaxFileBytes) {
+        std::vector<std::uint8_t> bytes(std::size_t(st.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t r = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+            if (r <= 0) break;
+            done += std::size_t(r);
+        }
+        if (done == bytes.size()) out = std::move(bytes);
     }
-    size = std::uint64_t(st.st_size);
-    return fd;
+    ::close(fd);
+    return out;
+}
+
+std::vector<NumberLocationFiles::Group> groupTable(std::span<const std::uint8_t> telnum) {
+    std::vector<NumberLocationFiles::Group> groups;
+    std::uint16_t count = 0;
+    if (!readU16(telnum, 0, count)) return groups;  // no groups: mobiles not found
+    const std::uint64_t tableEnd = 2 + 4ull * count;
+    if (tableEnd > telnum.size()) return groups;
+    std::uint64_t start = tableEnd;
+    groups.reserve(count);
+    for (std::uint16_t g = 0; g < count; ++g) {
+        const std::uint8_t* t = telnum.data() + 2 + 4 * std::size_t(g);
+        NumberLocationFiles::Group grp;
+        grp.prefix = std::uint16_t(t[0] | (t[1] << 8));
+        grp.length = std::uint16_t(t[2] | (t[3] << 8));
+        grp.start = start;
+        groups.push_back(grp);
+        start += grp.length;
+    }
+    return groups;
+}
+
+// The files of one folder as read, with telnum.dat's group table.
+struct LocationData {
+    std::string folder;
+    std::vector<std::uint8_t> telnum, locate;
+    std::vector<NumberLocationFiles::Group> groups;
+};
+
+std::shared_ptr<const LocationData> loadLocationData(const std::string& folder) {
+    auto telnum = loadFile(folder + "/telnum.dat");
+    auto locate = telnum ? loadFile(folder + "/locate.dat") : std::nullopt;
+    if (!telnum || !locate) return nullptr;
+    auto data = std::make_shared<LocationData>();
+    data->folder = folder;
+    data->telnum = std::move(*telnum);
+    data->locate = std::move(*locate);
+    data->groups = groupTable(data->telnum);
+    return data;
+}
+
+// The last folder's files, kept while the kernel reports no change to them (a file replaced,
+// written, moved or removed, or the folder itself moved): one read of a quiet notification queue
+// a look-up. Without notifications every look-up reads the files.
+class LocationCache {
+public:
+    std::shared_ptr<const LocationData> get(const std::string& folder) {
+        std::lock_guard g(lock_);
+        if (data_ && data_->folder == folder && watching_ && !changed()) return data_;
+        watch(folder);
+        data_ = loadLocationData(folder);
+        return data_;
+    }
+
+private:
+    void watch(const std::string& folder) {
+        if (notify_ < 0) notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (notify_ < 0) return;
+        if (watchedFolder_ != folder || !watching_) {
+            if (watch_ >= 0) ::inotify_rm_watch(notify_, watch_);
+            watch_ = ::inotify_add_watch(notify_, folder.c_str(),
+                                         IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                             IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF);
+            watchedFolder_ = folder;
+        }
+        changed();  // what happened before this reading is in it
+        watching_ = watch_ >= 0;
+    }
+
+    // Empties the queue; true when something happened to the two files or the folder.
+    bool changed() {
+        bool any = false;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(notify_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                const std::string_view name = e->len ? std::string_view(e->name) : std::string_view();
+                if (e->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) watching_ = false;
+                if (e->wd != watch_ || !e->len || name == "telnum.dat" || name == "locate.dat") any = true;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        return any;
+    }
+
+    std::mutex lock_;
+    std::shared_ptr<const LocationData> data_;
+    int notify_ = -1, watch_ = -1;
+    bool watching_ = false;
+    std::string watchedFolder_;
+};
+
+std::shared_ptr<const LocationData> locationData(const std::string& folder) {
+    static LocationCache cache;
+    return cache.get(folder);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -57,14 +160,14 @@ bool allDigits(std::string_view s) {
 }
 
 // Reads record k of locate.dat: its area code and its place field.
-bool readPlace(NumberLocationFiles& f, std::uint32_t k, std::uint16_t& code, char place[26]) {
-    return readU16(f.locate, f.locateSize, 2 + 28ull * k, code) && readAt(f.locate, f.locateSize, 4 + 28ull * k, place, 26);
+bool readPlace(const NumberLocationFiles& f, std::uint32_t k, std::uint16_t& code, char place[26]) {
+    return readU16(f.locate, 2 + 28ull * k, code) && readAt(f.locate, 4 + 28ull * k, place, 26);
 }
 
 // The record count of locate.dat, 0 when the file cannot hold the records it announces.
-std::uint32_t placeCount(NumberLocationFiles& f) {
+std::uint32_t placeCount(const NumberLocationFiles& f) {
     std::uint16_t r = 0;
-    if (!readU16(f.locate, f.locateSize, 0, r) || 2 + 28ull * r > f.locateSize) return 0;
+    if (!readU16(f.locate, 0, r) || 2 + 28ull * r > f.locate.size()) return 0;
     return r;
 }
 
@@ -111,38 +214,16 @@ std::string_view normalizeNumberPrefix(std::string_view n, bool countryPrefixesO
 
 bool openLocationFiles(NumberLocationFiles& f, const std::string& folder) {
     closeLocationFiles(f);
-    f.telnum = openFile(folder + "/telnum.dat", f.telnumSize);
-    f.locate = openFile(folder + "/locate.dat", f.locateSize);
-    if (f.telnum < 0 || f.locate < 0) {
-        closeLocationFiles(f);
-        return false;
-    }
-    std::uint16_t count = 0;
-    if (!readU16(f.telnum, f.telnumSize, 0, count)) return true;  // no groups: mobiles not found
-    std::uint64_t tableEnd = 2 + 4ull * count;
-    if (tableEnd > f.telnumSize) return true;
-    std::vector<unsigned char> table(4ull * count);
-    if (!readAt(f.telnum, f.telnumSize, 2, table.data(), table.size())) return true;
-    std::uint64_t start = tableEnd;
-    f.groups.reserve(count);
-    for (std::uint16_t g = 0; g < count; ++g) {
-        NumberLocationFiles::Group grp;
-        grp.prefix = std::uint16_t(table[4 * g] | (table[4 * g + 1] << 8));
-        grp.length = std::uint16_t(table[4 * g + 2] | (table[4 * g + 3] << 8));
-        grp.start = start;
-        f.groups.push_back(grp);
-        start += grp.length;
-    }
+    auto data = locationData(folder);
+    if (!data) return false;
+    f.telnum = data->telnum;
+    f.locate = data->locate;
+    f.groups = data->groups;
+    f.owner = std::move(data);
     return true;
 }
 
-void closeLocationFiles(NumberLocationFiles& f) {
-    if (f.telnum >= 0) ::close(f.telnum);
-    if (f.locate >= 0) ::close(f.locate);
-    f.telnum = f.locate = -1;
-    f.telnumSize = f.locateSize = 0;
-    f.groups.clear();
-}
+void closeLocationFiles(NumberLocationFiles& f) { f = NumberLocationFiles{}; }
 
 void splitPlaceText(const char place[26], std::string& province, std::string& city) {
     std::string_view field(place, 26);
@@ -181,15 +262,13 @@ int findMobileLocation(NumberLocationFiles& f, std::string_view n, std::string& 
             break;
         }
     if (!group) return -1;
-    // One read of the group (at most 64 KiB) instead of a seek per probe: the bisection then
-    // runs in memory.
-    std::vector<unsigned char> bytes(group->length);
-    if (group->length < 2 || !readAt(f.telnum, f.telnumSize, group->start, bytes.data(), bytes.size())) return -1;
+    // The group must lie inside the file, and its entries inside the group.
+    if (group->length < 2 || group->start > f.telnum.size() || group->length > f.telnum.size() - group->start) return -1;
+    const std::uint8_t* bytes = f.telnum.data() + group->start;
     std::uint16_t count = std::uint16_t(bytes[0] | (bytes[1] << 8));
-    // Entries must lie inside the group and the group inside the file.
     if (count < 3 || 2 + 3ull * count > group->length) return -1;
-    auto entry = [&bytes](long i, std::uint32_t& v) {
-        const unsigned char* e = &bytes[2 + 3 * std::size_t(i)];
+    auto entry = [bytes](long i, std::uint32_t& v) {
+        const unsigned char* e = bytes + 2 + 3 * std::size_t(i);
         v = std::uint32_t(e[0]) | (std::uint32_t(e[1]) << 8) | (std::uint32_t(e[2]) << 16);
         return true;
     };
@@ -252,7 +331,7 @@ int findLandlineLocation(NumberLocationFiles& f, std::string_view n, std::string
     std::uint16_t code = 0;
     while (true) {
         mid = (lo + hi) / 2;
-        if (mid < 0 || mid >= count || !readU16(f.locate, f.locateSize, 2 + 28ull * std::uint64_t(mid), code)) return -1;
+        if (mid < 0 || mid >= count || !readU16(f.locate, 2 + 28ull * std::uint64_t(mid), code)) return -1;
         if (code == key) break;
         if (lo >= hi) return -1;
         if (key > code) lo = mid + 1;
@@ -260,7 +339,7 @@ int findLandlineLocation(NumberLocationFiles& f, std::string_view n, std::string
     }
     while (mid > 0) {
         std::uint16_t before = 0;
-        if (!readU16(f.locate, f.locateSize, 2 + 28ull * std::uint64_t(mid - 1), before) || before != key) break;
+        if (!readU16(f.locate, 2 + 28ull * std::uint64_t(mid - 1), before) || before != key) break;
         --mid;
     }
     char place[26];

@@ -1,23 +1,26 @@
 #pragma once
 // Where a Chinese phone number is registered, read from telnum.dat (mobile number blocks) and
-// locate.dat (places). The reader keeps no state between look-ups and checks every offset, length
-// and count it reads against the file, so a short or garbled file gives "not found".
+// locate.dat (places). Both files of a folder are read once and kept in memory until the kernel
+// reports a change to them (an update replaces them); the next look-up then reads them again.
+// Every offset, length and count is checked against the bytes, so a short or garbled file gives
+// "not found".
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The two files as a look-up reads them.
 struct NumberLocationFiles {
-    int telnum = -1;
-    int locate = -1;
-    std::uint64_t telnumSize = 0;
-    std::uint64_t locateSize = 0;
     struct Group {
         std::uint16_t prefix = 0;
         std::uint64_t start = 0;
         std::uint16_t length = 0;
     };
-    std::vector<Group> groups;
+    std::span<const std::uint8_t> telnum, locate;
+    std::span<const Group> groups;
+    std::shared_ptr<const void> owner;  // keeps the bytes above while the look-up runs
 };
 
 // 1 when found (the three texts set, the operator empty for fixed lines and unknown prefixes),

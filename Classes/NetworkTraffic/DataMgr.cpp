@@ -1,6 +1,7 @@
 #include "NetworkTraffic/DataMgr.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 #include "AppShell/Configuration.h"
@@ -14,6 +15,7 @@
 #include "NetworkTraffic/DateUtil.h"
 #include "NetworkTraffic/IFDataCalc.h"
 #include "NetworkTraffic/IFDataMgr.h"
+#include "NetworkTraffic/LegacyDayUsageReader.h"
 #include "Store/ManagedObject.h"
 
 namespace {
@@ -208,8 +210,15 @@ std::optional<std::string> DataMgr::_usageDetaliPath() {
     return fnd::path::join(folder, "DataUsageDetail.plist");
 }
 
-std::vector<DataMgr::LegacyDay> DataMgr::legacyDayUsage(const fnd::Data& bytes) {
-    std::vector<LegacyDay> days;
+namespace {
+// A usage file larger than this is no list of days the earlier monitor wrote.
+constexpr std::size_t kMaxUsageFileBytes = 64u << 20;
+
+bool isBinaryPropertyList(const std::uint8_t* bytes, std::size_t size) { return size >= 6 && std::memcmp(bytes, "bplist", 6) == 0; }
+
+// The days of a property list already read whole (the binary form).
+std::vector<DataMgr::LegacyDay> daysOf(const fnd::Data& bytes) {
+    std::vector<DataMgr::LegacyDay> days;
     const auto file = fnd::plist::parse(bytes);
     if (!file || !file->isArray()) return days;
     for (const fnd::Value& element : file->asArray()) {
@@ -234,15 +243,25 @@ std::vector<DataMgr::LegacyDay> DataMgr::legacyDayUsage(const fnd::Data& bytes) 
     }
     return days;
 }
+}  // namespace
 
-void DataMgr::migrateToIFData() {
+std::vector<DataMgr::LegacyDay> DataMgr::legacyDayUsage(const fnd::Data& bytes) {
+    if (bytes.size() > kMaxUsageFileBytes) return {};
+    if (isBinaryPropertyList(bytes.data(), bytes.size())) return daysOf(bytes);
+    return LegacyDayUsageReader::read(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::vector<DataMgr::LegacyDay> DataMgr::legacyDayUsageOfFile(const std::string& path) {
+    const auto bytes = fnd::FileManager::readFile(path, kMaxUsageFileBytes);
+    return bytes ? legacyDayUsage(*bytes) : std::vector<LegacyDay>{};
+}
+
+bool DataMgr::migrateToIFData() {
     IFDataMgr& recorder = IFDataMgr::sharedObject();
     if (const auto path = _usageDetaliPath()) {
-        const auto bytes = fnd::FileManager::readFile(*path, 64u << 20);
         std::vector<IFDataMgr::DayTotals> days;
-        if (bytes)
-            for (const LegacyDay& day : legacyDayUsage(*bytes)) days.push_back({day.date, day.bytes, 0});
+        for (const LegacyDay& day : legacyDayUsageOfFile(*path)) days.push_back({day.date, day.bytes, 0});
         recorder.setWWANUsage(days);
     }
-    recorder.save();
+    return recorder.save();
 }

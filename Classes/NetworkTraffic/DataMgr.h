@@ -67,13 +67,16 @@ public:
     // ---- the earlier monitor's data ----
     // YES when the settings store holds the running build's version under the key.
     static bool checkVersionNumIsTheSameWithKey(const std::string& key);
-    // Imports the usage file's days into the recorder as day totals, then saves.
-    static void migrateToIFData();
+    // Imports the usage file's days into the recorder as day totals, then saves; false when the
+    // save failed (the takeover is then not done).
+    static bool migrateToIFData();
     // Library/NetworkTraffic/DataUsageDetail.plist, the folder made when missing; none when it
     // cannot be.
     static std::optional<std::string> _usageDetaliPath();
     // The days of a usage file's bytes. A day without a date, with a record whose "usage" is no
     // number, or whose sum is not finite or does not fit 64 bits is left out; unreadable bytes
-    // give none.
+    // give none. The XML form is read as a stream of elements (LegacyDayUsageReader), the binary
+    // one as a whole.
     static std::vector<LegacyDay> legacyDayUsage(const fnd::Data& bytes);
+    static std::vector<LegacyDay> legacyDayUsageOfFile(const std::string& path);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "Device/Location.h"
 #include "Foundation/Clock.h"
@@ -167,9 +168,51 @@ void IFDataCalc::resetMonthlyJustify() {
     save();
 }
 
-void IFDataCalc::setWWANUsage(std::int64_t wwan, std::int64_t wifi, fnd::Date date) {
-    adjustIFData(0, 0, wwan, 1, date, true);
-    adjustIFData(1, 0, wifi, 1, date, true);
+void IFDataCalc::setWWANUsage(std::int64_t wwan, std::int64_t wifi, fnd::Date date) { setWWANUsage({{date, wwan, wifi}}); }
+
+// A day's totals are two day calibrations, from an absolute figure (from_value -1), that its
+// daily sum points at; the sum is made when the day has none.
+void IFDataCalc::setWWANUsage(const std::vector<IFDayTotals>& days) {
+    const auto& context = managedObjectContext();
+    if (!context || days.empty()) return;
+    IFUtil& util = IFUtil::sharedObject();
+    std::vector<fnd::Date> starts;
+    starts.reserve(days.size());
+    for (const IFDayTotals& d : days) starts.push_back(util.dateByDay(d.date));
+    const auto [earliest, latest] = std::minmax_element(starts.begin(), starts.end());
+    // The first sum of each date, as a look-up of one date finds it.
+    std::map<double, Row> sums;
+    store::FetchRequest r(ifdata::kSumDaily);
+    r.predicate = dateRange(*earliest, util.dateByNextDay(*latest));
+    r.sortDescriptors = {{"date", true}};
+    for (const Row& row : context->executeFetchRequest(r).value_or(std::vector<Row>{}))
+        sums.try_emplace(dateOf(row).secondsSinceReference, row);
+    const char* entities[2] = {ifdata::kJustifyDailyWWAN, ifdata::kJustifyDailyWiFi};
+    std::int64_t sequence[2];
+    for (int type : {0, 1}) {
+        Row last = lastEntityObject(entities[type]);
+        sequence[type] = last ? intOf(last, "sequence") : 0;
+    }
+    const auto sinceBoot = std::uint32_t(util.secondsSinceBoot());
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        Row& sum = sums[starts[i].secondsSinceReference];
+        if (!sum) {
+            if (!(sum = insertNewObject(ifdata::kSumDaily))) return;
+            sum->setValue(starts[i], "date");
+        }
+        for (int type : {0, 1}) {
+            Row j = insertNewObject(entities[type]);
+            if (!j) return;
+            const std::int64_t bytes = type ? days[i].wifi : days[i].wwan;
+            j->setValue(++sequence[type], "sequence");
+            j->setValue(fnd::Clock::now(), "date");
+            j->setValue(sinceBoot, "sec_since_boot");
+            j->setValue(-1, "from_value");
+            j->setValue(bytes, "to_value");
+            j->setValue(bytes, "delta_value");
+            sum->setRelatedObject(j, type ? "justify_wifi" : "justify_wwan");
+        }
+    }
 }
 
 IFDataCalc::Row IFDataCalc::monthlyJustify(int type, fnd::Date date) {

@@ -71,6 +71,9 @@ public:
     void adjustIFData(int type, std::int64_t from, std::int64_t to, int unit, fnd::Date date, bool resetJustify);
     void resetMonthlyJustify() override;
     void setWWANUsage(std::int64_t wwan, std::int64_t wifi, fnd::Date date) override;
+    // Each day as the one-day form takes it (in order, a later day of the same date winning),
+    // with the store asked three times in all rather than four times a day.
+    void setWWANUsage(const std::vector<IFDayTotals>& days);
     Row monthlyJustify(int type, fnd::Date date);
 
     // ---- totals and lists ----
@@ -97,11 +100,18 @@ public:
 private:
     // The last counter reading of each interface, by name.
     using InterfaceRows = std::map<std::string, Row>;
+    // What the store keeps of earlier samples: each interface's last reading, and the last sample
+    // of each kind (0 mobile, 1 Wi-Fi) when there is one.
+    struct KeptReadings {
+        InterfaceRows interfaces;
+        Row lastSample[2];
+    };
     // Fills the sample's increments of one type by differencing each interface against its last
     // reading; `rows` is null when those readings belong to another boot.
     void recordIncrement(const Row& sample, int type, const std::vector<IFUtil::InterfaceCounters>& readings,
-                         const InterfaceRows* rows);
-    InterfaceRows interfaceRows();
+                         const InterfaceRows* rows, const Row& lastOfKind);
+    KeptReadings keptReadings();
+    void keepLastSamples(const Row& sample, KeptReadings& kept);
     // Keeps each interface's reading for the next sample; an interface missing from the readings is
     // forgotten, so that when it comes back (its counters started again) all its bytes are new.
     void keepInterfaceReadings(const std::vector<IFUtil::InterfaceCounters>& readings, InterfaceRows& rows,

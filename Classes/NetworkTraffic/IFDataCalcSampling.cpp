@@ -99,15 +99,33 @@ void IFDataCalc::recordWifiSumSinceBoot(const Row& sample) {
     r->setValue(intOf(r, "wifi_out") + out, "wifi_out");
 }
 
-IFDataCalc::InterfaceRows IFDataCalc::interfaceRows() {
-    InterfaceRows rows;
+IFDataCalc::KeptReadings IFDataCalc::keptReadings() {
+    KeptReadings kept;
     const auto& context = managedObjectContext();
-    if (!context) return rows;
-    store::FetchRequest r(ifdata::kSumSpecial);
-    r.predicate = Predicate::comparison("key", Op::NotEqual, ifdata::kWifiTrafficSinceBoot);
-    for (const Row& row : context->executeFetchRequest(r).value_or(std::vector<Row>{}))
-        rows.emplace(row->valueForKey("key").asString(""), row);
-    return rows;
+    if (!context) return kept;
+    for (const Row& row : context->executeFetchRequest(store::FetchRequest(ifdata::kSumSpecial)).value_or(std::vector<Row>{})) {
+        const std::string key = row->valueForKey("key").asString("");
+        if (key == ifdata::kWifiTrafficSinceBoot) continue;
+        if (key == ifdata::kLastWWANSample || key == ifdata::kLastWiFiSample) kept.lastSample[key == ifdata::kLastWiFiSample ? 1 : 0] = row;
+        else kept.interfaces.emplace(key, row);
+    }
+    return kept;
+}
+
+void IFDataCalc::keepLastSamples(const Row& sample, KeptReadings& kept) {
+    for (int type : {0, 1}) {
+        std::uint32_t in = 0, out = 0;
+        getIBytes(&in, &out, sample, type);
+        if (in == 0 && out == 0) continue;
+        Row& row = kept.lastSample[type];
+        if (!row) {
+            if (!(row = insertNewObject(ifdata::kSumSpecial))) continue;
+            row->setValue(type ? ifdata::kLastWiFiSample : ifdata::kLastWWANSample, "key");
+        }
+        row->setValue(in, counterKey(type, true));
+        row->setValue(out, counterKey(type, false));
+        row->setValue(sample->valueForKey("date"), "date");
+    }
 }
 
 void IFDataCalc::keepInterfaceReadings(const std::vector<IFUtil::InterfaceCounters>& readings, InterfaceRows& rows,
@@ -140,7 +158,7 @@ void IFDataCalc::keepInterfaceReadings(const std::vector<IFUtil::InterfaceCounte
 }
 
 void IFDataCalc::recordIncrement(const Row& sample, int type, const std::vector<IFUtil::InterfaceCounters>& readings,
-                                 const InterfaceRows* rows) {
+                                 const InterfaceRows* rows, const Row& lastOfKind) {
     std::uint32_t cI = 0, cO = 0;
     getIBytes(&cI, &cO, sample, type);
     if (cI == 0 && cO == 0) return;
@@ -167,11 +185,15 @@ void IFDataCalc::recordIncrement(const Row& sample, int type, const std::vector<
     // are new. On the first sample of a boot they are the bytes since boot, which count when an
     // earlier boot left a sample of this type.
     if (unseen && !rows) {
-        Row previous = lastEntityObject(
-            ifdata::kHistoryPrimary,
-            Predicate::andPredicate({Predicate::comparison("sequence", Op::NotEqual, sample->valueForKey("sequence")),
-                                     Predicate::orPredicate({Predicate::comparison(counterKey(type, true), Op::Greater, 0),
-                                                             Predicate::comparison(counterKey(type, false), Op::Greater, 0)})}));
+        // The kept last sample of this kind answers at once; a store from before it was kept looks
+        // back through its history, once: the sample in hand is kept from now on.
+        const bool previous =
+            lastOfKind ||
+            lastEntityObject(ifdata::kHistoryPrimary,
+                             Predicate::andPredicate(
+                                 {Predicate::comparison("sequence", Op::NotEqual, sample->valueForKey("sequence")),
+                                  Predicate::orPredicate({Predicate::comparison(counterKey(type, true), Op::Greater, 0),
+                                                          Predicate::comparison(counterKey(type, false), Op::Greater, 0)})}));
         if (!previous) {
             // The very first Wi-Fi sample: the bytes since boot are this month's, when the boot is.
             IFUtil& util = IFUtil::sharedObject();
@@ -219,14 +241,15 @@ void IFDataCalc::recordTrafficAtCurrentLocation(const dev::Location* location, b
     if (elapsed >= kLongTimeSeconds && delegate_) delegate_->longTimeNoTrafficRecord();
 
     if (readings) {
-        InterfaceRows rows = interfaceRows();
+        KeptReadings kept = keptReadings();
         // A previous sample kept from another boot record (the wall clock moved, the counters did
         // not go back) brings no increments: that stretch of traffic is not counted.
         if (!last || lastOfThisBoot) {
-            recordIncrement(sample, 0, *readings, lastOfThisBoot ? &rows : nullptr);
-            recordIncrement(sample, 1, *readings, lastOfThisBoot ? &rows : nullptr);
+            for (int type : {0, 1})
+                recordIncrement(sample, type, *readings, lastOfThisBoot ? &kept.interfaces : nullptr, kept.lastSample[type]);
         }
-        keepInterfaceReadings(*readings, rows, dateOf(sample));
+        keepInterfaceReadings(*readings, kept.interfaces, dateOf(sample));
+        keepLastSamples(sample, kept);
     }
     recordWifiSumSinceBoot(sample);
     recordSumFrom(last, sample);

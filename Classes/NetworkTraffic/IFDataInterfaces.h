@@ -51,6 +51,12 @@ public:
     virtual void trafficMayBeLostOnReboot() = 0;
 };
 
+// One day's totals as an import gives them (the earlier monitor's takeover).
+struct IFDayTotals {
+    fnd::Date date;
+    std::int64_t wwan = 0, wifi = 0;
+};
+
 class IFDataCalcInterface {
 public:
     using Row = std::shared_ptr<store::ManagedObject>;

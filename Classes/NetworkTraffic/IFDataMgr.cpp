@@ -116,9 +116,7 @@ void IFDataMgr::setWWANUsage(std::int64_t wwan, std::int64_t wifi, fnd::Date dat
 }
 
 void IFDataMgr::setWWANUsage(const std::vector<DayTotals>& days) {
-    write([&](IFDataCalc& w) {
-        for (const DayTotals& d : days) w.setWWANUsage(d.wwan, d.wifi, d.date);
-    });
+    write([&](IFDataCalc& w) { w.setWWANUsage(days); });
 }
 
 bool IFDataMgr::save() {

@@ -65,10 +65,7 @@ public:
     // Imports a day's totals without saving.
     void setWWANUsage(std::int64_t wwan, std::int64_t wifi, fnd::Date date) override;
     // The same for many days in one turn of the writer (the earlier monitor's takeover).
-    struct DayTotals {
-        fnd::Date date;
-        std::int64_t wwan = 0, wifi = 0;
-    };
+    using DayTotals = IFDayTotals;
     void setWWANUsage(const std::vector<DayTotals>& days);
     bool save() override;
 

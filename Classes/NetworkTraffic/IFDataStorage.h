@@ -21,9 +21,15 @@ inline constexpr const char* kJustifyDailyWWAN = "JUSTIFY_SUM_DAILY_WWAN";
 inline constexpr const char* kJustifyDailyWiFi = "JUSTIFY_SUM_DAILY_WIFI";
 inline constexpr const char* kJustifyMonthlyWWAN = "JUSTIFY_SUM_MONTHLY_WWAN";
 inline constexpr const char* kJustifyMonthlyWiFi = "JUSTIFY_SUM_MONTHLY_WIFI";
-// The Wi-Fi bytes since the current boot. Every other key of SUM_SPECIAL is an interface name
-// (at most 15 characters on Linux, so never this key) whose last counter reading the row keeps.
+// The Wi-Fi bytes since the current boot. Every other key of SUM_SPECIAL but the two below is an
+// interface name (at most 15 characters on Linux, so never one of these keys) whose last counter
+// reading the row keeps.
 inline constexpr const char* kWifiTrafficSinceBoot = "SUM_WIFI_TRAFFIC_SINCE_BOOT";
+// The last sample of each kind whose counters of that kind were not both 0: its counters of that
+// kind and its date. The first sample of a boot asks them whether the history holds such a sample,
+// instead of looking back through it.
+inline constexpr const char* kLastWWANSample = "SUM_LAST_WWAN_SAMPLE";
+inline constexpr const char* kLastWiFiSample = "SUM_LAST_WIFI_SAMPLE";
 }  // namespace ifdata
 
 class IFDataStorage {

@@ -1,6 +1,7 @@
 #include "Device/AudioFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <bit>
@@ -81,7 +82,24 @@ OSStatus AudioFile::createWithPath(const std::string& path, std::uint32_t fileTy
     return 0;
 }
 
+AudioFile::AudioFile(int fd, AudioStreamBasicDescription format) : fd_(fd), format_(format) {
+    // The head lies inside the file from the start, so the mapping never reaches past its end.
+    void* head = ::mmap(nullptr, kSamplesAt, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (head != MAP_FAILED) head_ = static_cast<std::uint8_t*>(head);
+}
+
 AudioFile::~AudioFile() { close(); }
+
+bool AudioFile::writeDataSize(std::uint64_t size) {
+    if (!head_) {
+        std::uint8_t bytes[8];
+        putBE(bytes, size, 8);
+        return writeAll(fd_, bytes, 8, off_t(kDataSizeAt));
+    }
+    // A store into the shared page is in the file's cache at once, as a write would be.
+    putBE(head_ + kDataSizeAt, size, 8);
+    return true;
+}
 
 OSStatus AudioFile::writePackets(std::uint32_t bytes, std::int64_t startPacket, std::uint32_t& ioPackets,
                                  const void* data) {
@@ -96,9 +114,7 @@ OSStatus AudioFile::writePackets(std::uint32_t bytes, std::int64_t startPacket, 
     if (!writeAll(fd_, data, std::size_t(packets) * per, at)) return kAudioFileUnspecifiedError;
     const std::int64_t end = startPacket + packets;
     if (end > packets_) {
-        std::uint8_t size[8];
-        putBE(size, 4 + std::uint64_t(end) * per, 8);
-        if (!writeAll(fd_, size, 8, off_t(kDataSizeAt))) return kAudioFileUnspecifiedError;
+        if (!writeDataSize(4 + std::uint64_t(end) * per)) return kAudioFileUnspecifiedError;
         packets_ = end;
     }
     ioPackets = packets;
@@ -117,6 +133,8 @@ OSStatus AudioFile::setMagicCookie(const void*, std::uint32_t) {
 
 OSStatus AudioFile::close() {
     if (fd_ < 0) return kAudioFileNotOpenError;
+    if (head_) ::munmap(head_, kSamplesAt);
+    head_ = nullptr;
     const int rc = ::close(fd_);
     fd_ = -1;
     return rc == 0 ? 0 : kAudioFileUnspecifiedError;

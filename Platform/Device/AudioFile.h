@@ -2,7 +2,8 @@
 // Audio files for writing, simulated where the phone has its audio file services: a CAF writer for
 // linear PCM. The file is whole after every write: its header and audio description come first,
 // and the size of its data chunk is brought up to date after each write, so a recording cut short
-// (the process ends, the power goes) leaves a file every reader takes as it stands.
+// (the process ends, the power goes) leaves a file every reader takes as it stands. The size is
+// written through a shared mapping of the file's head, so that a write costs one system call.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,8 +41,11 @@ public:
     static std::uint32_t cafFormatFlags(const AudioStreamBasicDescription& format);
 
 private:
-    AudioFile(int fd, AudioStreamBasicDescription format) : fd_(fd), format_(format) {}
+    AudioFile(int fd, AudioStreamBasicDescription format);
+    bool writeDataSize(std::uint64_t size);
+
     int fd_ = -1;
+    std::uint8_t* head_ = nullptr;  // the mapped head; null where mapping failed (the size is then written)
     AudioStreamBasicDescription format_;
     std::int64_t packets_ = 0;
 };

@@ -12,7 +12,7 @@ namespace {
 
 // A walk stops after this many chunks: real files have a handful, and a file of millions of empty
 // chunks must not keep the caller busy.
-constexpr int kMaxChunks = 4096;
+constexpr int kMaxChunks = caf::kMaxChunks;
 constexpr double kMaxSampleRate = 1e7;
 
 using audio::Endian;
@@ -40,50 +40,24 @@ audio::ChunkReader chunksOf(const Reader& r, std::uint64_t begin, audio::ChunkLa
                               begin, r.size, layout);
 }
 
-// CAF: "caff", version 1, flags; then chunks of a four-character type and a signed 64-bit
-// big-endian size. 'desc' describes the format, 'data' opens with a 4-byte edit count; a data size
-// of -1 means the samples run to the end of the file.
 std::optional<PcmLayout> readCaf(const Reader& r) {
-    std::uint8_t head[8];
-    if (!r.read(0, head, 8) || audio::readU16(head + 4, Endian::Big) != 1) return std::nullopt;
-    std::optional<PcmLayout> format;
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> data;  // offset, length
-    audio::ChunkReader chunks = chunksOf(r, 8, {Endian::Big, 8, false, true});
-    audio::Chunk c;
-    for (int n = 0; n < kMaxChunks && !(format && data); ++n) {
-        if (!chunks.next(c)) {
-            if (!chunks.error().empty()) return std::nullopt;
-            break;
-        }
-        const std::int64_t size = std::int64_t(c.declared);
-        if (c.id == "data") {
-            // Whatever the size claims, the edit count must be there: a file cut off inside it
-            // has no first sample to point at.
-            if ((size != -1 && size < 4) || c.size < 4) return std::nullopt;
-            data = {{c.offset + 4, c.size - 4}};
-        } else if (size < 0) {
-            return std::nullopt;
-        }
-        if (c.id == "desc") {
-            std::uint8_t d[32];
-            if (c.size < 32 || !r.read(c.offset, d, 32)) return std::nullopt;
-            const caf::Description desc = caf::readDescription(d);
-            if (desc.formatID != caf::kFormatLinearPCM) return std::nullopt;
-            if (desc.framesPerPacket != 1) return std::nullopt;  // linear PCM packs one frame a packet
-            PcmLayout l;
-            l.sampleRate = desc.sampleRate;
-            l.channels = desc.channelsPerFrame;
-            l.bitsPerChannel = desc.bitsPerChannel;
-            l.bytesPerFrame = desc.bytesPerPacket;
-            l.floatingPoint = desc.formatFlags & caf::kFlagIsFloat;
-            l.bigEndian = !(desc.formatFlags & caf::kFlagIsLittleEndian);
-            format = l;
-        }
-    }
-    if (!format || !data) return std::nullopt;
-    format->dataOffset = data->first;
-    format->dataLength = data->second;
-    return plausible(*format) ? format : std::nullopt;
+    caf::File file;
+    std::string error;
+    if (!caf::read([&r](std::uint64_t offset, void* out, std::size_t n) { return r.read(offset, out, n); }, r.size, file, error))
+        return std::nullopt;
+    const caf::Description& desc = file.description;
+    if (desc.formatID != caf::kFormatLinearPCM) return std::nullopt;
+    if (desc.framesPerPacket != 1) return std::nullopt;  // linear PCM packs one frame a packet
+    PcmLayout l;
+    l.sampleRate = desc.sampleRate;
+    l.channels = desc.channelsPerFrame;
+    l.bitsPerChannel = desc.bitsPerChannel;
+    l.bytesPerFrame = desc.bytesPerPacket;
+    l.floatingPoint = desc.formatFlags & caf::kFlagIsFloat;
+    l.bigEndian = !(desc.formatFlags & caf::kFlagIsLittleEndian);
+    l.dataOffset = file.audioOffset;
+    l.dataLength = file.audioSize;
+    return plausible(l) ? std::optional<PcmLayout>(l) : std::nullopt;
 }
 
 // WAVE: "RIFF", a 32-bit little-endian size, "WAVE"; then chunks of a four-character id and a

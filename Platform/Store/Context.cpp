@@ -120,20 +120,18 @@ bool Context::save(Error* error) {
         std::lock_guard cg(coordinator_->mutex());
         if (!s->save(batch, error)) return false;
     }
-    std::unordered_map<std::int64_t, ObjectID> permanent;
-    permanent.reserve(batch.inserted.size());
     registry_.reserve(registry_.size() + batch.inserted.size());
     for (std::size_t i = 0; i < batch.inserted.size(); ++i) {
         ManagedObject* o = batch.inserted[i];
-        ObjectID id(o->entity_, s, batch.insertedKeys[i], false);
-        permanent.emplace(o->id_.primaryKey(), id);
-        o->id_ = id;
+        o->id_ = ObjectID(o->entity_, s, batch.insertedKeys[i], false);
     }
+    // A reference to an object saved with it takes that object's new key (the reference names the
+    // object's own entity); one to an object that left the context is cleared.
     auto settle = [&](ManagedObject* o) {
         for (auto& r : o->related_)
             if (r.isTemporaryID()) {
-                auto it = permanent.find(r.primaryKey());
-                r = it == permanent.end() ? ObjectID() : it->second;
+                const std::int64_t key = batch.permanentKey(r.primaryKey());
+                r = key ? ObjectID(r.entity(), s, key, false) : ObjectID();
             }
         o->state_ = ManagedObject::State::Clean;
     };
@@ -221,10 +219,11 @@ ObjectPtr Context::materialize(StoreRow& row) {
     if (it != registry_.end()) o = it->second.lock();
     if (o && o->hasChanges()) return o;  // unsaved changes win over the stored row
     if (!o) {
-        o = std::make_shared<ManagedObject>(row.entity, this, ObjectID(row.entity, store(), row.key, false));
+        o = std::make_shared<ManagedObject>(row.entity, this, ObjectID(row.entity, store(), row.key, false), std::move(row.values));
         registry_[key] = o;
+    } else {
+        o->values_ = std::move(row.values);
     }
-    o->values_ = std::move(row.values);
     const auto& rels = row.entity->relationships();
     for (std::size_t i = 0; i < rels.size(); ++i) {
         std::int64_t k = i < row.related.size() ? row.related[i] : 0;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -84,7 +85,10 @@ private:
 
     CoordinatorPtr coordinator_;
     mutable std::recursive_mutex mutex_;
-    std::unordered_map<RowKey, std::weak_ptr<ManagedObject>, RowKeyHash> registry_;
+    // The registry's entries come from a pool of the context's own: a save or fetch of many rows
+    // makes as many entries, each too small to be worth a call to the allocator.
+    std::pmr::unsynchronized_pool_resource registryPool_;
+    std::pmr::unordered_map<RowKey, std::weak_ptr<ManagedObject>, RowKeyHash> registry_{&registryPool_};
     std::size_t registryPruneAt_ = 1024;
     std::vector<ObjectPtr> inserted_, updated_, deleted_;
     std::size_t pendingInserted_ = 0;  // live entries of inserted_

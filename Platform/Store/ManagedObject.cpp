@@ -7,6 +7,11 @@ namespace store {
 ManagedObject::ManagedObject(const EntityDescription* entity, Context* context, ObjectID id)
     : entity_(entity), context_(context), id_(id), values_(entity->attributes().size()), related_(entity->relationships().size()) {}
 
+ManagedObject::ManagedObject(const EntityDescription* entity, Context* context, ObjectID id, std::vector<fnd::Value> values)
+    : entity_(entity), context_(context), id_(id), values_(std::move(values)), related_(entity->relationships().size()) {
+    values_.resize(entity->attributes().size());
+}
+
 const fnd::Value& ManagedObject::valueForKey(std::string_view key) const {
     int slot = entity_->attributeSlot(key);
     return slot < 0 ? fnd::Value::null() : values_[std::size_t(slot)];

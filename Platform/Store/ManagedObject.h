@@ -20,6 +20,8 @@ public:
     enum class State { Clean, Inserted, Updated, Deleted };
 
     ManagedObject(const EntityDescription* entity, Context* context, ObjectID id);
+    // With its attribute values as read (one a slot).
+    ManagedObject(const EntityDescription* entity, Context* context, ObjectID id, std::vector<fnd::Value> values);
 
     const EntityDescription& entity() const { return *entity_; }
     const ObjectID& objectID() const { return id_; }

@@ -100,10 +100,9 @@ bool EntityMigrationPolicy::createDestinationInstances(const ObjectPtr& source, 
                                                        Error* error) {
     ObjectPtr dest = manager.destinationContext()->insertNewObject(mapping.destinationEntityName);
     if (!dest) return fail(error, ErrorCode::Migration, "cannot make a " + mapping.destinationEntityName);
-    for (const auto& pm : mapping.attributeMappings) {
-        if (pm.valueExpression.empty()) continue;
-        const fnd::Value& v = source->valueForKey(pm.valueExpression);
-        if (!v.isNull()) dest->setValue(v, pm.name);
+    for (const auto& [from, to] : manager.attributeSlots(mapping, source->entity(), dest->entity())) {
+        const fnd::Value& v = source->valueAtSlot(from);
+        if (!v.isNull()) dest->setValueAtSlot(to, v);
     }
     manager.associateSourceInstance(source, dest, mapping);
     return true;
@@ -111,6 +110,7 @@ bool EntityMigrationPolicy::createDestinationInstances(const ObjectPtr& source, 
 
 bool EntityMigrationPolicy::createRelationships(const ObjectPtr& destination, const EntityMapping& mapping, MigrationManager& manager,
                                                 Error*) {
+    if (mapping.relationshipMappings.empty()) return true;
     ObjectPtr source = manager.sourceInstanceForDestinationInstance(destination.get());
     if (!source) return true;
     for (const auto& rm : mapping.relationshipMappings) {
@@ -150,16 +150,40 @@ void MigrationManager::report(float progress) {
 }
 
 void MigrationManager::associateSourceInstance(const ObjectPtr& source, const ObjectPtr& destination, const EntityMapping&) {
-    forward_[source.get()].push_back(destination);
-    backward_[destination.get()] = source;
+    Destinations& d = forward_[source.get()];
+    d.source = source;
+    if (!d.first) d.first = destination;
+    else d.more.push_back(destination);
+    if (backwardMade_) backward_[destination.get()] = source;
+}
+
+const std::vector<std::pair<int, int>>& MigrationManager::attributeSlots(const EntityMapping& mapping, const EntityDescription& source,
+                                                                        const EntityDescription& destination) {
+    auto [it, made] = slots_.try_emplace(SlotKey{&mapping, &source, &destination});
+    if (made)
+        for (const auto& pm : mapping.attributeMappings) {
+            if (pm.valueExpression.empty()) continue;
+            const int from = source.attributeSlot(pm.valueExpression), to = destination.attributeSlot(pm.name);
+            if (from >= 0 && to >= 0) it->second.emplace_back(from, to);
+        }
+    return it->second;
 }
 
 std::vector<ObjectPtr> MigrationManager::destinationInstancesForSourceInstance(const ManagedObject* source) const {
-    auto it = forward_.find(source);
-    return it == forward_.end() ? std::vector<ObjectPtr>{} : it->second;
+    std::vector<ObjectPtr> out;
+    if (auto it = forward_.find(source); it != forward_.end()) it->second.forEach([&](const ObjectPtr& d) { out.push_back(d); });
+    return out;
 }
 
-ObjectPtr MigrationManager::sourceInstanceForDestinationInstance(const ManagedObject* destination) const {
+ObjectPtr MigrationManager::sourceInstanceForDestinationInstance(const ManagedObject* destination) {
+    if (!backwardMade_) {
+        backward_.reserve(forward_.size());
+        for (const auto& entry : forward_) {
+            const Destinations& made = entry.second;
+            made.forEach([&](const ObjectPtr& d) { backward_[d.get()] = made.source; });
+        }
+        backwardMade_ = true;
+    }
     auto it = backward_.find(destination);
     return it == backward_.end() ? nullptr : it->second;
 }
@@ -184,6 +208,8 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
         if (destinationContext_) destinationContext_->reset();
         forward_.clear();
         backward_.clear();
+        backwardMade_ = false;
+        slots_.clear();
         sourceContext_.reset();
         destinationContext_.reset();
         sourceCoordinator.reset();
@@ -196,7 +222,10 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
     if (!sourceCoordinator->addPersistentStore(sourceType, "", sourcePath, sourceOptions, &e))
         return finish(fail(error, ErrorCode::Migration, "cannot open the source store: " + e.message));
     removeStoreFiles(temp);
-    if (!destCoordinator->addPersistentStore(destinationType, "", temp, destinationOptions, &e))
+    // The new file is synced once, by the metadata write below, before it takes the store's place.
+    StoreOptions tempOptions = destinationOptions;
+    tempOptions.scratch = true;
+    if (!destCoordinator->addPersistentStore(destinationType, "", temp, tempOptions, &e))
         return finish(fail(error, ErrorCode::Migration, "cannot make the destination store: " + e.message));
     sourceContext_ = std::make_unique<Context>(sourceCoordinator);
     destinationContext_ = std::make_unique<Context>(destCoordinator);
@@ -227,6 +256,10 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
         total += 2 * step.sources.size();
         steps.push_back(std::move(step));
     }
+    std::size_t sources = 0;
+    for (const auto& step : steps) sources += step.sources.size();
+    forward_.reserve(sources);
+    backward_.reserve(sources);
     std::size_t done = 0;
     float reported = 0;
     auto advance = [&]() {
@@ -241,7 +274,8 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
         for (const auto& source : step.sources) {
             if (cancelled_) return finish(fail(error, ErrorCode::MigrationCancelled, "the migration was cancelled"));
             if (!step.policy->createDestinationInstances(source, *step.mapping, *this, error)) return finish(false);
-            for (const auto& d : destinationInstancesForSourceInstance(source.get())) step.made.push_back(d);
+            if (auto it = forward_.find(source.get()); it != forward_.end())
+                it->second.forEach([&](const ObjectPtr& d) { step.made.push_back(d); });
             advance();
         }
     }
@@ -258,13 +292,22 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
     if (cancelled_) return finish(fail(error, ErrorCode::MigrationCancelled, "the migration was cancelled"));
     if (!destinationContext_->save(&e)) return finish(fail(error, ErrorCode::Migration, "cannot save the destination: " + e.message));
     finish(true);
+    // Written with the default durability: its closing checkpoint syncs the whole file.
     auto md = PersistentStoreCoordinator::metadataForPersistentStore(destinationType, temp, &e);
     if (md) {
         for (const auto& [k, v] : custom)
             if (!md->count(k)) (*md)[k] = v;
     }
-    if (!md || !PersistentStoreCoordinator::setMetadataForPersistentStore(*md, destinationType, temp, &e) ||
-        std::rename(temp.c_str(), destinationPath.c_str()) != 0) {
+    if (!md || !PersistentStoreCoordinator::setMetadataForPersistentStore(*md, destinationType, temp, &e)) {
+        removeStoreFiles(temp);
+        return fail(error, ErrorCode::Migration, "cannot finish the migrated store at " + destinationPath + ": " + e.message);
+    }
+    // A cancel that comes before the new file takes the destination's name still wins.
+    if (cancelled_) {
+        removeStoreFiles(temp);
+        return fail(error, ErrorCode::MigrationCancelled, "the migration was cancelled");
+    }
+    if (std::rename(temp.c_str(), destinationPath.c_str()) != 0) {
         removeStoreFiles(temp);
         return fail(error, ErrorCode::Migration, "cannot finish the migrated store at " + destinationPath + ": " + e.message);
     }

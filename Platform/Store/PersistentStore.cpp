@@ -22,6 +22,16 @@ namespace store {
 
 namespace {
 
+// A save that puts at least this many rows into an empty table builds that table's indexes after
+// the rows.
+constexpr std::int64_t kBulkInsertRows = 1000;
+
+std::string upper(const std::string& s) {
+    std::string u = s;
+    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
 std::string quoted(const std::string& ident) { return "\"" + ident + "\""; }
 
 std::string newUUID() {
@@ -59,14 +69,15 @@ bool fileWritable(const std::string& path) {
     return (st.st_mode & 0222) != 0;
 }
 
-bool bindValue(sql::Statement& s, int i, const fnd::Value& v, AttributeType type) {
+// `inPlace`: the value outlives the statement's run, so its bytes need no copy.
+bool bindValue(sql::Statement& s, int i, const fnd::Value& v, AttributeType type, bool inPlace = false) {
     if (v.isNull()) return s.bindNull(i);
     switch (type) {
         case AttributeType::Double:
         case AttributeType::Float: return s.bindDouble(i, v.asDouble());
         case AttributeType::Date: return s.bindDouble(i, v.asDate().secondsSinceReference);
-        case AttributeType::String: return s.bindText(i, v.asString());
-        case AttributeType::Binary: return s.bindBlob(i, v.asData());
+        case AttributeType::String: return inPlace ? s.bindTextInPlace(i, v.asString()) : s.bindText(i, v.asString());
+        case AttributeType::Binary: return inPlace ? s.bindBlobInPlace(i, v.asData()) : s.bindBlob(i, v.asData());
         default:
             if (v.isReal()) return s.bindDouble(i, v.asDouble());
             return s.bindInt(i, v.isBool() ? (v.asBool() ? 1 : 0) : v.asInt());
@@ -461,6 +472,24 @@ struct PersistentStore::Impl {
         return true;
     }
 
+    // Drops the table's indexes (those the file declares), adding their statements to `dropped`
+    // so that they can be built again.
+    bool takeIndexes(const TableInfo& t, std::vector<std::pair<std::string, std::string>>& dropped, Error* error) {
+        auto s = prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL", error);
+        if (!s) return false;
+        s->bindText(1, t.name);
+        std::vector<std::pair<std::string, std::string>> found;
+        const bool read = s->forEachRow([&](sql::Statement& row) {
+            found.emplace_back(std::string(row.columnText(0)), std::string(row.columnText(1)));
+        });
+        if (!read) return stepError(error, ErrorCode::StoreSave, "cannot read the indexes", *s);
+        for (auto& index : found) {
+            if (!db.exec("DROP INDEX " + quoted(index.first))) return sqlError(error, ErrorCode::StoreSave, "cannot set the indexes aside");
+            dropped.push_back(std::move(index));
+        }
+        return true;
+    }
+
     static bool bindAll(sql::Statement& s, const std::vector<std::pair<fnd::Value, AttributeType>>& binds, int first = 1) {
         for (std::size_t i = 0; i < binds.size(); ++i)
             if (!bindValue(s, first + int(i), binds[i].first, binds[i].second)) return false;
@@ -474,8 +503,9 @@ struct PersistentStore::Impl {
         row.entity = ei.entity;
         row.key = s.columnInt(0);
         const auto& attrs = ei.entity->attributes();
-        row.values.resize(attrs.size());
-        for (std::size_t i = 0; i < attrs.size(); ++i) row.values[i] = columnValue(s, 2 + ei.attrColumn[i], attrs[i]->type);
+        row.values.clear();
+        row.values.reserve(attrs.size());
+        for (std::size_t i = 0; i < attrs.size(); ++i) row.values.push_back(columnValue(s, 2 + ei.attrColumn[i], attrs[i]->type));
         row.related.assign(ei.relColumn.size(), 0);
         for (std::size_t i = 0; i < ei.relColumn.size(); ++i)
             if (ei.relColumn[i] >= 0) row.related[i] = s.columnInt(2 + ei.relColumn[i]);
@@ -633,31 +663,44 @@ bool PersistentStore::save(SaveBatch& batch, Error* error) {
     // Every failure below returns through here: the transaction rolls back as it goes.
     auto failed = [&](bool result) {
         batch.insertedKeys.clear();
+        batch.keyOfTemporary.clear();
         return result;
     };
-    // Keys for the new rows, one counter per table.
-    std::map<TableInfo*, std::int64_t> next;
-    for (ManagedObject* o : batch.inserted) next[m.info(&o->entity()).table] = 0;
+    // Keys for the new rows, one counter per table, and how many rows each table gets.
+    std::map<TableInfo*, std::int64_t> next, inserts;
+    for (ManagedObject* o : batch.inserted) ++inserts[m.info(&o->entity()).table];
+    for (const auto& [t, count] : inserts) next[t] = 0;
+    // An empty table that takes many rows builds its indexes once after them, rather than row by
+    // row: sorting the keys once is cheaper than a tree descent for each.
+    std::vector<std::pair<std::string, std::string>> deferredIndexes;  // name, statement
     for (auto& [t, n] : next) {
-        auto s = m.prepare("SELECT Z_MAX FROM Z_ENTITIES WHERE Z_ENT = ?", error);
-        if (!s) return failed(false);
-        s->bindInt(1, t->rootEnt);
-        sql::Step step = s->step();
-        if (step == sql::Step::Error) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot count keys", *s));
-        n = step == sql::Step::Row ? s->columnInt(0) : 0;
-        // A file copied from elsewhere may hold rows above the counter; never collide with them.
-        auto mx = m.prepare("SELECT MAX(Z_PK) FROM " + quoted(t->name), error);
-        if (!mx) return failed(false);
-        step = mx->step();
-        if (step == sql::Step::Error) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot count keys", *mx));
-        if (step == sql::Step::Row) n = std::max<std::int64_t>(n, mx->columnInt(0));
+        bool empty = false;
+        {
+            auto s = m.prepare("SELECT Z_MAX FROM Z_ENTITIES WHERE Z_ENT = ?", error);
+            if (!s) return failed(false);
+            s->bindInt(1, t->rootEnt);
+            sql::Step step = s->step();
+            if (step == sql::Step::Error) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot count keys", *s));
+            n = step == sql::Step::Row ? s->columnInt(0) : 0;
+            // A file copied from elsewhere may hold rows above the counter; never collide with them.
+            auto mx = m.prepare("SELECT MAX(Z_PK) FROM " + quoted(t->name), error);
+            if (!mx) return failed(false);
+            step = mx->step();
+            if (step == sql::Step::Error) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot count keys", *mx));
+            if (step == sql::Step::Row) n = std::max<std::int64_t>(n, mx->columnInt(0));
+            empty = step == sql::Step::Row && mx->isNull(0);
+        }
+        if (empty && inserts[t] >= kBulkInsertRows && !m.takeIndexes(*t, deferredIndexes, error)) return failed(false);
     }
-    std::unordered_map<std::int64_t, std::int64_t> temporary;
     batch.insertedKeys.reserve(batch.inserted.size());
-    for (ManagedObject* o : batch.inserted) {
-        std::int64_t k = ++next[m.info(&o->entity()).table];
-        batch.insertedKeys.push_back(k);
-        temporary[o->objectID().primaryKey()] = k;
+    {
+        std::vector<std::int64_t> temporaryKeys;
+        temporaryKeys.reserve(batch.inserted.size());
+        for (ManagedObject* o : batch.inserted) {
+            batch.insertedKeys.push_back(++next[m.info(&o->entity()).table]);
+            temporaryKeys.push_back(o->objectID().primaryKey());
+        }
+        batch.resolveTemporaryKeys(temporaryKeys);
     }
     for (auto& [t, n] : next) {
         auto s = m.prepare("UPDATE Z_ENTITIES SET Z_MAX = ? WHERE Z_ENT = ?", error);
@@ -669,13 +712,12 @@ bool PersistentStore::save(SaveBatch& batch, Error* error) {
     auto keyOf = [&](const ObjectID& id) -> std::int64_t {
         if (id.isNull() || id.persistentStore() != this) return 0;
         if (!id.isTemporaryID()) return id.primaryKey();
-        auto it = temporary.find(id.primaryKey());
-        return it == temporary.end() ? 0 : it->second;
+        return batch.permanentKey(id.primaryKey());
     };
     auto bindObject = [&](sql::Statement& s, ManagedObject* o, int at) {
         const EntityDescription& e = o->entity();
         const auto& attrs = e.attributes();
-        for (std::size_t i = 0; i < attrs.size(); ++i) bindValue(s, at++, o->valueAtSlot(int(i)), attrs[i]->type);
+        for (std::size_t i = 0; i < attrs.size(); ++i) bindValue(s, at++, o->valueAtSlot(int(i)), attrs[i]->type, true);
         const EntityInfo& ei = m.info(&e);
         for (std::size_t i = 0; i < ei.relColumn.size(); ++i) {
             if (ei.relColumn[i] < 0) continue;
@@ -685,16 +727,32 @@ bool PersistentStore::save(SaveBatch& batch, Error* error) {
         }
         return at;
     };
+    // Each entity's insert statement, taken once for the whole save.
+    std::vector<std::pair<const EntityInfo*, sql::StatementCache::Handle>> inserting;
+    const EntityInfo* lastInfo = nullptr;
+    sql::Statement* insert = nullptr;
     for (std::size_t i = 0; i < batch.inserted.size(); ++i) {
         ManagedObject* o = batch.inserted[i];
         const EntityInfo& ei = m.info(&o->entity());
-        auto s = m.prepare(ei.insertSQL, error);
-        if (!s) return failed(false);
-        s->bindInt(1, batch.insertedKeys[i]);
-        s->bindInt(2, ei.ent);
-        bindObject(*s, o, 3);
-        if (!s->run()) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot insert " + o->entity().name(), *s));
+        if (&ei != lastInfo) {
+            auto it = std::find_if(inserting.begin(), inserting.end(), [&](const auto& e) { return e.first == &ei; });
+            if (it == inserting.end()) {
+                auto h = m.prepare(ei.insertSQL, error);
+                if (!h) return failed(false);
+                inserting.emplace_back(&ei, std::move(h));
+                it = inserting.end() - 1;
+            }
+            lastInfo = &ei;
+            insert = &*it->second;
+        }
+        insert->bindInt(1, batch.insertedKeys[i]);
+        insert->bindInt(2, ei.ent);
+        bindObject(*insert, o, 3);
+        if (!insert->run()) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot insert " + o->entity().name(), *insert));
+        insert->reset();
     }
+    for (const auto& [name, statement] : deferredIndexes)
+        if (!m.db.exec(statement)) return failed(m.sqlError(error, ErrorCode::StoreSave, "cannot build the index " + name));
     for (ManagedObject* o : batch.updated) {
         const EntityInfo& ei = m.info(&o->entity());
         if (ei.updateSQL.empty()) continue;
@@ -812,7 +870,8 @@ PersistentStore* PersistentStoreCoordinator::addPersistentStore(const std::strin
             fail(error, ErrorCode::FileCorrupt, "not a store: " + path);
             return nullptr;
         }
-        if (!impl->exec("PRAGMA journal_mode=WAL", error) || !impl->createSchema(error)) {
+        if (!impl->exec(options.scratch ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF" : "PRAGMA journal_mode=WAL", error) ||
+            !impl->createSchema(error)) {
             impl.reset();
             if (!exists) fnd::FileManager::removeItem(path);
             return nullptr;
@@ -824,7 +883,9 @@ PersistentStore* PersistentStoreCoordinator::addPersistentStore(const std::strin
             return nullptr;
         }
         if (!impl->readEnts(error)) return nullptr;
-        if (!options.readOnly && !impl->exec("PRAGMA journal_mode=WAL", error)) return nullptr;
+        if (!options.readOnly &&
+            !impl->exec(options.scratch ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF" : "PRAGMA journal_mode=WAL", error))
+            return nullptr;
         impl->applySystemMetadata();
         if (impl->metadata[kStoreModelVersionIdentifiersKey] != fnd::Value(model_->versionIdentifiersValue())) impl->metadataDirty = true;
     }

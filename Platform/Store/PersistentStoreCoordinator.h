@@ -24,6 +24,11 @@ struct StoreOptions {
     bool readOnly = false;
     // How long a statement waits for another connection's lock before the operation fails.
     int busyTimeoutMilliseconds = 5000;
+    // For a new file that becomes a store only once it is complete and synced by its last writer
+    // (a migration's, synced by the metadata write that ends the migration): its rollback journal
+    // stays in memory and its writes do not wait for the disk. A file that is thrown away when
+    // anything fails needs no more.
+    bool scratch = false;
 };
 
 // An open store file. Its operations other than the metadata ones are for contexts and run under

@@ -58,6 +58,15 @@ bool Statement::bindText(int index, std::string_view text) {
     return checkBind(stmt_ ? sqlite3_bind_text64(stmt_, index, p, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) : SQLITE_MISUSE);
 }
 
+bool Statement::bindTextInPlace(int index, std::string_view text) {
+    const char* p = text.data() ? text.data() : "";
+    return checkBind(stmt_ ? sqlite3_bind_text64(stmt_, index, p, text.size(), SQLITE_STATIC, SQLITE_UTF8) : SQLITE_MISUSE);
+}
+
+bool Statement::bindBlobInPlace(int index, std::span<const std::uint8_t> bytes) {
+    return checkBind(stmt_ ? sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_STATIC) : SQLITE_MISUSE);
+}
+
 bool Statement::bindBlob(int index, std::span<const std::uint8_t> bytes) {
     // An empty span without a pointer binds NULL, as the stores always stored empty data.
     return checkBind(stmt_ ? sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) : SQLITE_MISUSE);
@@ -261,6 +270,9 @@ bool Connection::defineFunction(const std::string& name, int argumentCount, Scal
 std::int64_t Connection::changes() const { return db_ ? sqlite3_changes64(db_) : 0; }
 
 std::int64_t Connection::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+bool Connection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+bool Connection::isReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 // ---- Transaction ----
 

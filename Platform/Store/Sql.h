@@ -59,6 +59,10 @@ public:
     bool bindDouble(int index, double value);
     bool bindText(int index, std::string_view text);
     bool bindBlob(int index, std::span<const std::uint8_t> bytes);
+    // The same without a copy: the bytes must stay as they are until the statement is reset or
+    // the value bound again.
+    bool bindTextInPlace(int index, std::string_view text);
+    bool bindBlobInPlace(int index, std::span<const std::uint8_t> bytes);
 
     Step step();
     // Runs a statement that returns no rows (or whose rows do not matter) to its end.
@@ -147,6 +151,11 @@ public:
     std::int64_t changes() const;
     // The row id of the last row this connection inserted.
     std::int64_t lastInsertRowId() const;
+    // True when the file could only be opened for reading (it refuses writes although the
+    // connection asked for them).
+    bool isReadOnly() const;
+    // True between a BEGIN and its COMMIT or ROLLBACK.
+    bool inTransaction() const;
 
 private:
     friend class Transaction;

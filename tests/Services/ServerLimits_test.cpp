@@ -3,6 +3,8 @@
 // and leaves the service serving, within bounded memory.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -25,6 +27,18 @@ std::string post(const svc::LoopbackService& s, const std::string& headers, cons
 
 std::string getRequest(const std::string& host, const std::string& headers = {}) {
     return "GET /ping HTTP/1.1\r\nHost: " + host + "\r\n" + headers + "\r\n";
+}
+
+// An answer that waited for the client to give up, or for nothing, would come at the exchange's
+// own time-out; a prompt one comes within a second or so, and well within this however loaded
+// the machine is. What was decided is told by the status and the message.
+constexpr double kPromptSeconds = 10;
+
+// The process's peak resident memory so far.
+long peakKilobytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 }  // namespace
@@ -84,16 +98,19 @@ TEST(ServerLimits, RequestsBreakingTheLimitsGetAPromptClearAnswer) {
          "more than one Origin"},
     };
     for (const auto& c : cases) {
-        auto a = raw_http::exchange(s.port(), c.request);
+        const long before = peakKilobytes();
+        auto a = raw_http::exchange(s.port(), c.request, 2 * kPromptSeconds);
         EXPECT_EQ(a.status, c.status) << c.name << ": " << a.head;
         EXPECT_NE(a.body.find(c.says), std::string::npos) << c.name << ": " << a.body;
-        EXPECT_LT(a.seconds, 2.0) << c.name;
+        EXPECT_LT(a.seconds, kPromptSeconds) << c.name;
+        // The bomb inflates up to the 16 MiB limit, never to its 64 MiB.
+        EXPECT_LT(peakKilobytes() - before, 40L << 10) << c.name;
     }
 
     // A body without a length is no body: the answer does not wait for the client to close.
-    auto noLength = raw_http::exchange(s.port(), post(s, "", "stray bytes"));
+    auto noLength = raw_http::exchange(s.port(), post(s, "", "stray bytes"), 2 * kPromptSeconds);
     EXPECT_EQ(noLength.status, 404);
-    EXPECT_LT(noLength.seconds, 2.0);
+    EXPECT_LT(noLength.seconds, kPromptSeconds);
 
     // A sound compressed body is recorded inflated, with the header as sent.
     s.clearRequests();

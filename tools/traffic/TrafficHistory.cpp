@@ -1,6 +1,7 @@
 #include "tools/traffic/TrafficHistory.h"
 
 #include <map>
+#include <optional>
 #include <random>
 
 #include "NetworkTraffic/IFDataStorage.h"
@@ -37,6 +38,9 @@ bool buildTrafficHistory(const TrafficHistoryOptions& o, std::string* error) {
     std::uniform_int_distribution<std::int64_t> wifiBytes(0, 300000), mobileBytes(0, 60000);
     std::uint32_t counters[4] = {0, 0, 0, 0};
     std::map<double, Bytes> hours, days;
+    // The last sample of each kind with counters, as the recorder keeps it.
+    std::uint32_t lastCounters[4] = {0, 0, 0, 0};
+    std::optional<fnd::Date> lastOfKind[2];
     for (std::size_t i = 0; i < o.samples; ++i) {
         const fnd::Date when = first.adding(double(i) * step);
         const bool mobile = i + o.mobileQuietTail < o.samples;
@@ -60,6 +64,12 @@ bool buildTrafficHistory(const TrafficHistoryOptions& o, std::string* error) {
             hours[util.dateByHour(when).secondsSinceReference].v[k] += b.v[k];
             days[util.dateByDay(when).secondsSinceReference].v[k] += b.v[k];
         }
+        for (int kind : {0, 1})
+            if (counters[2 * kind] || counters[2 * kind + 1]) {
+                lastCounters[2 * kind] = counters[2 * kind];
+                lastCounters[2 * kind + 1] = counters[2 * kind + 1];
+                lastOfKind[kind] = when;
+            }
         if (i % 20 == 0) {
             s->setValue(31.2 + double(i % 1000) / 10000, "latitude");
             s->setValue(121.4 + double(i % 700) / 10000, "longitude");
@@ -87,6 +97,14 @@ bool buildTrafficHistory(const TrafficHistoryOptions& o, std::string* error) {
         int k = name[0] == 'w' && name[1] == 'l' ? 2 : 0;
         row->setValue(counters[k], kCounters[k]);
         row->setValue(counters[k + 1], kCounters[k + 1]);
+    }
+    for (int kind : {0, 1}) {
+        if (!lastOfKind[kind]) continue;
+        auto row = context->insertNewObject(ifdata::kSumSpecial);
+        row->setValue(kind ? ifdata::kLastWiFiSample : ifdata::kLastWWANSample, "key");
+        row->setValue(*lastOfKind[kind], "date");
+        row->setValue(lastCounters[2 * kind], kCounters[2 * kind]);
+        row->setValue(lastCounters[2 * kind + 1], kCounters[2 * kind + 1]);
     }
     auto sinceBoot = context->insertNewObject(ifdata::kSumSpecial);
     sinceBoot->setValue(ifdata::kWifiTrafficSinceBoot, "key");

@@ -228,3 +228,36 @@ TEST_F(TrafficShell, TheHomeTileReadsTheRecorder) {
     }
     MainPanelModules::reset();
 }
+
+// The recorder's files refuse writes during the takeover: its save fails, so the takeover is not
+// marked done (the settings row stays, the build is not noted) and the next start takes the days
+// over again.
+TEST_F(TrafficShell, ATakeoverWhoseSaveFailsRunsAgainAtTheNextStart) {
+    std::string error;
+    ASSERT_TRUE(writeLegacyTrafficFolder(legacy(), &error)) << error;
+    recorder();  // the store's files are open
+    const std::string store = IFDataStorage::storePath();
+    auto immutable = [&](bool on) {
+        bool ok = true;
+        for (const char* suffix : {"", "-wal"})
+            ok = std::system(("chattr " + std::string(on ? "+i '" : "-i '") + store + suffix + "' 2>/dev/null").c_str()) == 0 && ok;
+        return ok;
+    };
+    if (!immutable(true)) {
+        immutable(false);
+        GTEST_SKIP() << "no immutable files here";
+    }
+    launch();
+    immutable(false);
+    EXPECT_FALSE(Configuration::objectForKey("KeyHadMigratedToIFData").isString());
+    CoreDataManager::sharedCoreDataManager().setManageObjectContext(CoreDataManager::openContext());
+    EXPECT_TRUE(CoreDataManager::sharedCoreDataManager().getGlobal());
+
+    ui::Application::main(std::make_shared<HalvernEventCatcher>(), std::make_shared<HalvernAppDelegate>());
+    settle();
+    EXPECT_EQ(Configuration::objectForKey("KeyHadMigratedToIFData"), fnd::Value(fnd::Bundle::main().bundleVersion()));
+    CoreDataManager::sharedCoreDataManager().setManageObjectContext(CoreDataManager::openContext());
+    EXPECT_FALSE(CoreDataManager::sharedCoreDataManager().getGlobal());
+    EXPECT_GE(recorder().summariesForMonth(fnd::Clock::now()).size(), 10u);
+    EXPECT_EQ(recorder().trafficUsageThisMonth(0), 30 * MB);
+}

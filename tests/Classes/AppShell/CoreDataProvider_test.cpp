@@ -222,9 +222,17 @@ TEST_F(CoreDataProviderTest, AMigrationWithoutUsableMappingOrCancelledStillRepor
         EXPECT_EQ(finished_, 2);
     }
     {
+        // Cancelled while it runs (at its first report, so that a quick migration cannot finish
+        // before the cancel comes).
+        struct CancelAtStart : store::MigrationProgressObserver {
+            TestProvider* provider = nullptr;
+            void migrationProgressDidChange(store::MigrationManager&, float progress) override {
+                if (progress == 0) provider->stopMigration();
+            }
+        } cancel;
         TestProvider p;
-        p.startMigrationWithMigrationObserver(nullptr);
-        p.stopMigration();
+        cancel.provider = &p;
+        p.startMigrationWithMigrationObserver(&cancel);
         ASSERT_TRUE(fnd::DispatchQueue::drain());
         EXPECT_EQ(finished_, 3);
         EXPECT_EQ(p.checkFileVersion(), 1);

@@ -5,6 +5,9 @@
 #include "CallIntercepter/CIListViewController.h"
 #include "CallIntercepter/CISettings.h"
 #include "CIScreenTest.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
+#include "Store/Sql.h"
 #include "UI/Label.h"
 #include "UI/MessageComposeViewController.h"
 #include "UI/PeoplePickerNavigationController.h"
@@ -262,4 +265,48 @@ TEST_F(CIListScreen, ARowCallsAndTexts) {
     composer->finishWithResult(ui::MessageComposeResult::Cancelled);
     driver.wait(1);
     EXPECT_FALSE(nav->presentedViewController());
+}
+
+// Another connection holds the store's file: a typed entry and a swiped deletion are refused with
+// the save-error alert, and the list stays as the file has it.
+TEST_F(CIListScreen, ChangesTheStoreRefusesAreSaidAndLeaveTheList) {
+    store().addContatct(listEntry("13912345678"), kCIListTypeBlack);
+    auto& black = openList(kCIListTypeBlack);
+    store().setBusyTimeout(20);
+    store::sql::Connection holder;
+    ASSERT_TRUE(holder.open(store().getDataBaseFilePath(), store::sql::OpenMode::ReadWrite));
+    ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE"));
+    const std::string refused = fnd::localizedString("CI save failed");
+
+    tap("添加");
+    typeEntry("13800138000");
+    ASSERT_TRUE(alert(refused));
+    press("知道了");
+    EXPECT_TRUE(nav->presentedViewController());  // the typed entry is still there to try again
+    EXPECT_FALSE(onList(kCIListTypeBlack, "13800138000"));
+    tap("取消");
+
+    ASSERT_TRUE(driver.swipe("left", "13912345678")) << driver.lastError();
+    tap("Delete");
+    ASSERT_TRUE(alert(refused));
+    press("知道了");
+    EXPECT_TRUE(onList(kCIListTypeBlack, "13912345678"));
+    EXPECT_EQ(black.arrayList().size(), 1u);
+
+    ASSERT_TRUE(holder.exec("ROLLBACK"));
+    store().setBusyTimeout(2000);
+}
+
+// A damaged file found at start is said once, when the interception screens open.
+TEST_F(CIListScreen, ADamagedStoreIsSaidOnce) {
+    const std::string path = store().getDataBaseFilePath();
+    store().close();
+    ASSERT_TRUE(fnd::FileManager::writeFile(path, std::string(4096, 'x')));
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());
+    container = openContainer();
+    ASSERT_TRUE(alert(fnd::localizedString("CI store set aside")));
+    press("知道了");
+    nav->popViewControllerAnimated(false);
+    container = openContainer();
+    EXPECT_FALSE(alert());
 }

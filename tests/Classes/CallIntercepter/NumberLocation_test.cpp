@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "CallIntercepter/CallLocation.h"
@@ -85,6 +86,32 @@ TEST(NumberLocation, CallLocationTextFromBundle) {
     EXPECT_EQ(CallLocation::searchLocation("01062345678"), "北京");     // municipality: city only
     EXPECT_EQ(CallLocation::searchLocation("18612345678"), "广东广州联通");
     EXPECT_EQ(CallLocation::searchLocation("1"), "未知");
+}
+
+// The files are kept between look-ups; an update that replaces them, or writes them anew in
+// place (at once, with the same size), is read at the next look-up.
+TEST(NumberLocation, ReplacedFilesAreReadAgain) {
+    const std::string dir = fnd::Sandbox::tmp() + "/location";
+    fnd::FileManager::createDirectory(dir);
+    const auto write = [&](int place, bool inPlace) {
+        const std::vector<callint_data::Place> places{{20, "广东", "广州"}, {755, "广东", "深圳"}};
+        const std::vector<callint_data::MobileBlock> blocks{{139, 0, place}, {139, 5000, place}, {139, 9000, place}};
+        ASSERT_TRUE(fnd::FileManager::writeFile(dir + "/locate.dat", callint_data::buildLocate(places), !inPlace));
+        ASSERT_TRUE(fnd::FileManager::writeFile(dir + "/telnum.dat", callint_data::buildTelnum(blocks), !inPlace));
+    };
+    const auto city = [&] {
+        std::string p, c, o;
+        return lookupNumberLocation("13912345678", &p, &c, &o, dir) ? c : "未知";
+    };
+    write(0, false);
+    EXPECT_EQ(city(), "广州");
+    for (const bool inPlace : {false, true, false, true}) {
+        const int place = city() == "广州" ? 1 : 0;
+        write(place, inPlace);
+        EXPECT_EQ(city(), place ? "深圳" : "广州") << (inPlace ? "in place" : "replaced");
+    }
+    std::filesystem::remove(dir + "/locate.dat");
+    EXPECT_EQ(city(), "未知");
 }
 
 TEST(SpamFile, KeysFollowTheNumberRules) {

@@ -259,3 +259,47 @@ TEST_F(Sampling, ALocatedSampleMarksTheBucketsItLiesInOrShortlyAfter) {
     EXPECT_EQ(marked, (std::map<int, bool>{{7, false}, {8, false}, {9, true}, {10, true}}));
     EXPECT_TRUE(saved(ifdata::kSumDaily).at(0)->valueForKey("has_wwan_location").asBool());
 }
+
+// The first sample of a boot asks the last sample kept of its kind whether the history holds one,
+// instead of looking back through it; a store from before those were kept looks back once, and
+// keeps them from then on.
+TEST_F(Sampling, TheLastSampleOfEachKindIsKeptForTheFirstSampleOfABoot) {
+    auto kept = [&] {
+        std::map<std::string, std::tuple<std::int64_t, std::int64_t, fnd::Date>> out;
+        for (const auto& r : saved(ifdata::kSumSpecial, Predicate::comparison("key", Predicate::Operator::In,
+                                                                               fnd::Value(fnd::Array{fnd::Value(ifdata::kLastWWANSample),
+                                                                                                     fnd::Value(ifdata::kLastWiFiSample)})))) {
+            const bool wifi = r->valueForKey("key").asString() == ifdata::kLastWiFiSample;
+            out[wifi ? "wifi" : "wwan"] = {r->valueForKey(wifi ? "wifi_in" : "wwan_in").asInt(),
+                                           r->valueForKey(wifi ? "wifi_out" : "wwan_out").asInt(), dateOf(r)};
+        }
+        return out;
+    };
+    bootAtDate(at(2023, 6, 1, 6));
+    setCounters("ww0", 1000, 10);
+    setCounters("wl0", 300, 200);
+    sampleAt(*worker(), at(2023, 6, 1, 7));
+    setCounters("ww0", 1500, 10);
+    sampleAt(*worker(), at(2023, 6, 1, 8));
+    EXPECT_EQ(kept(), (std::map<std::string, std::tuple<std::int64_t, std::int64_t, fnd::Date>>{
+                          {"wwan", {1500, 10, at(2023, 6, 1, 8)}}, {"wifi", {300, 200, at(2023, 6, 1, 8)}}}));
+
+    // An earlier build's store: the samples without the rows kept of them.
+    {
+        store::Context c(IFDataStorage::persistentStoreCoordinator());
+        store::FetchRequest r(ifdata::kSumSpecial);
+        r.predicate = Predicate::comparison("key", Predicate::Operator::NotEqual, ifdata::kWifiTrafficSinceBoot);
+        for (const auto& row : c.executeFetchRequest(r).value_or(std::vector<IFDataCalc::Row>{}))
+            if (row->valueForKey("key").asString().starts_with("SUM_LAST")) c.deleteObject(row);
+        ASSERT_TRUE(c.save());
+    }
+    ASSERT_TRUE(kept().empty());
+    const std::int64_t before = total(daily());
+    bootAtDate(at(2023, 6, 1, 10));
+    setCounters("ww0", 300, 0);
+    setCounters("wl0", 50, 5);
+    sampleAt(*worker(), at(2023, 6, 1, 10, 30));
+    EXPECT_EQ(total(daily()) - before, 300 + 55);  // the bytes since the boot, as an earlier sample of each kind exists
+    EXPECT_EQ(kept(), (std::map<std::string, std::tuple<std::int64_t, std::int64_t, fnd::Date>>{
+                          {"wwan", {300, 0, at(2023, 6, 1, 10, 30)}}, {"wifi", {50, 5, at(2023, 6, 1, 10, 30)}}}));
+}

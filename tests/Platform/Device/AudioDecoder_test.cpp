@@ -10,6 +10,7 @@
 #include "Device/AudioDecoder.h"
 #include "Device/AudioPlayer.h"
 #include "Device/CafFile.h"
+#include "Device/MediaAsset.h"
 #include "Foundation/FileManager.h"
 
 using dev::PCMAudio;
@@ -169,10 +170,8 @@ TEST(AudioDecoder, LinearPcmLayoutsLandOnTheSameValues) {
 TEST(AudioDecoder, GarbledFilesFailWithAReason) {
     Bytes two;
     putBE(two, 0x4000, 2), putBE(two, 0xE000, 2);
-    Bytes longClaim = caf(0, 16, 1, two);
-    longClaim[8 + 12 + 32 + 4 + 7] = 0xFF;  // the data chunk claims more than there is
-    Bytes descLater = caf(0, 16, 1, two);
-    std::memcpy(descLater.data() + 8, "free", 4);  // the first chunk is no longer the description
+    Bytes noDesc = caf(0, 16, 1, two);
+    std::memcpy(noDesc.data() + 8, "free", 4);  // the description is a chunk of another kind now
     Bytes noChannels = caf(0, 16, 0, two);
     Bytes compressed = caf(0, 16, 1, two);
     std::memcpy(compressed.data() + 8 + 12 + 8, "aac ", 4);
@@ -185,8 +184,7 @@ TEST(AudioDecoder, GarbledFilesFailWithAReason) {
         {"empty", {}},
         {"not a sound", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}},
         {"a WAVE header and nothing else", headerOnly},
-        {"a chunk longer than the file", longClaim},
-        {"CAF without its description first", descLater},
+        {"CAF without a description", noDesc},
         {"no channels", noChannels},
         {"compressed CAF", compressed},
         {"AIFF sound offset past its chunk", ssndPast},
@@ -217,5 +215,51 @@ TEST(AudioDecoder, EveryCutOfARealFileDecodesOrFailsCleanly) {
             bool ok = dev::decodeAudio(cut, pcm, error);
             EXPECT_TRUE(ok ? pcm.frames() > 0 : !error.empty()) << n;
         }
+    }
+}
+
+// The player and the duration probe read CAF files with one reader: a file one of them takes, the
+// other takes too, with the same samples; and a file of countless chunks is refused by both
+// without walking them all.
+TEST(AudioDecoder, PlayerAndDurationProbeReadCafAlike) {
+    Bytes samples;
+    for (int i = 0; i < 8; ++i) putBE(samples, std::uint64_t(0x1000 * i), 2);
+    const Bytes plain = caf(0, 16, 1, samples);
+    const std::size_t descAt = 8, dataAt = descAt + 12 + 32;
+    auto withChunksBefore = [&](std::size_t at, int count) {
+        Bytes b(plain.begin(), plain.begin() + std::ptrdiff_t(at));
+        for (int i = 0; i < count; ++i) put(b, "free"), putBE(b, 0, 8);
+        b.insert(b.end(), plain.begin() + std::ptrdiff_t(at), plain.end());
+        return b;
+    };
+    Bytes cutShort = plain;
+    cutShort[dataAt + 4 + 7] = 0xFF;  // the data chunk claims more than the file holds
+    Bytes twoDescs = withChunksBefore(dataAt, 0);
+    twoDescs.insert(twoDescs.begin() + std::ptrdiff_t(dataAt), plain.begin() + std::ptrdiff_t(descAt),
+                    plain.begin() + std::ptrdiff_t(dataAt));
+    const struct {
+        const char* what;
+        Bytes file;
+        std::size_t frames;  // 0: refused
+    } cases[] = {
+        {"as the recorder writes it", plain, 8},
+        {"a chunk before the description", withChunksBefore(descAt, 1), 8},
+        {"data claiming more than there is", cutShort, 8},
+        {"data to the end of the file", caf(0, 16, 1, samples, true), 8},
+        {"two descriptions", twoDescs, 0},
+        {"4,096 chunks in all", withChunksBefore(descAt, 4094), 8},
+        {"5,000 empty chunks first", withChunksBefore(descAt, 5000), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PCMAudio pcm;
+        std::string error;
+        const bool decoded = dev::decodeAudio(c.file, pcm, error);
+        const auto layout = dev::readPcmLayout(c.file.data(), c.file.size());
+        EXPECT_EQ(decoded, c.frames != 0) << error;
+        ASSERT_EQ(layout.has_value(), c.frames != 0);
+        if (!c.frames) continue;
+        EXPECT_EQ(pcm.frames(), c.frames);
+        EXPECT_EQ(layout->dataLength / layout->bytesPerFrame, c.frames);
     }
 }

@@ -254,6 +254,39 @@ TEST(Store, ToManyRelationshipsReadThroughTheirInverseAndDeletionClearsThem) {
     EXPECT_EQ(other.context->countForFetchRequest(orphans), 3);
 }
 
+// A save of many rows into an empty table builds that table's indexes after the rows: the file
+// keeps the same indexes, and references between objects of the save hold.
+TEST(Store, ABulkSaveIntoAnEmptyTableKeepsItsIndexesAndItsLinks) {
+    auto indexes = [] {
+        std::set<std::string> out;
+        store::sql::Connection db;
+        db.open(storePath(), store::sql::OpenMode::ReadOnly);
+        auto s = db.prepare("SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'index'");
+        s.forEachRow([&](store::sql::Statement& row) { out.insert(std::string(row.columnText(0))); });
+        return out;
+    };
+    auto s = open(bootModel(), storePath());
+    const auto before = indexes();
+    ASSERT_FALSE(before.empty());
+    ObjectPtr boot = s.context->insertNewObject("BOOT");
+    for (int i = 0; i < 1500; ++i) {
+        ObjectPtr sample = s.context->insertNewObject("HISTORY_PRIMARY");
+        sample->setValue(i, "sequence");
+        ASSERT_TRUE(sample->setRelatedObject(boot, "boot"));
+    }
+    ASSERT_TRUE(s.context->save());
+    EXPECT_EQ(indexes(), before);
+    auto other = open(bootModel(), storePath());
+    FetchRequest linked("HISTORY_PRIMARY");
+    linked.predicate = Predicate::relationship("boot", boot->objectID());
+    EXPECT_EQ(other.context->countForFetchRequest(linked), 1500);
+    FetchRequest one("HISTORY_PRIMARY");
+    one.predicate = Predicate::format("sequence == %d", {700});
+    auto found = other.context->executeFetchRequest(one);
+    ASSERT_TRUE(found && found->size() == 1);
+    EXPECT_EQ((*found)[0]->relatedObject("boot")->objectID().primaryKey(), boot->objectID().primaryKey());
+}
+
 TEST(Store, FailedSaveKeepsTheChanges) {
     store::EntityDescription e("Row");
     e.addAttribute(store::AttributeDescription{"name", store::AttributeType::String, false, {}, false});

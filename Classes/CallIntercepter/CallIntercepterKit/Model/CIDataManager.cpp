@@ -1,9 +1,15 @@
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "AppShell/CoreDataProvider.h"
 #include "AppShell/SysUtils.h"
 #include "CallIntercepter/YellowPageFile.h"
 #include "Device/AddressBook.h"
+#include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
+#include "Store/Sql.h"
 
 namespace {
 const std::string& field(const fnd::Dictionary& row, const char* key) {
@@ -36,8 +42,8 @@ std::string CIDataManager::getDataBaseFilePath() const {
 
 void CIDataManager::start() {
     started_ = true;
-    init();
-    initList();
+    state_ = openStore();
+    damageNoticePending_ = state_ != StoreState::Good;
     _readAddressBook();
     _readYellowPage();
     watchedBook_ = dev::AddressBook::create();
@@ -45,15 +51,62 @@ void CIDataManager::start() {
         watchedBook_->registerExternalChangeCallback([] { CIDataManager::shareCallIntercepterData()._readAddressBook(); });
 }
 
+CIDataManager::StoreState CIDataManager::openStore() {
+    damagedCopy_.clear();
+    if (openAndCheck()) return StoreState::Good;
+    const int code = lastErrorCode();
+    // Another connection holding the file is no sign of damage: the lists stay as read (empty).
+    if (isOpen() && (code == store::sql::kBusy || code == store::sql::kLocked)) return StoreState::Good;
+    close();
+    const std::string path = getDataBaseFilePath();
+    const std::string aside = CoreDataProvider::numberedBackupPath(path);
+    if (fnd::FileManager::fileExists(path) && CoreDataProvider::moveStoreFiles(path, aside)) {
+        report("the damaged store was moved to " + aside);
+        damagedCopy_ = aside;
+        if (openAndCheck()) return StoreState::SetAside;
+    }
+    report("the store cannot be used; changes to the lists are refused");
+    close();
+    clearLists();
+    return StoreState::Unusable;
+}
+
+bool CIDataManager::openAndCheck() {
+    if (!init() || isReadOnlyFile()) return false;
+    return rowsWithQuery("SELECT PhoneNumber, Name, Desc, Location, JoinWay, JoinTime, CIListType FROM BlackAndWhiteList "
+                         "LIMIT 0") &&
+           rowsWithQuery("SELECT PhoneNumber, InterceptDate, InterceptType, HasRead FROM CIHistoryList LIMIT 0") &&
+           // Deleting, marking and ordering history records look them up by date and number.
+           execSql("CREATE INDEX IF NOT EXISTS CIHistoryList_InterceptDate_PhoneNumber ON CIHistoryList (InterceptDate, "
+                   "PhoneNumber)") &&
+           loadLists();
+}
+
+CIDataManager::StoreState CIDataManager::storeState() {
+    std::lock_guard g(lock_);
+    return state_;
+}
+
+std::string CIDataManager::damagedStoreCopy() {
+    std::lock_guard g(lock_);
+    return damagedCopy_;
+}
+
+bool CIDataManager::damageNoticePending() {
+    std::lock_guard g(lock_);
+    return damageNoticePending_;
+}
+
+bool CIDataManager::takeDamageNotice() {
+    std::lock_guard g(lock_);
+    return std::exchange(damageNoticePending_, false);
+}
+
 void CIDataManager::stop() {
     started_ = false;
     watchedBook_.reset();
     close();
-    black_.clear();
-    white_.clear();
-    history_.clear();
-    blackIndex_ = {};
-    whiteIndex_ = {};
+    clearLists();
     addressBook_.clear();
     yellowPage_.clear();
     addressBookIndex_.clear();
@@ -62,40 +115,71 @@ void CIDataManager::stop() {
 
 void CIDataManager::initList() {
     std::lock_guard g(lock_);
-    auto load = [this](const char* sql) -> std::optional<CIList> {
-        auto rows = rowsWithQuery(sql);
-        if (!rows) return std::nullopt;
-        CIList out;
-        for (auto& row : *rows) out.push_back(std::make_shared<fnd::Dictionary>(std::move(row)));
-        return out;
-    };
     // A list that cannot be read from an open file (locked by another connection) keeps its
     // mirror: an empty list would let every blocked number ring through. Without a file the
     // lists are empty.
-    auto reload = [&](CIList& list, const char* sql) {
-        if (auto l = load(sql)) list = std::move(*l);
-        else if (!isOpen()) list.clear();
-    };
-    reload(black_, "SELECT * FROM BlackAndWhiteList WHERE CIListType = 100");
-    reload(white_, "SELECT * FROM BlackAndWhiteList WHERE CIListType = 200");
-    reload(history_, "SELECT * FROM CIHistoryList ORDER BY InterceptDate DESC");
-    blackIndex_.valid = whiteIndex_.valid = false;
+    if (loadLists() || isOpen()) return;
+    clearLists();
 }
 
-void CIDataManager::addContatct(const CIRow& row, int type) {
-    if (!row) return;
+void CIDataManager::clearLists() {
+    black_.clear();
+    white_.clear();
+    history_.clear();
+    historyByKey_.clear();
+    blackIndex_ = {};
+    whiteIndex_ = {};
+}
+
+bool CIDataManager::loadLists() {
+    std::lock_guard g(lock_);
+    auto load = [this](CIList& list, const char* sql) {
+        auto rows = rowsWithQuery(sql);
+        if (!rows) return false;
+        CIList out;
+        for (auto& row : *rows) out.push_back(std::make_shared<fnd::Dictionary>(std::move(row)));
+        list = std::move(out);
+        return true;
+    };
+    bool ok = load(black_, "SELECT * FROM BlackAndWhiteList WHERE CIListType = 100");
+    ok = load(white_, "SELECT * FROM BlackAndWhiteList WHERE CIListType = 200") && ok;
+    ok = load(history_, "SELECT * FROM CIHistoryList ORDER BY InterceptDate DESC") && ok;
+    blackIndex_.valid = whiteIndex_.valid = false;
+    indexHistory();
+    return ok;
+}
+
+std::string CIDataManager::historyKey(const fnd::Dictionary& row) {
+    std::string key = field(row, "InterceptDate");
+    key.push_back('\0');
+    key += field(row, "PhoneNumber");
+    return key;
+}
+
+void CIDataManager::indexHistory() {
+    historyByKey_.clear();
+    historyByKey_.reserve(history_.size());
+    for (const auto& r : history_)
+        if (r) historyByKey_.emplace(historyKey(*r), r);
+}
+
+bool CIDataManager::addContatct(const CIRow& row, int type) {
+    if (!row) return false;
     std::lock_guard g(lock_);
     if (type == kCIListTypeHistory) {
+        if (!insertTable("CIHistoryList", *row)) return false;
         history_.push_front(row);
-        insertTable("CIHistoryList", *row);
-    } else if (type == kCIListTypeBlack || type == kCIListTypeWhite) {
-        (*row)["CIListType"] = fnd::Value(type);
-        CIList& list = type == kCIListTypeBlack ? black_ : white_;
-        Index& index = type == kCIListTypeBlack ? blackIndex_ : whiteIndex_;
-        list.push_back(row);
-        if (index.valid) index.first.try_emplace(field(*row, "PhoneNumber"), list.size() - 1);
-        insertTable("BlackAndWhiteList", *row);
+        historyByKey_.emplace(historyKey(*row), row);
+        return true;
     }
+    if (type != kCIListTypeBlack && type != kCIListTypeWhite) return false;
+    (*row)["CIListType"] = fnd::Value(type);
+    if (!insertTable("BlackAndWhiteList", *row)) return false;
+    CIList& list = type == kCIListTypeBlack ? black_ : white_;
+    Index& index = type == kCIListTypeBlack ? blackIndex_ : whiteIndex_;
+    list.push_back(row);
+    if (index.valid) index.first.try_emplace(field(*row, "PhoneNumber"), list.size() - 1);
+    return true;
 }
 
 void CIDataManager::markReadHistoryItem(const fnd::Dictionary& row) {
@@ -104,37 +188,87 @@ void CIDataManager::markReadHistoryItem(const fnd::Dictionary& row) {
                 {fnd::Value(field(row, "PhoneNumber")), fnd::Value(field(row, "InterceptDate"))});
 }
 
-void CIDataManager::updateContact(const fnd::Dictionary& row, int fromType, int toType) {
+bool CIDataManager::updateContact(const fnd::Dictionary& row, int fromType, int toType) {
     std::lock_guard g(lock_);
+    bool ok = true;
     if (fromType == kCIListTypeBlack || fromType == kCIListTypeWhite) {
         fnd::Dictionary copy = row;
         copy["CIListType"] = fnd::Value(toType);
-        updateTable("BlackAndWhiteList", copy, "PhoneNumber = ?", {fnd::Value(field(row, "PhoneNumber"))});
+        ok = updateTable("BlackAndWhiteList", copy, "PhoneNumber = ?", {fnd::Value(field(row, "PhoneNumber"))});
     }
     initList();
+    return ok;
 }
 
-void CIDataManager::removeContact(const fnd::Dictionary& given, int type) {
-    std::lock_guard g(lock_);
-    // Callers often pass a mirror row itself, which the mirror update below frees.
-    const fnd::Dictionary row = given;
-    auto dropEqual = [&row](CIList& list) {
-        std::erase_if(list, [&row](const CIRow& r) { return r && *r == row; });
-    };
-    if (type == kCIListTypeHistory) {
-        dropEqual(history_);
-        deleteFromTable("CIHistoryList", "PhoneNumber = ? AND InterceptDate = ?",
-                        {fnd::Value(field(row, "PhoneNumber")), fnd::Value(field(row, "InterceptDate"))});
-    } else if (type == kCIListTypeBlack || type == kCIListTypeWhite) {
-        dropEqual(type == kCIListTypeBlack ? black_ : white_);
-        (type == kCIListTypeBlack ? blackIndex_ : whiteIndex_).valid = false;
-        deleteFromTable("BlackAndWhiteList", "PhoneNumber = ?", {fnd::Value(field(row, "PhoneNumber"))});
+bool CIDataManager::dropHistoryRow(const fnd::Dictionary& row) {
+    // Rows of equal content share the number and the date; they are found by that pair and held
+    // here while they leave, as the row given may be one of them.
+    auto [from, to] = historyByKey_.equal_range(historyKey(row));
+    std::vector<CIRow> leaving;
+    for (auto it = from; it != to;) {
+        if (it->second.get() == &row || *it->second == row) {
+            leaving.push_back(it->second);
+            it = historyByKey_.erase(it);
+        } else {
+            ++it;
+        }
     }
+    for (const CIRow& r : leaving) {
+        auto at = std::find(history_.begin(), history_.end(), r);
+        if (at != history_.end()) history_.erase(at);
+    }
+    return !leaving.empty();
 }
 
-void CIDataManager::removeContactWithArray(const std::vector<fnd::Dictionary>& rows, int type) {
+bool CIDataManager::removeContact(const fnd::Dictionary& given, int type) {
     std::lock_guard g(lock_);
-    for (const auto& r : rows) removeContact(r, type);
+    if (type == kCIListTypeHistory) {
+        if (!deleteFromTable("CIHistoryList", "PhoneNumber = ? AND InterceptDate = ?",
+                             {fnd::Value(field(given, "PhoneNumber")), fnd::Value(field(given, "InterceptDate"))}))
+            return false;
+        dropHistoryRow(given);
+        return true;
+    }
+    if (type != kCIListTypeBlack && type != kCIListTypeWhite) return false;
+    const fnd::Dictionary row = given;  // the mirror update below may free a mirror row given
+    if (!deleteFromTable("BlackAndWhiteList", "PhoneNumber = ?", {fnd::Value(field(row, "PhoneNumber"))})) return false;
+    std::erase_if(type == kCIListTypeBlack ? black_ : white_, [&row](const CIRow& r) { return r && *r == row; });
+    (type == kCIListTypeBlack ? blackIndex_ : whiteIndex_).valid = false;
+    return true;
+}
+
+bool CIDataManager::removeContactWithArray(const std::vector<fnd::Dictionary>& rows, int type) {
+    std::lock_guard g(lock_);
+    bool ok = true;
+    for (const auto& r : rows) ok = removeContact(r, type) && ok;
+    return ok;
+}
+
+std::vector<CIRow> CIDataManager::removeHistoryRecords(const std::vector<CIRow>& records, const std::atomic<bool>& stop,
+                                                       bool& allSaved) {
+    allSaved = true;
+    std::vector<CIRow> deleted;
+    deleted.reserve(records.size());
+    std::size_t next = 0;
+    // Each record is looked at in turn and `stop` checked before it; for the first of a group that
+    // is before the store's lock is taken, which is let go between groups so that a ringing call
+    // is judged meanwhile.
+    while (next < records.size() && !stop) {
+        std::lock_guard g(lock_);
+        const bool grouped = beginTransaction();
+        const std::size_t groupStart = deleted.size();
+        for (std::size_t n = 0; n < kCIDeletionGroup && next < records.size() && (n == 0 || !stop); ++n, ++next) {
+            if (removeContact(*records[next], kCIListTypeHistory)) deleted.push_back(records[next]);
+            else allSaved = false;
+        }
+        if (grouped && !commitTransaction()) {
+            // None of the group reached the file: the mirror is read again to match it.
+            allSaved = false;
+            deleted.resize(groupStart);
+            initList();
+        }
+    }
+    return deleted;
 }
 
 std::optional<std::size_t> CIDataManager::find(CIList& list, Index& index, const std::string& number) {

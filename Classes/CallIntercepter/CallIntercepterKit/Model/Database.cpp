@@ -38,7 +38,11 @@ bool Database::init() {
     return true;
 }
 
-void Database::close() { db_.close(); }
+void Database::close() {
+    std::lock_guard g(statementLock_);
+    cache_.clear();
+    db_.close();
+}
 
 bool Database::isPlainIdentifier(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
@@ -61,15 +65,25 @@ bool Database::bindValue(const fnd::Value& value, store::sql::Statement& stateme
     }
 }
 
-bool Database::runWithValues(const std::string& sql, const fnd::Array& values) {
-    store::sql::Statement st = db_.prepare(sql);
+store::sql::StatementCache::Handle Database::statementWithValues(const std::string& sql, const fnd::Array& values,
+                                                                bool reportPrepare) {
+    auto st = cache_.get(db_, sql);
     if (!st) {
-        report("Failed to do sqlite3_prepare_v2");
-        return false;
+        noteResult(db_.errorCode() ? db_.errorCode() : 1);
+        if (reportPrepare) report("Failed to do sqlite3_prepare_v2");
+        return st;
     }
-    for (std::size_t i = 0; i < values.size(); ++i) bindValue(values[i], st, int(i + 1));
-    bool ok = st.step() == store::sql::Step::Done;
-    if (!ok) report("Error sqlite3_step '" + st.errorMessage() + "'");
+    for (std::size_t i = 0; i < values.size(); ++i) bindValue(values[i], *st, int(i + 1));
+    return st;
+}
+
+bool Database::runWithValues(const std::string& sql, const fnd::Array& values) {
+    std::lock_guard g(statementLock_);
+    auto st = statementWithValues(sql, values, true);
+    if (!st) return false;
+    bool ok = st->step() == store::sql::Step::Done;
+    noteResult(ok ? 0 : st->errorCode());
+    if (!ok) report("Error sqlite3_step '" + st->errorMessage() + "'");
     return ok;
 }
 
@@ -98,6 +112,7 @@ bool Database::writeRow(const char* verb, const std::string& table, const fnd::D
 
 bool Database::writeRows(const char* verb, const std::string& table, const std::vector<fnd::Dictionary>& rows) {
     if (table.empty()) return false;
+    std::lock_guard g(statementLock_);
     store::sql::Transaction tx(db_, store::sql::Transaction::Kind::Deferred);
     if (!tx) {
         report("Error sqlite3_exec : " + db_.errorMessage());
@@ -163,14 +178,11 @@ bool Database::deleteFromTable(const std::string& table, const std::string& cond
 
 std::optional<std::vector<fnd::Dictionary>> Database::query(const std::string& sql, const fnd::Array& values,
                                                             bool reportPrepare) {
-    store::sql::Statement st = db_.prepare(sql);
-    if (!st) {
-        if (reportPrepare) report("Failed to do sqlite3_prepare_v2");
-        return std::nullopt;
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) bindValue(values[i], st, int(i + 1));
+    std::lock_guard g(statementLock_);
+    auto st = statementWithValues(sql, values, reportPrepare);
+    if (!st) return std::nullopt;
     std::vector<fnd::Dictionary> rows;
-    bool read = st.forEachRow([&rows](store::sql::Statement& s) {
+    bool read = st->forEachRow([&rows](store::sql::Statement& s) {
         fnd::Dictionary row;
         for (int c = 0, n = s.columnCount(); c < n; ++c) {
             auto type = s.columnType(c);
@@ -184,8 +196,9 @@ std::optional<std::vector<fnd::Dictionary>> Database::query(const std::string& s
         }
         rows.push_back(std::move(row));
     });
+    noteResult(read ? 0 : st->errorCode());
     if (!read) {
-        report("Error sqlite3_step '" + st.errorMessage() + "'");
+        report("Error sqlite3_step '" + st->errorMessage() + "'");
         return std::nullopt;
     }
     return rows;
@@ -226,15 +239,32 @@ bool Database::execSql(const std::string& sql, const fnd::Dictionary& bindValues
 }
 
 bool Database::execFixed(const std::string& sql, const char* failurePrefix) {
+    std::lock_guard g(statementLock_);
     if (!db_.isOpen()) {
+        noteResult(1);
         report(std::string(failurePrefix) + "no connection");
         return false;
     }
-    if (db_.exec(sql)) return true;
-    report(failurePrefix + db_.errorMessage());
-    return false;
+    const bool ok = db_.exec(sql);
+    noteResult(ok ? 0 : db_.errorCode());
+    if (!ok) report(failurePrefix + db_.errorMessage());
+    return ok;
 }
 
 bool Database::execSql(const std::string& sql) { return execFixed(sql, "Error sqlite3_exec : "); }
 
 bool Database::removeDataWithQuery(const std::string& sql) { return execFixed(sql, "Error delete tables: "); }
+
+bool Database::beginTransaction() { return execSql("BEGIN IMMEDIATE"); }
+
+bool Database::commitTransaction() {
+    if (execSql("COMMIT")) return true;
+    rollbackTransaction();
+    return false;
+}
+
+void Database::rollbackTransaction() {
+    std::lock_guard g(statementLock_);
+    // Only when one is open: after a failed COMMIT SQLite may have rolled back already.
+    if (db_.inTransaction()) db_.exec("ROLLBACK");
+}

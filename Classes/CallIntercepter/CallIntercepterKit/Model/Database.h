@@ -2,7 +2,8 @@
 // Table-and-dictionary access to one SQLite file over the store's SQL layer. Values always travel
 // as bound parameters; table and column names, which cannot be bound, must be plain identifiers or
 // the statement is refused. Conditions are fixed where-expressions with "?" placeholders and their
-// values given apart.
+// values given apart. Statements are prepared once and kept for the life of the connection.
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,13 @@ public:
     bool execSql(const std::string& sql);
     bool removeDataWithQuery(const std::string& sql);
 
+    // The statements that follow, from any thread, form one transaction until it is committed
+    // or rolled back. False when it cannot begin (or commit: everything since the begin is then
+    // undone).
+    bool beginTransaction();
+    bool commitTransaction();
+    void rollbackTransaction();
+
     // Text as text, data as a blob, reals as doubles, integers and Booleans as 64-bit integers;
     // anything else leaves the parameter NULL.
     static bool bindValue(const fnd::Value& value, store::sql::Statement& statement, int index);
@@ -67,6 +75,10 @@ public:
 protected:
     // Reports a failure the way the module always has: a line with the database's message.
     static void report(const std::string& text);
+    // The primary result code of the last statement that failed (0 once one succeeds), so that a
+    // caller can tell a database another connection keeps locked from a damaged one.
+    int lastErrorCode() const { return lastError_; }
+    bool isReadOnlyFile() const { return db_.isReadOnly(); }
 
 private:
     bool writeRow(const char* verb, const std::string& table, const fnd::Dictionary& row);
@@ -75,5 +87,13 @@ private:
     // Runs fixed statement text; a failure is reported after the given prefix.
     bool execFixed(const std::string& sql, const char* failurePrefix);
     std::optional<std::vector<fnd::Dictionary>> query(const std::string& sql, const fnd::Array& values, bool reportPrepare);
+    // A prepared statement with the values bound; empty (and reported) when preparing fails.
+    store::sql::StatementCache::Handle statementWithValues(const std::string& sql, const fnd::Array& values, bool reportPrepare);
+    void noteResult(int code) { lastError_ = code; }
+
+    // Guards the statement cache: a cached statement is used by one thread at a time.
+    std::recursive_mutex statementLock_;
     store::sql::Connection db_;
+    store::sql::StatementCache cache_;  // after db_: its statements are finalised first
+    int lastError_ = 0;
 };

@@ -176,8 +176,12 @@ TEST_F(SafeBoxStoreTest, AFailedMigrationLeavesTheStoreAndStillPosts) {
     vault().getTotalPics();
     relaunch();  // the store closed, so its file is complete on disk
     const auto before = fnd::FileManager::readFile(storePath());
-    vault().startMigrationWithMigrationObserver(nullptr);
+    // Stopped while it runs, whatever the speed of the migration.
+    HeldMigration held;
+    vault().startMigrationWithMigrationObserver(&held);
+    held.reached.get_future().wait();
     vault().stopMigration();
+    held.release.set_value();
     ASSERT_TRUE(fnd::DispatchQueue::drain());
     EXPECT_EQ(finished_, 1);
     EXPECT_EQ(fnd::FileManager::readFile(storePath()), before);

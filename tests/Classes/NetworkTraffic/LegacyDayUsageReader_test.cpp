@@ -1,0 +1,78 @@
+// The earlier monitor's day usage file as the takeover reads it: the plain scan and expat take
+// every form of the XML apart alike, and what is no property list gives no days.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "NetworkTraffic/LegacyDayUsageReader.h"
+
+namespace {
+
+using Tokenizer = LegacyDayUsageReader::Tokenizer;
+
+std::string day(const std::string& date, const std::string& records) {
+    return "<dict><key>date</key><date>" + date + "</date><key>daylog</key><array>" + records + "</array></dict>";
+}
+std::string usage(const std::string& value) { return "<dict><key>usage</key>" + value + "</dict>"; }
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const std::string kType =
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+std::string plist(const std::string& days) { return kDecl + kType + "<plist version=\"1.0\">\n<array>\n" + days + "\n</array>\n</plist>\n"; }
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+    return s;
+}
+
+}  // namespace
+
+TEST(LegacyDayUsageReader, ThePlainScanAndExpatReadEveryFormAlike) {
+    const std::string two = day("2023-06-01T00:00:00Z", usage("<real>1.5</real>") + usage("<integer>2</integer>")) + "\n" +
+                            day("2023-06-02T00:00:00Z", usage("<real>10</real>"));
+    const std::string plain = plist(two);
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<std::int64_t> bytes;  // of the days read, in order
+    } cases[] = {
+        {"as the earlier monitor wrote it", plain, {3, 10}},
+        {"without declaration, document type or plist element", "<array>" + two + "</array>", {3, 10}},
+        {"with carriage returns", replaced(plain, "\n", "\r\n"), {3, 10}},
+        {"with a comment", replaced(plain, "\n</array>", "<!-- the end -->\n</array>"), {3, 10}},
+        {"with a character data section", replaced(plain, "<key>usage</key>", "<key><![CDATA[usage]]></key>"), {3, 10}},
+        {"with references", replaced(plain, "<real>10</real>", "<real>1&#48;</real>"), {3, 10}},
+        {"with a second attribute", replaced(plain, "version=\"1.0\">", "version=\"1.0\" lang=\"en\">"), {3, 10}},
+        {"in Latin-1", replaced(plain, "UTF-8", "ISO-8859-1"), {3, 10}},
+        {"with blanks around numbers and empty tags", replaced(replaced(plain, "<real>1.5</real>", "<real> 1.5\t</real >"),
+                                                               "<integer>2</integer>", "<true/>"), {2, 10}},
+        {"with a usage given twice", plist(day("2023-06-01T00:00:00Z", usage("<real>7</real><key>usage</key><real>8</real>"))), {8}},
+        {"with a log given twice", plist(replaced(day("2023-06-01T00:00:00Z", usage("<real>7</real>")), "</array></dict>",
+                                                  "</array><key>daylog</key><array>" + usage("<real>9</real>") + "</array></dict>")), {9}},
+        {"with a day that is no dictionary", plist("<string>day</string>" + two), {3, 10}},
+        {"with a usage that is text", plist(day("2023-06-01T00:00:00Z", usage("<string>1</string>")) + two), {3, 10}},
+        {"with entities declared", replaced(plain, kType, "<!DOCTYPE plist [<!ENTITY n \"10\">]>\n"), {}},
+        {"with tags that do not match", replaced(plain, "</dict>\n", "</array>\n"), {}},
+        {"with text between values", replaced(plain, "\n</array>", "text\n</array>"), {}},
+        {"with a key without its value", replaced(plain, "</array></dict>\n", "</array><key>x</key></dict>\n"), {}},
+        {"with a number that is none", replaced(plain, "<real>10</real>", "<real>ten</real>"), {}},
+        {"with an empty element that is no value", replaced(plain, "<real>10</real>", "<real>10</real><dtae/>"), {}},
+        {"with a zero byte in the document type", replaced(plain, "//Apple//", std::string("//Ap\0ple//", 10)), {}},
+        {"cut short", plain.substr(0, plain.size() / 2), {}},
+        {"a dictionary of days", kDecl + "<plist><dict><key>days</key><array>" + two + "</array></dict></plist>", {}},
+        {"empty", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto scanned = LegacyDayUsageReader::read(c.file.data(), c.file.size(), Tokenizer::Plain);
+        const auto parsed = LegacyDayUsageReader::read(c.file.data(), c.file.size(), Tokenizer::Expat);
+        std::vector<std::int64_t> bytes;
+        for (const auto& d : scanned) bytes.push_back(d.bytes);
+        EXPECT_EQ(bytes, c.bytes);
+        ASSERT_EQ(scanned.size(), parsed.size());
+        for (std::size_t i = 0; i < scanned.size(); ++i) {
+            EXPECT_EQ(scanned[i].date, parsed[i].date);
+            EXPECT_EQ(scanned[i].bytes, parsed[i].bytes);
+        }
+    }
+}
