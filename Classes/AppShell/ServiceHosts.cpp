@@ -33,6 +33,8 @@ const char* settingKey(ServiceHosts::Service service, bool test) {
         return test ? "PushTokenRegistryTestHost" : "PushTokenRegistryHost";
     case ServiceHosts::Service::CarrierQuery: return test ? "CarrierQueryServiceTestHost" : "CarrierQueryServiceHost";
     case ServiceHosts::Service::UrlSafety: return test ? "UrlSafetyServiceTestHost" : "UrlSafetyServiceHost";
+    case ServiceHosts::Service::AppFeed: return "AppFeedServiceHost";
+    case ServiceHosts::Service::Microblog: return "MicroblogServiceHost";
     }
     return "";
 }
