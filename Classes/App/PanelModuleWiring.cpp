@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AppAdvisor/InstallRecommendViewController.h"
 #include "AppShell/FeatureCount.h"
 #include "AppShell/Helper.h"
 #include "App/HalvernAppDelegate.h"
@@ -13,6 +14,7 @@
 #include "DeviceCare/ChargeStateMachine.h"
 #include "Foundation/Bundle.h"
 #include "HomePanel/MainPanelModules.h"
+#include "MicroblogShare/MicroblogShareViewController.h"
 #include "NetworkTraffic/IFDataMgr.h"
 #include "NetworkTrafficScreens/DataUsageHistoryViewController.h"
 #include "NetworkTrafficScreens/NetworkTrafficSettingGuideViewController.h"
@@ -144,6 +146,13 @@ void wirePanelModules(MainPanelModules& m) {
     };
     m.isVaultStartScreen = [](const ui::ViewController& vc) { return dynamic_cast<const SBStartViewController*>(&vc) != nullptr; };
     wireVaultModules(VaultModules::shared());
+
+    m.installRecommend = [] { return std::make_shared<InstallRecommendViewController>(); };
+    // The share screens hide the settings guide's status-bar logo under a full-screen picture.
+    MicroblogShareViewController::setSettingsGuideProvider([]() -> SystemSettingsGuide* {
+        auto* d = HalvernAppDelegate::shared();
+        return d ? d->systemSettingsGuide() : nullptr;
+    });
 
     m.barcode = [](std::function<void()> willDismiss, std::function<void(const std::string&)> parsed) -> MainPanelModules::Screen {
         return std::make_shared<PanelBarcodeViewController>(std::move(willDismiss), std::move(parsed));

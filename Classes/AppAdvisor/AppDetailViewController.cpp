@@ -343,7 +343,8 @@ void AppDetailViewController::setup() {
     caption_->setFrame(ui::Rect(5, y + 8, 290, 15));
     desText_->setText(appInfo_->desc);
     desText_->setFrame(ui::Rect(15, y + 28, 295, descriptionHeight()));
-    morebutton_->setFrame(ui::Rect(250, y + 80, 48, 23));
+    // Under the description, as the toggle leaves it, rather than over its last line.
+    morebutton_->setFrame(ui::Rect(250, desText_->frame().maxY(), 48, 23));
     morebutton_->setTitle(advisor::text("MoreText"));
     morebutton_->setBackgroundImage(ui::Image::imageNamed("xiangqing_gengduo_normal.png"));
     morebutton_->setBackgroundImage(ui::Image::imageNamed("xiangqing_gengduo_click.png"), ui::ControlStateHighlighted);

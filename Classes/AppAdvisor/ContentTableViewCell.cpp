@@ -48,6 +48,9 @@ ContentTableViewCell::ContentTableViewCell(ui::TableViewCellStyle style, const s
     contentView().addSubview(priceImage_);
     priceLabel_ = rowLabel(ui::Rect(250, 29, 44, 18), 14, ui::Color::whiteColor());
     priceLabel_->setTextAlignment(ui::TextAlignment::Center);
+    // A price such as "￥18.00" is wider than the badge: it shrinks rather than lose its end.
+    priceLabel_->setAdjustsFontSizeToFitWidth(true);
+    priceLabel_->setMinimumFontSize(9);
     contentView().addSubview(priceLabel_);
     downloadLabel_ = rowLabel(ui::Rect(73, 31, 100, 19), 14, advisor::grey());
     downloadLabel_->setHidden(true);
@@ -189,7 +192,6 @@ AlbumTableViewCell::AlbumTableViewCell(ui::TableViewCellStyle style, const std::
     softImage_ = std::make_shared<ui::ImageView>(ui::Rect(10, 30, 300, 90));
     softImage_->setContentMode(ui::ContentMode::ScaleToFill);
     softImage_->setClipsToBounds(true);
-    softImage_->setImage(ui::Image::imageNamed("jingpin_banner_bg.png"));
     contentView().addSubview(softImage_);
     nameLabel_ = rowLabel(ui::Rect(70, 5, 250, 30), 18, advisor::darkGrey());
     nameLabel_->setBackgroundColor(advisor::pageBackground());
@@ -211,5 +213,5 @@ void AlbumTableViewCell::setupdata(const std::shared_ptr<CatList>& category) {
     numLabel_->setText(category->appnum + "款");
     nameLabel_->setText(category->name);
     if (fnd::text::hasPrefix(category->icon, "http"))
-        ui::setImageWithURL(*softImage_, net::addingPercentEscapes(category->icon), ui::Image::imageNamed("jingpin_banner_bg.png"));
+        ui::setImageWithURL(*softImage_, net::addingPercentEscapes(category->icon));
 }

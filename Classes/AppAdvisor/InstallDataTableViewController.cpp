@@ -100,7 +100,8 @@ ui::NavigationController* InstallDataTableViewController::parentNavigation() con
 void InstallDataTableViewController::viewWillAppear(bool) {
     auto* nav = dynamic_cast<NavigationController*>(parentNavigation());
     if (!nav) return;
-    nav->setTitle(title());
+    // The mode buttons stand where the title would: the bar shows them instead of it.
+    nav->setTitle(latestImageBtn_ ? std::string() : title());
     nav->setRightButton(InstallRecommendViewController::SearchButton(this, [this] { searchBtnClicked(); }), false);
     if (latestImageBtn_) {
         nav->view()->addSubview(latestImageBtn_);

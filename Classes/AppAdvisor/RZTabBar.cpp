@@ -17,6 +17,21 @@ ui::Color tabGrey() { return ui::Color::white(0.4); }
 ui::Color tabGreen() { return ui::Color::rgb255(30, 120, 10); }
 ui::Color underlineGreen() { return ui::Color::rgb255(100, 194, 0); }
 
+// A tab's button: its picture above its title, both centred (the picture 30 points high, the
+// title under it).
+class RZTabButton : public ui::Button {
+public:
+    RZTabButton() : ui::Button(ui::ButtonType::Custom) {}
+    std::string className() const override { return "RZTabButton"; }
+    void layoutSubviews() override {
+        ui::Button::layoutSubviews();
+        const ui::Rect b = bounds();
+        imageView().setFrame(ui::Rect(0, 3, b.width(), 30));
+        titleLabel().setFrame(ui::Rect(0, 32, b.width(), 15));
+        titleLabel().setTextAlignment(ui::TextAlignment::Center);
+    }
+};
+
 }  // namespace
 
 RZTabBar::RZTabBar(const ui::Rect& frame) : ui::View(frame) {
@@ -31,7 +46,7 @@ void RZTabBar::setTabNum(std::uint32_t n) {
         tabButtonArray_.pop_back();
     }
     while (tabButtonArray_.size() < n) {
-        auto b = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+        auto b = std::make_shared<RZTabButton>();
         b->setBackgroundColor(ui::Color::clear());
         b->titleLabel().setFont(ui::Font::systemFontOfSize(11));
         b->setTitleColor(tabGrey());

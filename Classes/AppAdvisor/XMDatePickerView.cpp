@@ -37,16 +37,18 @@ public:
     }
     std::string className() const override { return "XMDateSlotCell"; }
     void show(const std::string& date) {
-        label_->setText(date.empty() ? std::string() : XMDatePickerView::slotText(date));
-        if (date.empty()) {
-            setSelectedBackgroundView(nullptr);
-            return;
-        }
-        auto selected = std::make_shared<ui::ImageView>();
-        selected->setImage(ui::Image::imageNamed("meirituijian_date_click_bg.png"));
-        selected->setContentMode(ui::ContentMode::Center);
-        selected->setTransform(ui::Transform::rotation(std::numbers::pi / 2));
-        setSelectedBackgroundView(selected);
+        holdsDate_ = !date.empty();
+        label_->setText(holdsDate_ ? XMDatePickerView::slotText(date) : std::string());
+        updateBackground();
+    }
+    // The selected look stands upright with the slot's content: a slot holding a date shows the
+    // selected picture, an empty one only the grey of the selection.
+    void setSelected(bool selected, bool animated) override {
+        ui::TableViewCell::setSelected(selected, animated);
+        updateBackground();
+    }
+    void updateBackground() {
+        background_->setImage(ui::Image::imageNamed(isSelected() && holdsDate_ ? "meirituijian_date_click_bg.png" : "meirituijian_date_bg.png"));
     }
     void layoutSubviews() override {
         ui::TableViewCell::layoutSubviews();
@@ -57,6 +59,7 @@ private:
     std::shared_ptr<ui::View> upright_;
     std::shared_ptr<ui::ImageView> background_;
     std::shared_ptr<ui::Label> label_;
+    bool holdsDate_ = false;
 };
 
 }  // namespace
