@@ -313,7 +313,7 @@ void AppDetailViewController::setup() {
     if (freeType_ == 0) {
         priceBtn_->setTitle(advisor::text("Purchase Application"));
         priceBtn_->setTitleColor(ui::Color::whiteColor());
-        priceBtn_->setTitleEdgeInsets(ui::EdgeInsets{-15, -30, 0, -35});
+        priceBtn_->setTitleEdgeInsets(ui::EdgeInsets{0, -30, 0, -35});
         priceBtn_->setBackgroundImage(ui::Image::imageNamed("button_download_red_normal.png"));
         priceBtn_->setBackgroundImage(ui::Image::imageNamed("button_download_red_click.png"), ui::ControlStateHighlighted);
     } else {

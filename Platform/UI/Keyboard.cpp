@@ -219,7 +219,9 @@ void Keyboard::show(double h, std::shared_ptr<View> content) {
 
     if (!window_) {
         window_ = std::make_shared<Window>(end);
-        window_->setWindowLevel(10000);
+        // Over the app and the status bar, under alerts, as on the phone: an alert shown while
+        // typing is not hidden by the keys.
+        window_->setWindowLevel(WindowLevelAlert - 1);
     }
     window_->setFrame(end);
     for (auto sub : window_->subviews()) sub->removeFromSuperview();
