@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 
 #include "AppAdvisor/Dotting.h"
@@ -203,9 +204,25 @@ TEST(DownloadPing, NamesTheApplicationAndGoesToTheChosenServer) {
     EXPECT_EQ(Dotting::pingURL(42).rfind("http://stat-test.halvern.example/index.php?para=", 0), 0u);
     Configuration::removeObjectForKey("KeyUseTestServer");
 
-    // The ping reaches the statistics service without the calling thread waiting for it.
+    // The ping reaches the statistics service without the calling thread waiting for it, even
+    // while the service takes its time to answer.
     svc::StatisticsService stats;
     ASSERT_TRUE(stats.start());
+    ServiceHosts::setBaseURL(ServiceHosts::Service::Statistics, stats.baseURL());
+    svc::LoopbackService slow;
+    ASSERT_TRUE(slow.start());
+    slow.setDefaultReply([] {
+        svc::Reply r = svc::Reply::text("ok");
+        r.delay = std::chrono::milliseconds(2000);
+        return r;
+    }());
+    ServiceHosts::setBaseURL(ServiceHosts::Service::Statistics, slow.baseURL());
+    const auto started = std::chrono::steady_clock::now();
+    Dotting::dot(7);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+    ASSERT_TRUE(slow.waitForRequests(1));
+    ASSERT_TRUE(fnd::DispatchQueue::drain());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500)) << "given up after half a second";
     ServiceHosts::setBaseURL(ServiceHosts::Service::Statistics, stats.baseURL());
     Dotting::dot(42);
     ASSERT_TRUE(stats.waitForRequests(1));
