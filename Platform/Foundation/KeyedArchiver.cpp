@@ -372,6 +372,22 @@ constexpr std::uint64_t kNullUid = 0;
 
 bool isType(plist_t node, plist_type type) { return node && plist_get_node_type(node) == type; }
 
+// The elements of an array, in order (found in one walk: the library walks to an element by index).
+std::vector<plist_t> elementsOf(plist_t array) {
+    std::vector<plist_t> out;
+    if (!isType(array, PLIST_ARRAY)) return out;
+    out.reserve(plist_array_get_size(array));
+    plist_array_iter it = nullptr;
+    plist_array_new_iter(array, &it);
+    for (plist_t item = nullptr;;) {
+        plist_array_next_item(array, it, &item);
+        if (!item) break;
+        out.push_back(item);
+    }
+    free(it);
+    return out;
+}
+
 // A reference: a UID, or its XML spelling, a dictionary of the one key "CF$UID".
 std::optional<std::uint64_t> uidOf(plist_t node) {
     std::uint64_t uid = 0;
@@ -436,6 +452,8 @@ struct KeyedUnarchiver::Impl {
     plist_t root = nullptr;
     plist_t objects = nullptr;
     std::uint32_t count = 0;
+    // "$objects" by index: the library finds an array's element by walking to it.
+    std::vector<plist_t> table;
     ClassTable classes;
     // The dictionaries of the records being decoded, innermost last; the first is "$top".
     std::vector<plist_t> frames;
@@ -458,17 +476,15 @@ struct KeyedUnarchiver::Impl {
         const auto uid = uidOf(node);
         if (!uid) return node;
         if (uidOut) *uidOut = *uid;
-        return *uid < count ? plist_array_get_item(objects, std::uint32_t(*uid)) : nullptr;
+        return *uid < count ? table[std::size_t(*uid)] : nullptr;
     }
     static std::optional<std::string> className(const Impl& m, plist_t object, std::vector<std::string>* chain = nullptr) {
         if (!isType(object, PLIST_DICT)) return std::nullopt;
         plist_t cls = m.resolve(plist_dict_get_item(object, "$class"));
         if (!isType(cls, PLIST_DICT) || !uidOf(plist_dict_get_item(object, "$class"))) return std::nullopt;
         if (chain) {
-            plist_t names = plist_dict_get_item(cls, "$classes");
-            if (isType(names, PLIST_ARRAY))
-                for (std::uint32_t i = 0, n = plist_array_get_size(names); i < n; ++i)
-                    if (auto s = textOf(plist_array_get_item(names, i))) chain->push_back(*s);
+            for (plist_t name : elementsOf(plist_dict_get_item(cls, "$classes")))
+                if (auto s = textOf(name)) chain->push_back(*s);
         }
         return textOf(plist_dict_get_item(cls, "$classname"));
     }
@@ -497,7 +513,8 @@ KeyedUnarchiver::KeyedUnarchiver(const Data& archive, ClassTable classes) : impl
         fail("not a keyed archive");
         return;
     }
-    m.count = plist_array_get_size(m.objects);
+    m.table = elementsOf(m.objects);
+    m.count = std::uint32_t(m.table.size());
     m.budget = 8 * std::uint64_t(m.count) + 1024;
     m.frames.push_back(top);
 }
@@ -549,10 +566,10 @@ std::optional<Value> KeyedUnarchiver::ValueReader::readClassed(plist_t object, c
         plist_t items = plist_dict_get_item(object, "NS.objects");
         if (!isType(items, PLIST_ARRAY)) return std::nullopt;
         Array out;
-        const std::uint32_t n = plist_array_get_size(items);
-        out.reserve(std::min<std::uint32_t>(n, m_.count));
-        for (std::uint32_t i = 0; i < n; ++i) {
-            auto item = read(plist_array_get_item(items, i), depth + 1);
+        const auto elements = elementsOf(items);
+        out.reserve(elements.size());
+        for (plist_t element : elements) {
+            auto item = read(element, depth + 1);
             if (!item) return std::nullopt;
             out.push_back(std::move(*item));
         }
@@ -564,9 +581,10 @@ std::optional<Value> KeyedUnarchiver::ValueReader::readClassed(plist_t object, c
         if (!isType(keys, PLIST_ARRAY) || !isType(values, PLIST_ARRAY) || plist_array_get_size(keys) != plist_array_get_size(values))
             return std::nullopt;
         Dictionary out;
-        for (std::uint32_t i = 0, n = plist_array_get_size(keys); i < n; ++i) {
-            auto k = read(plist_array_get_item(keys, i), depth + 1);
-            auto v = read(plist_array_get_item(values, i), depth + 1);
+        const auto ks = elementsOf(keys), vs = elementsOf(values);
+        for (std::size_t i = 0; i < ks.size(); ++i) {
+            auto k = read(ks[i], depth + 1);
+            auto v = read(vs[i], depth + 1);
             if (!k || !v || !k->isString()) return std::nullopt;
             out.insert_or_assign(k->asString(), std::move(*v));
         }
@@ -625,10 +643,9 @@ std::optional<std::vector<std::shared_ptr<KeyedCoding>>> KeyedUnarchiver::decode
     plist_t items = plist_dict_get_item(object, "NS.objects");
     if (!isType(items, PLIST_ARRAY)) return std::nullopt;
     std::vector<std::shared_ptr<KeyedCoding>> out;
-    const std::uint32_t n = plist_array_get_size(items);
-    out.reserve(std::min<std::uint32_t>(n, m.count));
-    for (std::uint32_t i = 0; i < n; ++i) {
-        plist_t item = plist_array_get_item(items, i);
+    const auto elements = elementsOf(items);
+    out.reserve(elements.size());
+    for (plist_t item : elements) {
         std::optional<std::uint64_t> uid;
         if (!uidOf(item)) return std::nullopt;
         m.resolve(item, &uid);
@@ -666,9 +683,10 @@ std::optional<std::vector<std::pair<Value, Value>>> KeyedUnarchiver::decodeDicti
     std::vector<std::pair<Value, Value>> out;
     ValueReader reader(m);
     const int depth = int(m.frames.size());
-    for (std::uint32_t i = 0, n = plist_array_get_size(keys); i < n; ++i) {
-        auto k = reader.read(plist_array_get_item(keys, i), depth);
-        auto v = reader.read(plist_array_get_item(values, i), depth);
+    const auto ks = elementsOf(keys), vs = elementsOf(values);
+    for (std::size_t i = 0; i < ks.size(); ++i) {
+        auto k = reader.read(ks[i], depth);
+        auto v = reader.read(vs[i], depth);
         if (!k || !v) return std::nullopt;
         out.emplace_back(std::move(*k), std::move(*v));
     }
