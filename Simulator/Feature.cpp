@@ -31,4 +31,19 @@ const Command* findCommand(const std::string& name) {
     return nullptr;
 }
 
+const FailableService* findFailable(const std::string& name) {
+    for (auto& [feature, f] : registry())
+        for (auto& s : f.failable)
+            if (s.name == name) return &s;
+    return nullptr;
+}
+
+std::vector<std::string> failableNames() {
+    std::vector<std::string> names;
+    for (auto& [feature, f] : registry())
+        for (auto& s : f.failable) names.push_back(s.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace sim

@@ -14,7 +14,8 @@
 class Simulator;
 namespace svc {
 class LoopbackService;
-}
+struct Failure;
+}  // namespace svc
 
 namespace sim {
 
@@ -41,6 +42,13 @@ struct Service {
     std::function<std::unique_ptr<svc::LoopbackService>(Simulator&)> make;
 };
 
+// A service whose next request `servicefail NAME ...` can make fail; false with the reason in
+// Simulator::fail when it is not running.
+struct FailableService {
+    std::string name;
+    std::function<bool(Simulator&, const svc::Failure&)> failNext;
+};
+
 struct Feature {
     std::string name;
     std::vector<Command> commands;
@@ -48,7 +56,11 @@ struct Feature {
     // with data-template runs its text after putting the value of the input with id X in place of
     // {X}, and the value as a quoted script word in place of {"X"}.
     std::string pageControls;
+    std::vector<FailableService> failable;
     std::vector<Service> services;
+    // Lines the served page shows in the feature's element with data-status="NAME" (the feature's
+    // name), read again every second.
+    std::function<std::vector<std::string>(Simulator&)> status;
     // Runs once the sandbox, bundle and device state are ready, before the app launches; again
     // after a reboot, before the app's relaunch (the new sandbox start put every device service
     // back to its defaults).
@@ -63,5 +75,8 @@ struct Registration {
 std::vector<const Feature*> features();
 // The command of that name among the features, or null.
 const Command* findCommand(const std::string& name);
+// The failable service of that name among the features, or null; the names, for messages.
+const FailableService* findFailable(const std::string& name);
+std::vector<std::string> failableNames();
 
 }  // namespace sim

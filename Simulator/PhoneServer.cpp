@@ -167,6 +167,10 @@ setInterval(async () => { const r = await fetch('/opened');
   document.getElementById('opened').textContent = (await r.json()).join('  '); }, 1000);
 setInterval(async () => { const r = await fetch('/messages');
   document.getElementById('messages').textContent = (await r.json()).slice(-5).join('\n'); }, 1000);
+// A feature's lines (the microblog's posts ...) in its element with data-status.
+document.querySelectorAll('[data-status]').forEach(e => setInterval(async () => {
+  const r = await fetch('/status/' + e.dataset.status);
+  if (r.ok) e.textContent = (await r.json()).join('\n'); }, 1000));
 </script></body></html>
 )HTML";
 
@@ -331,6 +335,17 @@ bool PhoneServer::start(const std::string& address, int port) {
     d->server.Get("/messages", [impl](const httplib::Request&, httplib::Response& res) {
         nlohmann::json j = nlohmann::json::array();
         for (auto& m : impl->sim.textMessages()) j.push_back(m);
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(dumpJson(j), "application/json");
+    });
+    d->server.Get(R"(/status/([A-Za-z0-9_-]+))", [impl](const httplib::Request& req, httplib::Response& res) {
+        nlohmann::json j = nlohmann::json::array();
+        const std::string name = req.matches[1];
+        impl->onMain([&] {
+            for (const sim::Feature* f : sim::features())
+                if (f->name == name && f->status)
+                    for (auto& line : f->status(impl->sim)) j.push_back(line);
+        });
         res.set_header("Cache-Control", "no-store");
         res.set_content(dumpJson(j), "application/json");
     });

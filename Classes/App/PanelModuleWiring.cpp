@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AppAdvisor/InstallRecommendViewController.h"
 #include "AppShell/FeatureCount.h"
 #include "AppShell/Helper.h"
 #include "App/HalvernAppDelegate.h"
@@ -22,6 +23,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/Thread.h"
 #include "HomePanel/MainPanelModules.h"
+#include "MicroblogShare/MicroblogShareViewController.h"
 #include "NetworkTraffic/IFDataMgr.h"
 #include "NetworkTrafficScreens/DataUsageHistoryViewController.h"
 #include "NetworkTrafficScreens/NetworkTrafficSettingGuideViewController.h"
@@ -187,6 +189,13 @@ void wirePanelModules(MainPanelModules& m) {
     // The about screen's rows: the agreement to read (no Agree button) and the manual update check.
     m.license = [] { return std::make_shared<RZLicenseViewController>(); };
     m.manualUpdateCheck = [](ManualUpdateCheck::Answer answer) { ManualUpdateCheck::run(std::move(answer)); };
+
+    m.installRecommend = [] { return std::make_shared<InstallRecommendViewController>(); };
+    // The share screens hide the settings guide's status-bar logo under a full-screen picture.
+    MicroblogShareViewController::setSettingsGuideProvider([]() -> SystemSettingsGuide* {
+        auto* d = HalvernAppDelegate::shared();
+        return d ? d->systemSettingsGuide() : nullptr;
+    });
 
     m.barcode = [](std::function<void()> willDismiss, std::function<void(const std::string&)> parsed) -> MainPanelModules::Screen {
         return std::make_shared<PanelBarcodeViewController>(std::move(willDismiss), std::move(parsed));

@@ -34,6 +34,8 @@ const char* settingKey(ServiceHosts::Service service, bool test) {
     case ServiceHosts::Service::CarrierQuery: return test ? "CarrierQueryServiceTestHost" : "CarrierQueryServiceHost";
     case ServiceHosts::Service::UrlSafety: return test ? "UrlSafetyServiceTestHost" : "UrlSafetyServiceHost";
     case ServiceHosts::Service::PrizeDraw: return test ? "PrizeDrawServiceTestHost" : "PrizeDrawServiceHost";
+    case ServiceHosts::Service::AppFeed: return "AppFeedServiceHost";
+    case ServiceHosts::Service::Microblog: return "MicroblogServiceHost";
     }
     return "";
 }

@@ -6,7 +6,8 @@
 
 class ServiceHosts {
 public:
-    enum class Service { Update, Statistics, PushTokenRegistry, CarrierQuery, UrlSafety, PrizeDraw };
+    // The app feed and the microblog service have one address each (no test address).
+    enum class Service { Update, Statistics, PushTokenRegistry, CarrierQuery, UrlSafety, PrizeDraw, AppFeed, Microblog };
 
     // "scheme://host[:port]" without a trailing "/".
     static std::string baseURL(Service service);

@@ -158,16 +158,32 @@ std::optional<std::string> FileManager::readText(const std::string& path, std::u
     return std::string(d->begin(), d->end());
 }
 
+namespace {
+bool writeFileWithMode(const std::string& path, const void* bytes, std::size_t size, bool atomically, mode_t mode);
+}  // namespace
+
 bool FileManager::writeFile(const std::string& path, const void* bytes, std::size_t size, bool atomically) {
+    return writeFileWithMode(path, bytes, size, atomically, 0644);
+}
+
+bool FileManager::writeOwnerOnlyFile(const std::string& path, const Data& data) {
+    if (!writeFileWithMode(path, data.data(), data.size(), true, 0600)) return false;
+    // A file that was there before keeps its mode through the rename of the new one; make sure.
+    return ::chmod(path.c_str(), 0600) == 0;
+}
+
+namespace {
+bool writeFileWithMode(const std::string& path, const void* bytes, std::size_t size, bool atomically, mode_t mode) {
+    using fnd::FileManager;
     if (!atomically) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
         if (fd < 0) return false;
         bool ok = writeAll(fd, bytes, size);
         ok = (::close(fd) == 0) && ok;
         return ok;
     }
-    std::string tmp = temporaryPathBeside(path);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::string tmp = FileManager::temporaryPathBeside(path);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes, size) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -176,6 +192,7 @@ bool FileManager::writeFile(const std::string& path, const void* bytes, std::siz
     if (!ok) ::unlink(tmp.c_str());
     return ok;
 }
+}  // namespace
 
 bool FileManager::writeFile(const std::string& path, const Data& data, bool atomically) {
     return writeFile(path, data.data(), data.size(), atomically);

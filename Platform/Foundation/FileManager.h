@@ -46,6 +46,8 @@ public:
     static bool writeFile(const std::string& path, const void* bytes, std::size_t size, bool atomically = true);
     static bool writeFile(const std::string& path, const Data& data, bool atomically = true);
     static bool writeFile(const std::string& path, std::string_view text, bool atomically = true);
+    // An atomic write of a file only its owner may read or write (credentials, tokens).
+    static bool writeOwnerOnlyFile(const std::string& path, const Data& data);
 
     // Extended attributes. The phone's names carry a "user." namespace prefix here.
     static bool setExtendedAttribute(const std::string& path, const std::string& name, const Data& value);

@@ -158,6 +158,9 @@ void Driver::settle() {
 }
 
 void Driver::wait(double seconds) {
+    // As the phone's run loop lays out the screen before each frame: what a layout starts (a
+    // table's new cells asking for their pictures) runs in the wait.
+    for (auto& w : frontToBack()) w->layoutIfNeeded();
     fnd::RunLoop::main().runUntilIdle();
     if (seconds > 0) fnd::Clock::advance(seconds);
 }

@@ -193,10 +193,23 @@ double Keyboard::heightFor(KeyboardType type) const {
     return text && inputMode_ == "zh-Hans" ? 252 : 216;
 }
 
-void Keyboard::inputBecameFirstResponder(View&, KeyboardType type, std::shared_ptr<View> inputView) {
+void Keyboard::inputBecameFirstResponder(View& input, KeyboardType type, std::shared_ptr<View> inputView) {
     double h = inputView ? inputView->frame().height() : heightFor(type);
     type_ = type;
     show(h, std::move(inputView));
+    // Over the app and the status bar, under alerts, as on the phone: an alert shown while typing
+    // is not hidden by the keys; but a field of an alert types with keys over that alert. A field
+    // an alert takes up as it is presented is in its window once the run loop turns.
+    auto level = [](const Window* home) {
+        return home && home->windowLevel() >= WindowLevelAlert ? home->windowLevel() + 1 : WindowLevelAlert - 1;
+    };
+    window_->setWindowLevel(level(input.window()));
+    if (input.window()) return;
+    fnd::RunLoop::main().post([weak = input.weak_from_this(), keys = std::weak_ptr<Window>(window_), level] {
+        auto field = weak.lock();
+        auto w = keys.lock();
+        if (field && w && field->window()) w->setWindowLevel(level(field->window()));
+    });
 }
 
 void Keyboard::inputResignedFirstResponder() {
@@ -219,7 +232,7 @@ void Keyboard::show(double h, std::shared_ptr<View> content) {
 
     if (!window_) {
         window_ = std::make_shared<Window>(end);
-        window_->setWindowLevel(10000);
+        window_->setWindowLevel(WindowLevelAlert - 1);
     }
     window_->setFrame(end);
     for (auto sub : window_->subviews()) sub->removeFromSuperview();

@@ -25,7 +25,8 @@ public:
     void touchesBegan(const TouchSet& t, const Event& e) override {
         GestureRecognizer::touchesBegan(t, e);
         if (t.empty() || touches_.size() > 1) return;
-        start_ = last_ = prev_ = t.front()->windowLocation;
+        startInWindow_ = t.front()->windowLocation;
+        start_ = last_ = prev_ = alongScroll(startInWindow_);
         lastTime_ = prevTime_ = t.front()->timestamp;
         owner_->tracking_ = true;
         // A finger on a moving view stops it where it is.
@@ -36,14 +37,14 @@ public:
         if (t.empty() || isFinished()) return;
         const Touch& touch = *t.front();
         prev_ = last_, prevTime_ = lastTime_;
-        last_ = touch.windowLocation, lastTime_ = touch.timestamp;
+        last_ = alongScroll(touch.windowLocation), lastTime_ = touch.timestamp;
         Point d = last_ - start_;
         if (state() == GestureState::Possible) {
             if (std::hypot(d.x, d.y) < kDragThreshold) return;
             bool horizontal = std::fabs(d.x) > std::fabs(d.y);
             if (horizontal && !canScrollHorizontally()) {
                 if (std::fabs(d.x) < kSwipeThreshold) return;
-                Point startInView = owner_->convertPointFromView(start_, nullptr);
+                Point startInView = owner_->convertPointFromView(startInWindow_, nullptr);
                 if (owner_->takeHorizontalSwipe(startInView, d.x)) setState(GestureState::Ended);
                 else setState(GestureState::Failed);
                 return;
@@ -82,6 +83,15 @@ public:
     }
 
 private:
+    // A finger's point in the scroll view's own axes (its superview's coordinates through the
+    // inverse of its transform), so that a view turned on its side scrolls along its own axis;
+    // only differences of such points are used.
+    Point alongScroll(Point inWindow) const {
+        const View* sup = owner_->superview();
+        const Point p = sup ? sup->convertPointFromView(inWindow, nullptr) : inWindow;
+        return owner_->transform().inverted().apply(p);
+    }
+
     bool canScrollHorizontally() const {
         double span = owner_->contentSize().width + owner_->contentInset().left + owner_->contentInset().right;
         return owner_->isScrollEnabled() && (span > owner_->bounds().width() || owner_->alwaysBounceHorizontal);
@@ -92,7 +102,7 @@ private:
     }
 
     ScrollView* owner_;
-    Point start_, last_, prev_;
+    Point startInWindow_, start_, last_, prev_;
     double lastTime_ = 0, prevTime_ = 0;
 };
 

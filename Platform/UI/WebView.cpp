@@ -11,6 +11,7 @@
 #include "Net/URLConnection.h"
 #include "Net/URLEscape.h"
 #include "UI/Application.h"
+#include "UI/Button.h"
 #include "UI/Label.h"
 #include "UI/ScrollView.h"
 
@@ -61,6 +62,12 @@ std::string decodeEntities(const std::string& s) {
     return out;
 }
 
+// Elements whose content a page does not show.
+const std::regex& hiddenElements() {
+    static const std::regex hidden("<(script|style|head)[^>]*>[\\s\\S]*?</\\1\\s*>", std::regex::icase);
+    return hidden;
+}
+
 std::string collapse(const std::string& s) {
     std::string out;
     bool space = false;
@@ -92,12 +99,6 @@ WebView::WebView(const Rect& frame) : View(frame) {
     scroll_ = std::make_shared<ScrollView>(bounds());
     scroll_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     addSubview(scroll_);
-    text_ = std::make_shared<Label>();
-    text_->setNumberOfLines(0);
-    text_->setLineBreakMode(LineBreakMode::WordWrap);
-    text_->setFont(Font::systemFontOfSize(16));
-    text_->setBackgroundColor(Color::clear());
-    scroll_->addSubview(text_);
 }
 
 WebView::~WebView() {
@@ -107,10 +108,15 @@ WebView::~WebView() {
 void WebView::layoutSubviews() {
     Rect b = bounds();
     scroll_->setFrame(b);
-    double w = std::max(0.0, b.width() - 16);
-    Size s = text_->sizeThatFits({w, 100000});
-    text_->setFrame(Rect(8, 8, w, text_->text().empty() ? 0 : s.height));
-    scroll_->setContentSize({b.width(), std::max(b.height(), s.height + 16)});
+    const double w = std::max(0.0, b.width() - 16);
+    double y = 8;
+    for (auto& block : blocks_) {
+        const bool link = dynamic_cast<Button*>(block.get()) != nullptr;
+        const double h = link ? 44 : block->sizeThatFits({w, 100000}).height;
+        block->setFrame(Rect(8, y, w, h));
+        y += h + (link ? 0 : 4);
+    }
+    scroll_->setContentSize({b.width(), std::max(b.height(), y + 8)});
 }
 
 void WebView::loadRequest(const net::URLRequest& request) {
@@ -238,7 +244,7 @@ void WebView::finish(std::uint64_t generation, const std::string& html, const st
     loading_ = false;
     html_ = html;
     title_ = titleOfHTML(html);
-    text_->setText(textOfHTML(html));
+    showPage(html);
     if (!url.empty()) request_.setURL(url);
     setNeedsLayout();
     if (delegate_) delegate_->webViewDidFinishLoad(*this);
@@ -275,7 +281,62 @@ void WebView::goForward() {
     navigate(history_[std::size_t(index_)], WebViewNavigationType::BackForward, false);
 }
 
-std::string WebView::pageText() const { return text_->text(); }
+std::string WebView::pageText() const { return pageText_; }
+
+void WebView::showPage(const std::string& html) {
+    for (auto& block : blocks_) block->removeFromSuperview();
+    blocks_.clear();
+    links_.clear();
+    pageText_ = textOfHTML(html);
+    for (const Block& b : blocksOfHTML(html)) {
+        if (b.href) {
+            links_.push_back({b.text, *b.href});
+            auto button = std::make_shared<Button>(ButtonType::Custom);
+            button->setTitle(b.text);
+            button->setTitleColor(Color(0, 0.33, 0.8));
+            button->setTitleColor(Color(0, 0.2, 0.5), ControlStateHighlighted);
+            button->titleLabel().setFont(Font::systemFontOfSize(16));
+            button->contentHorizontalAlignment = ContentHorizontalAlignment::Left;
+            const std::string href = *b.href;
+            std::weak_ptr<View> weak = weak_from_this();
+            button->addTarget(this, [weak, href] {
+                if (auto w = std::static_pointer_cast<WebView>(weak.lock())) w->clickLink(href);
+            }, ControlEventTouchUpInside);
+            blocks_.push_back(button);
+        } else {
+            auto label = std::make_shared<Label>();
+            label->setNumberOfLines(0);
+            label->setLineBreakMode(LineBreakMode::WordWrap);
+            label->setFont(Font::systemFontOfSize(16));
+            label->setBackgroundColor(Color::clear());
+            label->setText(b.text);
+            blocks_.push_back(label);
+        }
+        scroll_->addSubview(blocks_.back());
+    }
+}
+
+std::vector<WebView::Block> WebView::blocksOfHTML(const std::string& html) {
+    static const std::regex anchor("<a\\s[^>]*?href\\s*=\\s*(\"([^\"]*)\"|'([^']*)')[^>]*>([\\s\\S]*?)</a\\s*>", std::regex::icase);
+    const std::string body = std::regex_replace(html, hiddenElements(), "");
+    std::vector<Block> out;
+    auto addText = [&](const std::string& part) {
+        std::string t = textOfHTML(part);
+        if (!t.empty()) out.push_back({std::move(t), std::nullopt});
+    };
+    auto from = body.cbegin();
+    for (std::sregex_iterator it(body.begin(), body.end(), anchor), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        addText(std::string(from, m[0].first));
+        std::string text = textOfHTML(m[4].str());
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        const std::string href = decodeEntities(m[2].matched ? m[2].str() : m[3].str());
+        if (!text.empty()) out.push_back({std::move(text), href});
+        from = m[0].second;
+    }
+    addText(std::string(from, body.cend()));
+    return out;
+}
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) const {
     std::string s = script;
@@ -295,10 +356,9 @@ std::string WebView::titleOfHTML(const std::string& html) {
 }
 
 std::string WebView::textOfHTML(const std::string& html) {
-    static const std::regex hidden("<(script|style|head)[^>]*>[\\s\\S]*?</\\1\\s*>", std::regex::icase);
     static const std::regex breaks("<(br|/p|/div|/li|/h[1-6]|/tr|/title)[^>]*>", std::regex::icase);
     static const std::regex tags("<[^>]*>");
-    std::string s = std::regex_replace(html, hidden, "");
+    std::string s = std::regex_replace(html, hiddenElements(), "");
     s = std::regex_replace(s, breaks, "\n");
     s = std::regex_replace(s, tags, "");
     return collapse(decodeEntities(s));

@@ -62,6 +62,12 @@ public:
     const std::string& title() const { return title_; }
     const std::string& html() const { return html_; }
     std::string pageText() const;
+    // The page's links in order (their text and address as written); each shows as a button of its
+    // own below the text before it, so a tap on it, or on its text, follows it.
+    struct Link {
+        std::string text, href;
+    };
+    const std::vector<Link>& links() const { return links_; }
     // Only "document.title" and "document.documentElement.innerHTML" are understood; else "".
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script) const;
 
@@ -79,6 +85,12 @@ public:
 
     // The title inside <title>, entities decoded; the text of the body with tags removed.
     static std::string titleOfHTML(const std::string& html);
+    // The body cut into runs of text and links, in order.
+    struct Block {
+        std::string text;
+        std::optional<std::string> href;  // a link's address
+    };
+    static std::vector<Block> blocksOfHTML(const std::string& html);
     static std::string textOfHTML(const std::string& html);
     // Resolves `href` against `base` (an absolute address or a folder path).
     static std::string resolveURL(const std::string& base, const std::string& href);
@@ -91,12 +103,16 @@ private:
         bool fromString = false;
     };
     void navigate(const Entry& entry, WebViewNavigationType type, bool addToHistory);
+    void showPage(const std::string& html);
     void finish(std::uint64_t generation, const std::string& html, const std::string& url);
     void fail(std::uint64_t generation, const net::Error& error);
 
     WebViewDelegate* delegate_ = nullptr;
     std::shared_ptr<ScrollView> scroll_;
-    std::shared_ptr<Label> text_;
+    // The page as shown: runs of text and the links between them, top to bottom.
+    std::vector<std::shared_ptr<View>> blocks_;
+    std::string pageText_;
+    std::vector<Link> links_;
     net::URLRequest request_;
     std::string html_, title_, baseURL_;
     std::vector<Entry> history_;

@@ -98,6 +98,12 @@ Reply Reply::bytes(std::string body, int status) {
 
 Reply Reply::withStatus(int status) { return text({}, status); }
 
+Reply Reply::cutShort() {
+    Reply r = text("{\"partial");
+    r.breaksOff = true;
+    return r;
+}
+
 Reply Reply::gzipped(std::string_view body, std::string contentType) {
     Reply r;
     r.contentType = std::move(contentType);
@@ -186,7 +192,11 @@ struct LoopbackService::Impl {
                 programmed.pop_front();
             } else {
                 auto it = std::find_if(rules.rbegin(), rules.rend(), [&](const Rule& r) {
-                    return (r.method.empty() || r.method == rec.method) && r.path == rec.path;
+                    const bool folder = r.path.size() >= 2 && r.path.compare(r.path.size() - 2, 2, "/*") == 0;
+                    const bool pathMatches = folder ? rec.path.compare(0, r.path.size() - 1, r.path, 0, r.path.size() - 1) == 0 &&
+                                                          rec.path.size() > r.path.size() - 1
+                                                    : r.path == rec.path;
+                    return (r.method.empty() || r.method == rec.method) && pathMatches;
                 });
                 if (it != rules.rend()) handler = it->handler;
                 else reply = fallback;
@@ -212,6 +222,15 @@ struct LoopbackService::Impl {
         }
         res.status = reply.status;
         for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+        if (reply.breaksOff) {
+            // Announces more than it sends: the provider gives up after the body.
+            res.set_content_provider(reply.body.size() + 4096, reply.contentType,
+                                     [body = reply.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset == 0) sink.write(body.data(), body.size());
+                                         return false;
+                                     });
+            return;
+        }
         res.set_content(reply.body, reply.contentType);
     }
 };

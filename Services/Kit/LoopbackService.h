@@ -35,12 +35,17 @@ struct Reply {
     HeaderList headers;
     // Answer only after this long (stop() cuts the wait short); lets clients meet their time-outs.
     std::chrono::milliseconds delay{0};
+    // The connection closes after the body, short of the length announced (see cutShort).
+    bool breaksOff = false;
 
     static Reply text(std::string body, int status = 200);
     static Reply bytes(std::string body, int status = 200);  // application/octet-stream
     static Reply withStatus(int status);
     // The body gzip-compressed, with "Content-Encoding: gzip".
     static Reply gzipped(std::string_view body, std::string contentType = "text/plain");
+    // A reply whose connection closes before the body it announced: the client sees the transfer
+    // fail, as when the network drops in the middle of an answer.
+    static Reply cutShort();
 };
 
 class LoopbackService {
@@ -64,7 +69,8 @@ public:
 
     // Programmed replies answer the next requests in order, ahead of any rule.
     void enqueueReply(Reply reply);
-    // A rule answers requests with this method ("" for any) and exact path; later rules win.
+    // A rule answers requests with this method ("" for any) and exact path, or, for a path ending
+    // in "/*", every path under that folder; later rules win.
     void on(std::string method, std::string path, Handler handler);
     // What a request that no programmed reply or rule answers gets (404 "not found" unless set).
     void setDefaultReply(Reply reply);

@@ -58,13 +58,44 @@ std::optional<StatisticsUpload> StatisticsService::decode(std::string_view rawPa
     return u;
 }
 
+std::optional<DownloadPing> StatisticsService::decodePing(std::string_view rawPara) {
+    auto bytes = crypto::base64Decode(rawPara);
+    if (!bytes) return std::nullopt;
+    DownloadPing p;
+    p.text.assign(bytes->begin(), bytes->end());
+    std::string_view s = p.text;
+    if (!takePrefix(s, "Action=rera&Imei=")) return std::nullopt;
+    p.imei = std::string(takeUntil(s, "&"));
+    if (!takePrefix(s, "&UiVersion=")) return std::nullopt;
+    auto ui = number(takeUntil(s, "&"));
+    if (!ui || !takePrefix(s, "&Channel=")) return std::nullopt;
+    auto channel = number(takeUntil(s, "&"));
+    if (!channel || !takePrefix(s, "&MyVersion=")) return std::nullopt;
+    p.appVersion = std::string(takeUntil(s, "&"));
+    if (!takePrefix(s, "&Data=%")) return std::nullopt;
+    auto id = number(takeUntil(s, ","));
+    if (!id || s != ",1") return std::nullopt;
+    p.uiVersion = *ui;
+    p.channel = *channel;
+    p.appId = *id;
+    return p;
+}
+
 StatisticsService::StatisticsService() {
     on("GET", "/index.php", [this](const RecordedRequest& req) {
         // Exactly one query key, "para", read from the raw query.
         std::string_view q = req.rawQuery;
         std::optional<StatisticsUpload> upload;
-        if (q.substr(0, 5) == "para=" && q.find('&') == std::string_view::npos) upload = decode(q.substr(5));
+        std::optional<DownloadPing> ping;
+        if (q.substr(0, 5) == "para=" && q.find('&') == std::string_view::npos) {
+            upload = decode(q.substr(5));
+            if (!upload) ping = decodePing(q.substr(5));
+        }
         std::lock_guard lock(mutex_);
+        if (ping) {
+            pings_.push_back(*ping);
+            return Reply::text(reply_);
+        }
         if (!upload) {
             ++refused_;
             return Reply::text("bad request", 400);
@@ -84,6 +115,11 @@ void StatisticsService::setReplyText(std::string text) {
 std::vector<StatisticsUpload> StatisticsService::uploads() const {
     std::lock_guard lock(mutex_);
     return uploads_;
+}
+
+std::vector<DownloadPing> StatisticsService::downloadPings() const {
+    std::lock_guard lock(mutex_);
+    return pings_;
 }
 
 std::size_t StatisticsService::refusedCount() const {

@@ -1,7 +1,8 @@
 #pragma once
 // Loopback stand-in of the usage-statistics service: GET /index.php?para=<Base64>, where the
 // Base64 text stands in the query unescaped. It decodes the raw query (a "+" stays a "+") and
-// parses the counter text; anything else gets status 400 and is counted as refused.
+// parses the counter text ("Action=log") or the app advisor's download ping ("Action=rera");
+// anything else gets status 400 and is counted as refused.
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,16 @@ struct StatisticsUpload {
     std::string text;  // the decoded parameter text
 };
 
+// A download ping of the app advisor: which application the user went to download.
+struct DownloadPing {
+    std::string imei;
+    std::int32_t uiVersion = 0;
+    std::int32_t channel = 0;
+    std::string appVersion;
+    std::int32_t appId = 0;
+    std::string text;
+};
+
 class StatisticsService : public LoopbackService {
 public:
     StatisticsService();
@@ -31,14 +42,17 @@ public:
     // The body answered to a well-formed upload ("ok" unless set).
     void setReplyText(std::string text);
     std::vector<StatisticsUpload> uploads() const;
+    std::vector<DownloadPing> downloadPings() const;
     std::size_t refusedCount() const;
 
     static std::optional<StatisticsUpload> decode(std::string_view rawPara);
+    static std::optional<DownloadPing> decodePing(std::string_view rawPara);
 
 private:
     mutable std::mutex mutex_;
     std::string reply_ = "ok";
     std::vector<StatisticsUpload> uploads_;
+    std::vector<DownloadPing> pings_;
     std::size_t refused_ = 0;
 };
 

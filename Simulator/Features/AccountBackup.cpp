@@ -10,6 +10,7 @@
 #include "Backup/BackupService.h"
 #include "Feature.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/Text.h"
 #include "Simulator.h"
 
 namespace {
@@ -80,9 +81,10 @@ bool account(Simulator& sim, const std::vector<std::string>& w) {
     return sim.fail("account takes legacy PHONE PASSWORD, or central NAME PASSWORD PHONE [EMAIL]");
 }
 
+// The next request to a service of any feature fails (see sim::FailableService).
 bool serviceFail(Simulator& sim, const std::vector<std::string>& w) {
-    if (w.size() != 3 || (w[1] != "account" && w[1] != "backup"))
-        return sim.fail("servicefail takes account|backup CODE|noreply|corrupt");
+    const sim::FailableService* service = w.size() == 3 ? sim::findFailable(w[1]) : nullptr;
+    if (!service) return sim.fail("servicefail takes " + fnd::text::join(sim::failableNames(), "|") + " CODE|noreply|corrupt");
     svc::Failure f;
     if (w[2] == "noreply") {
         f.kind = svc::Failure::Kind::NoReply;
@@ -95,14 +97,7 @@ bool serviceFail(Simulator& sim, const std::vector<std::string>& w) {
             return sim.fail("servicefail takes a CODE from 1 to 65535, noreply or corrupt");
         f = {svc::Failure::Kind::Code, int(code)};
     }
-    if (w[1] == "account") {
-        if (!cloud().account) return sim.fail("the account service is not running (--services none)");
-        cloud().account->failNext(f);
-    } else {
-        if (!cloud().backup) return sim.fail("the backup service is not running (--services none)");
-        cloud().backup->failNext(f);
-    }
-    return true;
+    return service->failNext(sim, f);
 }
 
 const sim::Registration kAccountBackup{{
@@ -111,7 +106,7 @@ const sim::Registration kAccountBackup{{
         {
             {"smscode", "smscode", smscode},
             {"account", "account legacy PHONE PASSWORD | account central NAME PASSWORD PHONE [EMAIL]", account},
-            {"servicefail", "servicefail account|backup CODE|noreply|corrupt", serviceFail},
+            {"servicefail", "servicefail account|backup|feed|microblog CODE|noreply|corrupt", serviceFail},
         },
     .pageControls = R"(<fieldset><legend>Account and backup services</legend>
   <div><button data-line="smscode">Type the last code</button></div>
@@ -122,6 +117,21 @@ const sim::Registration kAccountBackup{{
   <div>Next request <select id="sfwho"><option>account</option><option>backup</option></select>
        <select id="sfwhat"><option>noreply</option><option>corrupt</option><option>3</option><option>5</option></select>
        <button data-template="servicefail {sfwho} {sfwhat}">Fails</button></div></fieldset>)",
+    .failable =
+        {
+            {"account",
+             [](Simulator& sim, const svc::Failure& f) {
+                 if (!cloud().account) return sim.fail("the account service is not running (--services none)");
+                 cloud().account->failNext(f);
+                 return true;
+             }},
+            {"backup",
+             [](Simulator& sim, const svc::Failure& f) {
+                 if (!cloud().backup) return sim.fail("the backup service is not running (--services none)");
+                 cloud().backup->failNext(f);
+                 return true;
+             }},
+        },
     .services =
         {
             {.names = {{.name = "account",

@@ -62,6 +62,8 @@ TEST(HalvernSim, EveryServerNameReachesTheServiceItNames) {
         {"accountweb", [] { return UCResetPasswordController::resetPageURL(); }},
         {"backup", [] { return inventoryV2RequestURL("1").value_or(""); }},
         {"lottery", [] { return ShakeResponse::baseAddress() + "?para=" + ShakeResponse::devicePara(); }},
+        {"feed", [] { return ServiceHosts::baseURL(ServiceHosts::Service::AppFeed) + "/probe"; }},
+        {"microblog", [] { return ServiceHosts::baseURL(ServiceHosts::Service::Microblog) + "/probe"; }},
     };
     const std::vector<std::string> names = serverNamesFromHelp();
     ASSERT_EQ(names.size(), clients.size()) << "a server name without a client here, or the help changed";

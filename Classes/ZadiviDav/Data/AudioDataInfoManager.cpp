@@ -1,7 +1,5 @@
 #include "ZadiviDav/Data/AudioDataInfoManager.h"
 
-#include <plist/plist.h>
-
 #include <ctime>
 #include <map>
 #include <memory>
@@ -9,8 +7,8 @@
 
 #include "Foundation/CrashPoint.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/KeyedArchiver.h"
 #include "Foundation/NotificationCenter.h"
-#include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
 #include "ZadiviDav/Data/MutableData+SafeBox.h"
 #include "ZadiviDav/Data/SafeBoxSettings.h"
@@ -49,89 +47,24 @@ std::optional<CredentialRecord> recordAt(const fnd::Data& s, std::uint64_t offse
     return CredentialRecord{std::uint32_t(le(p, 4)), offset, length - kPadLength, offset + kRecordHead + length};
 }
 
-// The index file is a keyed archive (binary property list) of a dictionary from user type to
-// index, both numbers, as the phone's archiver writes it.
+// The index file is a keyed archive of a dictionary from user type to index, both numbers, as
+// the phone's archiver writes it.
 std::map<std::int64_t, std::int64_t> readIndexArchive(const std::string& path) {
     std::map<std::int64_t, std::int64_t> out;
     auto bytes = fnd::FileManager::readFile(path, 1 << 16);
-    if (!bytes || !fnd::plist::safeToParse(*bytes)) return out;
-    plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes->data()), std::uint32_t(bytes->size()), &root);
-    if (!root) return out;
-    std::unique_ptr<void, void (*)(plist_t)> guard(root, plist_free);
-    plist_t objects = plist_dict_get_item(root, "$objects");
-    plist_t top = plist_dict_get_item(root, "$top");
-    if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || !top || plist_get_node_type(top) != PLIST_DICT)
-        return out;
-    const std::uint32_t count = plist_array_get_size(objects);
-    auto object = [&](plist_t uidNode) -> plist_t {
-        if (!uidNode || plist_get_node_type(uidNode) != PLIST_UID) return nullptr;
-        std::uint64_t uid = 0;
-        plist_get_uid_val(uidNode, &uid);
-        return uid < count ? plist_array_get_item(objects, std::uint32_t(uid)) : nullptr;
-    };
-    auto number = [&](plist_t node, std::int64_t* v) {
-        if (!node || plist_get_node_type(node) != PLIST_UINT) return false;
-        std::uint64_t u = 0;
-        plist_get_uint_val(node, &u);
-        *v = std::int64_t(u);
-        return true;
-    };
-    plist_t dict = object(plist_dict_get_item(top, "root"));
-    if (!dict || plist_get_node_type(dict) != PLIST_DICT) return out;
-    plist_t keys = plist_dict_get_item(dict, "NS.keys");
-    plist_t values = plist_dict_get_item(dict, "NS.objects");
-    if (!keys || !values || plist_get_node_type(keys) != PLIST_ARRAY || plist_get_node_type(values) != PLIST_ARRAY)
-        return out;
-    const std::uint32_t n = std::min(plist_array_get_size(keys), plist_array_get_size(values));
-    for (std::uint32_t i = 0; i < n; ++i) {
-        std::int64_t k = 0, v = 0;
-        if (number(object(plist_array_get_item(keys, i)), &k) && number(object(plist_array_get_item(values, i)), &v))
-            out[k] = v;
-    }
+    if (!bytes) return out;
+    fnd::KeyedUnarchiver archive(*bytes);
+    for (const auto& [k, v] : archive.decodeDictionary("root").value_or(std::vector<std::pair<fnd::Value, fnd::Value>>{}))
+        if (k.isInteger() && v.isInteger()) out[k.asInt()] = v.asInt();
     return out;
 }
 
 bool writeIndexArchive(const std::string& path, const std::map<std::int64_t, std::int64_t>& entries) {
-    plist_t objects = plist_new_array();
-    plist_array_append_item(objects, plist_new_string("$null"));
-    plist_t dict = plist_new_dict();
-    plist_array_append_item(objects, dict);
-    plist_t keys = plist_new_array();
-    plist_t values = plist_new_array();
-    std::uint64_t next = 2;
-    for (const auto& [k, v] : entries) {
-        plist_array_append_item(objects, plist_new_uint(std::uint64_t(k)));
-        plist_array_append_item(keys, plist_new_uid(next++));
-        plist_array_append_item(objects, plist_new_uint(std::uint64_t(v)));
-        plist_array_append_item(values, plist_new_uid(next++));
-    }
-    plist_t cls = plist_new_dict();
-    plist_dict_set_item(cls, "$classname", plist_new_string("NSMutableDictionary"));
-    plist_t classes = plist_new_array();
-    for (const char* c : {"NSMutableDictionary", "NSDictionary", "NSObject"}) plist_array_append_item(classes, plist_new_string(c));
-    plist_dict_set_item(cls, "$classes", classes);
-    plist_array_append_item(objects, cls);
-    plist_dict_set_item(dict, "NS.keys", keys);
-    plist_dict_set_item(dict, "NS.objects", values);
-    plist_dict_set_item(dict, "$class", plist_new_uid(next));
-
-    plist_t root = plist_new_dict();
-    plist_dict_set_item(root, "$version", plist_new_uint(100000));
-    plist_dict_set_item(root, "$archiver", plist_new_string("NSKeyedArchiver"));
-    plist_t top = plist_new_dict();
-    plist_dict_set_item(top, "root", plist_new_uid(1));
-    plist_dict_set_item(root, "$top", top);
-    plist_dict_set_item(root, "$objects", objects);
-
-    char* bin = nullptr;
-    std::uint32_t length = 0;
-    plist_to_bin(root, &bin, &length);
-    plist_free(root);
-    if (!bin) return false;
-    bool ok = fnd::FileManager::writeFile(path, bin, length);
-    plist_to_bin_free(bin);
-    return ok;
+    std::vector<std::pair<fnd::Value, fnd::Value>> pairs;
+    for (const auto& [k, v] : entries) pairs.emplace_back(fnd::Value(k), fnd::Value(v));
+    fnd::KeyedArchiver archiver;
+    archiver.encodeDictionary(pairs, "root");
+    return fnd::FileManager::writeFile(path, archiver.finishEncoding());
 }
 
 // Copies a file through an atomic write, so the target holds either its old bytes or all new ones.

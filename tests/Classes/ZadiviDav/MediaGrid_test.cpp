@@ -35,7 +35,8 @@ protected:
     }
     std::shared_ptr<PhotoGrid> open() {
         auto grid = std::make_shared<PhotoGrid>();
-        push(grid);
+        // No run of the main loop: what the rows' batches read waits for it.
+        nav->pushViewController(grid, false);
         window->layoutIfNeeded();  // the rows on screen are filled
         return grid;
     }

@@ -155,3 +155,20 @@ TEST(WebViewURL, ResolvesRelativeAddresses) {
 }
 
 }  // namespace
+
+// A page's links are buttons of their own: the driver's tap on a link's text follows it, as a
+// finger on it does.
+TEST_F(WebViewTest, ALinkIsFollowedByATapOnItsText) {
+    web->loadHTMLString("<p>Allow the app?</p><a href='ok.html'>Allow</a> or <A HREF=\"no.html?x=1&amp;y=2\">Cancel\nnow</A>", "http://h.test/auth/");
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(web->links().size(), 2u);
+    EXPECT_EQ(web->links()[1].text, "Cancel now");
+    EXPECT_EQ(web->links()[1].href, "no.html?x=1&y=2");
+    EXPECT_EQ(web->pageText(), "Allow the app?\nAllow or Cancel\nnow");
+    log.calls.clear();
+    Driver d;
+    d.settleTime = 0;
+    ASSERT_TRUE(d.tap("Cancel now")) << d.lastError();
+    ASSERT_FALSE(log.calls.empty());
+    EXPECT_EQ(log.calls[0], "should http://h.test/auth/no.html?x=1&y=2 link");
+}

@@ -6,6 +6,7 @@
 
 #include "Foundation/NotificationCenter.h"
 #include "VaultTestSupport.h"
+#include "support/Fixtures.h"
 #include "ZadiviDav/Data/AudioDataInfoManager.h"
 #include "ZadiviDav/Data/MutableData+SafeBox.h"
 #include "ZadiviDav/Data/SafeBoxSettings.h"
@@ -217,6 +218,17 @@ TEST_F(CredentialStore, IndexFileIsAKeyedArchive) {
     // Garbage reads as index 0.
     writeAll(index, fnd::Data{'b', 'p', 'l', 'i', 's', 't', '0', '0', 1, 2});
     EXPECT_EQ(m.getFileIndexWithType(kVault), 0);
+}
+
+// An index file as the phone's archiver (and this app's earlier builds) wrote it still opens, and
+// a change keeps its other entries.
+TEST_F(CredentialStore, AnEarlierIndexFileStillOpens) {
+    const std::string index = m.getCurrentFileNamePathWithType(kVault);
+    fnd::FileManager::createDirectory(coreDataFolderPath());
+    ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath("vault/save2-earlier.plist"), index));
+    EXPECT_EQ(m.getFileIndexWithType(kVault), 3);
+    ASSERT_TRUE(m.saveDoneWithType(kVault, 5));
+    EXPECT_EQ(m.getFileIndexWithType(kVault), 5);
 }
 
 TEST_F(CredentialStore, FailedSaveKeepsTheLastGoodCopy) {

@@ -1,0 +1,88 @@
+// The app advisor's feed and the microblog service its share screens post to, both on loopback:
+// the feed answers from its catalogue of sixty applications with pictures drawn at build time; the
+// microblog shows its authorisation page in the app's web page and keeps the posts, which the
+// served page lists. `servicefail feed|microblog ...` makes the next request to either fail.
+#include <mutex>
+
+#include "AppFeed/AppFeedService.h"
+#include "Feature.h"
+#include "Foundation/Bundle.h"
+#include "Microblog/MicroblogService.h"
+#include "Simulator.h"
+
+namespace {
+
+// The services the simulator started, while they run.
+struct AdvisorServices {
+    std::mutex lock;
+    svc::AppFeedService* feed = nullptr;
+    svc::MicroblogService* microblog = nullptr;
+};
+AdvisorServices& advisorServices() {
+    static AdvisorServices s;
+    return s;
+}
+
+// A service that clears its entry when it goes away.
+template <class Service, Service* AdvisorServices::*slot>
+class Registered : public Service {
+public:
+    template <class... Args>
+    explicit Registered(Args&&... args) : Service(std::forward<Args>(args)...) {
+        std::lock_guard g(advisorServices().lock);
+        advisorServices().*slot = this;
+    }
+    ~Registered() override {
+        std::lock_guard g(advisorServices().lock);
+        if (advisorServices().*slot == this) advisorServices().*slot = nullptr;
+    }
+};
+using SimulatorFeed = Registered<svc::AppFeedService, &AdvisorServices::feed>;
+using SimulatorMicroblog = Registered<svc::MicroblogService, &AdvisorServices::microblog>;
+
+template <class Service, Service* AdvisorServices::*slot>
+sim::FailableService failable(const char* name, const char* what) {
+    return {name, [what](Simulator& sim, const svc::Failure& f) {
+                std::lock_guard g(advisorServices().lock);
+                Service* s = advisorServices().*slot;
+                if (!s) return sim.fail(std::string("the ") + what + " is not running (--services none)");
+                s->failNext(f);
+                return true;
+            }};
+}
+
+std::vector<std::string> postLines(Simulator&) {
+    std::lock_guard g(advisorServices().lock);
+    std::vector<std::string> lines;
+    if (!advisorServices().microblog) return lines;
+    for (const auto& p : advisorServices().microblog->posts())
+        lines.push_back(p.text + (p.pictureBytes ? " [picture, " + std::to_string(p.pictureBytes) + " bytes]" : ""));
+    return lines;
+}
+
+const sim::Registration kAdvisorRegistration{{
+    .name = "advisor",
+    .pageControls = R"HTML( <fieldset><legend>App feed and microblog</legend>
+  <div>Next request <select id="advwho"><option>feed</option><option>microblog</option></select>
+       <select id="advwhat"><option>noreply</option><option>corrupt</option><option>1</option><option>21327</option>
+       <option>20019</option></select>
+       <button data-template="servicefail {advwho} {advwhat}">Fails</button></div>
+  <div>Posts <div data-status="advisor" style="white-space:pre-wrap"></div></div></fieldset>
+)HTML",
+    .failable = {failable<svc::AppFeedService, &AdvisorServices::feed>("feed", "app feed"),
+                 failable<svc::MicroblogService, &AdvisorServices::microblog>("microblog", "microblog service")},
+    .services =
+        {
+            {.names = {{.name = "feed", .productionKey = "AppFeedServiceHost", .what = "app feed of the app advisor"}},
+             .make = [](Simulator&) -> std::unique_ptr<svc::LoopbackService> { return std::make_unique<SimulatorFeed>(); }},
+            {.names = {{.name = "microblog", .productionKey = "MicroblogServiceHost", .what = "microblog service of the share screens"}},
+             .make = [](Simulator&) -> std::unique_ptr<svc::LoopbackService> {
+                 auto& b = fnd::Bundle::main();
+                 return std::make_unique<SimulatorMicroblog>(b.settingString("MicroblogAppKey"), b.settingString("MicroblogAppSecret"),
+                                                             b.settingString("MicroblogRedirectURI"));
+             }},
+        },
+    .status = postLines,
+}};
+
+}  // namespace

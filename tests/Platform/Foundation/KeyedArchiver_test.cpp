@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Foundation/FileManager.h"
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/Sandbox.h"
+
+using namespace fnd;
+
+namespace {
+
+// A small record and a subclass of it, coded as the app's records are.
+struct Card : KeyedCoding {
+    std::int32_t number = 0;
+    std::string title;
+    Value tags;
+    std::vector<std::string> codingClasses() const override { return {"Card"}; }
+    void encodeWithCoder(KeyedArchiver& c) const override {
+        c.encodeInt32(number, "number");
+        c.encodeObject(Value(title), "title");
+        c.encodeObject(tags, "tags");
+    }
+    void decode(KeyedUnarchiver& u) {
+        number = u.decodeInt32("number");
+        title = u.decodeString("title");
+        tags = u.decodeValue("tags").value_or(Value());
+    }
+};
+
+struct DatedCard : Card {
+    Date when;
+    std::vector<std::string> codingClasses() const override { return {"DatedCard", "Card"}; }
+    void encodeWithCoder(KeyedArchiver& c) const override {
+        Card::encodeWithCoder(c);
+        c.encodeObject(Value(when), "when");
+    }
+};
+
+KeyedUnarchiver::ClassTable cardClasses(bool withDated = true) {
+    KeyedUnarchiver::ClassTable t;
+    t["Card"] = [](KeyedUnarchiver& u) {
+        auto c = std::make_shared<Card>();
+        c->decode(u);
+        return c;
+    };
+    if (withDated)
+        t["DatedCard"] = [](KeyedUnarchiver& u) {
+            auto c = std::make_shared<DatedCard>();
+            c->decode(u);
+            c->when = u.decodeValue("when").value_or(Value()).asDate();
+            return c;
+        };
+    return t;
+}
+
+Data bytesOfText(const std::string& s) { return Data(s.begin(), s.end()); }
+
+// An archive in the XML form, objects given as XML; references spelt as CF$UID dictionaries.
+Data xmlArchive(const std::string& top, const std::string& objects) {
+    return bytesOfText(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+        "<key>$archiver</key><string>NSKeyedArchiver</string><key>$version</key><integer>100000</integer>"
+        "<key>$top</key><dict>" + top + "</dict><key>$objects</key><array>" + objects + "</array></dict></plist>");
+}
+std::string uid(int n) { return "<dict><key>CF$UID</key><integer>" + std::to_string(n) + "</integer></dict>"; }
+const std::string kArrayClass =
+    "<dict><key>$classname</key><string>NSArray</string><key>$classes</key><array><string>NSArray</string></array></dict>";
+const std::string kCardClass =
+    "<dict><key>$classname</key><string>Card</string><key>$classes</key><array><string>Card</string></array></dict>";
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+}  // namespace
+
+TEST(KeyedArchiver, RecordsComeBackAsTheirOwnClassesThroughTheTable) {
+    auto plain = std::make_shared<Card>();
+    plain->number = -7;
+    plain->title = "地图 maps";
+    plain->tags = Value(Array{"a", "", "b"});
+    auto dated = std::make_shared<DatedCard>();
+    dated->number = 2147483647;
+    dated->title = "later";
+    dated->when = Date{123456.5};
+    std::vector<std::shared_ptr<Card>> list = {plain, nullptr, dated};
+
+    KeyedArchiver a;
+    a.encodeArray(list, "cards");
+    a.encodeObject(plain.get(), "first");
+    const Data bytes = a.finishEncoding();
+
+    KeyedUnarchiver u(bytes, cardClasses());
+    auto back = u.decodeObjects("cards");
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 3u);
+    auto c0 = std::dynamic_pointer_cast<Card>((*back)[0]);
+    ASSERT_TRUE(c0);
+    EXPECT_EQ(c0->number, -7);
+    EXPECT_EQ(c0->title, "地图 maps");
+    EXPECT_EQ(c0->tags, plain->tags);
+    EXPECT_EQ((*back)[1], nullptr);
+    auto c2 = std::dynamic_pointer_cast<DatedCard>((*back)[2]);
+    ASSERT_TRUE(c2) << "the subclass reads as itself";
+    EXPECT_EQ(c2->number, 2147483647);
+    EXPECT_EQ(c2->when, dated->when);
+    // The same record under two keys is one object of the archive.
+    EXPECT_EQ(u.decodeObject("first"), (*back)[0]);
+    EXPECT_FALSE(u.hasError());
+
+    // A reader that does not know a class reads none of a list holding it, and a lone record of
+    // it as nothing.
+    KeyedUnarchiver narrow(bytes, cardClasses(false));
+    EXPECT_FALSE(narrow.decodeObjects("cards"));
+    EXPECT_TRUE(narrow.decodeObjectOf<Card>("first"));
+    KeyedUnarchiver none(bytes);
+    EXPECT_EQ(none.decodeObject("first"), nullptr);
+}
+
+TEST(KeyedArchiver, PropertyListValuesRoundTrip) {
+    Dictionary dict;
+    dict["k"] = Value("v");
+    dict["n"] = Value(Array{});
+    Array many;
+    for (int i = 0; i < 300; ++i) many.push_back(Value(i * 1000));  // counts and integers past one byte
+    const Value cases[] = {
+        Value(), Value(true), Value(false), Value(0), Value(-1), Value(255), Value(256), Value(-9007199254740993LL),
+        Value(9223372036854775807LL), Value(0.1), Value(-0.0), Value("plain"), Value(""), Value("中文 and 😀"),
+        Value(std::string(40, 'x')), Value(Data{0, 1, 2, 255}), Value(Data{}), Value(Date{-5.25}),
+        Value(Array{Value(), Value("a"), Value(Array{Value(1)})}), Value(dict), Value(many),
+    };
+    for (const Value& v : cases) {
+        KeyedUnarchiver u(KeyedArchiver::archivedData(v, "root"));
+        auto back = u.decodeValue("root");
+        ASSERT_TRUE(back) << v.description();
+        EXPECT_EQ(*back, v) << v.description();
+        EXPECT_EQ(back->type(), v.type()) << v.description();
+    }
+}
+
+TEST(KeyedArchiver, DictionariesWithNumberKeysKeepTheirEntries) {
+    KeyedArchiver a;
+    a.encodeDictionary({{Value(2), Value(4)}, {Value(-1), Value("x")}}, "root");
+    KeyedUnarchiver u(a.finishEncoding());
+    auto entries = u.decodeDictionary("root");
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0], std::make_pair(Value(2), Value(4)));
+    EXPECT_EQ((*entries)[1], std::make_pair(Value(-1), Value("x")));
+    // As a plain value it is no dictionary of texts.
+    EXPECT_FALSE(u.decodeValue("root"));
+}
+
+// plistutil (libplist) is the peer: it reads the archive, and its XML form of it reads back the same.
+TEST(KeyedArchiver, PlistutilReadsTheArchiveAndItsXmlFormReadsBack) {
+    if (std::system("which plistutil >/dev/null 2>&1") != 0) GTEST_SKIP() << "no plistutil";
+    auto card = std::make_shared<DatedCard>();
+    card->number = 42;
+    card->title = "标题";
+    card->tags = Value(Array{"1", "2"});
+    std::vector<std::shared_ptr<Card>> list = {card};
+    KeyedArchiver a;
+    a.encodeArray(list, "myfavorites");
+    const std::string path = Sandbox::tmp() + "/cards.plist";
+    ASSERT_TRUE(FileManager::writeFile(path, a.finishEncoding()));
+
+    const std::string xml = run("plistutil -i '" + path + "' -f xml");
+    for (const char* part : {"<string>NSKeyedArchiver</string>", "<key>myfavorites</key>", "<key>CF$UID</key>",
+                             "<string>DatedCard</string>", "<string>NSMutableArray</string>", "<string>标题</string>",
+                             "<integer>42</integer>"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+
+    KeyedUnarchiver u(bytesOfText(xml), cardClasses());
+    auto back = u.decodeObjects("myfavorites");
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 1u);
+    auto c = std::dynamic_pointer_cast<DatedCard>((*back)[0]);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->title, "标题");
+    EXPECT_EQ(c->tags, card->tags);
+}
+
+// What the phone's archiver writes for texts and data it holds as mutable objects.
+TEST(KeyedArchiver, ReadsMutableTextsDataAndNullObjects) {
+    const Data archive = xmlArchive(
+        "<key>root</key>" + uid(1),
+        "<string>$null</string>"
+        "<dict><key>NS.objects</key><array>" + uid(2) + uid(4) + uid(6) + uid(0) + "</array><key>$class</key>" + uid(8) + "</dict>"
+        "<dict><key>NS.string</key><string>mutable</string><key>$class</key>" + uid(3) + "</dict>"
+        "<dict><key>$classname</key><string>NSMutableString</string></dict>"
+        "<dict><key>NS.bytes</key><data>AAEC</data><key>$class</key>" + uid(5) + "</dict>"
+        "<dict><key>$classname</key><string>NSMutableData</string></dict>"
+        "<dict><key>$class</key>" + uid(7) + "</dict>"
+        "<dict><key>$classname</key><string>NSNull</string></dict>" + kArrayClass);
+    KeyedUnarchiver u(archive);
+    auto v = u.decodeValue("root");
+    ASSERT_TRUE(v) << u.errorString();
+    EXPECT_EQ(*v, Value(Array{Value("mutable"), Value(Data{0, 1, 2}), Value(), Value()}));
+}
+
+TEST(KeyedArchiver, DamagedArchivesReadAsNothingWithoutHarm) {
+    const std::string cardAt1 = "<dict><key>number</key><integer>1</integer><key>$class</key>" + uid(2) + "</dict>";
+    // Each level's array names the next twice: 2^40 elements from 40 objects.
+    std::string doubling = "<string>$null</string>";
+    for (int i = 1; i <= 40; ++i)
+        doubling += "<dict><key>NS.objects</key><array>" + uid(i + 1) + uid(i + 1) + "</array><key>$class</key>" + uid(42) + "</dict>";
+    doubling += "<string>leaf</string>" + kArrayClass;
+    struct Case {
+        const char* what;
+        Data archive;
+    } cases[] = {
+        {"no property list", bytesOfText("bplist00 broken")},
+        {"empty", Data{}},
+        {"a property list but no archive", bytesOfText("<plist><dict><key>a</key><string>b</string></dict></plist>")},
+        {"a reference past the objects", xmlArchive("<key>root</key>" + uid(9), "<string>$null</string>")},
+        {"a record without its class", xmlArchive("<key>root</key>" + uid(1), "<string>$null</string><dict><key>x</key><integer>1</integer></dict>")},
+        {"a class reference past the objects", xmlArchive("<key>root</key>" + uid(1), "<string>$null</string>" + cardAt1)},
+        {"a record holding itself",
+         xmlArchive("<key>root</key>" + uid(1), "<string>$null</string><dict><key>self</key>" + uid(1) + "<key>$class</key>" + uid(2) + "</dict>" + kCardClass)},
+        {"a list holding itself",
+         xmlArchive("<key>root</key>" + uid(1), "<string>$null</string><dict><key>NS.objects</key><array>" + uid(1) + "</array><key>$class</key>" + uid(2) + "</dict>" + kArrayClass)},
+        {"a small archive naming a huge tree", xmlArchive("<key>root</key>" + uid(1), doubling)},
+    };
+    auto table = cardClasses();
+    table["Card"] = [](KeyedUnarchiver& u) {
+        auto c = std::make_shared<Card>();
+        c->decode(u);
+        u.decodeObject("self");
+        return c;
+    };
+    for (const auto& c : cases) {
+        KeyedUnarchiver u(c.archive, table);
+        EXPECT_FALSE(u.decodeValue("root")) << c.what;
+        EXPECT_FALSE(u.decodeObjects("root")) << c.what;
+        EXPECT_EQ(u.decodeInt32("root"), 0) << c.what;
+    }
+    KeyedUnarchiver selfHolding(cases[6].archive, table);
+    EXPECT_TRUE(selfHolding.decodeObject("root"));
+    EXPECT_TRUE(selfHolding.hasError());
+}
+
+TEST(KeyedArchiver, ScalarsReadTheirKindAndRefuseWhatDoesNotFit) {
+    KeyedArchiver a;
+    a.encodeInt64(5000000000LL, "big");
+    a.encodeInt32(-3, "small");
+    a.encodeBool(true, "flag");
+    a.encodeDouble(2.5, "ratio");
+    a.encodeObject(Value("7"), "text");
+    KeyedUnarchiver u(a.finishEncoding());
+    EXPECT_EQ(u.decodeInt64("big"), 5000000000LL);
+    EXPECT_EQ(u.decodeInt32("small"), -3);
+    EXPECT_TRUE(u.decodeBool("flag"));
+    EXPECT_EQ(u.decodeDouble("ratio"), 2.5);
+    EXPECT_EQ(u.decodeInt32("text"), 0) << "a text is no number";
+    EXPECT_EQ(u.decodeInt32("absent"), 0);
+    EXPECT_FALSE(u.hasError());
+    EXPECT_EQ(u.decodeInt32("big"), 0);
+    EXPECT_TRUE(u.hasError());
+}
