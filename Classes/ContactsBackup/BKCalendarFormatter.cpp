@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 #include "ContactsBackup/BackupObject.h"
 #include "ContactsBackup/Data+Extra.h"
@@ -128,23 +129,26 @@ fnd::Data BKCalendarFormatter::serialize() {
     appendUint32(bytes, 0, true);
     replaceStore();
     const fnd::Value* table = &calendarParaIdTable();
-    const auto progressTotal = std::uint32_t(getAllEventsWithCalendars(nullptr, true, false).size());
+    // One listing serves every section: a calendar's events are its share of it, in its order.
+    std::vector<dev::Event> all = getAllEventsWithCalendars(nullptr, true, false);
+    const auto progressTotal = std::uint32_t(all.size());
+    std::unordered_map<std::string, std::vector<dev::Event*>> byCalendar;
+    for (auto& e : all) byCalendar[e.calendarIdentifier].push_back(&e);
     std::vector<dev::Calendar> calendars = store()->calendars();
     if (calendars.empty()) calendars = marrayCalendars_;
     std::uint32_t sum = 0, eventIndex = 0;
     if (!calendars.empty()) {
         appendUint32(bytes, std::uint32_t(calendars.size()), true);
         for (std::size_t i = 0; i < calendars.size(); ++i) {
-            const std::vector<dev::Calendar> one{calendars[i]};
-            std::vector<dev::Event> events = getAllEventsWithCalendars(&one, false, false);
+            const std::vector<dev::Event*>& events = byCalendar[calendars[i].calendarIdentifier];
             appendUINT8(bytes, 0);
             const fnd::Data record = BackupCalendar(calendars[i]).serializeInfo(table);
             bytes.insert(bytes.end(), record.begin(), record.end());
             appendUINT8(bytes, 1);
             appendUint32(bytes, std::uint32_t(events.size()), true);
             sum += std::uint32_t(events.size());
-            for (auto& e : events) {
-                const fnd::Data block = BackupEvent(e).serializeBlock(table);
+            for (dev::Event* e : events) {
+                const fnd::Data block = BackupEvent(*e).serializeBlock(table);
                 bytes.insert(bytes.end(), block.begin(), block.end());
                 if (delegate_) delegate_->serialize(*this, ++eventIndex, progressTotal);
             }
@@ -198,7 +202,13 @@ std::int32_t BKCalendarFormatter::recoverAllEventsWithFile(const std::string& pa
                     ++sections;
                     if (delegate_) delegate_->endRecoverWithCalIndex(*this, sections, calendarCount);
                 }
-                const bool failed = index < total;
+                // What was saved before a failure is kept too; events the store could not keep
+                // were not restored.
+                bool failed = index < total;
+                if (!store()->commit()) {
+                    eventInsert_ = 0;
+                    failed = true;
+                }
                 invokeFinishRecoverWithIndex(index, total, failed);
                 if (err) *err = failed;
                 answer = failed ? 0 : std::int32_t(index);
@@ -235,7 +245,9 @@ std::uint64_t BKCalendarFormatter::parserEventsWithRemainData(std::span<const st
         if (!duplicate) {
             setDefaultValueOfEvent(e);
             dev::EventStoreError error = dev::EventStoreError::None;
-            if (!st->saveEvent(e, dev::Span::FutureEvents, &error) && int(error) > 0 && int(error) != kSaveErrorTolerated) {
+            // The restore commits its events together once it ends.
+            if (!st->saveEvent(e, dev::Span::FutureEvents, false, &error) && int(error) > 0 &&
+                int(error) != kSaveErrorTolerated) {
                 --*index;
                 return 0;
             }

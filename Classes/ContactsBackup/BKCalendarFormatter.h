@@ -87,6 +87,7 @@ public:
 
     // Reads one section's events (after its tag 1) into the calendar (null: the default one),
     // testing each against `events` unless the calendar is new. The bytes read, 0 on failure.
+    // The events are saved without commit: the store's commit keeps them.
     std::uint64_t parserEventsWithRemainData(std::span<const std::uint8_t> data, const dev::Calendar* calendar,
                                              bool newCalendar, std::uint32_t total, std::uint32_t* index,
                                              const std::vector<dev::Event>& events);
