@@ -3,7 +3,8 @@
 //   the same cards (one run of the script, timed inside it);
 // - a restore of 1,000 and of 10,000 cards into an empty address book (compare the two);
 // - 5,000 events written as a calendar payload and restored into an empty store, beside libical
-//   writing and parsing the same events as iCalendar.
+//   writing and parsing the same events as iCalendar; and the payload restored onto the device it
+//   came from, where every event is found already.
 #include <benchmark/benchmark.h>
 #include <libical/ical.h>
 
@@ -161,6 +162,23 @@ void BM_CalendarPayloadRestore5000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CalendarPayloadRestore5000)->Unit(benchmark::kMillisecond);
+
+void BM_CalendarPayloadRestoreOnto5000(benchmark::State& state) {
+    freshSandbox();
+    fillStore(events());
+    BKCalendarFormatter& f = BKCalendarFormatter::sharedBKCalendarFormatter();
+    const std::string path = fnd::Sandbox::makeTemporaryRoot("halvern-bench-payload") + "/payload.bin";
+    fnd::FileManager::writeFile(path, f.serialize());
+    fnd::DispatchQueue::drain();
+    for (auto _ : state) {
+        bool failed = false;
+        if (f.recoverAllEventsWithFile(path, &failed) != 5000 || failed) state.SkipWithError("the restore failed");
+        state.PauseTiming();
+        fnd::DispatchQueue::drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CalendarPayloadRestoreOnto5000)->Unit(benchmark::kMillisecond);
 
 // libical writing the same 5,000 events as one iCalendar text and parsing it back.
 void BM_LibicalWriteAndParse5000(benchmark::State& state) {

@@ -227,6 +227,10 @@ std::uint64_t BKCalendarFormatter::parserEventsWithRemainData(std::span<const st
     const auto count = getUint32WithStart(data, 0, true);
     if (!count || !cal) return 0;
     const auto st = store();
+    // The events already there, by what makes an event the same as one of them.
+    std::set<DuplicateKey> present;
+    if (!newCalendar)
+        for (const auto& old : events) present.insert(duplicateKeyWithEvent(old));
     std::size_t pos = 4;
     for (std::uint32_t i = 0; i < *count; ++i) {
         if (pos >= data.size()) return 0;
@@ -240,8 +244,7 @@ std::uint64_t BKCalendarFormatter::parserEventsWithRemainData(std::span<const st
             return 0;
         }
         pos += std::size_t(used);
-        const bool duplicate =
-            !newCalendar && std::any_of(events.begin(), events.end(), [&](const dev::Event& old) { return isSameWithOldEvent(old, e); });
+        const bool duplicate = !newCalendar && present.count(duplicateKeyWithEvent(e)) > 0;
         if (!duplicate) {
             setDefaultValueOfEvent(e);
             dev::EventStoreError error = dev::EventStoreError::None;
@@ -266,14 +269,17 @@ void BKCalendarFormatter::invokeFinishRecoverWithIndex(std::uint32_t index, std:
     if (delegate_) delegate_->finishRecover(*this, index, total, failed);
 }
 
+namespace {
+std::optional<std::string> comparedRuleText(const dev::Event& e) {
+    if (e.recurrenceRules.empty()) return std::nullopt;
+    std::optional<fnd::TimeZone> zone;
+    if (e.timeZone) zone = fnd::TimeZone::named(*e.timeZone);
+    return BackupEvent::transformRecurrenceRule(&e.recurrenceRules.back(), e.startDate, zone);
+}
+}  // namespace
+
 bool BKCalendarFormatter::hasSameRecurrenceRuleWithEventOld(const dev::Event& oldEvent, const dev::Event& newEvent) const {
-    auto text = [](const dev::Event& e) -> std::optional<std::string> {
-        if (e.recurrenceRules.empty()) return std::nullopt;
-        std::optional<fnd::TimeZone> zone;
-        if (e.timeZone) zone = fnd::TimeZone::named(*e.timeZone);
-        return BackupEvent::transformRecurrenceRule(&e.recurrenceRules.back(), e.startDate, zone);
-    };
-    return text(oldEvent) == text(newEvent);
+    return comparedRuleText(oldEvent) == comparedRuleText(newEvent);
 }
 
 std::string BKCalendarFormatter::getTimeFromDate(fnd::Date date) const { return std::to_string(millisecondsSince1970(date)); }
@@ -292,9 +298,12 @@ std::string BKCalendarFormatter::getFingerprintWithEvent(const dev::Event& e) co
            getEventTimeWithDate(e.endDate, e.allDay, recurrent);
 }
 
+BKCalendarFormatter::DuplicateKey BKCalendarFormatter::duplicateKeyWithEvent(const dev::Event& event) const {
+    return {getFingerprintWithEvent(event), comparedRuleText(event)};
+}
+
 bool BKCalendarFormatter::isSameWithOldEvent(const dev::Event& oldEvent, const dev::Event& newEvent) const {
-    return hasSameRecurrenceRuleWithEventOld(oldEvent, newEvent) &&
-           getFingerprintWithEvent(oldEvent) == getFingerprintWithEvent(newEvent);
+    return duplicateKeyWithEvent(oldEvent) == duplicateKeyWithEvent(newEvent);
 }
 
 void BKCalendarFormatter::setDefaultValueOfEvent(dev::Event& e) const {

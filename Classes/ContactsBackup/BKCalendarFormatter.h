@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Device/EventStore.h"
@@ -76,6 +77,9 @@ public:
     // for a series only the UTC time of day of its start and end, so that a series found from
     // another first day matches).
     bool isSameWithOldEvent(const dev::Event& oldEvent, const dev::Event& newEvent) const;
+    // What the test above compares: the fingerprint and the rule's text (none without a rule).
+    using DuplicateKey = std::pair<std::string, std::optional<std::string>>;
+    DuplicateKey duplicateKeyWithEvent(const dev::Event& event) const;
     bool hasSameRecurrenceRuleWithEventOld(const dev::Event& oldEvent, const dev::Event& newEvent) const;
     std::string getFingerprintWithEvent(const dev::Event& event) const;
     std::string getEventTimeWithDate(fnd::Date date, bool isAllDay, bool isRecurrent) const;

@@ -225,6 +225,8 @@ icaltimetype wallTime(const fnd::DateComponents& c) {
 // A series never yields more than this many occurrences to one query (a rule that never ends
 // stops at the query's end anyway; this bounds a damaged one).
 constexpr int kMaxOccurrences = 100000;
+// Of a series that ends, the store keeps up to this many occurrence starts for its queries.
+constexpr std::size_t kKeptOccurrences = 1024;
 }  // namespace
 
 struct EventStoreState {
@@ -235,14 +237,15 @@ struct EventStoreState {
     std::vector<Calendar> calendars;
     std::map<std::string, Event> events;
     std::map<std::string, std::int64_t> order;  // event id -> the order it was first saved in
-    // Where a series ends: whether it does, and the start of its last occurrence (none when it
-    // has none). Found by walking each series once, when a query first needs it; dropped when the
-    // series changes.
-    struct SeriesEnd {
+    // What a walk of a series found: whether it ends, and then the starts of its occurrences (all
+    // of them when `complete`, else the last alone; none when it has none). Found when a query
+    // first needs it, so a series is walked once; dropped when the series changes.
+    struct Occurrences {
         bool ends = false;
-        std::optional<fnd::Date> lastStart;
+        bool complete = false;
+        std::vector<fnd::Date> starts;
     };
-    std::unordered_map<std::string, SeriesEnd> seriesEnds;
+    std::unordered_map<std::string, Occurrences> seriesOccurrences;
     std::int64_t nextEvent = 1, nextCalendar = 1;
     CalendarAuthorizationStatus status = CalendarAuthorizationStatus::NotDetermined;
     bool answer = true;
@@ -274,7 +277,7 @@ struct EventStoreState {
         calendars.clear();
         events.clear();
         order.clear();
-        seriesEnds.clear();
+        seriesOccurrences.clear();
         nextEvent = nextCalendar = 1;
     }
 
@@ -399,11 +402,10 @@ struct EventStoreState {
         return seq;
     }
 
-    // Whether every occurrence of the series ends before `from`.
-    bool seriesEndsBefore(const Event& e, fnd::Date from);
+    const Occurrences& occurrencesOf(const Event& series);
 
     void takeIn(Event e, std::int64_t seq) {
-        seriesEnds.erase(e.eventIdentifier);
+        seriesOccurrences.erase(e.eventIdentifier);
         order[e.eventIdentifier] = seq;
         const std::string id = e.eventIdentifier;
         events[id] = std::move(e);
@@ -487,16 +489,16 @@ SeriesWalk walkSeries(const Event& e, std::optional<fnd::Date> near, Visit&& vis
     return result;
 }
 
-// The occurrences of one event that overlap [start, end).
-void expand(const Event& e, fnd::Date start, fnd::Date end, std::vector<Event>& out) {
+// The occurrences of one event that overlap [start, end); a series' starts are `known` (in order)
+// or found by a walk.
+void expand(const Event& e, fnd::Date start, fnd::Date end, const std::vector<fnd::Date>* known, std::vector<Event>& out) {
     const double duration = std::max(0.0, e.endDate.since(e.startDate));
     auto overlaps = [&](fnd::Date s) { return s < end && !endsBefore(s, s.adding(duration), start); };
     if (e.recurrenceRules.empty()) {
         if (overlaps(e.startDate)) out.push_back(e);
         return;
     }
-    // A series that began long before the range starts its walk near the range.
-    const auto walked = walkSeries(e, start.adding(-duration - kSeriesSlack), [&](fnd::Date s) {
+    auto visit = [&](fnd::Date s) {
         if (s >= end) return false;
         if (overlaps(s)) {
             Event occurrence = e;
@@ -505,28 +507,35 @@ void expand(const Event& e, fnd::Date start, fnd::Date end, std::vector<Event>& 
             out.push_back(std::move(occurrence));
         }
         return true;
-    });
-    if (walked == SeriesWalk::Unreadable && overlaps(e.startDate)) out.push_back(e);
+    };
+    if (known) {
+        for (auto it = known->begin(); it != known->end() && visit(*it); ++it) {
+        }
+        return;
+    }
+    // A series that began long before the range starts its walk near the range.
+    if (walkSeries(e, start.adding(-duration - kSeriesSlack), visit) == SeriesWalk::Unreadable && overlaps(e.startDate))
+        out.push_back(e);
 }
 }  // namespace
 
-bool EventStoreState::seriesEndsBefore(const Event& e, fnd::Date from) {
-    auto found = seriesEnds.find(e.eventIdentifier);
-    if (found == seriesEnds.end()) {
-        SeriesEnd end;
-        if (e.recurrenceRules.back().recurrenceEnd) {
-            std::optional<fnd::Date> last;
-            switch (walkSeries(e, std::nullopt, [&](fnd::Date s) { return last = s, true; })) {
-            case SeriesWalk::Ended: end = {true, last}; break;
-            case SeriesWalk::Unreadable: end = {true, e.startDate}; break;  // kept as a single event
-            case SeriesWalk::Stopped: break;
-            }
-        }
-        found = seriesEnds.emplace(e.eventIdentifier, end).first;
+const EventStoreState::Occurrences& EventStoreState::occurrencesOf(const Event& series) {
+    auto found = seriesOccurrences.find(series.eventIdentifier);
+    if (found != seriesOccurrences.end()) return found->second;
+    Occurrences o;
+    if (series.recurrenceRules.back().recurrenceEnd) {
+        std::size_t count = 0;
+        const SeriesWalk walked = walkSeries(series, std::nullopt, [&](fnd::Date s) {
+            if (count++ < kKeptOccurrences) o.starts.push_back(s);
+            else o.starts.back() = s;
+            return true;
+        });
+        o.ends = walked != SeriesWalk::Stopped;
+        o.complete = o.ends && count <= kKeptOccurrences;
+        if (walked == SeriesWalk::Unreadable) o.starts = {series.startDate};  // kept as a single event
+        else if (!o.complete && !o.starts.empty()) o.starts = {o.starts.back()};
     }
-    const SeriesEnd& end = found->second;
-    const double duration = std::max(0.0, e.endDate.since(e.startDate));
-    return end.ends && (!end.lastStart || endsBefore(*end.lastStart, end.lastStart->adding(duration), from));
+    return seriesOccurrences.emplace(series.eventIdentifier, std::move(o)).first->second;
 }
 
 std::string EventStore::storePath() { return fnd::Sandbox::root() + "/Device/Calendar.sqlite"; }
@@ -655,11 +664,19 @@ std::vector<Event> EventStore::events(fnd::Date start, fnd::Date end, const std:
                 std::find(calendarIds.begin(), calendarIds.end(), e.calendarIdentifier) == calendarIds.end())
                 continue;
             // An event or series that ends before the range or starts after it needs no copy.
-            if (e.recurrenceRules.empty() ? e.startDate >= end || endsBefore(e.startDate, e.endDate, start)
-                                          : e.startDate.adding(-kSeriesSlack) >= end || st.seriesEndsBefore(e, start))
-                continue;
+            const std::vector<fnd::Date>* known = nullptr;
+            if (e.recurrenceRules.empty()) {
+                if (e.startDate >= end || endsBefore(e.startDate, e.endDate, start)) continue;
+            } else {
+                if (e.startDate.adding(-kSeriesSlack) >= end) continue;
+                const EventStoreState::Occurrences& o = st.occurrencesOf(e);
+                const double duration = std::max(0.0, e.endDate.since(e.startDate));
+                if (o.ends && (o.starts.empty() || endsBefore(o.starts.back(), o.starts.back().adding(duration), start)))
+                    continue;
+                if (o.complete) known = &o.starts;
+            }
             const std::size_t before = found.size();
-            expand(e, start, end, found);
+            expand(e, start, end, known, found);
             const std::int64_t seq = st.order[id];
             for (std::size_t i = before; i < found.size(); ++i) places.push_back({found[i].startDate, seq, i});
         }
@@ -746,7 +763,7 @@ bool EventStore::removeEvent(const std::string& eventIdentifier) {
         if (!s || !s.bindText(1, eventIdentifier) || !s.run()) return false;
         st.events.erase(eventIdentifier);
         st.order.erase(eventIdentifier);
-        st.seriesEnds.erase(eventIdentifier);
+        st.seriesOccurrences.erase(eventIdentifier);
         toCall = st.callbacks();
     }
     notify(toCall);
