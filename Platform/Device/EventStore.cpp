@@ -3,8 +3,8 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -144,14 +144,16 @@ std::vector<double> colorFromText(std::string_view text) {
     return out;
 }
 
-// Alarms as "r<offset>" or "a<unix seconds>", separated by ";".
+// Alarms as "r<offset>" or "a<unix seconds>", separated by ";"; numbers in the shortest form that
+// reads back exactly.
 std::string alarmsText(const std::vector<Alarm>& alarms) {
     std::string out;
     char buf[64];
     for (const auto& a : alarms) {
-        if (a.absoluteDate) std::snprintf(buf, sizeof buf, "a%.17g", a.absoluteDate->unixTime());
-        else std::snprintf(buf, sizeof buf, "r%.17g", a.relativeOffset);
-        out += (out.empty() ? "" : ";") + std::string(buf);
+        if (!out.empty()) out += ';';
+        out += a.absoluteDate ? 'a' : 'r';
+        const auto written = std::to_chars(buf, buf + sizeof buf, a.absoluteDate ? a.absoluteDate->unixTime() : a.relativeOffset);
+        out.append(buf, written.ptr);
     }
     return out;
 }
