@@ -142,13 +142,28 @@ void BM_CalendarPayloadWrite5000(benchmark::State& state) {
 }
 BENCHMARK(BM_CalendarPayloadWrite5000)->Unit(benchmark::kMillisecond);
 
-void BM_CalendarPayloadRestore5000(benchmark::State& state) {
+// The device's 5,000 events (as fillStore leaves them) and their payload file.
+std::string devicePayload() {
     freshSandbox();
     fillStore(events());
-    BKCalendarFormatter& f = BKCalendarFormatter::sharedBKCalendarFormatter();
     const std::string path = fnd::Sandbox::makeTemporaryRoot("halvern-bench-payload") + "/payload.bin";
-    fnd::FileManager::writeFile(path, f.serialize());
+    fnd::FileManager::writeFile(path, BKCalendarFormatter::sharedBKCalendarFormatter().serialize());
     fnd::DispatchQueue::drain();
+    return path;
+}
+
+// One timed restore; the count it starts in the background runs untimed.
+void restoreTimed(benchmark::State& state, const std::string& path) {
+    bool failed = false;
+    if (BKCalendarFormatter::sharedBKCalendarFormatter().recoverAllEventsWithFile(path, &failed) != 5000 || failed)
+        state.SkipWithError("the restore failed");
+    state.PauseTiming();
+    fnd::DispatchQueue::drain();
+    state.ResumeTiming();
+}
+
+void BM_CalendarPayloadRestore5000(benchmark::State& state) {
+    const std::string path = devicePayload();
     for (auto _ : state) {
         state.PauseTiming();
         freshSandbox();
@@ -156,29 +171,14 @@ void BM_CalendarPayloadRestore5000(benchmark::State& state) {
         dev::EventStore::create()->calendars();  // the device's store with its one calendar
         fnd::DispatchQueue::drain();
         state.ResumeTiming();
-        bool failed = false;
-        if (f.recoverAllEventsWithFile(path, &failed) != 5000 || failed) state.SkipWithError("the restore failed");
-        state.PauseTiming();
-        fnd::DispatchQueue::drain();
-        state.ResumeTiming();
+        restoreTimed(state, path);
     }
 }
 BENCHMARK(BM_CalendarPayloadRestore5000)->Unit(benchmark::kMillisecond);
 
 void BM_CalendarPayloadRestoreOnto5000(benchmark::State& state) {
-    freshSandbox();
-    fillStore(events());
-    BKCalendarFormatter& f = BKCalendarFormatter::sharedBKCalendarFormatter();
-    const std::string path = fnd::Sandbox::makeTemporaryRoot("halvern-bench-payload") + "/payload.bin";
-    fnd::FileManager::writeFile(path, f.serialize());
-    fnd::DispatchQueue::drain();
-    for (auto _ : state) {
-        bool failed = false;
-        if (f.recoverAllEventsWithFile(path, &failed) != 5000 || failed) state.SkipWithError("the restore failed");
-        state.PauseTiming();
-        fnd::DispatchQueue::drain();
-        state.ResumeTiming();
-    }
+    const std::string path = devicePayload();
+    for (auto _ : state) restoreTimed(state, path);
 }
 BENCHMARK(BM_CalendarPayloadRestoreOnto5000)->Unit(benchmark::kMillisecond);
 
