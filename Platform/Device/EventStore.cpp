@@ -240,9 +240,11 @@ struct EventStoreState {
     std::map<std::string, Event> events;
     std::map<std::string, std::int64_t> order;  // event id -> the order it was first saved in
     // What a walk of a series found: whether it ends, and then the starts of its occurrences (all
-    // of them when `complete`, else the last alone; none when it has none). Found when a query
-    // first needs it, so a series is walked once; dropped when the series changes.
+    // of them when `complete`, else the last alone; none when it has none), in the zone named.
+    // Found when a query first needs it, so a series is walked once; dropped when the series
+    // changes, and walked again when its zone is the device's and that has changed.
     struct Occurrences {
+        std::string zone;
         bool ends = false;
         bool complete = false;
         std::vector<fnd::Date> starts;
@@ -522,9 +524,11 @@ void expand(const Event& e, fnd::Date start, fnd::Date end, const std::vector<fn
 }  // namespace
 
 const EventStoreState::Occurrences& EventStoreState::occurrencesOf(const Event& series) {
+    std::string zone = zoneOf(series).name();
     auto found = seriesOccurrences.find(series.eventIdentifier);
-    if (found != seriesOccurrences.end()) return found->second;
+    if (found != seriesOccurrences.end() && found->second.zone == zone) return found->second;
     Occurrences o;
+    o.zone = std::move(zone);
     if (series.recurrenceRules.back().recurrenceEnd) {
         std::size_t count = 0;
         const SeriesWalk walked = walkSeries(series, std::nullopt, [&](fnd::Date s) {
@@ -537,7 +541,7 @@ const EventStoreState::Occurrences& EventStoreState::occurrencesOf(const Event& 
         if (walked == SeriesWalk::Unreadable) o.starts = {series.startDate};  // kept as a single event
         else if (!o.complete && !o.starts.empty()) o.starts = {o.starts.back()};
     }
-    return seriesOccurrences.emplace(series.eventIdentifier, std::move(o)).first->second;
+    return seriesOccurrences.insert_or_assign(series.eventIdentifier, std::move(o)).first->second;
 }
 
 std::string EventStore::storePath() { return fnd::Sandbox::root() + "/Device/Calendar.sqlite"; }

@@ -3,6 +3,7 @@
 #include "Device/AddressBook.h"
 #include "Device/EventStore.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/TimeZone.h"
 
 using namespace dev;
 
@@ -145,9 +146,10 @@ TEST(EventStore, RangeQueriesFindTheOccurrencesOfEverySeries) {
     auto store = EventStore::create();
     const double day = 86400, start = 1000 * day + 36000;
     auto found = [&](const Event& series, double fromDay, double toDay) {
+        const fnd::Date first = series.startDate;
         std::vector<double> starts;
-        for (const auto& o : store->events(fnd::Date{start + fromDay * day}, fnd::Date{start + toDay * day}))
-            if (o.eventIdentifier == series.eventIdentifier) starts.push_back(o.startDate.since(fnd::Date{start}) / day);
+        for (const auto& o : store->events(first.adding(fromDay * day), first.adding(toDay * day)))
+            if (o.eventIdentifier == series.eventIdentifier) starts.push_back(o.startDate.since(first) / day);
         return starts;
     };
     struct Case {
@@ -182,6 +184,18 @@ TEST(EventStore, RangeQueriesFindTheOccurrencesOfEverySeries) {
     EXPECT_EQ(found(series, 7, 8), std::vector<double>{7});
     ASSERT_TRUE(store->removeEvent(series.eventIdentifier));
     EXPECT_TRUE(found(series, 7, 8).empty());
+
+    // A floating series keeps its wall time in whatever zone the device is in: across New York's
+    // change to summer time on 2001-04-01 its occurrences move an hour.
+    fnd::TimeZone::setDefaultTimeZone(fnd::TimeZone::utc());
+    Event floating = at(83 * day + 43200);  // 2001-03-25 12:00 UTC
+    floating.timeZone.reset();
+    floating.recurrenceRules = {*RecurrenceRule::fromRRule("FREQ=DAILY;COUNT=10")};
+    ASSERT_TRUE(EventStore::addDeviceEvent(floating));
+    EXPECT_EQ(found(floating, 8.5, 9.5), std::vector<double>{9});
+    fnd::TimeZone::setDefaultTimeZone(*fnd::TimeZone::named("America/New_York"));
+    EXPECT_EQ(found(floating, 8.5, 9.5), std::vector<double>{9 - 1 / 24.0});
+    fnd::TimeZone::resetToMachineZone();
 }
 
 TEST(AddressBook, EveryFieldSurvivesTheFileAndFailedSavesKeepNothing) {
