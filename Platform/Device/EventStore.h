@@ -153,7 +153,7 @@ public:
     // a commit (or a save with commit) writes the handle's waiting events in one transaction.
     bool saveEvent(Event& event, Span span, bool commit, EventStoreError* error = nullptr);
     // Writes the waiting events; false when the store cannot keep them (none is then kept). The
-    // other handles hear of them once.
+    // change callbacks hear of them once.
     bool commit();
     bool removeEvent(const std::string& eventIdentifier);
 
