@@ -3,7 +3,8 @@
 //   the same cards (one run of the script, timed inside it);
 // - a restore of 1,000 and of 10,000 cards into an empty address book (compare the two);
 // - 5,000 events written as a calendar payload and restored into an empty store, beside libical
-//   writing and parsing the same events as iCalendar.
+//   writing and parsing the same events as iCalendar; and the payload restored onto the device it
+//   came from, where every event is found already.
 #include <benchmark/benchmark.h>
 #include <libical/ical.h>
 
@@ -92,6 +93,7 @@ void BM_ContactsRestore(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         freshSandbox();
+        dev::AddressBook::create()->personCount();  // the device's empty book, as a phone has one
         state.ResumeTiming();
         ABRecoveryResult r = ABRecovery().ABRecoveryFromDataString(text, nullptr);
         if (r.added != state.range(0)) state.SkipWithError("cards were not added");
@@ -140,27 +142,45 @@ void BM_CalendarPayloadWrite5000(benchmark::State& state) {
 }
 BENCHMARK(BM_CalendarPayloadWrite5000)->Unit(benchmark::kMillisecond);
 
-void BM_CalendarPayloadRestore5000(benchmark::State& state) {
+// The device's 5,000 events (as fillStore leaves them) and their payload file.
+std::string devicePayload() {
     freshSandbox();
     fillStore(events());
-    BKCalendarFormatter& f = BKCalendarFormatter::sharedBKCalendarFormatter();
     const std::string path = fnd::Sandbox::makeTemporaryRoot("halvern-bench-payload") + "/payload.bin";
-    fnd::FileManager::writeFile(path, f.serialize());
+    fnd::FileManager::writeFile(path, BKCalendarFormatter::sharedBKCalendarFormatter().serialize());
     fnd::DispatchQueue::drain();
+    return path;
+}
+
+// One timed restore; the count it starts in the background runs untimed.
+void restoreTimed(benchmark::State& state, const std::string& path) {
+    bool failed = false;
+    if (BKCalendarFormatter::sharedBKCalendarFormatter().recoverAllEventsWithFile(path, &failed) != 5000 || failed)
+        state.SkipWithError("the restore failed");
+    state.PauseTiming();
+    fnd::DispatchQueue::drain();
+    state.ResumeTiming();
+}
+
+void BM_CalendarPayloadRestore5000(benchmark::State& state) {
+    const std::string path = devicePayload();
     for (auto _ : state) {
         state.PauseTiming();
         freshSandbox();
         dev::EventStore::setAuthorizationStatus(dev::CalendarAuthorizationStatus::Authorized);
+        dev::EventStore::create()->calendars();  // the device's store with its one calendar
         fnd::DispatchQueue::drain();
         state.ResumeTiming();
-        bool failed = false;
-        if (f.recoverAllEventsWithFile(path, &failed) != 5000 || failed) state.SkipWithError("the restore failed");
-        state.PauseTiming();
-        fnd::DispatchQueue::drain();
-        state.ResumeTiming();
+        restoreTimed(state, path);
     }
 }
 BENCHMARK(BM_CalendarPayloadRestore5000)->Unit(benchmark::kMillisecond);
+
+void BM_CalendarPayloadRestoreOnto5000(benchmark::State& state) {
+    const std::string path = devicePayload();
+    for (auto _ : state) restoreTimed(state, path);
+}
+BENCHMARK(BM_CalendarPayloadRestoreOnto5000)->Unit(benchmark::kMillisecond);
 
 // libical writing the same 5,000 events as one iCalendar text and parsing it back.
 void BM_LibicalWriteAndParse5000(benchmark::State& state) {

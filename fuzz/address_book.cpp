@@ -1,6 +1,6 @@
-// The device's contacts file: read as a handle first sees it, then a phone number added to the
-// first person and a new person added and saved, as the call screens do. Nothing new may take an
-// identifier that is already in use.
+// The device's contacts file of earlier versions: moved into the store as a handle first sees it,
+// then a phone number added to the first person and a new person added and saved, as the call
+// screens do. Nothing new may take an identifier that is already in use.
 #include <algorithm>
 
 #include "Device/AddressBook.h"
@@ -9,10 +9,11 @@
 #include "fuzz/FuzzTarget.h"
 
 HALVERN_FUZZ_TARGET(address_book) {
-    const std::string path = dev::AddressBook::storePath();
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());  // closes the store: the book is read again
+    for (const char* suffix : {"", "-wal", "-shm"}) fnd::FileManager::removeItem(dev::AddressBook::storePath() + suffix);
+    const std::string path = dev::AddressBook::legacyStorePath();
     fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(path));
     fnd::FileManager::writeFile(path, data, size, false);
-    fnd::Sandbox::setRoot(fnd::Sandbox::root());  // makes the file read again
     dev::AddressBook::setAuthorizationStatus(dev::AuthorizationStatus::Authorized);
     auto book = dev::AddressBook::create();
     if (!book) __builtin_trap();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 #include "ContactsBackup/BackupObject.h"
 #include "ContactsBackup/Data+Extra.h"
@@ -128,23 +129,26 @@ fnd::Data BKCalendarFormatter::serialize() {
     appendUint32(bytes, 0, true);
     replaceStore();
     const fnd::Value* table = &calendarParaIdTable();
-    const auto progressTotal = std::uint32_t(getAllEventsWithCalendars(nullptr, true, false).size());
+    // One listing serves every section: a calendar's events are its share of it, in its order.
+    std::vector<dev::Event> all = getAllEventsWithCalendars(nullptr, true, false);
+    const auto progressTotal = std::uint32_t(all.size());
+    std::unordered_map<std::string, std::vector<dev::Event*>> byCalendar;
+    for (auto& e : all) byCalendar[e.calendarIdentifier].push_back(&e);
     std::vector<dev::Calendar> calendars = store()->calendars();
     if (calendars.empty()) calendars = marrayCalendars_;
     std::uint32_t sum = 0, eventIndex = 0;
     if (!calendars.empty()) {
         appendUint32(bytes, std::uint32_t(calendars.size()), true);
         for (std::size_t i = 0; i < calendars.size(); ++i) {
-            const std::vector<dev::Calendar> one{calendars[i]};
-            std::vector<dev::Event> events = getAllEventsWithCalendars(&one, false, false);
+            const std::vector<dev::Event*>& events = byCalendar[calendars[i].calendarIdentifier];
             appendUINT8(bytes, 0);
             const fnd::Data record = BackupCalendar(calendars[i]).serializeInfo(table);
             bytes.insert(bytes.end(), record.begin(), record.end());
             appendUINT8(bytes, 1);
             appendUint32(bytes, std::uint32_t(events.size()), true);
             sum += std::uint32_t(events.size());
-            for (auto& e : events) {
-                const fnd::Data block = BackupEvent(e).serializeBlock(table);
+            for (dev::Event* e : events) {
+                const fnd::Data block = BackupEvent(*e).serializeBlock(table);
                 bytes.insert(bytes.end(), block.begin(), block.end());
                 if (delegate_) delegate_->serialize(*this, ++eventIndex, progressTotal);
             }
@@ -198,7 +202,13 @@ std::int32_t BKCalendarFormatter::recoverAllEventsWithFile(const std::string& pa
                     ++sections;
                     if (delegate_) delegate_->endRecoverWithCalIndex(*this, sections, calendarCount);
                 }
-                const bool failed = index < total;
+                // What was saved before a failure is kept too; events the store could not keep
+                // were not restored.
+                bool failed = index < total;
+                if (!store()->commit()) {
+                    eventInsert_ = 0;
+                    failed = true;
+                }
                 invokeFinishRecoverWithIndex(index, total, failed);
                 if (err) *err = failed;
                 answer = failed ? 0 : std::int32_t(index);
@@ -217,6 +227,10 @@ std::uint64_t BKCalendarFormatter::parserEventsWithRemainData(std::span<const st
     const auto count = getUint32WithStart(data, 0, true);
     if (!count || !cal) return 0;
     const auto st = store();
+    // The events already there, by what makes an event the same as one of them.
+    std::set<DuplicateKey> present;
+    if (!newCalendar)
+        for (const auto& old : events) present.insert(duplicateKeyWithEvent(old));
     std::size_t pos = 4;
     for (std::uint32_t i = 0; i < *count; ++i) {
         if (pos >= data.size()) return 0;
@@ -230,12 +244,13 @@ std::uint64_t BKCalendarFormatter::parserEventsWithRemainData(std::span<const st
             return 0;
         }
         pos += std::size_t(used);
-        const bool duplicate =
-            !newCalendar && std::any_of(events.begin(), events.end(), [&](const dev::Event& old) { return isSameWithOldEvent(old, e); });
+        const bool duplicate = !newCalendar && present.count(duplicateKeyWithEvent(e)) > 0;
         if (!duplicate) {
             setDefaultValueOfEvent(e);
             dev::EventStoreError error = dev::EventStoreError::None;
-            if (!st->saveEvent(e, dev::Span::FutureEvents, &error) && int(error) > 0 && int(error) != kSaveErrorTolerated) {
+            // The restore commits its events together once it ends.
+            if (!st->saveEvent(e, dev::Span::FutureEvents, false, &error) && int(error) > 0 &&
+                int(error) != kSaveErrorTolerated) {
                 --*index;
                 return 0;
             }
@@ -254,14 +269,17 @@ void BKCalendarFormatter::invokeFinishRecoverWithIndex(std::uint32_t index, std:
     if (delegate_) delegate_->finishRecover(*this, index, total, failed);
 }
 
+namespace {
+std::optional<std::string> comparedRuleText(const dev::Event& e) {
+    if (e.recurrenceRules.empty()) return std::nullopt;
+    std::optional<fnd::TimeZone> zone;
+    if (e.timeZone) zone = fnd::TimeZone::named(*e.timeZone);
+    return BackupEvent::transformRecurrenceRule(&e.recurrenceRules.back(), e.startDate, zone);
+}
+}  // namespace
+
 bool BKCalendarFormatter::hasSameRecurrenceRuleWithEventOld(const dev::Event& oldEvent, const dev::Event& newEvent) const {
-    auto text = [](const dev::Event& e) -> std::optional<std::string> {
-        if (e.recurrenceRules.empty()) return std::nullopt;
-        std::optional<fnd::TimeZone> zone;
-        if (e.timeZone) zone = fnd::TimeZone::named(*e.timeZone);
-        return BackupEvent::transformRecurrenceRule(&e.recurrenceRules.back(), e.startDate, zone);
-    };
-    return text(oldEvent) == text(newEvent);
+    return comparedRuleText(oldEvent) == comparedRuleText(newEvent);
 }
 
 std::string BKCalendarFormatter::getTimeFromDate(fnd::Date date) const { return std::to_string(millisecondsSince1970(date)); }
@@ -280,9 +298,12 @@ std::string BKCalendarFormatter::getFingerprintWithEvent(const dev::Event& e) co
            getEventTimeWithDate(e.endDate, e.allDay, recurrent);
 }
 
+BKCalendarFormatter::DuplicateKey BKCalendarFormatter::duplicateKeyWithEvent(const dev::Event& event) const {
+    return {getFingerprintWithEvent(event), comparedRuleText(event)};
+}
+
 bool BKCalendarFormatter::isSameWithOldEvent(const dev::Event& oldEvent, const dev::Event& newEvent) const {
-    return hasSameRecurrenceRuleWithEventOld(oldEvent, newEvent) &&
-           getFingerprintWithEvent(oldEvent) == getFingerprintWithEvent(newEvent);
+    return duplicateKeyWithEvent(oldEvent) == duplicateKeyWithEvent(newEvent);
 }
 
 void BKCalendarFormatter::setDefaultValueOfEvent(dev::Event& e) const {

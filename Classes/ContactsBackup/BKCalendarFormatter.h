@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Device/EventStore.h"
@@ -76,6 +77,9 @@ public:
     // for a series only the UTC time of day of its start and end, so that a series found from
     // another first day matches).
     bool isSameWithOldEvent(const dev::Event& oldEvent, const dev::Event& newEvent) const;
+    // What the test above compares: the fingerprint and the rule's text (none without a rule).
+    using DuplicateKey = std::pair<std::string, std::optional<std::string>>;
+    DuplicateKey duplicateKeyWithEvent(const dev::Event& event) const;
     bool hasSameRecurrenceRuleWithEventOld(const dev::Event& oldEvent, const dev::Event& newEvent) const;
     std::string getFingerprintWithEvent(const dev::Event& event) const;
     std::string getEventTimeWithDate(fnd::Date date, bool isAllDay, bool isRecurrent) const;
@@ -87,6 +91,7 @@ public:
 
     // Reads one section's events (after its tag 1) into the calendar (null: the default one),
     // testing each against `events` unless the calendar is new. The bytes read, 0 on failure.
+    // The events are saved without commit: the store's commit keeps them.
     std::uint64_t parserEventsWithRemainData(std::span<const std::uint8_t> data, const dev::Calendar* calendar,
                                              bool newCalendar, std::uint32_t total, std::uint32_t* index,
                                              const std::vector<dev::Event>& events);

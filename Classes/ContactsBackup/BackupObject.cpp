@@ -1,8 +1,8 @@
 #include "ContactsBackup/BackupObject.h"
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "ContactsBackup/Data+Backup.h"
@@ -67,8 +67,8 @@ std::uint64_t BackupObject::deserializeInfo(std::span<const std::uint8_t> data, 
         const fnd::Value length = getObjectWithType(data, backup::kUInt32, p + 1, 4);
         if (id.isNull() || length.isNull()) return 0;
         const auto n = std::size_t(length.asInt());
-        std::snprintf(idText, sizeof idText, "%u", unsigned(id.asInt()));
-        if (const fnd::Value* entry = fields.find(idText)) {
+        const auto idEnd = std::to_chars(idText, idText + sizeof idText, unsigned(id.asInt())).ptr;
+        if (const fnd::Value* entry = fields.find(std::string_view(idText, std::size_t(idEnd - idText)))) {
             const fnd::Value v = getObjectWithType(data, int((*entry)["type"].asInt()), p + 5, n);
             if (v.isNull()) return 0;
             const std::string& name = (*entry)["paraname"].asString();

@@ -1,14 +1,17 @@
 #include "Device/AddressBook.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <mutex>
+#include <type_traits>
 
 #include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/Value.h"
+#include "Store/Sql.h"
 
 namespace dev {
 
@@ -26,108 +29,223 @@ struct AddressBook::Pending {
     std::map<int, std::function<void()>> callbacks;
 };
 
+namespace {
+// The person's texts: plist keys of the earlier book file and column names of the store alike.
+constexpr std::pair<const char*, std::string Person::*> kBookTexts[] = {
+    {"first", &Person::firstName},     {"middle", &Person::middleName},
+    {"last", &Person::lastName},       {"prefix", &Person::prefix},
+    {"suffix", &Person::suffix},       {"nickname", &Person::nickname},
+    {"organization", &Person::organization}, {"department", &Person::department},
+    {"jobTitle", &Person::jobTitle},   {"note", &Person::note},
+};
+
+// The multi-value properties, numbered as the store keeps them (multivalues.property).
+enum BookProperty : int { kBookPhones = 0, kBookEmails, kBookUrls, kBookDates, kBookAddresses, kBookPropertyCount };
+// Their keys in the earlier book file (phones had a key of their own for the next identifier) and
+// the store's column of their next identifier.
+constexpr const char* kBookPlistKeys[kBookPropertyCount] = {"phones", "emails", "urls", "dates", "addresses"};
+constexpr const char* kBookPlistNextKeys[kBookPropertyCount] = {"nextPhoneId", "emails.next", "urls.next", "dates.next",
+                                                                "addresses.next"};
+constexpr const char* kBookNextColumns[kBookPropertyCount] = {"phonesNext", "emailsNext", "urlsNext", "datesNext",
+                                                              "addressesNext"};
+
+constexpr const char* kBookSchema =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+    "CREATE TABLE IF NOT EXISTS people (id INTEGER PRIMARY KEY, first TEXT, middle TEXT, last TEXT, prefix TEXT,"
+    " suffix TEXT, nickname TEXT, organization TEXT, department TEXT, jobTitle TEXT, note TEXT, modified REAL,"
+    " phonesNext INTEGER, emailsNext INTEGER, urlsNext INTEGER, datesNext INTEGER, addressesNext INTEGER);"
+    // A value's place in its list is its position; an address value's parts are rows of their own.
+    "CREATE TABLE IF NOT EXISTS multivalues (person INTEGER NOT NULL, property INTEGER NOT NULL,"
+    " position INTEGER NOT NULL, identifier INTEGER NOT NULL, label TEXT NOT NULL, value,"
+    " PRIMARY KEY (person, property, position)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS address_parts (person INTEGER NOT NULL, position INTEGER NOT NULL, key TEXT NOT NULL,"
+    " value TEXT NOT NULL, PRIMARY KEY (person, position, key)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS labels (position INTEGER PRIMARY KEY, label TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value);";
+
+// "first, middle, ..., note" and the people statements built from it, once.
+const std::string& bookTextColumns() {
+    static const std::string columns = [] {
+        std::string out;
+        for (const auto& [column, field] : kBookTexts) out += (out.empty() ? "" : ", ") + std::string(column);
+        return out;
+    }();
+    return columns;
+}
+
+const std::string& bookInsertPerson() {
+    static const std::string sql = [] {
+        std::string sql = "INSERT OR REPLACE INTO people (id, modified";
+        for (const char* c : kBookNextColumns) sql += ", " + std::string(c);
+        sql += ", " + bookTextColumns() + ") VALUES (?, ?";
+        for (std::size_t i = 0; i < kBookPropertyCount + std::size(kBookTexts); ++i) sql += ", ?";
+        return sql + ")";
+    }();
+    return sql;
+}
+
+const std::string& bookSelectPeople() {
+    static const std::string sql = [] {
+        std::string sql = "SELECT id, modified";
+        for (const char* c : kBookNextColumns) sql += ", " + std::string(c);
+        return sql + ", " + bookTextColumns() + " FROM people";
+    }();
+    return sql;
+}
+
+constexpr int kBookFirstTextColumn = 2 + kBookPropertyCount;
+}  // namespace
+
+// Reads and writes people: rows of the store, and the dictionaries of the earlier book file.
 struct AddressBookCodec {
-    template <class T, class Encode>
-    static void encodeList(fnd::Dictionary& d, const char* key, const BasicMultiValue<T>& mv, Encode encode) {
-        if (mv.entries_.empty() && mv.nextIdentifier_ == 0) return;
-        fnd::Array list;
-        for (const auto& e : mv.entries_) {
-            fnd::Dictionary ed;
-            ed["id"] = fnd::Value(e.identifier);
-            ed["label"] = fnd::Value(e.label);
-            ed["value"] = encode(e.value);
-            list.push_back(fnd::Value(std::move(ed)));
-        }
-        d[key] = fnd::Value(std::move(list));
-        d[std::string(key) + ".next"] = fnd::Value(mv.nextIdentifier_);
+    template <class P, class F>
+    static void eachMultiValue(P& p, F&& f) {
+        f(kBookPhones, p.phones);
+        f(kBookEmails, p.emails);
+        f(kBookUrls, p.urls);
+        f(kBookDates, p.dates);
+        f(kBookAddresses, p.addresses);
     }
 
-    // Entries whose value is not of the kind are dropped: the file may have been edited by hand.
-    template <class T, class Decode>
-    static void decodeList(const fnd::Value& v, const char* key, BasicMultiValue<T>& mv, Decode decode) {
-        for (const auto& e : v[key].asArray()) {
-            std::optional<T> value = decode(e["value"]);
-            if (!value) continue;
-            auto id = MultiValueIdentifier(e["id"].asInt());
-            mv.entries_.push_back({id, e["label"].asString(std::string()), std::move(*value)});
-            mv.nextIdentifier_ = std::max(mv.nextIdentifier_, followingIdentifier(id));
-        }
-        mv.nextIdentifier_ = std::max(mv.nextIdentifier_, MultiValueIdentifier(v[std::string(key) + ".next"].asInt()));
-    }
-
-    static std::optional<std::string> text(const fnd::Value& v) {
+    // A stored value of a kind it cannot be is dropped: the file may have been edited by hand.
+    static std::optional<std::string> plistValue(const fnd::Value& v, std::string*) {
         if (!v.isString()) return std::nullopt;
         return v.asString();
     }
-
-    // The person's texts under their plist keys; absent when empty.
-    static constexpr std::pair<const char*, std::string Person::*> kTexts[] = {
-        {"prefix", &Person::prefix},           {"suffix", &Person::suffix},         {"nickname", &Person::nickname},
-        {"organization", &Person::organization}, {"department", &Person::department}, {"jobTitle", &Person::jobTitle},
-        {"note", &Person::note},
-    };
-
-    static fnd::Value encode(const Person& p) {
-        fnd::Dictionary d;
-        d["id"] = fnd::Value(p.recordId);
-        d["first"] = fnd::Value(p.firstName);
-        d["middle"] = fnd::Value(p.middleName);
-        d["last"] = fnd::Value(p.lastName);
-        for (const auto& [key, field] : kTexts)
-            if (!(p.*field).empty()) d[key] = fnd::Value(p.*field);
-        fnd::Array phones;
-        for (const auto& e : p.phones.entries_) {
-            fnd::Dictionary pd;
-            pd["id"] = fnd::Value(e.identifier);
-            pd["label"] = fnd::Value(e.label);
-            pd["value"] = fnd::Value(e.value);
-            phones.push_back(fnd::Value(std::move(pd)));
-        }
-        d["phones"] = fnd::Value(std::move(phones));
-        d["nextPhoneId"] = fnd::Value(p.phones.nextIdentifier_);
-        auto asText = [](const std::string& s) { return fnd::Value(s); };
-        encodeList(d, "emails", p.emails, asText);
-        encodeList(d, "urls", p.urls, asText);
-        // Seconds since the reference date as a real: the plist date form keeps whole seconds only.
-        encodeList(d, "dates", p.dates, [](fnd::Date date) { return fnd::Value(date.secondsSinceReference); });
-        encodeList(d, "addresses", p.addresses, [](const AddressValue& a) {
-            fnd::Dictionary ad;
-            for (const auto& [k, v] : a) ad[k] = fnd::Value(v);
-            return fnd::Value(std::move(ad));
-        });
-        if (p.modificationDate) d["modified"] = fnd::Value(p.modificationDate->secondsSinceReference);
-        return fnd::Value(std::move(d));
+    static std::optional<fnd::Date> plistValue(const fnd::Value& v, fnd::Date*) {
+        if (!v.isNumber()) return std::nullopt;
+        return fnd::Date{v.asDouble()};
+    }
+    static std::optional<AddressValue> plistValue(const fnd::Value& v, AddressValue*) {
+        if (!v.isDictionary()) return std::nullopt;
+        AddressValue a;
+        for (const auto& [k, part] : v.asDictionary())
+            if (part.isString()) a[k] = part.asString();
+        return a;
     }
 
-    static std::optional<Person> decode(const fnd::Value& v) {
+    template <class T>
+    static void addEntry(BasicMultiValue<T>& mv, MultiValueIdentifier id, std::string label, T value) {
+        mv.entries_.push_back({id, std::move(label), std::move(value)});
+        mv.nextIdentifier_ = std::max(mv.nextIdentifier_, followingIdentifier(id));
+    }
+
+    // A person of the earlier book file; phones were kept whatever their value.
+    static std::optional<Person> fromPlist(const fnd::Value& v) {
         if (!v.isDictionary() || !v["id"].isInteger()) return std::nullopt;
         Person p;
         p.recordId = RecordID(v["id"].asInt());
-        p.firstName = v["first"].asString(std::string());
-        p.middleName = v["middle"].asString(std::string());
-        p.lastName = v["last"].asString(std::string());
-        for (const auto& [key, field] : kTexts) p.*field = v[key].asString(std::string());
-        for (const auto& e : v["phones"].asArray()) {
-            auto id = MultiValueIdentifier(e["id"].asInt());
-            p.phones.entries_.push_back({id, e["label"].asString(std::string()), e["value"].asString(std::string())});
-            p.phones.nextIdentifier_ = std::max(p.phones.nextIdentifier_, followingIdentifier(id));
-        }
-        p.phones.nextIdentifier_ = std::max(p.phones.nextIdentifier_, MultiValueIdentifier(v["nextPhoneId"].asInt()));
-        decodeList(v, "emails", p.emails, text);
-        decodeList(v, "urls", p.urls, text);
-        decodeList(v, "dates", p.dates, [](const fnd::Value& dv) -> std::optional<fnd::Date> {
-            if (!dv.isNumber()) return std::nullopt;
-            return fnd::Date{dv.asDouble()};
-        });
-        decodeList(v, "addresses", p.addresses, [](const fnd::Value& av) -> std::optional<AddressValue> {
-            if (!av.isDictionary()) return std::nullopt;
-            AddressValue a;
-            for (const auto& [k, part] : av.asDictionary())
-                if (part.isString()) a[k] = part.asString();
-            return a;
+        for (const auto& [key, field] : kBookTexts) p.*field = v[key].asString(std::string());
+        eachMultiValue(p, [&](int property, auto& mv) {
+            using T = typename std::remove_reference_t<decltype(mv)>::Entry;
+            for (const auto& e : v[kBookPlistKeys[property]].asArray()) {
+                auto value = plistValue(e["value"], static_cast<decltype(T::value)*>(nullptr));
+                if (!value && property == kBookPhones) value = decltype(T::value)();
+                if (value) addEntry(mv, MultiValueIdentifier(e["id"].asInt()), e["label"].asString(std::string()), std::move(*value));
+            }
+            mv.nextIdentifier_ = std::max(mv.nextIdentifier_, MultiValueIdentifier(v[kBookPlistNextKeys[property]].asInt()));
         });
         if (v["modified"].isNumber()) p.modificationDate = fnd::Date{v["modified"].asDouble()};
         return p;
+    }
+
+    static bool bindValue(store::sql::Statement& s, int i, const std::string& v) { return s.bindText(i, v); }
+    static bool bindValue(store::sql::Statement& s, int i, fnd::Date v) { return s.bindDouble(i, v.secondsSinceReference); }
+    static bool bindValue(store::sql::Statement& s, int i, const AddressValue&) { return s.bindNull(i); }
+
+    static std::optional<std::string> columnValue(const store::sql::Statement& s, int i, std::string*) {
+        if (s.columnType(i) != store::sql::ColumnType::Text) return std::nullopt;
+        return std::string(s.columnText(i));
+    }
+    static std::optional<fnd::Date> columnValue(const store::sql::Statement& s, int i, fnd::Date*) {
+        const auto type = s.columnType(i);
+        if (type != store::sql::ColumnType::Real && type != store::sql::ColumnType::Integer) return std::nullopt;
+        return fnd::Date{s.columnDouble(i)};
+    }
+    static std::optional<AddressValue> columnValue(const store::sql::Statement&, int, AddressValue*) { return AddressValue(); }
+
+    // Writes the person's rows; `fresh`: the store holds no rows of the person yet.
+    static bool write(store::sql::Connection& db, store::sql::StatementCache& cache, const Person& p, bool fresh) {
+        if (!fresh && !erase(db, cache, p.recordId)) return false;
+        {
+            auto h = cache.get(db, bookInsertPerson());
+            if (!h) return false;
+            store::sql::Statement& s = *h;
+            bool ok = s.bindInt(1, p.recordId) &&
+                      (p.modificationDate ? s.bindDouble(2, p.modificationDate->secondsSinceReference) : s.bindNull(2));
+            int column = 3;
+            eachMultiValue(p, [&](int, const auto& mv) { ok = ok && s.bindInt(column++, mv.nextIdentifier_); });
+            for (const auto& [name, field] : kBookTexts) ok = ok && s.bindText(column++, p.*field);
+            if (!ok || !s.run()) return false;
+        }
+        bool ok = true;
+        eachMultiValue(p, [&](int property, const auto& mv) {
+            for (std::size_t i = 0; ok && i < mv.entries_.size(); ++i) {
+                const auto& e = mv.entries_[i];
+                auto h = cache.get(db, "INSERT INTO multivalues (person, property, position, identifier, label, value)"
+                                       " VALUES (?, ?, ?, ?, ?, ?)");
+                ok = h && h->bindInt(1, p.recordId) && h->bindInt(2, property) && h->bindInt(3, std::int64_t(i)) &&
+                     h->bindInt(4, e.identifier) && h->bindText(5, e.label) && bindValue(*h, 6, e.value) && h->run();
+            }
+        });
+        for (std::size_t i = 0; ok && i < p.addresses.entries_.size(); ++i)
+            for (const auto& [key, part] : p.addresses.entries_[i].value) {
+                auto h = cache.get(db, "INSERT INTO address_parts (person, position, key, value) VALUES (?, ?, ?, ?)");
+                ok = ok && h && h->bindInt(1, p.recordId) && h->bindInt(2, std::int64_t(i)) && h->bindText(3, key) &&
+                     h->bindText(4, part) && h->run();
+            }
+        return ok;
+    }
+
+    static bool erase(store::sql::Connection& db, store::sql::StatementCache& cache, RecordID id) {
+        for (const char* sql : {"DELETE FROM people WHERE id = ?", "DELETE FROM multivalues WHERE person = ?",
+                                "DELETE FROM address_parts WHERE person = ?"}) {
+            auto h = cache.get(db, sql);
+            if (!h || !h->bindInt(1, id) || !h->run()) return false;
+        }
+        return true;
+    }
+
+    // Every person of the store by record id; false when the store cannot be read.
+    static bool readAll(store::sql::Connection& db, std::map<RecordID, Person>& people) {
+        auto rows = db.prepare(bookSelectPeople());
+        bool ok = rows && rows.forEachRow([&](store::sql::Statement& s) {
+            const std::int64_t id = s.columnInt(0);
+            if (id <= 0 || id > std::numeric_limits<RecordID>::max()) return;
+            Person p;
+            p.recordId = RecordID(id);
+            if (!s.isNull(1)) p.modificationDate = fnd::Date{s.columnDouble(1)};
+            int column = 2;
+            eachMultiValue(p, [&](int, auto& mv) { mv.nextIdentifier_ = MultiValueIdentifier(s.columnInt(column++)); });
+            column = kBookFirstTextColumn;
+            for (const auto& [name, field] : kBookTexts) p.*field = std::string(s.columnText(column++));
+            people[p.recordId] = std::move(p);
+        });
+        // Where each stored address position landed in its list (values of a wrong kind are dropped).
+        std::map<std::pair<RecordID, std::int64_t>, std::size_t> addressAt;
+        auto values = db.prepare("SELECT person, property, position, identifier, label, value FROM multivalues"
+                                 " ORDER BY person, property, position");
+        ok = ok && values && values.forEachRow([&](store::sql::Statement& s) {
+            const auto found = people.find(RecordID(s.columnInt(0)));
+            if (found == people.end() || s.columnInt(0) != found->first) return;
+            const std::int64_t property = s.columnInt(1);
+            eachMultiValue(found->second, [&](int kind, auto& mv) {
+                if (kind != property) return;
+                using T = typename std::remove_reference_t<decltype(mv)>::Entry;
+                auto value = columnValue(s, 5, static_cast<decltype(T::value)*>(nullptr));
+                if (!value) return;
+                if (kind == kBookAddresses) addressAt[{found->first, s.columnInt(2)}] = mv.entries_.size();
+                addEntry(mv, MultiValueIdentifier(s.columnInt(3)), std::string(s.columnText(4)), std::move(*value));
+            });
+        });
+        auto parts = db.prepare("SELECT person, position, key, value FROM address_parts");
+        ok = ok && parts && parts.forEachRow([&](store::sql::Statement& s) {
+            const auto at = addressAt.find({RecordID(s.columnInt(0)), s.columnInt(1)});
+            if (at == addressAt.end() || s.columnInt(0) != at->first.first) return;
+            people[at->first.first].addresses.entries_[at->second].value[std::string(s.columnText(2))] =
+                std::string(s.columnText(3));
+        });
+        return ok;
     }
 };
 
@@ -146,6 +264,8 @@ bool isBuiltin(const std::string& label) {
 struct AddressBookStore {
     std::recursive_mutex lock;
     bool loaded = false;
+    store::sql::Connection db;
+    store::sql::StatementCache statements;
     std::map<RecordID, Person> people;
     std::vector<std::string> labels;  // custom labels in use
     RecordID nextRecordId = 1;
@@ -160,10 +280,7 @@ struct AddressBookStore {
             auto* st = new AddressBookStore;
             fnd::Sandbox::addResetHook([st] {
                 std::lock_guard g(st->lock);
-                st->loaded = false;
-                st->people.clear();
-                st->labels.clear();
-                st->nextRecordId = 1;
+                st->close();
                 st->status = AuthorizationStatus::Authorized;
                 st->answer = true;
                 st->failSaves = false;
@@ -173,40 +290,122 @@ struct AddressBookStore {
         return *s;
     }
 
-    void load() {
-        if (loaded) return;
-        loaded = true;
+    void close() {
+        loaded = false;
+        statements.clear();
+        db.close();
         people.clear();
         labels.clear();
         nextRecordId = 1;
-        auto v = fnd::plist::readFile(AddressBook::storePath());
-        if (!v || !v->isDictionary()) return;
-        for (const auto& pv : (*v)["people"].asArray())
-            if (auto p = AddressBookCodec::decode(pv); p && p->recordId > 0) {
-                nextRecordId = std::max(nextRecordId, followingIdentifier(p->recordId));
-                people[p->recordId] = std::move(*p);
-            }
-        for (const auto& l : (*v)["labels"].asArray())
-            if (l.isString()) labels.push_back(l.asString());
-        nextRecordId = std::max(nextRecordId, RecordID((*v)["nextRecordId"].asInt()));
     }
 
-    bool write() {
-        fnd::Dictionary d;
-        fnd::Array ps;
-        for (const auto& [id, p] : people) ps.push_back(AddressBookCodec::encode(p));
-        d["people"] = fnd::Value(std::move(ps));
-        fnd::Array ls;
-        for (const auto& l : labels) ls.push_back(fnd::Value(l));
-        d["labels"] = fnd::Value(std::move(ls));
-        d["nextRecordId"] = fnd::Value(nextRecordId);
-        std::string path = AddressBook::storePath();
+    // Opens the store and reads it once; false when it cannot be used (the book is then empty and
+    // saves fail).
+    bool load() {
+        if (loaded) return db.isOpen();
+        loaded = true;
+        const std::string path = AddressBook::storePath();
         fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(path));
-        return fnd::plist::writeXmlFile(path, fnd::Value(std::move(d)));
+        if (!db.open(path, store::sql::OpenMode::Create) || !db.exec(kBookSchema) || !importLegacyBook() ||
+            !readAll()) {
+            close();
+            loaded = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool readAll() {
+        if (!AddressBookCodec::readAll(db, people)) return false;
+        for (const auto& [id, p] : people) nextRecordId = std::max(nextRecordId, followingIdentifier(id));
+        auto ls = db.prepare("SELECT label FROM labels ORDER BY position");
+        auto next = db.prepare("SELECT value FROM settings WHERE key = 'nextRecordId'");
+        return ls && ls.forEachRow([&](store::sql::Statement& s) { labels.emplace_back(s.columnText(0)); }) && next &&
+               next.forEachRow([&](store::sql::Statement& s) {
+                   const std::int64_t stored = s.columnInt(0);
+                   if (stored > nextRecordId && stored <= std::numeric_limits<RecordID>::max()) nextRecordId = RecordID(stored);
+               });
+    }
+
+    bool writeLabels(const std::vector<std::string>& list) {
+        if (!db.exec("DELETE FROM labels")) return false;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            auto h = statements.get(db, "INSERT INTO labels (position, label) VALUES (?, ?)");
+            if (!h || !h->bindInt(1, std::int64_t(i)) || !h->bindText(2, list[i]) || !h->run()) return false;
+        }
+        return true;
+    }
+
+    bool writeNextRecordId() {
+        auto h = statements.get(db, "INSERT OR REPLACE INTO settings (key, value) VALUES ('nextRecordId', ?)");
+        return h && h->bindInt(1, nextRecordId) && h->run();
+    }
+
+    // The earlier book file, when there is one, becomes the store's contents; it is removed in the
+    // same step, and put back should the store then fail to keep what it held.
+    bool importLegacyBook() {
+        const std::string legacy = AddressBook::legacyStorePath();
+        if (!fnd::FileManager::fileExists(legacy)) return true;
+        const std::optional<fnd::Data> bytes = fnd::FileManager::readFile(legacy, 64u << 20);
+        const std::optional<fnd::Value> book = bytes ? fnd::plist::parse(*bytes) : std::nullopt;
+        if (!book || !book->isDictionary()) return true;
+        std::map<RecordID, Person> found;
+        RecordID next = 1;
+        for (const auto& pv : (*book)["people"].asArray())
+            if (auto p = AddressBookCodec::fromPlist(pv); p && p->recordId > 0) {
+                next = std::max(next, followingIdentifier(p->recordId));
+                found[p->recordId] = std::move(*p);
+            }
+        std::vector<std::string> list;
+        for (const auto& l : (*book)["labels"].asArray())
+            if (l.isString()) list.push_back(l.asString());
+        nextRecordId = std::max(next, RecordID((*book)["nextRecordId"].asInt()));
+
+        store::sql::Transaction tx(db);
+        bool ok = tx && db.exec("DELETE FROM people; DELETE FROM multivalues; DELETE FROM address_parts;") &&
+                  writeLabels(list) && writeNextRecordId();
+        for (const auto& [id, p] : found) ok = ok && AddressBookCodec::write(db, statements, p, true);
+        if (!ok || !fnd::FileManager::removeItem(legacy)) return false;
+        if (tx.commit()) return true;
+        fnd::FileManager::writeFile(legacy, *bytes);
+        return false;
+    }
+
+    // Writes the changes in one transaction and then takes them in; false (nothing kept) when the
+    // store cannot keep them.
+    bool commit(std::map<RecordID, std::optional<Person>>& changes, const std::vector<std::string>& deletedLabels) {
+        if (!db.isOpen()) return false;
+        const fnd::Date now = fnd::Clock::now();
+        std::vector<std::string> list = labels;
+        store::sql::Transaction tx(db);
+        bool ok = bool(tx);
+        for (auto& [id, change] : changes) {
+            if (!ok) break;
+            if (!change) {
+                ok = AddressBookCodec::erase(db, statements, id);
+                continue;
+            }
+            change->modificationDate = now;
+            for (const auto& e : change->phones.entries())
+                if (!e.label.empty() && !isBuiltin(e.label) && std::find(list.begin(), list.end(), e.label) == list.end())
+                    list.push_back(e.label);
+            ok = AddressBookCodec::write(db, statements, *change, !people.count(id));
+        }
+        for (const auto& l : deletedLabels) std::erase(list, l);
+        ok = ok && (list == labels || writeLabels(list)) && writeNextRecordId();
+        if (!ok || !tx.commit()) return false;
+        for (auto& [id, change] : changes) {
+            if (change) people[id] = std::move(*change);
+            else people.erase(id);
+        }
+        labels = std::move(list);
+        return true;
     }
 };
 
-std::string AddressBook::storePath() { return fnd::Sandbox::root() + "/Device/AddressBook.plist"; }
+std::string AddressBook::storePath() { return fnd::Sandbox::root() + "/Device/AddressBook.sqlite"; }
+
+std::string AddressBook::legacyStorePath() { return fnd::Sandbox::root() + "/Device/AddressBook.plist"; }
 
 std::shared_ptr<AddressBook> AddressBook::create() {
     auto& st = AddressBookStore::shared();
@@ -339,23 +538,10 @@ bool AddressBook::save() {
             pending_->deletedLabels.clear();
             return false;
         }
-        const fnd::Date now = fnd::Clock::now();
-        for (auto& [id, change] : pending_->changes) {
-            if (change) {
-                change->modificationDate = now;
-                for (const auto& e : change->phones.entries())
-                    if (!e.label.empty() && !isBuiltin(e.label) &&
-                        std::find(st.labels.begin(), st.labels.end(), e.label) == st.labels.end())
-                        st.labels.push_back(e.label);
-                st.people[id] = *change;
-            } else {
-                st.people.erase(id);
-            }
-        }
-        for (const auto& l : pending_->deletedLabels) std::erase(st.labels, l);
+        const bool kept = st.commit(pending_->changes, pending_->deletedLabels);
         pending_->changes.clear();
         pending_->deletedLabels.clear();
-        if (!st.write()) return false;
+        if (!kept) return false;
         for (auto& w : st.handles)
             if (auto h = w.lock(); h && h != pending_)
                 for (auto& [t, cb] : h->callbacks) toCall.push_back(cb);

@@ -1,8 +1,9 @@
 #pragma once
 // The device address book, simulated: people with names, organisation, note and labelled phones,
-// e-mail addresses, web addresses, dates and postal addresses, kept in a property list under the
-// sandbox. Several handles may be open at once; each sees the saved book
-// with its own unsaved changes laid over it, and hears when another handle saves.
+// e-mail addresses, web addresses, dates and postal addresses, kept in an SQLite file under the
+// sandbox, a row a person, so that a save writes only the people it changed. Several handles may
+// be open at once; each sees the saved book with its own unsaved changes laid over it, and hears
+// when another handle saves.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -133,10 +134,14 @@ public:
     static void requestAccess(const std::function<void(bool granted)>& completion);
 
     // Device simulation: the status, the user's answer to the first request, and the file the
-    // book lives in (Device/AddressBook.plist under the sandbox root).
+    // book lives in (Device/AddressBook.sqlite under the sandbox root).
     static void setAuthorizationStatus(AuthorizationStatus status);
     static void setAccessRequestAnswer(bool grant);
     static std::string storePath();
+    // The property list earlier versions kept the whole book in (Device/AddressBook.plist). Found
+    // when the book is first read, it replaces the store's contents and is removed; one that is
+    // not a readable book is left where it is and not read.
+    static std::string legacyStorePath();
     // Device simulation: every save fails (writing nothing and keeping nothing) while set.
     static void setSaveFailure(bool fail);
 
@@ -156,9 +161,10 @@ public:
     bool setPhones(RecordID id, const MultiValue& phones);
 
     bool hasUnsavedChanges() const;
-    // Writes this handle's changes record by record (changes saved meanwhile by another handle to
-    // other records are kept), stamps the changed people with the modification date and tells the
-    // other handles. A failed save drops the handle's changes.
+    // Writes this handle's changes record by record in one transaction (changes saved meanwhile by
+    // another handle to other records are kept), stamps the changed people with the modification
+    // date and tells the other handles. A failed save keeps nothing of the handle's changes and
+    // drops them.
     bool save();
     void revert();
 

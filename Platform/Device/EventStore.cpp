@@ -3,11 +3,13 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
 
 #include "Foundation/Calendar.h"
 #include "Foundation/FileManager.h"
@@ -106,6 +108,26 @@ std::optional<RecurrenceRule> RecurrenceRule::fromRRule(const std::string& text)
 
 struct EventStore::Handle {
     std::map<int, std::function<void()>> callbacks;
+    // Saved without commit, each with its place in the store's order, and where each waits.
+    std::vector<std::pair<std::int64_t, Event>> waiting;
+    std::unordered_map<std::string, std::size_t> waitingAt;
+
+    std::pair<std::int64_t, Event>* findWaiting(const std::string& id) {
+        auto it = waitingAt.find(id);
+        return it == waitingAt.end() ? nullptr : &waiting[it->second];
+    }
+    void wait(std::int64_t seq, const Event& e) {
+        if (auto* w = findWaiting(e.eventIdentifier)) {
+            w->second = e;
+            return;
+        }
+        waitingAt[e.eventIdentifier] = waiting.size();
+        waiting.emplace_back(seq, e);
+    }
+    std::vector<std::pair<std::int64_t, Event>> takeWaiting() {
+        waitingAt.clear();
+        return std::exchange(waiting, {});
+    }
 };
 
 namespace {
@@ -122,14 +144,16 @@ std::vector<double> colorFromText(std::string_view text) {
     return out;
 }
 
-// Alarms as "r<offset>" or "a<unix seconds>", separated by ";".
+// Alarms as "r<offset>" or "a<unix seconds>", separated by ";"; numbers in the shortest form that
+// reads back exactly.
 std::string alarmsText(const std::vector<Alarm>& alarms) {
     std::string out;
     char buf[64];
     for (const auto& a : alarms) {
-        if (a.absoluteDate) std::snprintf(buf, sizeof buf, "a%.17g", a.absoluteDate->unixTime());
-        else std::snprintf(buf, sizeof buf, "r%.17g", a.relativeOffset);
-        out += (out.empty() ? "" : ";") + std::string(buf);
+        if (!out.empty()) out += ';';
+        out += a.absoluteDate ? 'a' : 'r';
+        const auto written = std::to_chars(buf, buf + sizeof buf, a.absoluteDate ? a.absoluteDate->unixTime() : a.relativeOffset);
+        out.append(buf, written.ptr);
     }
     return out;
 }
@@ -203,6 +227,8 @@ icaltimetype wallTime(const fnd::DateComponents& c) {
 // A series never yields more than this many occurrences to one query (a rule that never ends
 // stops at the query's end anyway; this bounds a damaged one).
 constexpr int kMaxOccurrences = 100000;
+// Of a series that ends, the store keeps up to this many occurrence starts for its queries.
+constexpr std::size_t kKeptOccurrences = 1024;
 }  // namespace
 
 struct EventStoreState {
@@ -213,6 +239,17 @@ struct EventStoreState {
     std::vector<Calendar> calendars;
     std::map<std::string, Event> events;
     std::map<std::string, std::int64_t> order;  // event id -> the order it was first saved in
+    // What a walk of a series found: whether it ends, and then the starts of its occurrences (all
+    // of them when `complete`, else the last alone; none when it has none), in the zone named.
+    // Found when a query first needs it, so a series is walked once; dropped when the series
+    // changes, and walked again when its zone is the device's and that has changed.
+    struct Occurrences {
+        std::string zone;
+        bool ends = false;
+        bool complete = false;
+        std::vector<fnd::Date> starts;
+    };
+    std::unordered_map<std::string, Occurrences> seriesOccurrences;
     std::int64_t nextEvent = 1, nextCalendar = 1;
     CalendarAuthorizationStatus status = CalendarAuthorizationStatus::NotDetermined;
     bool answer = true;
@@ -236,12 +273,15 @@ struct EventStoreState {
     }
 
     void reset() {
+        for (auto& w : handles)
+            if (auto h = w.lock()) h->takeWaiting();
         loaded = false;
         statements.clear();
         db.close();
         calendars.clear();
         events.clear();
         order.clear();
+        seriesOccurrences.clear();
         nextEvent = nextCalendar = 1;
     }
 
@@ -354,15 +394,45 @@ struct EventStoreState {
         return EventStoreError::None;
     }
 
+    // The event's place in the store's order: its own when stored or waiting in the handle, else
+    // a new one (and a new event its identifier).
+    std::int64_t place(Event& e, EventStore::Handle* handle) {
+        if (!e.eventIdentifier.empty()) {
+            if (auto it = order.find(e.eventIdentifier); it != order.end()) return it->second;
+            if (auto* w = handle ? handle->findWaiting(e.eventIdentifier) : nullptr) return w->first;
+        }
+        const std::int64_t seq = nextEvent++;
+        if (e.eventIdentifier.empty()) e.eventIdentifier = "E" + std::to_string(seq);
+        return seq;
+    }
+
+    const Occurrences& occurrencesOf(const Event& series);
+
+    void takeIn(Event e, std::int64_t seq) {
+        seriesOccurrences.erase(e.eventIdentifier);
+        order[e.eventIdentifier] = seq;
+        const std::string id = e.eventIdentifier;
+        events[id] = std::move(e);
+    }
+
     // Keeps the event (as given, attendees too); the caller holds the lock and has validated it.
     bool keep(Event& e) {
-        const bool isNew = e.eventIdentifier.empty() || !events.count(e.eventIdentifier);
-        const std::int64_t seq = isNew ? nextEvent : order[e.eventIdentifier];
-        if (e.eventIdentifier.empty()) e.eventIdentifier = "E" + std::to_string(seq);
+        const std::int64_t seq = place(e, nullptr);
         if (!write(e, seq)) return false;
-        if (isNew) ++nextEvent;
-        order[e.eventIdentifier] = seq;
-        events[e.eventIdentifier] = e;
+        takeIn(e, seq);
+        return true;
+    }
+
+    // Writes the handle's waiting events in one transaction and takes them in; none is kept when
+    // that fails. Either way the handle has none waiting afterwards.
+    bool commit(EventStore::Handle& handle) {
+        std::vector<std::pair<std::int64_t, Event>> waiting = handle.takeWaiting();
+        if (waiting.empty()) return true;
+        store::sql::Transaction tx(db);
+        bool ok = bool(tx);
+        for (const auto& [seq, e] : waiting) ok = ok && write(e, seq);
+        if (!ok || !tx.commit()) return false;
+        for (auto& [seq, e] : waiting) takeIn(std::move(e), seq);
         return true;
     }
 
@@ -383,46 +453,96 @@ void notify(const std::vector<std::function<void()>>& callbacks) {
     for (const auto& cb : callbacks) cb();
 }
 
-// The occurrences of one event that overlap [start, end).
-void expand(const Event& e, fnd::Date start, fnd::Date end, std::vector<Event>& out) {
-    const double duration = std::max(0.0, e.endDate.since(e.startDate));
-    auto overlaps = [&](fnd::Date s) {
-        return s < end && (s.adding(duration) > start || (duration == 0 && s >= start));
-    };
-    if (e.recurrenceRules.empty()) {
-        if (overlaps(e.startDate)) out.push_back(e);
-        return;
-    }
+// A wall time read in a zone lands within this of the instant it was taken from (an offset change
+// moves it by less), so series are walked and skipped with this much slack.
+constexpr double kSeriesSlack = 86400 * 2;
+
+// Whether an occurrence [start, end) lies wholly before `from`; one without length that starts at
+// `from` does not.
+bool endsBefore(fnd::Date start, fnd::Date end, fnd::Date from) { return end <= from && !(end == start && start >= from); }
+
+enum class SeriesWalk { Ended, Stopped, Unreadable };
+
+// Hands `visit` the series' occurrence starts in order, from its first one or, for a rule without
+// a count, from about `near` on, until `visit` answers false or kMaxOccurrences have gone by.
+template <class Visit>
+SeriesWalk walkSeries(const Event& e, std::optional<fnd::Date> near, Visit&& visit) {
     const fnd::Calendar cal(zoneOf(e));
     icalrecurrencetype rule;
     e.recurrenceRules.back().fillIcal(rule);
     icalrecur_iterator* it = icalrecur_iterator_new(rule, wallTime(cal.components(e.startDate)));
     if (!it) {
         icalerror_clear_errno();
-        if (overlaps(e.startDate)) out.push_back(e);
-        return;
+        return SeriesWalk::Unreadable;
     }
-    // A series that began long before the range starts its walk near the range (libical can
-    // jump only for rules without a count).
-    if (rule.count == 0 && e.startDate < start.adding(-duration - 86400 * 2))
-        icalrecur_iterator_set_start(it, wallTime(cal.components(start.adding(-duration - 86400 * 2))));
+    // libical can jump only for rules without a count.
+    if (near && rule.count == 0 && e.startDate < *near) icalrecur_iterator_set_start(it, wallTime(cal.components(*near)));
+    SeriesWalk result = SeriesWalk::Stopped;
     for (int n = 0; n < kMaxOccurrences; ++n) {
         const icaltimetype t = icalrecur_iterator_next(it);
-        if (icaltime_is_null_time(t)) break;
+        if (icaltime_is_null_time(t)) {
+            result = SeriesWalk::Ended;
+            break;
+        }
         fnd::DateComponents c;
         c.year = t.year, c.month = t.month, c.day = t.day, c.hour = t.hour, c.minute = t.minute, c.second = t.second;
-        const fnd::Date s = cal.dateFromComponents(c);
-        if (s >= end) break;
-        if (!overlaps(s)) continue;
-        Event occurrence = e;
-        occurrence.startDate = s;
-        occurrence.endDate = s.adding(duration);
-        out.push_back(std::move(occurrence));
+        if (!visit(cal.dateFromComponents(c))) break;
     }
     icalrecur_iterator_free(it);
     icalerror_clear_errno();
+    return result;
+}
+
+// The occurrences of one event that overlap [start, end); a series' starts are `known` (in order)
+// or found by a walk.
+void expand(const Event& e, fnd::Date start, fnd::Date end, const std::vector<fnd::Date>* known, std::vector<Event>& out) {
+    const double duration = std::max(0.0, e.endDate.since(e.startDate));
+    auto overlaps = [&](fnd::Date s) { return s < end && !endsBefore(s, s.adding(duration), start); };
+    if (e.recurrenceRules.empty()) {
+        if (overlaps(e.startDate)) out.push_back(e);
+        return;
+    }
+    auto visit = [&](fnd::Date s) {
+        if (s >= end) return false;
+        if (overlaps(s)) {
+            Event occurrence = e;
+            occurrence.startDate = s;
+            occurrence.endDate = s.adding(duration);
+            out.push_back(std::move(occurrence));
+        }
+        return true;
+    };
+    if (known) {
+        for (auto it = known->begin(); it != known->end() && visit(*it); ++it) {
+        }
+        return;
+    }
+    // A series that began long before the range starts its walk near the range.
+    if (walkSeries(e, start.adding(-duration - kSeriesSlack), visit) == SeriesWalk::Unreadable && overlaps(e.startDate))
+        out.push_back(e);
 }
 }  // namespace
+
+const EventStoreState::Occurrences& EventStoreState::occurrencesOf(const Event& series) {
+    std::string zone = zoneOf(series).name();
+    auto found = seriesOccurrences.find(series.eventIdentifier);
+    if (found != seriesOccurrences.end() && found->second.zone == zone) return found->second;
+    Occurrences o;
+    o.zone = std::move(zone);
+    if (series.recurrenceRules.back().recurrenceEnd) {
+        std::size_t count = 0;
+        const SeriesWalk walked = walkSeries(series, std::nullopt, [&](fnd::Date s) {
+            if (count++ < kKeptOccurrences) o.starts.push_back(s);
+            else o.starts.back() = s;
+            return true;
+        });
+        o.ends = walked != SeriesWalk::Stopped;
+        o.complete = o.ends && count <= kKeptOccurrences;
+        if (walked == SeriesWalk::Unreadable) o.starts = {series.startDate};  // kept as a single event
+        else if (!o.complete && !o.starts.empty()) o.starts = {o.starts.back()};
+    }
+    return seriesOccurrences.insert_or_assign(series.eventIdentifier, std::move(o)).first->second;
+}
 
 std::string EventStore::storePath() { return fnd::Sandbox::root() + "/Device/Calendar.sqlite"; }
 
@@ -534,32 +654,47 @@ bool EventStore::saveCalendar(Calendar& calendar) {
 
 std::vector<Event> EventStore::events(fnd::Date start, fnd::Date end, const std::vector<std::string>& calendarIds) const {
     auto& st = EventStoreState::shared();
-    std::vector<std::pair<std::int64_t, Event>> found;  // with the order each event was first saved in
+    std::vector<Event> found;
+    // Each found occurrence's start, the order its event was first saved in, and where it is.
+    struct Place {
+        fnd::Date start;
+        std::int64_t seq;
+        std::size_t at;
+    };
+    std::vector<Place> places;
     {
         std::lock_guard g(st.lock);
         if (!st.allowed() || !st.load()) return {};
-        std::vector<Event> occurrences;
         for (const auto& [id, e] : st.events) {
             if (!calendarIds.empty() &&
                 std::find(calendarIds.begin(), calendarIds.end(), e.calendarIdentifier) == calendarIds.end())
                 continue;
-            // A single event that ends before the range or starts after it needs no copy.
-            if (e.recurrenceRules.empty() && (e.startDate >= end || (e.endDate <= start && !(e.endDate == e.startDate && e.startDate >= start))))
-                continue;
-            occurrences.clear();
-            expand(e, start, end, occurrences);
+            // An event or series that ends before the range or starts after it needs no copy.
+            const std::vector<fnd::Date>* known = nullptr;
+            if (e.recurrenceRules.empty()) {
+                if (e.startDate >= end || endsBefore(e.startDate, e.endDate, start)) continue;
+            } else {
+                if (e.startDate.adding(-kSeriesSlack) >= end) continue;
+                const EventStoreState::Occurrences& o = st.occurrencesOf(e);
+                const double duration = std::max(0.0, e.endDate.since(e.startDate));
+                if (o.ends && (o.starts.empty() || endsBefore(o.starts.back(), o.starts.back().adding(duration), start)))
+                    continue;
+                if (o.complete) known = &o.starts;
+            }
+            const std::size_t before = found.size();
+            expand(e, start, end, known, found);
             const std::int64_t seq = st.order[id];
-            for (auto& o : occurrences) found.emplace_back(seq, std::move(o));
+            for (std::size_t i = before; i < found.size(); ++i) places.push_back({found[i].startDate, seq, i});
         }
     }
-    // By start; ties keep the order the events were first saved in.
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        if (a.second.startDate != b.second.startDate) return a.second.startDate < b.second.startDate;
-        return a.first < b.first;
+    // By start; ties keep the order the events were first saved in (and a series its own order).
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        if (a.start != b.start) return a.start < b.start;
+        return a.seq != b.seq ? a.seq < b.seq : a.at < b.at;
     });
     std::vector<Event> out;
     out.reserve(found.size());
-    for (auto& [seq, e] : found) out.push_back(std::move(e));
+    for (const Place& p : places) out.push_back(std::move(found[p.at]));
     return out;
 }
 
@@ -572,7 +707,9 @@ std::optional<Event> EventStore::eventWithIdentifier(const std::string& id) cons
     return it->second;
 }
 
-bool EventStore::saveEvent(Event& event, Span span, EventStoreError* error) {
+bool EventStore::saveEvent(Event& event, Span span, EventStoreError* error) { return saveEvent(event, span, true, error); }
+
+bool EventStore::saveEvent(Event& event, Span span, bool commit, EventStoreError* error) {
     auto& st = EventStoreState::shared();
     std::vector<std::function<void()>> toCall;
     auto failed = [&](EventStoreError e) {
@@ -594,12 +731,30 @@ bool EventStore::saveEvent(Event& event, Span span, EventStoreError* error) {
         } else {
             kept.attendees.clear();
         }
-        if (!st.keep(kept)) return failed(EventStoreError::InternalFailure);
+        handle_->wait(st.place(kept, handle_.get()), kept);
+        if (commit && !st.commit(*handle_)) return failed(EventStoreError::InternalFailure);
         event.eventIdentifier = kept.eventIdentifier;
         event.attendees = kept.attendees;
-        toCall = st.callbacks();
+        if (commit) toCall = st.callbacks();
     }
     if (error) *error = EventStoreError::None;
+    notify(toCall);
+    return true;
+}
+
+bool EventStore::commit() {
+    auto& st = EventStoreState::shared();
+    std::vector<std::function<void()>> toCall;
+    {
+        std::lock_guard g(st.lock);
+        if (handle_->waiting.empty()) return true;
+        if (!st.allowed() || !st.load()) {
+            handle_->takeWaiting();
+            return false;
+        }
+        if (!st.commit(*handle_)) return false;
+        toCall = st.callbacks();
+    }
     notify(toCall);
     return true;
 }
@@ -614,6 +769,7 @@ bool EventStore::removeEvent(const std::string& eventIdentifier) {
         if (!s || !s.bindText(1, eventIdentifier) || !s.run()) return false;
         st.events.erase(eventIdentifier);
         st.order.erase(eventIdentifier);
+        st.seriesOccurrences.erase(eventIdentifier);
         toCall = st.callbacks();
     }
     notify(toCall);

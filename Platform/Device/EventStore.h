@@ -149,6 +149,12 @@ public:
     // Saves the event (a new one gets its identifier); with FutureEvents the whole series from
     // this occurrence on. False with the reason in `error` (when given).
     bool saveEvent(Event& event, Span span, EventStoreError* error = nullptr);
+    // The same checks; without `commit` the event waits in this handle, unseen by any query, until
+    // a commit (or a save with commit) writes the handle's waiting events in one transaction.
+    bool saveEvent(Event& event, Span span, bool commit, EventStoreError* error = nullptr);
+    // Writes the waiting events; false when the store cannot keep them (none is then kept). The
+    // change callbacks hear of them once.
+    bool commit();
     bool removeEvent(const std::string& eventIdentifier);
 
     // Called after any handle saved or removed something (this one too).

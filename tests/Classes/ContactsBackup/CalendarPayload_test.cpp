@@ -109,9 +109,14 @@ TEST_F(CalendarPayload, RestoringTwiceSavesNothingTheSecondTime) {
     EXPECT_EQ(formatter.eventInsert(), 0u);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"start 3", "finish 3/3"}));
 
-    // Onto an empty device: every event comes back, the work one into its calendar of that title.
+    // Onto an empty device: every event comes back, the work one into its calendar of that title,
+    // all saved together.
     wipe();
+    int saves = 0;
+    const int token = store->registerChangeCallback([&] { ++saves; });
     EXPECT_EQ(restore(payload, &err), 3);
+    store->unregisterChangeCallback(token);
+    EXPECT_EQ(saves, 1);
     EXPECT_EQ(formatter.eventInsert(), 3u);
     const auto back = all();
     ASSERT_EQ(back.size(), 3u);

@@ -80,12 +80,12 @@ TEST(AddressBook, IdentifiersAtTheEndOfTheirRangeAreNeverHandedOutTwice) {
     auto store = [&](std::int64_t personId, std::int64_t nextRecordId) {
         fnd::Dictionary wang{{"id", fnd::Value(personId)}, {"last", fnd::Value("王")},
                              {"phones", fnd::Value(fnd::Array{phone(top)})}, {"nextPhoneId", fnd::Value(top)}};
-        ASSERT_TRUE(fnd::plist::writeXmlFile(AddressBook::storePath(),
+        ASSERT_TRUE(fnd::plist::writeXmlFile(AddressBook::legacyStorePath(),
                                              fnd::Value(fnd::Dictionary{{"people", fnd::Value(fnd::Array{fnd::Value(wang)})},
                                                                         {"nextRecordId", fnd::Value(nextRecordId)}})));
         fnd::Sandbox::setRoot(fnd::Sandbox::root());  // read the file again
     };
-    fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(AddressBook::storePath()));
+    fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(AddressBook::legacyStorePath()));
 
     store(top, top);
     auto book = AddressBook::create();
@@ -102,6 +102,58 @@ TEST(AddressBook, IdentifiersAtTheEndOfTheirRangeAreNeverHandedOutTwice) {
     book = AddressBook::create();
     EXPECT_EQ(book->addPerson(person("李", {})), RecordID(top));
     EXPECT_EQ(book->addPerson(person("张", {})), kRecordInvalidID);
+}
+
+// A book kept by an earlier version in one property list moves into the store when the book is
+// first read, every field and identifier with it, and is then removed; a file that is no book
+// stays where it is and changes nothing.
+TEST(AddressBook, AnEarlierBookFileMovesIntoTheStore) {
+    using fnd::Value;
+    auto entry = [](std::int64_t id, const char* label, Value value) {
+        return Value(fnd::Dictionary{{"id", Value(id)}, {"label", Value(label)}, {"value", std::move(value)}});
+    };
+    const fnd::Dictionary zhang{
+        {"id", Value(7)}, {"first", Value("三")}, {"last", Value("张")}, {"nickname", Value("小张")},
+        {"organization", Value("公司")}, {"note", Value("100% sure")}, {"modified", Value(389836800.5)},
+        {"phones", Value(fnd::Array{entry(4, "广东深圳移动", Value("13912345678"))})}, {"nextPhoneId", Value(9)},
+        {"emails", Value(fnd::Array{entry(0, kWorkLabel, Value("a@example.com")), entry(1, kHomeLabel, Value(5))})},
+        {"dates", Value(fnd::Array{entry(2, kPersonAnniversaryLabel, Value(389836800.25))})},
+        {"addresses", Value(fnd::Array{entry(0, kHomeLabel, Value(fnd::Dictionary{{kPersonAddressCityKey, Value("北京")},
+                                                                                   {kPersonAddressZIPKey, Value("100000")}}))})},
+        {"addresses.next", Value(3)}};
+    const std::string legacy = AddressBook::legacyStorePath();
+    fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(legacy));
+    ASSERT_TRUE(fnd::plist::writeXmlFile(legacy, Value(fnd::Dictionary{{"people", Value(fnd::Array{Value(zhang)})},
+                                                                      {"labels", Value(fnd::Array{Value("广东深圳移动")})},
+                                                                      {"nextRecordId", Value(12)}})));
+
+    auto book = AddressBook::create();
+    std::optional<Person> back = book->personWithRecordId(7);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->firstName, "三");
+    EXPECT_EQ(back->nickname, "小张");
+    EXPECT_EQ(back->note, "100% sure");
+    EXPECT_EQ(back->modificationDate, fnd::Date{389836800.5});
+    EXPECT_EQ(back->phones.valueAtIndex(0), "13912345678");
+    EXPECT_EQ(back->phones.identifierAtIndex(0), 4);
+    EXPECT_EQ(back->emails.count(), 1u);  // the value that was no text is dropped
+    EXPECT_EQ(back->dates.valueAtIndex(0), fnd::Date{389836800.25});
+    EXPECT_EQ(back->addresses.valueAtIndex(0).at(kPersonAddressCityKey), "北京");
+    EXPECT_FALSE(fnd::FileManager::fileExists(legacy));
+
+    // Identifiers carry on where the file left them, and the book now lives in the store alone.
+    EXPECT_EQ(back->phones.addValue("010", kWorkLabel), 9);
+    EXPECT_EQ(back->addresses.addValue({}, kWorkLabel), 3);
+    EXPECT_EQ(book->addPerson(person("李", {})), 12);
+    auto labels = book->copyAllLabelsForPhoneProperty();
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "广东深圳移动"), labels.end());
+    ASSERT_TRUE(book->save());
+    ASSERT_TRUE(fnd::FileManager::writeFile(legacy, std::string_view("<plist><dict><key>people</key>")));
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());
+    book = AddressBook::create();
+    EXPECT_EQ(book->personCount(), 2u);
+    EXPECT_EQ(book->personWithRecordId(7)->lastName, "张");
+    EXPECT_TRUE(fnd::FileManager::fileExists(legacy));
 }
 
 TEST(AddressBook, AuthorisationDecidesWhetherHandlesOpen) {

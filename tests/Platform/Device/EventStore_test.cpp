@@ -3,6 +3,7 @@
 #include "Device/AddressBook.h"
 #include "Device/EventStore.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/TimeZone.h"
 
 using namespace dev;
 
@@ -86,6 +87,115 @@ TEST(EventStore, SeriesExpandIntoOccurrences) {
     // The wall time holds across the daylight-saving change of 2001-04-01.
     EXPECT_DOUBLE_EQ(all[39].startDate.since(all[0].startDate), 39 * 86400.0 - 3600);
     EXPECT_EQ(store->events(fnd::Date{start + 86400 * 2 - 100}, fnd::Date{start + 86400 * 3 - 200}).size(), 1u);
+}
+
+// Saves without commit wait in their handle, unseen, until a commit writes them together; the
+// other handles hear of them once.
+TEST(EventStore, SavesWithoutCommitWaitForTheCommit) {
+    EventStore::setAuthorizationStatus(CalendarAuthorizationStatus::Authorized);
+    auto store = EventStore::create(), other = EventStore::create();
+    int heard = 0;
+    other->registerChangeCallback([&] { ++heard; });
+    const std::string standard = store->defaultCalendarForNewEvents()->calendarIdentifier;
+    auto saved = [&](Event& e, bool commit) {
+        e.calendarIdentifier = standard;
+        return store->saveEvent(e, Span::FutureEvents, commit);
+    };
+    const fnd::Date from{0}, to{100000};
+
+    Event first = at(1000), second = at(2000), third = at(3000);
+    ASSERT_TRUE(saved(first, false) && saved(second, false));
+    EXPECT_FALSE(first.eventIdentifier.empty());
+    EXPECT_NE(first.eventIdentifier, second.eventIdentifier);
+    first.title = "改";
+    ASSERT_TRUE(saved(first, false));  // the same event again: still one
+    Event broken = at(4000, -10);
+    EventStoreError error = EventStoreError::None;
+    EXPECT_FALSE(store->saveEvent(broken, Span::FutureEvents, false, &error));
+    EXPECT_EQ(error, EventStoreError::NoCalendar);
+    EXPECT_TRUE(store->events(from, to).empty());
+    EXPECT_EQ(heard, 0);
+
+    ASSERT_TRUE(store->commit());
+    EXPECT_EQ(heard, 1);
+    ASSERT_EQ(other->events(from, to).size(), 2u);
+    EXPECT_EQ(other->eventWithIdentifier(first.eventIdentifier)->title, "改");
+    EXPECT_TRUE(store->commit());  // nothing waits
+    EXPECT_EQ(heard, 1);
+
+    // A save with commit takes the waiting ones along; a handle let go drops its waiting ones.
+    ASSERT_TRUE(saved(third, false));
+    Event fourth = at(5000);
+    ASSERT_TRUE(saved(fourth, true));
+    EXPECT_EQ(heard, 2);
+    {
+        auto brief = EventStore::create();
+        Event lost = at(6000);
+        lost.calendarIdentifier = standard;
+        ASSERT_TRUE(brief->saveEvent(lost, Span::FutureEvents, false));
+    }
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());
+    EventStore::setAuthorizationStatus(CalendarAuthorizationStatus::Authorized);
+    EXPECT_EQ(EventStore::create()->events(from, to).size(), 4u);
+}
+
+// A range query finds a series' occurrences wherever the range falls: before, within and after
+// the series, beyond the occurrences the store keeps at hand, and after the series changed.
+TEST(EventStore, RangeQueriesFindTheOccurrencesOfEverySeries) {
+    EventStore::setAuthorizationStatus(CalendarAuthorizationStatus::Authorized);
+    auto store = EventStore::create();
+    const double day = 86400, start = 1000 * day + 36000;
+    auto found = [&](const Event& series, double fromDay, double toDay) {
+        const fnd::Date first = series.startDate;
+        std::vector<double> starts;
+        for (const auto& o : store->events(first.adding(fromDay * day), first.adding(toDay * day)))
+            if (o.eventIdentifier == series.eventIdentifier) starts.push_back(o.startDate.since(first) / day);
+        return starts;
+    };
+    struct Case {
+        const char* rule;
+        double fromDay, toDay;
+        std::vector<double> starts;  // in days after the first
+    } cases[] = {
+        {"FREQ=DAILY;COUNT=10", -10, -0.5, {}},
+        {"FREQ=DAILY;COUNT=10", 5, 6.5, {5, 6}},
+        {"FREQ=DAILY;COUNT=10", 9.5, 20, {}},  // the last one ends at 9 days and an hour
+        {"FREQ=DAILY;COUNT=2000", 1499.99, 1500.5, {1500}},
+        {"FREQ=DAILY;COUNT=2000", 1998.5, 2010, {1999}},
+        {"FREQ=WEEKLY", 700, 707, {700}},
+    };
+    for (const auto& c : cases) {
+        Event series = at(start);
+        series.recurrenceRules = {*RecurrenceRule::fromRRule(c.rule)};
+        ASSERT_TRUE(EventStore::addDeviceEvent(series));
+        EXPECT_EQ(found(series, c.fromDay, c.toDay), c.starts) << c.rule << " " << c.fromDay;
+        EXPECT_EQ(found(series, c.fromDay, c.toDay), c.starts) << c.rule << " " << c.fromDay << ", asked again";
+    }
+
+    Event series = at(start);
+    series.recurrenceRules = {*RecurrenceRule::fromRRule("FREQ=DAILY;COUNT=10")};
+    ASSERT_TRUE(EventStore::addDeviceEvent(series));
+    EXPECT_EQ(found(series, 7, 8), std::vector<double>{7});
+    series.recurrenceRules = {*RecurrenceRule::fromRRule("FREQ=DAILY;COUNT=3")};
+    ASSERT_TRUE(store->saveEvent(series, Span::FutureEvents));
+    EXPECT_TRUE(found(series, 7, 8).empty());
+    series.recurrenceRules = {*RecurrenceRule::fromRRule("FREQ=DAILY;INTERVAL=7")};
+    ASSERT_TRUE(store->saveEvent(series, Span::FutureEvents));
+    EXPECT_EQ(found(series, 7, 8), std::vector<double>{7});
+    ASSERT_TRUE(store->removeEvent(series.eventIdentifier));
+    EXPECT_TRUE(found(series, 7, 8).empty());
+
+    // A floating series keeps its wall time in whatever zone the device is in: across New York's
+    // change to summer time on 2001-04-01 its occurrences move an hour.
+    fnd::TimeZone::setDefaultTimeZone(fnd::TimeZone::utc());
+    Event floating = at(83 * day + 43200);  // 2001-03-25 12:00 UTC
+    floating.timeZone.reset();
+    floating.recurrenceRules = {*RecurrenceRule::fromRRule("FREQ=DAILY;COUNT=10")};
+    ASSERT_TRUE(EventStore::addDeviceEvent(floating));
+    EXPECT_EQ(found(floating, 8.5, 9.5), std::vector<double>{9});
+    fnd::TimeZone::setDefaultTimeZone(*fnd::TimeZone::named("America/New_York"));
+    EXPECT_EQ(found(floating, 8.5, 9.5), std::vector<double>{9 - 1 / 24.0});
+    fnd::TimeZone::resetToMachineZone();
 }
 
 TEST(AddressBook, EveryFieldSurvivesTheFileAndFailedSavesKeepNothing) {
