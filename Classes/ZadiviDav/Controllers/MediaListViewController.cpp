@@ -31,6 +31,7 @@ MediaListViewController::~MediaListViewController() {
     shouldStopThread_->store(true);
     if (queueLoadImage_) queueLoadImage_->cancelAllOperations();
     dismissAlerts();
+    dismissActionSheets();
     if (picker_) picker_->setMailComposeDelegate(nullptr);
     if (mediaListView_) {
         mediaListView_->tableViewImage().setDataSource(nullptr);
@@ -276,6 +277,21 @@ void MediaListViewController::dismissAlerts() {
         if (alert->isVisible()) alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
     }
     marrAlertView_.clear();
+}
+
+void MediaListViewController::showActionSheet(const std::shared_ptr<ui::ActionSheet>& sheet) {
+    sheet->actionSheetStyle = ui::ActionSheetStyle::BlackTranslucent;
+    sheet->showInView(view().get());
+    std::erase_if(marrActionSheet_, [](const auto& kept) { return !kept->isVisible(); });
+    marrActionSheet_.push_back(sheet);
+}
+
+void MediaListViewController::dismissActionSheets() {
+    for (auto& sheet : marrActionSheet_) {
+        sheet->setDelegate(nullptr);
+        if (sheet->isVisible()) sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    }
+    marrActionSheet_.clear();
 }
 
 void MediaListViewController::addFile() {

@@ -262,30 +262,16 @@ void SafeBoxCheckTableViewController::finishDeleteRows(const std::vector<int>& d
 }
 
 void SafeBoxCheckTableViewController::showBottomDeleteFace() {
-    ui::Button& b = btnBtm();
-    b.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_red.png"), 5, 0));
-    const auto face = getButtionImageWithIcon(ui::Image::imageNamed("btn_icon_del.png"), text("Delete"), 15,
-                                              ui::Color::whiteColor(), b.frame().size);
-    for (unsigned state : {unsigned(ui::ControlStateNormal), unsigned(ui::ControlStateDisabled)}) b.setImage(face, state);
-    b.setAccessibilityLabel(text("Delete"));
+    setBarButtonFace(btnBtm(), "btn_red.png", "btn_icon_del.png", "Delete", true);
 }
 
 void SafeBoxCheckTableViewController::setUpBottomLeftFace(const char* icon, const char* title) {
-    ui::Button& left = btnBtmLeft();
-    left.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_black.png"), 5, 0));
-    const auto face = getButtionImageWithIcon(ui::Image::imageNamed(icon), text(title), 15, ui::Color::whiteColor(),
-                                              left.frame().size);
-    for (unsigned state : {unsigned(ui::ControlStateNormal), unsigned(ui::ControlStateDisabled)}) left.setImage(face, state);
-    left.setAccessibilityLabel(text(title));
+    setBarButtonFace(btnBtmLeft(), "btn_black.png", icon, title, true);
 }
 
 void SafeBoxCheckTableViewController::showBottomAddFace(const char* title) {
     ui::Button& b = btnBtm();
-    b.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_green.png"), 5, 0));
-    b.setImage(getButtionImageWithIcon(ui::Image::imageNamed("btn_icon_add.png"), text(title), 15, ui::Color::whiteColor(),
-                                       b.frame().size));
-    b.setImage(nullptr, ui::ControlStateDisabled);
-    b.setAccessibilityLabel(text(title));
+    setBarButtonFace(b, "btn_green.png", "btn_icon_add.png", title, false);
     b.setEnabled(true);
     b.setAlpha(1.0);
 }
