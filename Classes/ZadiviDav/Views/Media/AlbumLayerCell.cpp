@@ -16,6 +16,13 @@ AlbumView::AlbumView(const ui::Rect& frame) : ui::View(frame) {
     imgvAlbumBg_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 77, 77));
     imgvAlbumBg_->setImage(ui::Image::imageNamed("bg_default_album_icon.png"));
     addSubview(imgvAlbumBg_);
+    // The name lies under the cover's button, so that whatever looks for the album by its name
+    // finds the button first.
+    lblAlbumName_ = std::make_shared<ui::Label>(ui::Rect(0, 76, 77, 27));
+    lblAlbumName_->setFont(ui::Font::systemFontOfSize(12));
+    lblAlbumName_->setTextAlignment(ui::TextAlignment::Left);
+    lblAlbumName_->setBackgroundColor(ui::Color::clear());
+    addSubview(lblAlbumName_);
     btnAlbumIcon_ = std::make_shared<ui::Button>(ui::Rect(2, 8, 67, 67));
     addSubview(btnAlbumIcon_);
     lblAlbumCount_ = std::make_shared<ui::Label>(ui::Rect(2, 59, 67, 16));
@@ -25,11 +32,6 @@ AlbumView::AlbumView(const ui::Rect& frame) : ui::View(frame) {
     lblAlbumCount_->setBackgroundColor(ui::Color(0, 0, 0, 0.4));
     lblAlbumCount_->setUserInteractionEnabled(false);
     addSubview(lblAlbumCount_);
-    lblAlbumName_ = std::make_shared<ui::Label>(ui::Rect(0, 76, 77, 27));
-    lblAlbumName_->setFont(ui::Font::systemFontOfSize(12));
-    lblAlbumName_->setTextAlignment(ui::TextAlignment::Left);
-    lblAlbumName_->setBackgroundColor(ui::Color::clear());
-    addSubview(lblAlbumName_);
     auto check = ui::Image::imageNamed("imv_selected_check.png");
     imgvCheck_ = std::make_shared<ui::ImageView>(ui::Rect(61, 57, check->size().width, check->size().height));
     imgvCheck_->setImage(check);
