@@ -21,6 +21,13 @@
 
 class AlbumScreenTest : public MediaScreenTest {
 protected:
+    static constexpr const char* kDefaultAlbum = "我的相册";
+    // The default album, as the app makes it at launch.
+    void SetUp() override {
+        MediaScreenTest::SetUp();
+        ASSERT_EQ(vault().createDefaultDirectory(kDefaultAlbum, SafeBoxFileType::kPicture), 0);
+        advance(1);
+    }
     // A new photo album; its id.
     std::int64_t makeAlbum(const std::string& name) {
         EXPECT_EQ(vault().createDirectory(name, SafeBoxFileType::kPicture), 0);

@@ -162,3 +162,56 @@ TEST_F(PhotoGrid, AnExportCutShortIsToldOnceWhenItsAlbumOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chooser lists the other albums; Cancel moves nothing, OK moves the photos and the grid reads
+// its album again when it shows.
+TEST_F(PhotoGrid, ThePhotosMoveOnlyAfterConfirmation) {
+    const std::int64_t a = makeAlbum("旅行");
+    makeAlbum("Family");
+    storePhotos(0, 2);
+    auto grid = gridWithSelection(0, {1});
+    ASSERT_TRUE(grid->btnMove());
+    ui::TableView* table = nullptr;
+    for (const char* answer : {"Cancel", "OK"}) {
+        press(*grid->btnMove());
+        auto* chooser = dynamic_cast<AlbumChooseViewController*>(nav->topViewController());
+        ASSERT_TRUE(chooser);
+        table = &chooser->listView().tableView();
+        std::vector<std::string> rows;
+        for (int r = 0; r < table->numberOfRowsInSection(0); ++r)
+            rows.push_back(dynamic_cast<ui::Label*>(table->cellForRowAtIndexPath({0, r})->contentView().viewWithTag(
+                                                        AlbumChooseViewController::kNameTag))
+                               ->text());
+        EXPECT_EQ(rows, (std::vector<std::string>{"Family", "旅行"}));  // newest first, as the store orders them
+        ASSERT_TRUE(driver.tap("旅行"));
+        EXPECT_EQ(alertMessage(), fnd::format(text("Do you want to move the selected %d photos to %@ ?"), {1L, "旅行"}));
+        ASSERT_TRUE(driver.pressAlertButton(text(answer)));
+        driver.wait(1);
+        EXPECT_EQ(nav->topViewController(), grid.get());
+        if (std::string(answer) == "Cancel") {
+            EXPECT_EQ(vault().getTotalPicsWithDirId(a), 0u);
+            grid->changeEditCancelStatus();
+            grid->changeEditCancelStatus();
+            tapItem(*grid, 1);
+        }
+    }
+    EXPECT_EQ(vault().getTotalPicsWithDirId(a), 1u);
+    EXPECT_EQ(vault().getTotalPicsWithDirId(0), 1u);
+    EXPECT_EQ(grid->itemInfos().size(), 1u);
+}
+
+TEST_F(PhotoGrid, EveryPhotoShowsItsThumbnail) {
+    storePhotos(0, 5);
+    auto grid = openGrid(0);
+    ASSERT_TRUE(settle());
+    window->layoutIfNeeded();
+    for (int r = 0; r < 2; ++r) {
+        auto cell = std::dynamic_pointer_cast<AlbumContentsCell>(grid->mediaListView().tableViewImage().cellForRowAtIndexPath({0, r}));
+        ASSERT_TRUE(cell);
+        for (int c = 0; c < (r == 0 ? 4 : 1); ++c) EXPECT_TRUE(cell->arrayThumbs()[std::size_t(c)]->contentImageView()->image()) << r << c;
+    }
+}
+
+}  // namespace
