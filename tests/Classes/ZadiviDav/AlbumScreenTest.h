@@ -58,6 +58,9 @@ protected:
             advance(1);
         }
     }
+    static void removeAllPhotos(std::int64_t dirId) {
+        vault().removePics(vault().getAllPicsWithDirId(dirId, true).value_or(SafeBoxDataProvider::Objects{}));
+    }
     std::vector<std::string> photoNames(std::int64_t dirId) {
         std::vector<std::string> names;
         for (const auto& p : vault().getAllPicsWithDirId(dirId, true).value_or(SafeBoxDataProvider::Objects{}))
