@@ -102,9 +102,10 @@ void addCancelButton(ViewController& page, ImagePickerController* picker) {
 // What a shot's file is, by its content.
 enum class ShotKind { Photo, Movie, None };
 ShotKind shotKind(const std::string& file) {
-    auto head = fnd::FileManager::readFile(file, 16);
-    if (!head) return ShotKind::None;
-    if (dev::isJPEG(head->data(), head->size()) || dev::isPNG(head->data(), head->size())) return ShotKind::Photo;
+    auto handle = fnd::FileHandle::open(file, fnd::FileHandle::Mode::Read);
+    if (!handle) return ShotKind::None;
+    const fnd::Data head = handle->read(16);
+    if (dev::isJPEG(head.data(), head.size()) || dev::isPNG(head.data(), head.size())) return ShotKind::Photo;
     return dev::VideoReader::open(file) ? ShotKind::Movie : ShotKind::Photo;
 }
 
@@ -233,11 +234,17 @@ public:
     std::string className() const override { return "ImagePickerAssetsPage"; }
 
     void loadView() override {
+        // The grid is the page's one subview, so that whoever dresses the page can give part of it
+        // to a bar of its own.
         Rect frame({0, 0}, Screen::mainScreen().applicationFrame().size);
-        grid_ = std::make_shared<ScrollView>(frame);
+        auto page = std::make_shared<View>(frame);
+        page->setBackgroundColor(Color::whiteColor());
+        page->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        grid_ = std::make_shared<ScrollView>(page->bounds());
         grid_->setBackgroundColor(Color::whiteColor());
         grid_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-        setView(grid_);
+        page->addSubview(grid_);
+        setView(page);
         if (group_) {
             fill();
             return;
