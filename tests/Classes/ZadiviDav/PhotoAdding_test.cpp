@@ -298,7 +298,7 @@ TEST_F(PhotoAdding, APhotoTakenWithTheCameraIsStoredAtOnce) {
     EXPECT_EQ(vault().getTotalPicsWithDirId(0), 1u);
     EXPECT_EQ(vault().getAllPicsWithDirId(0, true)->front()->valueForKey("source").asInt(0), 1);
     EXPECT_FALSE(albums->adding().picker());
-    EXPECT_EQ(albums->presentedViewController(), nullptr);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
     EXPECT_EQ(FeatureCount::sharedFetureCount().counts()[std::size_t(FeatureCount::slotOf(10014))], before + 1);
 }
 
