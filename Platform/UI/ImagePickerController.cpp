@@ -169,7 +169,14 @@ public:
         shutter_->titleLabel().setFont(Font::boldSystemFontOfSize(15));
         shutter_->setBackgroundColor(Color::whiteColor());
         shutter_->layer().setCornerRadius(18);
-        shutter_->addTarget(nullptr, [picker = picker_] { picker->takeShot(); }, ControlEventTouchUpInside);
+        std::weak_ptr<bool> alive = alive_;
+        shutter_->addTarget(nullptr,
+                            [this, alive] {
+                                picker_->takeShot();
+                                // The camera stays up until its delegate closes it: it shows what comes next.
+                                if (!alive.expired()) refresh();
+                            },
+                            ControlEventTouchUpInside);
         root->addSubview(shutter_);
         setView(root);
         refresh();
@@ -200,6 +207,7 @@ public:
 private:
     static constexpr double kShutterBar = 56;
     ImagePickerController* picker_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::shared_ptr<ImageView> preview_;
     std::shared_ptr<Label> nothing_;
     std::shared_ptr<Button> shutter_;
