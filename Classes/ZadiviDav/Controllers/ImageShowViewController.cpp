@@ -27,7 +27,6 @@
 
 namespace {
 using namespace vaultscreens;
-constexpr double kPhotoGridNoticeSeconds = 2.0;
 constexpr double kPhotoDeleteDelay = 0.5;
 constexpr int kExportedPictureEvent = 10020, kDeletedPictureEvent = 10022;
 constexpr int kFullSizePicture = 0;
@@ -77,12 +76,9 @@ void ImageShowViewController::viewWillAppear(bool animated) {
     MediaListViewController::viewWillAppear(animated);
     bIsAscending_ = vaultData().isSortedByAscending();
     if (vaultData().getInterruptOperation() && vaultData().getInterruptDirId() == std::optional<std::int64_t>(dirId())) {
-        createLoadingViewWithIndicator(fnd::format(text("something interrupt the application last time, total image is %d, operation "
-                                                        "success operation photos is %d"),
-                                                   {long(vaultData().getInterruptTotalImage()), long(vaultData().getInterruptExecutImage())}),
-                                       IndicatorView::DarkBoxWithImage);
-        showLoadingView();
-        fnd::RunLoop::main().performAfter(this, "hideLoadingView", kPhotoGridNoticeSeconds, [this] { hideLoadingView(); });
+        showNotice(fnd::format(text("something interrupt the application last time, total image is %d, operation success operation "
+                                    "photos is %d"),
+                               {long(vaultData().getInterruptTotalImage()), long(vaultData().getInterruptExecutImage())}));
         vaultData().setInterruptOperation(false);
     }
     if (isDataChanged()) {
@@ -128,20 +124,7 @@ void ImageShowViewController::applicationDidEnterBackground() {
     createLogoWindow();
 }
 
-void ImageShowViewController::showGuideWhenEmpty() {
-    const bool empty = marrItemInfos_.empty();
-    MediaListView& v = mediaListView();
-    v.imgvBg().setHidden(!empty);
-    v.tableViewImage().setHidden(empty);
-    if (auto* edit = v.btnEdit()) edit->setHidden(empty);
-}
 
-void ImageShowViewController::showNotice(const char* key) {
-    fnd::RunLoop::main().cancelPerforms(this, "hideLoadingView");
-    createLoadingViewWithIndicator(text(key), IndicatorView::DarkBoxWithImage);
-    showLoadingView();
-    fnd::RunLoop::main().performAfter(this, "hideLoadingView", kPhotoGridNoticeSeconds, [this] { hideLoadingView(); });
-}
 
 // ---- Edit mode and the bar ----
 
@@ -267,7 +250,7 @@ store::ObjectPtr ImageShowViewController::selectedPhoto(int position) const {
 
 void ImageShowViewController::showExportActionSheet() {
     const std::size_t n = mdictSelectItem_.size();
-    if (n == 0) return showNotice("Please choose the photos you want to export");
+    if (n == 0) return showNotice(text("Please choose the photos you want to export"));
     std::vector<std::string> buttons{text("Export to Cameraroll")};
     if (n == 1) buttons.push_back(text("Share by Email"));
     auto sheet = std::make_shared<ui::ActionSheet>("", this, text("Cancel"), "", buttons);
@@ -313,12 +296,8 @@ void ImageShowViewController::exportItemsToUserAblum(int position) {
     auto done = [weak](const std::optional<dev::AssetsError>& error) {
         if (auto self = std::static_pointer_cast<ImageShowViewController>(weak.lock())) self->imageDidFinishSaving(error);
     };
-    if (!image) {
-        // A full-size picture that does not read is an export that failed.
-        fnd::RunLoop::main().post([done] { done(dev::AssetsError{dev::kAssetsLibraryDataUnavailableError, "unreadable picture"}); });
-        return;
-    }
-    ui::ImageWriteToSavedPhotosAlbum(std::move(image), done);
+    // A full-size picture that does not read is an export that failed.
+    vaultmedia::savePictureToSavedPhotos(std::move(image), done);
 }
 
 void ImageShowViewController::imageDidFinishSaving(const std::optional<dev::AssetsError>& error) {
@@ -397,7 +376,7 @@ std::vector<std::string> ImageShowViewController::getDeleteFilePath(const store:
 }
 
 void ImageShowViewController::showDeleteActionSheet() {
-    if (mdictSelectItem_.empty()) return showNotice("Please choose the photos you want to delete");
+    if (mdictSelectItem_.empty()) return showNotice(text("Please choose the photos you want to delete"));
     auto sheet = std::make_shared<ui::ActionSheet>(
         fnd::format(text("You have chosen %d pictures, are you sure delete them"), {long(mdictSelectItem_.size())}), this, text("取消"),
         text("删除照片"));

@@ -80,9 +80,6 @@ protected:
 
 private:
     void layoutBarForEditing(bool editing);
-    void showGuideWhenEmpty();
-    // A short text in the loading layer for 2 s.
-    void showNotice(const char* key);
     void leaveEditMode();
     void startExport();
     void finishExport();

@@ -116,6 +116,11 @@ public:
 
     // The common start of an import: data changed, counts and flags cleared, the auto-lock stopped.
     virtual void addFile();
+    // The guide picture in the grid's place while there is no item, and the bar's Edit button only
+    // while there are some.
+    void showGuideWhenEmpty();
+    // A short text in the loading layer for 2 s.
+    void showNotice(const std::string& message);
 
     MediaListView& mediaListView() const { return *mediaListView_; }
     std::set<int>& selectedItems() { return mdictSelectItem_; }

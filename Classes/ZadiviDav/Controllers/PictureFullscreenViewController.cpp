@@ -343,12 +343,8 @@ void PictureFullscreenViewController::exportPic() {
     auto done = [weak](const std::optional<dev::AssetsError>& error) {
         if (auto self = std::static_pointer_cast<PictureFullscreenViewController>(weak.lock())) self->imageDidFinishSaving(error);
     };
-    if (!image) {
-        // A full-size picture that does not read is an export that failed.
-        fnd::RunLoop::main().post([done] { done(dev::AssetsError{dev::kAssetsLibraryDataUnavailableError, "unreadable picture"}); });
-        return;
-    }
-    ui::ImageWriteToSavedPhotosAlbum(std::move(image), done);
+    // A full-size picture that does not read is an export that failed.
+    vaultmedia::savePictureToSavedPhotos(std::move(image), done);
 }
 
 void PictureFullscreenViewController::imageDidFinishSaving(const std::optional<dev::AssetsError>& error) {
@@ -405,12 +401,7 @@ void PictureFullscreenViewController::launchMailAppOnDevice() {
 
 void PictureFullscreenViewController::mailComposeControllerDidFinish(ui::MailComposeViewController& composer,
                                                                      ui::MailComposeResult result, const std::string&) {
-    switch (result) {
-    case ui::MailComposeResult::Saved: messageShow(text("Mail has already saved")); break;
-    case ui::MailComposeResult::Sent: messageShow(text("Mail has already sent")); break;
-    case ui::MailComposeResult::Failed: messageShow(text("Mail sents fail")); break;
-    case ui::MailComposeResult::Cancelled: break;
-    }
+    if (const char* told = vaultmedia::mailResultKey(result)) messageShow(text(told));
     composer.setMailComposeDelegate(nullptr);
     composer.dismissViewControllerAnimated(true);
     picker_.reset();

@@ -16,6 +16,7 @@
 #include "ZadiviDav/Controllers/ImageShowViewController.h"
 #include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/Image+SafeBox.h"
+#include "ZadiviDav/Views/Base/SelectionStrip.h"
 #include "ZadiviDav/Views/Media/PicSafeView.h"
 
 namespace {
@@ -306,7 +307,7 @@ void PictureSafeViewController::setEditing(bool editing) {
         if (!marrayAlbumLayers_.empty())
             table.reloadRowsAtIndexPaths({{0, int(marrayAlbumLayers_.size()) - 1}}, ui::TableViewRowAnimation::None);
         ui::View::animate(0.1, [&v, &table, h, bars] {
-            table.setFrame(ui::Rect(0, ZadiviDavTopBarBaseView::kTopBarHeight, 320, h - bars - PicSafeView::kStripHeight));
+            table.setFrame(ui::Rect(0, ZadiviDavTopBarBaseView::kTopBarHeight, 320, h - bars - SelectionStrip::kHeight));
             v.imgvSelectedNumBg().setAlpha(1);
         });
         return;

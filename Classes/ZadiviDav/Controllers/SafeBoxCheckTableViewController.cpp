@@ -14,11 +14,12 @@
 #include "ZadiviDav/Data/Image+SafeBox.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
+#include "ZadiviDav/Views/Base/SelectionStrip.h"
 #include "ZadiviDav/Views/Base/SafeBoxCheckListCell.h"
 
 namespace {
 using namespace vaultscreens;
-constexpr double kStripHeight = 24;
+
 const fnd::DispatchQueueRef& deleteQueue() {
     static const fnd::DispatchQueueRef q = fnd::DispatchQueue::create("vault.list.delete");
     return q;
@@ -41,15 +42,9 @@ void SafeBoxCheckTableViewController::viewDidLoad() {
     list.tableView().allowsSelectionDuringEditing = true;
 
     const double h = list.bounds().height();
-    imgvSelectedNumBg_ = std::make_shared<ui::ImageView>(ui::Rect(0, h - 49 - kStripHeight, 320, kStripHeight));
-    imgvSelectedNumBg_->setImage(kit::stretchable(ui::Image::imageNamed("list_indicator_select_bg.png"), 5, 0));
-    imgvSelectedNumBg_->setAlpha(0);
-    lblSelectedNum_ = std::make_shared<ui::Label>(ui::Rect(0, 0, 320, kStripHeight));
-    lblSelectedNum_->setBackgroundColor(ui::Color::clear());
-    lblSelectedNum_->setFont(ui::Font::boldSystemFontOfSize(18));
-    lblSelectedNum_->setTextColor(ui::Color::whiteColor());
-    lblSelectedNum_->setTextAlignment(ui::TextAlignment::Center);
-    imgvSelectedNumBg_->addSubview(lblSelectedNum_);
+    const SelectionStrip strip = makeSelectionStrip(h);
+    imgvSelectedNumBg_ = strip.strip;
+    lblSelectedNum_ = strip.label;
     list.addSubview(imgvSelectedNumBg_);
 
     btnBtmLeft_ = std::make_shared<ui::Button>(ui::Rect(11, 7, 144, 34));
@@ -120,7 +115,7 @@ void SafeBoxCheckTableViewController::beginEditingWithTableView(ui::TableView& t
     table.setEditing(true, true);
     if (auto* edit = listView().btnEdit()) edit->setTitle(text("Done"));
     const double h = view()->bounds().height();
-    table.setFrame(ui::Rect(0, 44, 320, h - 93 - kStripHeight));
+    table.setFrame(ui::Rect(0, 44, 320, h - 93 - SelectionStrip::kHeight));
     ui::View::animate(0.2, [this] { imgvSelectedNumBg_->setAlpha(1); });
 }
 

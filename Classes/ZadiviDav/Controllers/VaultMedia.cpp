@@ -3,6 +3,7 @@
 #include "Device/AssetsLibrary.h"
 #include "Device/LocationManager.h"
 #include "Net/URLEscape.h"
+#include "Foundation/RunLoop.h"
 #include "TrelvaneWorks/IndicatorView.h"
 #include "ZadiviDav/Controllers/MediaChooseViewController.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
@@ -43,6 +44,23 @@ void showLoadingLayerInView(std::shared_ptr<ui::View>& layer, ui::View& view, ui
     }
     indicator->setIndicator(text, true);
     layer->setHidden(false);
+}
+
+void savePictureToSavedPhotos(std::shared_ptr<const ui::Image> picture, ui::SavedPhotosCompletion done) {
+    if (picture) return ui::ImageWriteToSavedPhotosAlbum(std::move(picture), std::move(done));
+    fnd::RunLoop::main().post([done = std::move(done)] {
+        if (done) done(dev::AssetsError{dev::kAssetsLibraryDataUnavailableError, "The picture cannot be read"});
+    });
+}
+
+const char* mailResultKey(ui::MailComposeResult result) {
+    switch (result) {
+    case ui::MailComposeResult::Saved: return "Mail has already saved";
+    case ui::MailComposeResult::Sent: return "Mail has already sent";
+    case ui::MailComposeResult::Failed: return "Mail sents fail";
+    case ui::MailComposeResult::Cancelled: break;
+    }
+    return nullptr;
 }
 
 std::string mailtoURL(const std::string& subject) {

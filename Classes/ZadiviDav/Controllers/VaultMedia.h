@@ -1,13 +1,16 @@
 #pragma once
 // What the vault's album and video screens share: whether the photo library may be read or
-// written, the loading layer they lay over a system picker, the new-message link of the mail
-// application, and the name a picked or recorded video takes in the vault.
+// written, the loading layer they lay over a system picker, the mail results and the new-message
+// link of the mail application, and the name a picked or recorded video takes in the vault.
 #include <memory>
 #include <string>
 
 #include "UI/Geometry.h"
+#include "UI/MailComposeViewController.h"
+#include "UI/SavedPhotosAlbum.h"
 
 namespace ui {
+class Image;
 class View;
 }
 
@@ -24,6 +27,11 @@ bool photoLibraryMayBeWritten();
 // `text` with its spinner running.
 void showLoadingLayerInView(std::shared_ptr<ui::View>& layer, ui::View& view, ui::Size size, int tag,
                             const std::string& text, int type);
+// A vault picture into the saved photos; a picture that did not read (none) is a save that failed,
+// told on the main run loop like any other.
+void savePictureToSavedPhotos(std::shared_ptr<const ui::Image> picture, ui::SavedPhotosCompletion done);
+// The key of the message that tells how a mail ended; null for a cancelled one, which is not told.
+const char* mailResultKey(ui::MailComposeResult result);
 // "mailto:?subject=SUBJECT&body=SUBJECT", escaped as UTF-8.
 std::string mailtoURL(const std::string& subject);
 // A vault video's file name: a new unique name with the picked file's extension when that is 1 to

@@ -34,7 +34,6 @@
 
 namespace {
 using namespace vaultscreens;
-constexpr double kVideoNoticeSeconds = 2.0;
 constexpr double kVideoDeleteDelay = 0.5;
 constexpr int kShootVideoEvent = 10016, kExportedVideoEvent = 10021, kDeletedVideoEvent = 10023;
 constexpr std::uint32_t kVideoContainer = 2;
@@ -120,12 +119,9 @@ void VideoShowViewController::viewWillAppear(bool animated) {
         vaultData().setVideoInterruptOperation(false);
         const int total = vaultData().getInterruptTotalVideo(), done = vaultData().getInterruptDoneVideo();
         if (total != done) {
-            createLoadingViewWithIndicator(fnd::format(text("Something may interrupt the application last time, total videos are %d, "
-                                                            "operation success operation videos are %d"),
-                                                       {long(total), long(done)}),
-                                           IndicatorView::DarkBoxWithImage);
-            showLoadingView();
-            fnd::RunLoop::main().performAfter(this, "hideLoadingView", kVideoNoticeSeconds, [this] { hideLoadingView(); });
+            showNotice(fnd::format(text("Something may interrupt the application last time, total videos are %d, operation success "
+                                        "operation videos are %d"),
+                                   {long(total), long(done)}));
         }
     }
     if (isDataChanged()) {
@@ -158,20 +154,7 @@ void VideoShowViewController::applicationDidEnterBackground() {
     createLogoWindow();
 }
 
-void VideoShowViewController::showGuideWhenEmpty() {
-    const bool empty = marrItemInfos_.empty();
-    MediaListView& v = mediaListView();
-    v.imgvBg().setHidden(!empty);
-    v.tableViewImage().setHidden(empty);
-    if (auto* right = v.btnTopRight()) right->setHidden(empty);
-}
 
-void VideoShowViewController::showNotice(const char* key) {
-    fnd::RunLoop::main().cancelPerforms(this, "hideLoadingView");
-    createLoadingViewWithIndicator(text(key), IndicatorView::DarkBoxWithImage);
-    showLoadingView();
-    fnd::RunLoop::main().performAfter(this, "hideLoadingView", kVideoNoticeSeconds, [this] { hideLoadingView(); });
-}
 
 void VideoShowViewController::onMain(std::function<void(VideoShowViewController&)> work) {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
@@ -235,7 +218,7 @@ void VideoShowViewController::AddOrExportItem() {
 
 void VideoShowViewController::importOrDeleteItem() {
     if (!bEditMode_) return;
-    if (mdictSelectItem_.empty()) return showNotice("Please choose the videos you want to delete");
+    if (mdictSelectItem_.empty()) return showNotice(text("Please choose the videos you want to delete"));
     auto sheet = std::make_shared<ui::ActionSheet>(
         fnd::format(text("You have chosen %d videos, are you sure want to delete them"), {long(mdictSelectItem_.size())}), this,
         text("取消"), text("删除视频"));
@@ -472,8 +455,8 @@ void VideoShowViewController::getVideoFailedWithNoSpaceError() {
 
 void VideoShowViewController::showExportActionSheet() {
     const std::size_t n = mdictSelectItem_.size();
-    if (n == 0) return showNotice("Please choose the videos you want to export");
-    if (n > 1) return showNotice("Only one video each time");
+    if (n == 0) return showNotice(text("Please choose the videos you want to export"));
+    if (n > 1) return showNotice(text("Only one video each time"));
     auto sheet = std::make_shared<ui::ActionSheet>("", this, text("Cancel"), "", std::vector<std::string>{text("Export to Cameraroll")});
     sheet->setTag(kExportTag);
     showActionSheet(sheet);

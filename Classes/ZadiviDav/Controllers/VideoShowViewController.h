@@ -92,8 +92,6 @@ private:
     // The video folder, made when there is none.
     store::ObjectPtr videoFolder();
     void layoutMiddleButton(bool editing);
-    void showGuideWhenEmpty();
-    void showNotice(const char* key);
     void leaveEditMode();
     void startExport();
     // Deciphers a stored video into its plain copy unless the copy is there: 0, or the code.

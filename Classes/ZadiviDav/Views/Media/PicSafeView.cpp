@@ -7,6 +7,7 @@
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/TableView.h"
+#include "ZadiviDav/Views/Base/SelectionStrip.h"
 
 namespace {
 std::shared_ptr<ui::Button> picSafeBarButton(const ui::Rect& frame, bool hidden) {
@@ -31,16 +32,9 @@ PicSafeView::PicSafeView(const ui::Rect& frame) : ZadiviDavTopBarBaseView(frame)
     addSubview(imgvBgGuide_);
     imgvBg().setFrame(ui::Rect(42, 109, 235, 165));
 
-    imgvSelectedNumBg_ = std::make_shared<ui::ImageView>(ui::Rect(0, h - kBottomBarHeight - kStripHeight, 320, kStripHeight));
-    imgvSelectedNumBg_->setImage(kit::stretchable(ui::Image::imageNamed("list_indicator_select_bg.png"), 5, 0));
-    imgvSelectedNumBg_->setAlpha(0);
-    imgvSelectedNumBg_->setAutoresizingMask(ui::FlexibleTopMargin);
-    lblSelectedNum_ = std::make_shared<ui::Label>(ui::Rect(0, 0, 320, kStripHeight));
-    lblSelectedNum_->setBackgroundColor(ui::Color::clear());
-    lblSelectedNum_->setFont(ui::Font::boldSystemFontOfSize(18));
-    lblSelectedNum_->setTextColor(ui::Color::whiteColor());
-    lblSelectedNum_->setTextAlignment(ui::TextAlignment::Center);
-    imgvSelectedNumBg_->addSubview(lblSelectedNum_);
+    const SelectionStrip strip = makeSelectionStrip(h);
+    imgvSelectedNumBg_ = strip.strip;
+    lblSelectedNum_ = strip.label;
     addSubview(imgvSelectedNumBg_);
     bringSubviewToFront(&imgvBtm());
 

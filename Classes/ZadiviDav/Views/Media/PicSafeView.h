@@ -16,8 +16,6 @@ class TableView;
 
 class PicSafeView : public ZadiviDavTopBarBaseView {
 public:
-    static constexpr double kStripHeight = 24;
-
     explicit PicSafeView(const ui::Rect& frame);
     std::string className() const override { return "PicSafeView"; }
 
