@@ -1,4 +1,5 @@
-// Videos of the photo library: opening bytes as a container, the duration, and the first frame.
+// Videos of the photo library: opening bytes as a container, the duration, the first frame, and the
+// frame a player shows a second in (decoded from the key frame before it).
 #include <cstring>
 
 #include "Device/VideoReader.h"
@@ -14,6 +15,7 @@ HALVERN_FUZZ_TARGET(video) {
     if (auto video = dev::VideoReader::open(read, size)) {
         (void)video->duration();
         (void)video->firstFrame(32);
+        (void)video->frameAt(1.0, 32);
     }
     return 0;
 }

@@ -82,6 +82,13 @@ void connectVaultScreens(const std::weak_ptr<HalvernAppDelegate>& weak) {
         if (auto self = weak.lock(); self && self->systemSettingsGuide())
             self->systemSettingsGuide()->showIndicator(text, delay, std::move(completion));
     };
+    hooks.createLogoWindow = [weak] {
+        if (auto self = weak.lock(); self && self->systemSettingsGuide()) self->systemSettingsGuide()->createLogoWindow();
+    };
+    hooks.changeLogoWindowLevelWithHidden = [weak](bool hidden) {
+        if (auto self = weak.lock(); self && self->systemSettingsGuide())
+            self->systemSettingsGuide()->changeLogoWindowLevelWithHidden(hidden);
+    };
     // The recorder stops the call-blocking engine's keep-alive sound while it records.
     auto& engine = AudioRecorderController::engineHooks();
     engine.stop = [] { CIEngine::sharedEngine().stop(); };

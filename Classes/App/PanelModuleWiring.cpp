@@ -37,8 +37,10 @@
 #include "ZadiviDav/Controllers/AudioListViewController.h"
 #include "ZadiviDav/Controllers/NotesListViewController.h"
 #include "ZadiviDav/Controllers/PictureSafeSettingViewController.h"
+#include "ZadiviDav/Controllers/PictureSafeViewController.h"
 #include "ZadiviDav/Controllers/SBStartViewController.h"
 #include "ZadiviDav/Controllers/VaultModules.h"
+#include "ZadiviDav/Controllers/VideoShowViewController.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace {
@@ -164,7 +166,10 @@ void wireDeviceCareHealth(DeviceCareHost& h) {
 }
 
 void wireVaultModules(VaultModules& v) {
-    // The vault's rows: the keeper, the recordings and the notes; its settings button.
+    // The vault's rows: the photo albums, the videos, the keeper, the recordings and the notes; its
+    // settings button.
+    v.photoAlbums = [] { return std::make_shared<PictureSafeViewController>(); };
+    v.videos = [] { return std::make_shared<VideoShowViewController>(); };
     v.passwordKeeper = [] { return std::make_shared<PCStartViewController>(); };
     v.recordings = [] { return std::make_shared<AudioListViewController>(); };
     v.notes = [] { return std::make_shared<NotesListViewController>(); };

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "Device/SystemVersion.h"
 #include "Device/VideoReader.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
@@ -398,6 +399,8 @@ AuthorizationStatus AssetsLibrary::authorizationStatus() {
     return permission().status;
 }
 
+bool AssetsLibrary::answersAuthorizationStatus() { return systemMajorVersion() >= 6; }
+
 void AssetsLibrary::setAuthorizationStatus(AuthorizationStatus status) {
     std::lock_guard g(permission().mu);
     permission().status = status;
@@ -444,6 +447,14 @@ void AssetsLibrary::failReadsFrom(const std::string& assetUrl, std::optional<std
         l.failFrom[*id] = *offset;
     else
         l.failFrom.erase(*id);
+}
+
+std::optional<int> AssetsLibrary::numberOfAssetsInGroup(const std::string& name) {
+    Library& l = library();
+    std::lock_guard g(l.mu);
+    for (const Group& group : l.groups)
+        if (group.name == name) return int(group.assets.size());
+    return std::nullopt;
 }
 
 std::string AssetsLibrary::folderPath() { return Library::folder(); }

@@ -131,6 +131,9 @@ public:
 
     // The app's permission for the photos, as the phone's settings hold it (granted at first).
     static AuthorizationStatus authorizationStatus();
+    // Whether the library answers authorizationStatus at all: from system 6 on; before it the app
+    // can only learn of a refusal from a failed enumeration.
+    static bool answersAuthorizationStatus();
 
     // ---- The device's side: the simulator and tests ----
     static void setAuthorizationStatus(AuthorizationStatus status);
@@ -144,6 +147,9 @@ public:
     // From now on, reading the asset's bytes fails where a read reaches `offset` or beyond; none
     // lifts it. Kept for this process and sandbox only.
     static void failReadsFrom(const std::string& assetUrl, std::optional<std::uint64_t> offset);
+    // How many assets the group of that name holds ("Saved Photos" for the saved photos); none
+    // when there is no such group.
+    static std::optional<int> numberOfAssetsInGroup(const std::string& name);
     static std::string folderPath();  // Device/Photos under the sandbox root
 };
 

@@ -1,9 +1,11 @@
 #include "Device/LocationManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include "Device/SystemVersion.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 
@@ -66,6 +68,14 @@ bool LocationManager::locationServicesEnabled() {
     State& s = state();
     std::lock_guard g(s.lock);
     return s.servicesEnabled;
+}
+
+bool LocationManager::answersAuthorizationStatus() {
+    const std::string v = systemVersion();
+    const int major = systemMajorVersion();
+    const auto dot = v.find('.');
+    const int minor = dot == std::string::npos ? 0 : std::atoi(v.c_str() + dot + 1);
+    return major > 4 || (major == 4 && minor >= 2);
 }
 
 LocationAuthorizationStatus LocationManager::authorizationStatus() {

@@ -67,6 +67,8 @@ public:
 
     static bool locationServicesEnabled();
     static LocationAuthorizationStatus authorizationStatus();
+    // Whether the manager answers authorizationStatus at all: from system 4.2 on.
+    static bool answersAuthorizationStatus();
 
     // ---- the device's side ----
     // Switching services off or taking the permission away makes every running manager fail

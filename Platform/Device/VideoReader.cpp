@@ -153,7 +153,9 @@ struct VideoReader::Impl {
         return true;
     }
 
-    std::optional<Bitmap> decodeFirst(int maxSide) {
+    // The frame shown at `seconds` (the last one that starts at or before it; the first frame for
+    // 0 or a time before the first).
+    std::optional<Bitmap> decodeAt(double seconds, int maxSide) {
         AVStream* st = format->streams[stream];
         AVCodecContext* ctx = avcodec_alloc_context3(decoder);
         if (!ctx) return std::nullopt;
@@ -161,42 +163,64 @@ struct VideoReader::Impl {
             AVCodecContext** c;
             AVPacket* p = av_packet_alloc();
             AVFrame* f = av_frame_alloc();
+            AVFrame* kept = av_frame_alloc();
             ~Free() {
+                av_frame_free(&kept);
                 av_frame_free(&f);
                 av_packet_free(&p);
                 avcodec_free_context(c);
             }
         } held{&ctx};
-        if (!held.p || !held.f || avcodec_parameters_to_context(ctx, st->codecpar) < 0) return std::nullopt;
+        if (!held.p || !held.f || !held.kept || avcodec_parameters_to_context(ctx, st->codecpar) < 0) return std::nullopt;
         ctx->thread_count = 1;
         av_opt_set_int(ctx, "max_pixels", 40'000'000, 0);
         if (avcodec_open2(ctx, decoder, nullptr) < 0) return std::nullopt;
-        if (av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD) < 0) avio_seek(format->pb, 0, SEEK_SET);
-        bool got = false, flushed = false;
-        for (int packets = 0; !got && packets < kMaxPacketsForFrame; ++packets) {
-            if (!flushed) {
-                const int rc = av_read_frame(format, held.p);
-                if (rc < 0) {
-                    avcodec_send_packet(ctx, nullptr);  // the end: what the decoder holds comes out
-                    flushed = true;
-                } else {
-                    const bool ours = held.p->stream_index == stream;
-                    if (ours) avcodec_send_packet(ctx, held.p);
-                    av_packet_unref(held.p);
-                    if (!ours) continue;
-                }
+        const double base = st->time_base.den > 0 ? av_q2d(st->time_base) : 0;
+        const std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        const bool first = !(seconds > 0) || base <= 0;
+        const std::int64_t target = first ? start : start + std::int64_t(seconds / base);
+        if (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) < 0) avio_seek(format->pb, 0, SEEK_SET);
+        bool have = false, done = false, flushed = false;
+        // Takes a decoded frame: the first always; then, for a later time, each frame that still
+        // starts at or before it, until one starts after it.
+        auto take = [&]() {
+            const std::int64_t ts = held.f->best_effort_timestamp;
+            const bool after = !first && ts != AV_NOPTS_VALUE && ts > target;
+            if (have && after) {
+                done = true;
+                return;
             }
-            const int rc = avcodec_receive_frame(ctx, held.f);
-            if (rc == 0) got = true;
-            else if (rc != AVERROR(EAGAIN) || flushed) break;
+            av_frame_unref(held.kept);
+            av_frame_move_ref(held.kept, held.f);
+            have = true;
+            done = first || after;
+        };
+        for (int packets = 0; !done && !flushed && packets < kMaxPacketsForFrame; ++packets) {
+            const int rc = av_read_frame(format, held.p);
+            if (rc < 0) {
+                avcodec_send_packet(ctx, nullptr);  // the end: what the decoder holds comes out
+                flushed = true;
+            } else {
+                const bool ours = held.p->stream_index == stream;
+                if (ours) avcodec_send_packet(ctx, held.p);
+                av_packet_unref(held.p);
+                if (!ours) continue;
+            }
+            while (!done) {
+                const int got = avcodec_receive_frame(ctx, held.f);
+                if (got != 0) break;
+                take();
+            }
         }
-        if (!got || !acceptablePictureSize(held.f->width, held.f->height) || held.f->format < 0) return std::nullopt;
-        int w = held.f->width, h = held.f->height;
+        if (!have) return std::nullopt;
+        AVFrame* frame = held.kept;
+        if (!acceptablePictureSize(frame->width, frame->height) || frame->format < 0) return std::nullopt;
+        int w = frame->width, h = frame->height;
         if (maxSide > 0) {
             const double f = std::min(1.0, double(maxSide) / std::max(w, h));
             w = std::max(1, int(w * f + 0.5)), h = std::max(1, int(h * f + 0.5));
         }
-        SwsContext* sws = sws_getContext(held.f->width, held.f->height, AVPixelFormat(held.f->format), w, h,
+        SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), w, h,
                                          kBitmapFormat, SWS_AREA, nullptr, nullptr, nullptr);
         if (!sws) return std::nullopt;
         Bitmap b;
@@ -204,7 +228,7 @@ struct VideoReader::Impl {
         b.pixels.assign(std::size_t(w) * std::size_t(h), 0);
         std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(b.pixels.data()), nullptr, nullptr, nullptr};
         int dstStride[4] = {w * 4, 0, 0, 0};
-        const int rows = sws_scale(sws, held.f->data, held.f->linesize, 0, held.f->height, dst, dstStride);
+        const int rows = sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
         sws_freeContext(sws);
         if (rows != h) return std::nullopt;
         for (auto& p : b.pixels) p |= 0xFF000000u;  // video pictures are opaque
@@ -267,6 +291,8 @@ int VideoReader::height() const {
     return d_->quarters % 2 ? p->width : p->height;
 }
 
-std::optional<Bitmap> VideoReader::firstFrame(int maxSide) { return d_->decodeFirst(maxSide); }
+std::optional<Bitmap> VideoReader::firstFrame(int maxSide) { return d_->decodeAt(0, maxSide); }
+
+std::optional<Bitmap> VideoReader::frameAt(double seconds, int maxSide) { return d_->decodeAt(seconds, maxSide); }
 
 }  // namespace dev

@@ -40,6 +40,10 @@ public:
     // The first frame the video stream decodes to, turned as shown and shrunk to fit a square of
     // `maxSide` pixels (0: full size); none when no frame decodes.
     std::optional<Bitmap> firstFrame(int maxSide = 0);
+    // The frame on show `seconds` into the video (a player's picture), turned and shrunk the same
+    // way; a time past the end gives the last frame. Each call decodes from the key frame before
+    // the time.
+    std::optional<Bitmap> frameAt(double seconds, int maxSide = 0);
 
     struct Impl;
 

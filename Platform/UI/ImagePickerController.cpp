@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "Device/AssetsLibrary.h"
+#include "Device/Picture.h"
+#include "Device/VideoReader.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Format.h"
 #include "Foundation/Sandbox.h"
@@ -12,11 +15,11 @@
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
+#include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/NavigationBar.h"
 #include "UI/Screen.h"
 #include "UI/ScrollView.h"
-#include "UI/StandInScreen.h"
 #include "UI/TableView.h"
 
 namespace ui {
@@ -28,7 +31,7 @@ namespace {
 struct State {
     std::map<ImagePickerSourceType, bool> available{
         {ImagePickerSourceType::PhotoLibrary, true}, {ImagePickerSourceType::Camera, true}, {ImagePickerSourceType::SavedPhotosAlbum, true}};
-    std::vector<ImagePickerMediaInfo> shots;
+    std::vector<std::string> shots;  // files, oldest first
     std::weak_ptr<ImagePickerController> current;
 };
 State& state() {
@@ -96,6 +99,120 @@ void addCancelButton(ViewController& page, ImagePickerController* picker) {
         BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [picker](BarButtonItem&) { picker->cancel(); }));
 }
 
+// What a shot's file is, by its content.
+enum class ShotKind { Photo, Movie, None };
+ShotKind shotKind(const std::string& file) {
+    auto handle = fnd::FileHandle::open(file, fnd::FileHandle::Mode::Read);
+    if (!handle) return ShotKind::None;
+    const fnd::Data head = handle->read(16);
+    if (dev::isJPEG(head.data(), head.size()) || dev::isPNG(head.data(), head.size())) return ShotKind::Photo;
+    return dev::VideoReader::open(file) ? ShotKind::Movie : ShotKind::Photo;
+}
+
+bool offersKind(const std::vector<std::string>& types, ShotKind kind) {
+    return kind == ShotKind::Photo ? offers(types, MediaTypeImage) : kind == ShotKind::Movie && offers(types, MediaTypeMovie);
+}
+
+// The queued shot the picker would take next, or -1.
+int nextShot(const std::vector<std::string>& types) {
+    const auto& shots = state().shots;
+    for (std::size_t i = 0; i < shots.size(); ++i)
+        if (offersKind(types, shotKind(shots[i]))) return int(i);
+    return -1;
+}
+
+// A shot as the camera hands it over: a photo's picture, or a movie copied into tmp.
+ImagePickerMediaInfo infoForShot(const std::string& file) {
+    ImagePickerMediaInfo info;
+    info.title = fnd::path::lastComponent(file);
+    if (shotKind(file) == ShotKind::Movie) {
+        info.mediaType = MediaTypeMovie;
+        const std::string path = fnd::Sandbox::tmp() + "/capture." + fnd::makeUuidString() + ".MOV";
+        std::error_code ec;
+        if (std::filesystem::copy_file(file, path, ec)) info.mediaURL = path;
+        return info;
+    }
+    info.mediaType = MediaTypeImage;
+    if (auto bytes = fnd::FileManager::readFile(file, 64u << 20)) info.originalImage = Image::imageWithData(*bytes);
+    return info;
+}
+
+// The camera: what it sees (the next shot's picture) and its shutter.
+class CameraPage : public ViewController {
+public:
+    explicit CameraPage(ImagePickerController* picker) : picker_(picker) {
+        setTitle("Camera");
+        addCancelButton(*this, picker_);
+    }
+    std::string className() const override { return "ImagePickerCameraPage"; }
+
+    void loadView() override {
+        Rect frame({0, 0}, Screen::mainScreen().applicationFrame().size);
+        auto root = std::make_shared<View>(frame);
+        root->setBackgroundColor(Color::black());
+        root->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        preview_ = std::make_shared<ImageView>(Rect(0, 0, frame.width(), frame.height() - kShutterBar));
+        preview_->setContentMode(ContentMode::ScaleAspectFit);
+        preview_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        root->addSubview(preview_);
+        nothing_ = std::make_shared<Label>(Rect(20, frame.height() / 2 - 40, frame.width() - 40, 30));
+        nothing_->setText("Nothing before the camera");
+        nothing_->setTextColor(Color::white(0.85));
+        nothing_->setTextAlignment(TextAlignment::Center);
+        nothing_->setFont(Font::systemFontOfSize(15));
+        root->addSubview(nothing_);
+        const bool movie = offers(picker_->mediaTypes, MediaTypeMovie) && !offers(picker_->mediaTypes, MediaTypeImage);
+        shutter_ = std::make_shared<Button>(Rect(frame.width() / 2 - 60, frame.height() - kShutterBar + 10, 120, 36));
+        shutter_->setAutoresizingMask(FlexibleTopMargin);
+        shutter_->setTitle(movie ? "Record" : "Take Photo");
+        shutter_->setTitleColor(Color::black());
+        shutter_->titleLabel().setFont(Font::boldSystemFontOfSize(15));
+        shutter_->setBackgroundColor(Color::whiteColor());
+        shutter_->layer().setCornerRadius(18);
+        std::weak_ptr<bool> alive = alive_;
+        shutter_->addTarget(nullptr,
+                            [this, alive] {
+                                picker_->takeShot();
+                                // The camera stays up until its delegate closes it: it shows what comes next.
+                                if (!alive.expired()) refresh();
+                            },
+                            ControlEventTouchUpInside);
+        root->addSubview(shutter_);
+        setView(root);
+        refresh();
+    }
+    void viewWillAppear(bool animated) override {
+        ViewController::viewWillAppear(animated);
+        refresh();
+    }
+    // Shows the next shot's picture (a movie's first frame), or that nothing waits.
+    void refresh() {
+        if (!isViewLoaded()) return;
+        const int next = nextShot(picker_->mediaTypes);
+        std::shared_ptr<Image> picture;
+        if (next >= 0) {
+            const std::string& file = state().shots[std::size_t(next)];
+            if (shotKind(file) == ShotKind::Movie) {
+                if (auto reader = dev::VideoReader::open(file))
+                    if (auto frame = reader->firstFrame(640)) picture = Image::imageWithBitmap(*frame, 2.0);
+            } else if (auto bytes = fnd::FileManager::readFile(file, 64u << 20)) {
+                picture = Image::imageWithData(*bytes);
+            }
+        }
+        preview_->setImage(picture);
+        nothing_->setHidden(next >= 0);
+        shutter_->setEnabled(next >= 0);
+    }
+
+private:
+    static constexpr double kShutterBar = 56;
+    ImagePickerController* picker_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<ImageView> preview_;
+    std::shared_ptr<Label> nothing_;
+    std::shared_ptr<Button> shutter_;
+};
+
 std::shared_ptr<View> deniedNotice(const Rect& frame) {
     auto v = std::make_shared<View>(frame);
     v->setBackgroundColor(Color::whiteColor());
@@ -125,11 +242,17 @@ public:
     std::string className() const override { return "ImagePickerAssetsPage"; }
 
     void loadView() override {
+        // The grid is the page's one subview, so that whoever dresses the page can give part of it
+        // to a bar of its own.
         Rect frame({0, 0}, Screen::mainScreen().applicationFrame().size);
-        grid_ = std::make_shared<ScrollView>(frame);
+        auto page = std::make_shared<View>(frame);
+        page->setBackgroundColor(Color::whiteColor());
+        page->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        grid_ = std::make_shared<ScrollView>(page->bounds());
         grid_->setBackgroundColor(Color::whiteColor());
         grid_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-        setView(grid_);
+        page->addSubview(grid_);
+        setView(page);
         if (group_) {
             fill();
             return;
@@ -244,7 +367,9 @@ private:
 
 bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType t) { return state().available[t]; }
 void ImagePickerController::setSourceTypeAvailable(ImagePickerSourceType t, bool a) { state().available[t] = a; }
-void ImagePickerController::setCameraShots(std::vector<ImagePickerMediaInfo> shots) { state().shots = std::move(shots); }
+void ImagePickerController::queueCameraShot(const std::string& file) { state().shots.push_back(file); }
+void ImagePickerController::clearCameraShots() { state().shots.clear(); }
+std::size_t ImagePickerController::queuedCameraShots() { return state().shots.size(); }
 std::shared_ptr<ImagePickerController> ImagePickerController::current() { return state().current.lock(); }
 
 ImagePickerController::ImagePickerController() {}
@@ -253,14 +378,7 @@ void ImagePickerController::loadView() {
     // The pages are made when the picker shows, with the source and media types set by then.
     std::shared_ptr<ViewController> root;
     if (sourceType == ImagePickerSourceType::Camera) {
-        std::vector<StandInScreen::Row> rows;
-        for (auto& item : state().shots) {
-            if (!offers(mediaTypes, item.mediaType.c_str())) continue;
-            ImagePickerMediaInfo chosen = item;
-            rows.push_back({item.title, item.mediaType, [this, chosen] { pick(chosen); }});
-        }
-        root = std::make_shared<StandInScreen>("Camera", std::vector<std::string>{}, rows);
-        addCancelButton(*root, this);
+        root = std::make_shared<CameraPage>(this);
     } else if (sourceType == ImagePickerSourceType::SavedPhotosAlbum) {
         root = std::make_shared<AssetsPage>(this, nullptr);
     } else {
@@ -279,6 +397,15 @@ void ImagePickerController::pick(const ImagePickerMediaInfo& info) {
     auto keep = shared_from_this();
     if (state().current.lock().get() == this) state().current.reset();
     if (pickerDelegate_) pickerDelegate_->imagePickerControllerDidFinishPickingMediaWithInfo(*this, info);
+}
+
+bool ImagePickerController::takeShot() {
+    const int next = nextShot(mediaTypes);
+    if (next < 0) return false;
+    const std::string file = state().shots[std::size_t(next)];
+    state().shots.erase(state().shots.begin() + next);
+    pick(infoForShot(file));
+    return true;
 }
 
 void ImagePickerController::cancel() {

@@ -1,9 +1,11 @@
 #pragma once
 // The system's image picker, stood in for over the device's photo library: the library source
 // lists the albums (saved photos first) and then an album's items as a grid of thumbnails; the
-// saved-photos source shows the saved photos' items straight away; the camera source lists the
-// shots tests and the simulator queue. The chosen item goes to the delegate: a photo with its
-// picture, a movie as a copy in the sandbox's tmp folder, each with its library address.
+// saved-photos source shows the saved photos' items straight away; the camera source shows what
+// is before the camera and takes the shots tests and the simulator queue, one a press of its
+// shutter. The chosen item goes to the delegate: a photo with its picture, a movie as a copy in
+// the sandbox's tmp folder, each library item with its library address. The picker never closes
+// itself: its delegate dismisses it (a library pick leaves it open).
 //
 // While the app is denied the photos, the library sources show the system's notice instead of
 // items. Thumbnails are labelled with the item's file name, so scripts tap them by name.
@@ -48,8 +50,12 @@ public:
 
     static bool isSourceTypeAvailable(ImagePickerSourceType type);
     static void setSourceTypeAvailable(ImagePickerSourceType type, bool available);
-    // What the camera takes, in turn (the library sources read the device's photo library).
-    static void setCameraShots(std::vector<ImagePickerMediaInfo> shots);
+    // What the camera takes next, in turn: a picture file (a photo) or a video file (a movie),
+    // read when the shot is taken; a shot of a kind the picker does not offer waits for a picker
+    // that does.
+    static void queueCameraShot(const std::string& file);
+    static void clearCameraShots();
+    static std::size_t queuedCameraShots();
     static std::shared_ptr<ImagePickerController> current();
 
     ImagePickerSourceType sourceType = ImagePickerSourceType::PhotoLibrary;
@@ -62,6 +68,8 @@ public:
 
     void pick(const ImagePickerMediaInfo& info);
     void cancel();
+    // The camera's shutter: takes the next queued shot of an offered kind; false when none waits.
+    bool takeShot();
     void viewDidAppear(bool animated) override;
 
 private:

@@ -1,5 +1,6 @@
-// The camera feature: `camera FILE|qr "TEXT"|none` puts a picture before the back camera, and the
-// served page offers the same with a QR code drawn from a text.
+// The camera feature: `camera FILE|qr "TEXT"|none` puts a picture before the back camera (a
+// video file instead: what it records next), and the served page offers the same with a QR code
+// drawn from a text. Whatever is put before it is also the next shot the camera takes.
 #define ZX_USE_UTF8
 #include "Features/Camera.h"
 
@@ -10,11 +11,13 @@
 
 #include "Device/Camera.h"
 #include "Device/PixelBuffer.h"
+#include "Device/VideoReader.h"
 #include "Feature.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Text.h"
 #include "Simulator.h"
 #include "UI/Image.h"
+#include "UI/ImagePickerController.h"
 #include "UI/Painter.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +46,7 @@ bool keep(Simulator& sim, const std::vector<std::uint8_t>& bytes, const std::str
     if (!fnd::FileManager::writeFile(sim.homePath() + "/" + relative, bytes.data(), bytes.size()))
         return sim.fail("cannot write the camera's picture into the home folder");
     sim.setDeviceState(kStateKey, relative);
+    ui::ImagePickerController::queueCameraShot(sim.homePath() + "/" + relative);
     return true;
 }
 
@@ -51,7 +55,11 @@ bool holdUpFile(Simulator& sim, const std::string& file) {
     if (!sim.commandPath(file, path)) return false;
     auto bytes = fnd::FileManager::readFile(path, 64u << 20);
     if (!bytes) return sim.fail("no such file: " + file);
-    if (!dev::pixelBufferOfPicture(*bytes)) return sim.fail(file + " is no PNG or JPEG picture");
+    if (!dev::pixelBufferOfPicture(*bytes)) {
+        if (!dev::VideoReader::open(path)) return sim.fail(file + " is no PNG or JPEG picture and no video");
+        ui::ImagePickerController::queueCameraShot(path);
+        return true;
+    }
     return keep(sim, *bytes, (*bytes)[0] == 0x89 ? "png" : "jpg");
 }
 
@@ -86,6 +94,7 @@ bool run(Simulator& sim, const std::vector<std::string>& w) {
     bool ok = false;
     if (w.size() == 2 && w[1] == "none") {
         forgetPicture(sim);
+        ui::ImagePickerController::clearCameraShots();
         ok = true;
     } else if (w.size() == 3 && w[1] == "qr") {
         ok = holdUpCode(sim, w[2]);
@@ -108,7 +117,9 @@ std::string picture(const Simulator& sim) {
 
 void apply(Simulator& sim) {
     dev::Camera::removeAllDevices();
-    if (sim.deviceState("permission.camera") == "denied") return;
+    const bool denied = sim.deviceState("permission.camera") == "denied";
+    ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerSourceType::Camera, !denied);
+    if (denied) return;
     const std::string file = picture(sim);
     dev::Camera::simulateDevice("back", dev::CaptureDevicePosition::Back,
                                 file.empty() ? std::vector<std::string>{} : std::vector<std::string>{file});
@@ -121,7 +132,7 @@ const Registration registration{{
     .pageControls = R"HTML( <fieldset><legend>Camera</legend>
   <div>QR code of <input id="qrtext" value="http://safe.test/" style="width:140px">
        <button data-template='camera qr {"qrtext"}'>Hold up</button></div>
-  <div>Picture <input id="campic" placeholder="picture.png in the home folder" style="width:140px">
+  <div>Picture or video <input id="campic" placeholder="picture.png or clip.mp4 in the home folder" style="width:140px">
        <button data-template='camera {"campic"}'>Hold up</button> <button data-line="camera none">Nothing</button></div>
   <div>App's permission <button data-line="grant camera">Grant</button> <button data-line="revoke camera">Revoke</button></div></fieldset>
 )HTML",

@@ -1,6 +1,7 @@
 #pragma once
 // The picture before the phone's back camera: one file in the home folder, kept from run to run,
-// that the camera's frames show (and that whatever takes a photo with the camera can use too).
+// that the camera's frames show; each picture (or video) put before it is also the next shot the
+// camera takes.
 #include <string>
 
 class Simulator;

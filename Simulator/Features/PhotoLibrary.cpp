@@ -1,6 +1,7 @@
 // The device's photo library: `addmedia FILE` puts a photo or video in the saved photos, `album
-// "NAME" [FILE...]` makes a user album (or adds to it), and the photos permission of `grant` and
-// `revoke` reaches the library at every launch. From the served page the files must lie inside the
+// "NAME" [FILE...]` makes a user album (or adds to it), `expectmedia "ALBUM" N` checks what an
+// album holds (what the app saved into the saved photos, say), and the photos permission of
+// `grant` and `revoke` reaches the library at every launch. From the served page the files must lie inside the
 // home folder, as the page's other paths do.
 #include "Device/AssetsLibrary.h"
 #include "Feature.h"
@@ -25,6 +26,21 @@ bool album(Simulator& sim, const std::vector<std::string>& w) {
     return dev::AssetsLibrary::addToAlbum(w[1], files, &why) ? true : sim.fail(why);
 }
 
+bool expectMedia(Simulator& sim, const std::vector<std::string>& w) {
+    long want = -1;
+    try {
+        std::size_t used = 0;
+        want = std::stol(w[2], &used);
+        if (used != w[2].size()) want = -1;
+    } catch (const std::exception&) {
+    }
+    if (want < 0) return sim.fail("expectmedia takes \"ALBUM\" and a count");
+    const auto held = dev::AssetsLibrary::numberOfAssetsInGroup(w[1]);
+    if (!held) return sim.fail("the photo library has no album \"" + w[1] + "\"");
+    if (*held != want) return sim.fail("\"" + w[1] + "\" holds " + std::to_string(*held) + " items, not " + w[2]);
+    return true;
+}
+
 sim::Registration photoLibrary{{
     .name = "photo library",
     .commands =
@@ -36,6 +52,10 @@ sim::Registration photoLibrary{{
             {"album", "album \"NAME\" [FILE...]",
              [](Simulator& sim, const std::vector<std::string>& w) {
                  return w.size() >= 2 ? album(sim, w) : sim.fail("album takes \"NAME\" and any number of FILEs");
+             }},
+            {"expectmedia", "expectmedia \"ALBUM\" N",
+             [](Simulator& sim, const std::vector<std::string>& w) {
+                 return w.size() == 3 ? expectMedia(sim, w) : sim.fail("expectmedia takes \"ALBUM\" and a count");
              }},
         },
     .pageControls = R"( <fieldset><legend>Photo library</legend>

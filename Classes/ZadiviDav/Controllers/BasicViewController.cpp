@@ -204,6 +204,14 @@ void BasicViewController::showStatusBarIndicator(const std::string& message, dou
     if (appHooks().showStatusBarIndicator) appHooks().showStatusBarIndicator(message, hiddenAfterDelay, std::move(completion));
 }
 
+void BasicViewController::createLogoWindow() {
+    if (appHooks().createLogoWindow) appHooks().createLogoWindow();
+}
+
+void BasicViewController::changeLogoWindowLevelWithHidden(bool hidden) {
+    if (appHooks().changeLogoWindowLevelWithHidden) appHooks().changeLogoWindowLevelWithHidden(hidden);
+}
+
 // ---- Loading layer and progress panel ----
 
 void BasicViewController::createLoadingViewWithIndicator(const std::string& message, int type) {

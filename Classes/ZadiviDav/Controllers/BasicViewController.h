@@ -38,6 +38,10 @@ public:
         // A short notice over the status bar.
         std::function<void(const std::string& text, double hiddenAfterDelay, std::function<void()> completion)>
             showStatusBarIndicator;
+        // The settings guide's logo window over the status bar: shown again, or put at the status
+        // bar's level and, when hidden, faded out (screens that cover the status bar).
+        std::function<void()> createLogoWindow;
+        std::function<void(bool hidden)> changeLogoWindowLevelWithHidden;
     };
     static AppHooks& appHooks();
 
@@ -99,6 +103,8 @@ public:
     bool showAddFileWarningWithDelegate(ui::AlertViewDelegate* delegate, const std::string& message);
     void showPeriodicPrompt();
     void showStatusBarIndicator(const std::string& text, double hiddenAfterDelay, std::function<void()> completion);
+    void createLogoWindow();
+    void changeLogoWindowLevelWithHidden(bool hidden);
 
     // ---- Loading layer and progress panel ----
     void createLoadingViewWithIndicator(const std::string& text, int type);

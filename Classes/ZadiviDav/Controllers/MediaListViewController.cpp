@@ -4,6 +4,7 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/RunLoop.h"
+#include "TrelvaneWorks/IndicatorView.h"
 #include "TrelvaneWorks/KitSupport.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
@@ -12,15 +13,17 @@
 #include "UI/NavigationController.h"
 #include "UI/Text.h"
 #include "ZadiviDav/Controllers/InvocationOperation.h"
+#include "ZadiviDav/Controllers/VaultMedia.h"
 #include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/Image+SafeBox.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
+#include "ZadiviDav/Views/Base/SelectionStrip.h"
 #include "ZadiviDav/Views/Media/MediaListView.h"
 
 namespace {
 using namespace vaultscreens;
 constexpr const char* kCellIdentifier = "cellTypeIcon";
-constexpr double kIndicatorHeight = 24;
+constexpr double kNoticeSeconds = 2.0;
 // Picture thumbnails (in-place head files) and video thumbnails (container files).
 constexpr int kPictureThumbnail = 2, kVideoThumbnail = 3;
 }  // namespace
@@ -28,9 +31,11 @@ constexpr int kPictureThumbnail = 2, kVideoThumbnail = 3;
 MediaListViewController::MediaListViewController() = default;
 
 MediaListViewController::~MediaListViewController() {
+    fnd::RunLoop::main().cancelPerforms(this);
     shouldStopThread_->store(true);
     if (queueLoadImage_) queueLoadImage_->cancelAllOperations();
     dismissAlerts();
+    dismissActionSheets();
     if (picker_) picker_->setMailComposeDelegate(nullptr);
     if (mediaListView_) {
         mediaListView_->tableViewImage().setDataSource(nullptr);
@@ -182,18 +187,9 @@ void MediaListViewController::albumContentsCellSelectedPhotoAtIndex(AlbumContent
 }
 
 void MediaListViewController::createSelectedIndicator() {
-    const ui::Rect b = mediaListView_->bounds();
-    imgvSelectedNumBg_ = std::make_shared<ui::ImageView>(
-        ui::Rect(0, b.height() - ZadiviDavTopBarBaseView::kBottomBarHeight - kIndicatorHeight, 320, kIndicatorHeight));
-    imgvSelectedNumBg_->setImage(kit::stretchable(ui::Image::imageNamed("list_indicator_select_bg.png"), 5, 0));
-    imgvSelectedNumBg_->setAlpha(0);
-    imgvSelectedNumBg_->setAutoresizingMask(ui::FlexibleTopMargin);
-    lblSelectedNum_ = std::make_shared<ui::Label>(imgvSelectedNumBg_->bounds());
-    lblSelectedNum_->setBackgroundColor(ui::Color::clear());
-    lblSelectedNum_->setFont(ui::Font::boldSystemFontOfSize(18));
-    lblSelectedNum_->setTextColor(ui::Color::whiteColor());
-    lblSelectedNum_->setTextAlignment(ui::TextAlignment::Center);
-    imgvSelectedNumBg_->addSubview(lblSelectedNum_);
+    const SelectionStrip strip = makeSelectionStrip(mediaListView_->bounds().height());
+    imgvSelectedNumBg_ = strip.strip;
+    lblSelectedNum_ = strip.label;
     mediaListView_->addSubview(imgvSelectedNumBg_);
 }
 
@@ -259,12 +255,7 @@ void MediaListViewController::launchMailAppOnDevice() {
 
 void MediaListViewController::mailComposeControllerDidFinish(ui::MailComposeViewController& composer,
                                                              ui::MailComposeResult result, const std::string&) {
-    switch (result) {
-    case ui::MailComposeResult::Saved: messageShow(text("Mail has already saved")); break;
-    case ui::MailComposeResult::Sent: messageShow(text("Mail has already sent")); break;
-    case ui::MailComposeResult::Failed: messageShow(text("Mail sents fail")); break;
-    case ui::MailComposeResult::Cancelled: break;
-    }
+    if (const char* told = vaultmedia::mailResultKey(result)) messageShow(text(told));
     composer.setMailComposeDelegate(nullptr);
     composer.dismissViewControllerAnimated(true);
     picker_.reset();
@@ -276,6 +267,37 @@ void MediaListViewController::dismissAlerts() {
         if (alert->isVisible()) alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
     }
     marrAlertView_.clear();
+}
+
+void MediaListViewController::showActionSheet(const std::shared_ptr<ui::ActionSheet>& sheet) {
+    sheet->actionSheetStyle = ui::ActionSheetStyle::BlackTranslucent;
+    sheet->showInView(view().get());
+    std::erase_if(marrActionSheet_, [](const auto& kept) { return !kept->isVisible(); });
+    marrActionSheet_.push_back(sheet);
+}
+
+void MediaListViewController::dismissActionSheets() {
+    for (auto& sheet : marrActionSheet_) {
+        sheet->setDelegate(nullptr);
+        if (sheet->isVisible()) sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    }
+    marrActionSheet_.clear();
+}
+
+void MediaListViewController::showGuideWhenEmpty() {
+    const bool empty = marrItemInfos_.empty();
+    MediaListView& v = mediaListView();
+    v.imgvBg().setHidden(!empty);
+    v.tableViewImage().setHidden(empty);
+    for (ui::Button* edit : {v.btnEdit(), v.btnTopRight()})
+        if (edit) edit->setHidden(empty);
+}
+
+void MediaListViewController::showNotice(const std::string& message) {
+    fnd::RunLoop::main().cancelPerforms(this, "hideLoadingView");
+    createLoadingViewWithIndicator(message, IndicatorView::DarkBoxWithImage);
+    showLoadingView();
+    fnd::RunLoop::main().performAfter(this, "hideLoadingView", kNoticeSeconds, [this] { hideLoadingView(); });
 }
 
 void MediaListViewController::addFile() {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Store/ManagedObject.h"
+#include "UI/ActionSheet.h"
 #include "UI/AlertView.h"
 #include "UI/MailComposeViewController.h"
 #include "UI/TableView.h"
@@ -65,6 +66,10 @@ public:
     bool isDataChanged() const { return isDataChanged_; }
     // Other screens mark the grid below them after they changed its items.
     void setDataChanged(bool changed) { isDataChanged_ = changed; }
+    // The album or folder the screen shows.
+    const store::ObjectPtr& dirInfos() const { return dirInfos_; }
+    void setDirInfos(store::ObjectPtr dirInfos) { dirInfos_ = std::move(dirInfos); }
+    std::int64_t dirId() const { return dirInfos_ ? dirInfos_->valueForKey("dirId").asInt(0) : 0; }
 
     // ---- The grid ----
     int numberOfRowsInSection(ui::TableView&, int) override;
@@ -104,9 +109,18 @@ public:
                                         const std::string& error) override;
     // Every alert shown through createAlertView loses its delegate and goes, without animation.
     void dismissAlerts();
+    // Shows the sheet in the screen's view and keeps it with the screen's others.
+    void showActionSheet(const std::shared_ptr<ui::ActionSheet>& sheet);
+    // Every kept sheet loses its delegate and goes with its cancel button, without animation.
+    void dismissActionSheets();
 
     // The common start of an import: data changed, counts and flags cleared, the auto-lock stopped.
     virtual void addFile();
+    // The guide picture in the grid's place while there is no item, and the bar's Edit button only
+    // while there are some.
+    void showGuideWhenEmpty();
+    // A short text in the loading layer for 2 s.
+    void showNotice(const std::string& message);
 
     MediaListView& mediaListView() const { return *mediaListView_; }
     std::set<int>& selectedItems() { return mdictSelectItem_; }
@@ -133,6 +147,8 @@ protected:
     bool bEditMode_ = false;
     int mediaListType_ = kPhotos;
     std::vector<std::shared_ptr<ui::AlertView>> marrAlertView_;
+    std::vector<std::shared_ptr<ui::ActionSheet>> marrActionSheet_;
+    store::ObjectPtr dirInfos_;
     std::shared_ptr<ui::MailComposeViewController> picker_;
     int currentLoadingPic_ = 0, numOfBrokenImage_ = 0;
     bool isPressImportCancelBtn_ = false, isEnterBackground_ = false;

@@ -14,11 +14,12 @@
 #include "ZadiviDav/Data/Image+SafeBox.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
+#include "ZadiviDav/Views/Base/SelectionStrip.h"
 #include "ZadiviDav/Views/Base/SafeBoxCheckListCell.h"
 
 namespace {
 using namespace vaultscreens;
-constexpr double kStripHeight = 24;
+
 const fnd::DispatchQueueRef& deleteQueue() {
     static const fnd::DispatchQueueRef q = fnd::DispatchQueue::create("vault.list.delete");
     return q;
@@ -41,15 +42,9 @@ void SafeBoxCheckTableViewController::viewDidLoad() {
     list.tableView().allowsSelectionDuringEditing = true;
 
     const double h = list.bounds().height();
-    imgvSelectedNumBg_ = std::make_shared<ui::ImageView>(ui::Rect(0, h - 49 - kStripHeight, 320, kStripHeight));
-    imgvSelectedNumBg_->setImage(kit::stretchable(ui::Image::imageNamed("list_indicator_select_bg.png"), 5, 0));
-    imgvSelectedNumBg_->setAlpha(0);
-    lblSelectedNum_ = std::make_shared<ui::Label>(ui::Rect(0, 0, 320, kStripHeight));
-    lblSelectedNum_->setBackgroundColor(ui::Color::clear());
-    lblSelectedNum_->setFont(ui::Font::boldSystemFontOfSize(18));
-    lblSelectedNum_->setTextColor(ui::Color::whiteColor());
-    lblSelectedNum_->setTextAlignment(ui::TextAlignment::Center);
-    imgvSelectedNumBg_->addSubview(lblSelectedNum_);
+    const SelectionStrip strip = makeSelectionStrip(h);
+    imgvSelectedNumBg_ = strip.strip;
+    lblSelectedNum_ = strip.label;
     list.addSubview(imgvSelectedNumBg_);
 
     btnBtmLeft_ = std::make_shared<ui::Button>(ui::Rect(11, 7, 144, 34));
@@ -120,7 +115,7 @@ void SafeBoxCheckTableViewController::beginEditingWithTableView(ui::TableView& t
     table.setEditing(true, true);
     if (auto* edit = listView().btnEdit()) edit->setTitle(text("Done"));
     const double h = view()->bounds().height();
-    table.setFrame(ui::Rect(0, 44, 320, h - 93 - kStripHeight));
+    table.setFrame(ui::Rect(0, 44, 320, h - 93 - SelectionStrip::kHeight));
     ui::View::animate(0.2, [this] { imgvSelectedNumBg_->setAlpha(1); });
 }
 
@@ -262,30 +257,16 @@ void SafeBoxCheckTableViewController::finishDeleteRows(const std::vector<int>& d
 }
 
 void SafeBoxCheckTableViewController::showBottomDeleteFace() {
-    ui::Button& b = btnBtm();
-    b.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_red.png"), 5, 0));
-    const auto face = getButtionImageWithIcon(ui::Image::imageNamed("btn_icon_del.png"), text("Delete"), 15,
-                                              ui::Color::whiteColor(), b.frame().size);
-    for (unsigned state : {unsigned(ui::ControlStateNormal), unsigned(ui::ControlStateDisabled)}) b.setImage(face, state);
-    b.setAccessibilityLabel(text("Delete"));
+    setBarButtonFace(btnBtm(), "btn_red.png", "btn_icon_del.png", "Delete", true);
 }
 
 void SafeBoxCheckTableViewController::setUpBottomLeftFace(const char* icon, const char* title) {
-    ui::Button& left = btnBtmLeft();
-    left.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_black.png"), 5, 0));
-    const auto face = getButtionImageWithIcon(ui::Image::imageNamed(icon), text(title), 15, ui::Color::whiteColor(),
-                                              left.frame().size);
-    for (unsigned state : {unsigned(ui::ControlStateNormal), unsigned(ui::ControlStateDisabled)}) left.setImage(face, state);
-    left.setAccessibilityLabel(text(title));
+    setBarButtonFace(btnBtmLeft(), "btn_black.png", icon, title, true);
 }
 
 void SafeBoxCheckTableViewController::showBottomAddFace(const char* title) {
     ui::Button& b = btnBtm();
-    b.setBackgroundImage(kit::stretchable(ui::Image::imageNamed("btn_green.png"), 5, 0));
-    b.setImage(getButtionImageWithIcon(ui::Image::imageNamed("btn_icon_add.png"), text(title), 15, ui::Color::whiteColor(),
-                                       b.frame().size));
-    b.setImage(nullptr, ui::ControlStateDisabled);
-    b.setAccessibilityLabel(text(title));
+    setBarButtonFace(b, "btn_green.png", "btn_icon_add.png", title, false);
     b.setEnabled(true);
     b.setAlpha(1.0);
 }

@@ -1,5 +1,7 @@
 #include "ZadiviDav/Controllers/VaultScreens.h"
 
+#include "TrelvaneWorks/KitSupport.h"
+#include "UI/Button.h"
 #include "UI/Image.h"
 #include "ZadiviDav/Data/Image+SafeBox.h"
 
@@ -7,6 +9,15 @@ namespace vaultscreens {
 
 std::shared_ptr<ui::Image> buttonFace(const char* icon, const char* titleKey, ui::Size size) {
     return getButtionImageWithIcon(ui::Image::imageNamed(icon), text(titleKey), 15, ui::Color::whiteColor(), size);
+}
+
+void setBarButtonFace(ui::Button& button, const char* background, const char* icon, const char* titleKey,
+                      bool disabledFace) {
+    button.setBackgroundImage(kit::stretchable(ui::Image::imageNamed(background), 5, 0));
+    const auto face = buttonFace(icon, titleKey, button.frame().size);
+    button.setImage(face);
+    button.setImage(disabledFace ? face : nullptr, ui::ControlStateDisabled);
+    button.setAccessibilityLabel(text(titleKey));
 }
 
 }  // namespace vaultscreens

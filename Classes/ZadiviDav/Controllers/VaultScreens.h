@@ -11,6 +11,7 @@
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace ui {
+class Button;
 class Image;
 }
 
@@ -25,5 +26,10 @@ inline const ui::Color kWarningColor = ui::Color::rgb255(162, 95, 31);
 
 // A bar button's picture: the bundle icon beside its title (a string-table key) in white.
 std::shared_ptr<ui::Image> buttonFace(const char* icon, const char* titleKey, ui::Size size);
+// Dresses a bar button at its present size: the background stretched after 5 points, the face of
+// the icon and title for the normal state (and the disabled one when asked), the title as its
+// accessibility label.
+void setBarButtonFace(ui::Button& button, const char* background, const char* icon, const char* titleKey,
+                      bool disabledFace);
 
 }  // namespace vaultscreens

@@ -11,6 +11,7 @@
 #include "UI/Button.h"
 #include "UI/Label.h"
 #include "UI/TableView.h"
+#include "ZadiviDav/Controllers/VaultMedia.h"
 #include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Data/String+SafeBox.h"
@@ -77,7 +78,7 @@ std::optional<std::string> VideoChooseViewController::exportAsset(const dev::Ass
     const dev::AssetRepresentation rep = asset.defaultRepresentation();
     // The store names the record and the thumbnail after "NAME.EXT": a refused extension gives
     // way to the phone's own for movies.
-    const std::string name = SafeBoxDataProvider::getUniqueFileName() + "." + extensionOfAssetURL(rep.url()).value_or("MOV");
+    const std::string name = vaultmedia::videoFileName(rep.url());
     fnd::FileManager::createDirectory(videoFolderPath());
     const std::string path = fnd::path::join(videoFolderPath(), name);
     const bool copied = copyInChunks(

@@ -108,7 +108,7 @@ std::shared_ptr<ui::Image> thumbImage(const ui::Image& self) {
     return rescaleImageWithSize(self, ui::Size{75, 75}, true, false, ui::Color::clear());
 }
 
-std::shared_ptr<ui::Image> fullScreenImage(const std::shared_ptr<ui::Image>& self) {
+std::shared_ptr<const ui::Image> fullScreenImage(const std::shared_ptr<const ui::Image>& self) {
     if (!self) return nullptr;
     const ui::Size size = self->size();
     if (size.width * size.height < kFullScreenArea) return self;

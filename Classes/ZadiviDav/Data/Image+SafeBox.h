@@ -32,7 +32,7 @@ std::shared_ptr<ui::Image> drawRescaledImage(const ui::Image& image, double widt
 std::shared_ptr<ui::Image> thumbImage(const ui::Image& self);
 // The image itself when it is smaller than 320 x 480 points in area; else 320 x 480 with the whole
 // picture inside, on black.
-std::shared_ptr<ui::Image> fullScreenImage(const std::shared_ptr<ui::Image>& self);
+std::shared_ptr<const ui::Image> fullScreenImage(const std::shared_ptr<const ui::Image>& self);
 std::shared_ptr<ui::Image> initFullScreenImageWithOriginal(const std::shared_ptr<ui::Image>& image);
 std::shared_ptr<ui::Image> initThumbImageWithOriginal(const ui::Image& image);
 

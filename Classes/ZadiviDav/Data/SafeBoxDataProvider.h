@@ -121,7 +121,7 @@ public:
     void removeAllFilesWithArrayDirInfos(const Objects& directories);
 
     // ---- Pictures ----
-    using ImagePtr = std::shared_ptr<ui::Image>;
+    using ImagePtr = std::shared_ptr<const ui::Image>;
     Object addPic(const ImagePtr& image, const ImagePtr& thumbPic, std::optional<std::int64_t> dirId, int source, int* error);
     int addPic(const ImagePtr& image, const ImagePtr& thumbPic, std::optional<std::int64_t> dirId, int source);
     int addPicWithData(const std::optional<fnd::Data>& data, const std::optional<fnd::Data>& thumbPic,

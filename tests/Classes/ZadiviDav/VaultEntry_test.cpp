@@ -33,6 +33,7 @@
 #include "ZadiviDav/Views/Entry/SBRegisterView.h"
 #include "ZadiviDav/Views/Entry/SBResetPasswordView.h"
 #include "ZadiviDav/Views/Entry/SBSafeQuestionView.h"
+#include "support/Texts.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // asks), and bytes that are no video.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -60,6 +61,26 @@ TEST(VideoReader, TheFirstFrameIsTurnedAsTheFileAsks) {
     EXPECT_LT(luma(*plain, 2, 24), luma(*plain, 61, 24));
     EXPECT_LT(luma(*turned, 24, 2), luma(*turned, 24, 61));
     EXPECT_LT(luma(*turned, 45, 2), luma(*turned, 2, 61));
+}
+
+// Each fixture frame is brighter than the one before: the frame on show brightens with the time,
+// 0 is the first frame and a time past the end the last.
+TEST(VideoReader, TheFrameOnShowFollowsTheTime) {
+    for (const char* file : {"clip-2s.mp4", "clip-2.5s.mkv"}) {
+        SCOPED_TRACE(file);
+        auto video = dev::VideoReader::open(fixturePath(std::string("media/") + file));
+        ASSERT_TRUE(video);
+        std::vector<std::uint32_t> brightness;
+        for (double t : {0.0, 0.5, 1.0, video->duration() - 0.1}) {
+            auto frame = video->frameAt(t);
+            ASSERT_TRUE(frame) << t;
+            brightness.push_back(luma(*frame, 1, 1));
+        }
+        EXPECT_TRUE(std::is_sorted(brightness.begin(), brightness.end(), std::less_equal<>())) << ::testing::PrintToString(brightness);
+        EXPECT_LT(brightness.front(), brightness.back());
+        EXPECT_EQ(video->frameAt(0)->pixels, video->firstFrame()->pixels);
+        EXPECT_EQ(video->frameAt(100)->pixels, video->frameAt(video->duration() - 0.01)->pixels);
+    }
 }
 
 TEST(VideoReader, BytesThatAreNoVideoOpenNothing) {
