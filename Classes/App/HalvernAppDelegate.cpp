@@ -9,6 +9,7 @@
 #include "AppShell/Helper.h"
 #include "AppShell/Image+FitScreen.h"
 #include "DeviceCare/DeviceCareHost.h"
+#include "MicroblogShare/WeiboShareViewController.h"
 #include "AppShell/LocalNotificationSchedule.h"
 #include "AppShell/PushTokenRegistration.h"
 #include "App/AccountWiring.h"
@@ -493,6 +494,14 @@ void HalvernAppDelegate::fillDeviceCareHost() {
     host.changeLogoWindowLevelWithHidden = [weak](bool hidden) {
         if (auto self = weak.lock(); self && self->systemSettingsGuide_)
             self->systemSettingsGuide_->changeLogoWindowLevelWithHidden(hidden);
+    };
+    host.shareScreen = [](const DeviceCareShare& post) -> std::shared_ptr<ui::ViewController> {
+        auto screen = std::make_shared<WeiboShareViewController>();
+        screen->setImgShare(post.image);
+        screen->setStrMessage(post.message);
+        screen->setStrHidden(post.hidden);
+        screen->setShareType(post.shareType);
+        return screen;
     };
 }
 
