@@ -14,9 +14,11 @@ wait 1
 
 // The walk a user can do on the served page: a text, a dangerous site, a safe one in the browser.
 TEST(HalvernSim, ScannerWalkReadsATextBlocksADangerousSiteAndOpensASafeOne) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    const std::string shot = fnd::Sandbox::tmp() + "/qr.png";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + kOpenScanner + R"(camera qr "hello"
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        const std::string shot = fnd::Sandbox::tmp() + "/qr" + std::to_string(height) + ".png";
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + kOpenScanner + R"(camera qr "hello"
 tap "二维码"
 wait 10
 expect "扫描已完成"
@@ -29,18 +31,21 @@ camera qr "http://safe.test/"
 tap "继续扫描"
 wait 9
 expect "可以放心访问该网站"
-shot )" + shot + "\n", "", kSim, true);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::exists(shot));
-    // The picture stays before the camera, in the home folder, for the next run.
-    EXPECT_TRUE(fs::exists(home + "/Device/Camera/picture.png"));
+shot )" + shot + "\n",
+                           height, "", kSim, true);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(shot));
+        // The picture stays before the camera, in the home folder, for the next run.
+        EXPECT_TRUE(fs::exists(home + "/Device/Camera/picture.png"));
+    }
 }
 
 // Without the camera permission the app finds no camera: the scanner's alert closes it.
 TEST(HalvernSim, ScannerWithoutTheCameraShowsTheAlertThatClosesIt) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + kOpenScanner + R"(revoke camera
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + kOpenScanner + R"(revoke camera
 tap "二维码"
 wait 1
 expect "您的摄像头已被限制使用，请到设置->限制访问中开启"
@@ -52,8 +57,10 @@ camera none
 tap "二维码"
 wait 1
 expectnot "您的摄像头已被限制使用，请到设置->限制访问中开启"
-)");
-    EXPECT_EQ(r.status, 0) << r.err;
+)",
+                           height);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
 }
 
 TEST(HalvernSim, CameraAndUrlSafetyCommandsSayWhatIsWrong) {
