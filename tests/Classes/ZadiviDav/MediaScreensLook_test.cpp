@@ -14,13 +14,13 @@
 #include "support/Fixtures.h"
 
 namespace {
-// Every media screen of the import road, drawn at both screen heights, draws only bundle pictures.
+// Every media screen of the import road, drawn at both screen heights, passes the screen check:
+// bundle pictures and table texts only, no text cut, covered or hard to read.
 class MediaScreensLook : public MediaScreenTest, public testing::WithParamInterface<int> {
 protected:
     void shot(const std::string& name) {
-        ui::Image::resetPlaceholderCount();
         ASSERT_TRUE(driver.shot(fnd::Sandbox::tmp() + "/" + name + "-" + std::to_string(GetParam()) + ".png"));
-        EXPECT_EQ(ui::Image::placeholderNamesDrawn(), std::vector<std::string>{}) << name;
+        EXPECT_TRUE(driver.checkScreen()) << name << ": " << driver.lastError();
     }
 };
 
