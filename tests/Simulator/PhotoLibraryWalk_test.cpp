@@ -15,12 +15,17 @@ TEST(PhotoLibraryWalk, AnAddedPhotoBecomesTheHomeBackground) {
         const std::string walk = std::string(kFirstRunWalk) + "alert \"Allow\"\naddmedia " + fixturePath("vault/jfif-small.jpg") +
                                  R"(
 tap "Settings"
+wait 1
 tap "背景图片选择"
+wait 1
 tap 82 360
+wait 1
 expect "Saved Photos"
 tap "jfif-small.jpg"
+wait 1
 expect "背景图片预览"
 tap "使用"
+wait 1
 expect "骚扰拦截"
 shot )" + shot + "\n";
         SimRun r = runWalk(home, walk, height);
@@ -44,10 +49,14 @@ TEST(PhotoLibraryWalk, AlbumsStayInTheirOrderAndTheLibraryFollowsThePermission) 
         ASSERT_EQ(r.status, 0) << r.err;
         // The next launch keeps the refusal: the system picker shows its notice.
         SimRun next = runWalk(phone, R"(tap "Settings"
+wait 1
 tap "背景图片选择"
+wait 1
 tap 82 360
+wait 1
 expect "This app does not have access to your photos or videos."
 tap "Cancel"
+wait 1
 expect "设置背景图片"
 )",
                               height);
