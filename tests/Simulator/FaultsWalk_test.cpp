@@ -41,7 +41,9 @@ TEST(HalvernSim, LeavingTheVaultRemovesThePlainCopiesItsPlayerMade) {
         const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
         SimRun r = runWalk(home, std::string(kFirstRunWalk) + kVaultRegistration + R"(mic tone 440
 tap "录音"
+wait 1
 tap "添加录音"
+wait 1
 tap "开始录音"
 wait 3
 tap "停止录音"
@@ -109,7 +111,9 @@ expect ")" + lead + R"(23 小时 58 分钟后再试"
 // keeper's store.
 TEST(HalvernSim, AKeeperPasswordChangeFinishesWithinAWaitAndTwoRunsAgree) {
     const std::string walk = std::string(kFirstRunWalk) + kVaultRegistration + kKeeperFirstVisitWalk + R"walk(tap "设置"
+wait 1
 tap "修改密码"
+wait 1
 type "abc123"
 tap "确认"
 wait 1
