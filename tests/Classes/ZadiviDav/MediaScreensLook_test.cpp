@@ -54,6 +54,17 @@ TEST_P(MediaScreensLook, OnlyBundlePictures) {
     shot("bubble");
     nav->popToRootViewControllerAnimated(false);
 
+    // The video road: the albums holding a video, then the album's videos.
+    auto videos = std::make_shared<VideoPickerViewController>();
+    videos->setDataDirId(0);
+    push(videos);
+    shot("video-picker");
+    ASSERT_TRUE(driver.tap("旅行 (1)")) << driver.lastError();
+    ASSERT_TRUE(dynamic_cast<VideoChooseViewController*>(nav->topViewController()));
+    driver.wait(1);
+    shot("video-chooser");
+    nav->popToRootViewControllerAnimated(false);
+
     ASSERT_TRUE(vault().createAudio("1234", 2));
     push(std::make_shared<PrivacyViewController>());
     shot("privacy");
