@@ -13,8 +13,8 @@ wait 1
 }  // namespace
 
 // The walk a user can do on the served page: a text read while the first-use tip shows, a code
-// read without a network, a dangerous site, a safe one in the browser with its banner, action
-// sheet and reload, and back to the scanner, which reads on.
+// read without a network, a dangerous site, a check that failed, a safe site in the browser with
+// its banner, action sheet and reload, and back to the scanner, which reads on.
 TEST(HalvernSim, ScannerWalkReadsATextBlocksADangerousSiteAndOpensASafeOne) {
     for (int height : kScreenHeights) {
         SCOPED_TRACE(height);
@@ -38,8 +38,13 @@ network wifi
 alert "确定"
 wait 5
 expect "危险二维码"
-camera qr "http://safe.test/"
+urlsafety broken.test broken
+camera qr "http://broken.test/"
 tap "继续扫描"
+wait 5
+expect "检测遇到异常"
+camera qr "http://safe.test/"
+tap "重新检测"
 wait 9
 expect "可以放心访问该网站"
 shot )" + shot + R"(
