@@ -57,7 +57,9 @@ inline const int kScreenHeights[] = {480, 568};
 
 // Runs a walk as a user would, on a phone `height` points tall, with the screen checked after every
 // command (--check): the run fails at the first line that leads to a missing picture or text, or to
-// a text cut, covered or under its contrast (Platform/UI/ScreenCheck.h).
+// a text cut, covered or under its contrast (Platform/UI/ScreenCheck.h). The check sees a screen at
+// rest only, so a walk gives each new screen a moment (`wait 1`) before its next step. With
+// `services` the loopback services run, as for runScript.
 inline SimRun runWalk(const std::string& home, const std::string& script, int height, const std::string& options = {},
                       const std::string& sim = kSim, bool services = false) {
     return runScript(home, script, "--check --screen " + std::to_string(height) + " " + options, sim, services);
