@@ -39,17 +39,7 @@ TEST(HalvernSim, LeavingTheVaultRemovesThePlainCopiesItsPlayerMade) {
     for (int height : kScreenHeights) {
         SCOPED_TRACE(height);
         const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
-        SimRun r = runWalk(home, std::string(kFirstRunWalk) + kVaultRegistration + R"(mic tone 440
-tap "录音"
-wait 1
-tap "添加录音"
-wait 1
-tap "开始录音"
-wait 3
-tap "停止录音"
-wait 1
-alert "我知道了"
-tap "录音1"
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + kVaultRegistration + kVaultRecordingWalk + R"(tap "录音1"
 wait 1
 back
 back

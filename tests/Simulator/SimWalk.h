@@ -91,6 +91,21 @@ tap "我记住了"
 wait 3
 )";
 
+// From the vault's home list: a three-second tone recorded from the recordings row; the recordings
+// list shows it as 录音1.
+inline const char* kVaultRecordingWalk = R"(mic tone 440
+tap "录音"
+wait 1
+tap "添加录音"
+wait 1
+tap "开始录音"
+wait 3
+tap "停止录音"
+wait 1
+alert "我知道了"
+wait 1
+)";
+
 // From the vault's home list: the password keeper's first visit sets the master password "abc123"
 // on the app's own keyboard and adds one account (邮箱, "Mail", me@example.com); the keeper is left
 // on its list.
