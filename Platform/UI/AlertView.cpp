@@ -170,9 +170,8 @@ void AlertView::placeInWindow(Window& window) {
     // stands in the room above it, below the status bar, so its buttons stay in reach.
     const Keyboard& keyboard = Keyboard::shared();
     if (keyboard.isVisible()) {
-        const double above = keyboard.frame().y() - wb.y();
-        setFrame(Rect(frame().x(), std::max(kAlertTopInset, std::floor(kAlertTopInset + (above - kAlertTopInset - h) / 2)),
-                      kWidth, h));
+        const double room = keyboard.frame().y() - wb.y() - kAlertTopInset;
+        setFrame(Rect(frame().x(), kAlertTopInset + std::max(0.0, std::floor((room - h) / 2)), kWidth, h));
     }
 }
 

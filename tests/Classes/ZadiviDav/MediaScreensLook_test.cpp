@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_P(MediaScreensLook, OnlyBundlePictures) {
+TEST_P(MediaScreensLook, EveryScreenPassesTheScreenCheck) {
     const int h = GetParam();
     ui::Screen::mainScreen().configure({320, double(h)}, 2);
     window->setFrame(ui::Rect(0, 0, 320, h));
