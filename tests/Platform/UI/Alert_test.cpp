@@ -121,7 +121,9 @@ TEST_F(AlertTest, AnAlertStandsAboveTheKeyboardWithItsButtonsInReach) {
         Driver driver;
         auto field = std::make_shared<TextField>(Rect(10, 100, 300, 31));
         window->addSubview(field);
-        if (c.fieldBehind) ASSERT_TRUE(field->becomeFirstResponder());
+        if (c.fieldBehind) {
+            ASSERT_TRUE(field->becomeFirstResponder());
+        }
         Calls calls;
         auto alert = std::make_shared<AlertView>("重命名失败", "录音名称不能为空。", &calls, "OK");
         alert->setAlertViewStyle(c.style);
