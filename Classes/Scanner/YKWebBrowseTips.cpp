@@ -32,7 +32,9 @@ YKWebBrowseTips::YKWebBrowseTips(const ui::Rect& frame) : ui::View(frame) {
 }
 
 void YKWebBrowseTips::layoutSubviews() {
-    mainIcon_->setFrame({0, -2, 70, 70});
+    // The safe mark at its own size, centred in the 70-point column before the texts: stretched to
+    // the column it would stand out over the banner's top and bottom edges and the screen's edge.
+    mainIcon_->setFrame({11, 9, 48, 48});
     // From the screen's edge, whatever the banner's own width.
     closeBtn_->setFrame({ui::Screen::mainScreen().bounds().width() - 35, 20, 25, 25});
     titleLabel_->setFrame({70, 12, 150, 21});

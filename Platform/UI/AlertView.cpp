@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "UI/Button.h"
+#include "UI/Keyboard.h"
 #include "UI/Label.h"
 #include "UI/TextField.h"
 #include "UI/Window.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr double kWidth = 284;
 constexpr double kAlertButtonHeight = 43;
 constexpr double kAlertMargin = 12;
+constexpr double kAlertTopInset = 20;  // the status bar
 
 std::shared_ptr<Label> alertLabel(const Font& font) {
     auto l = std::make_shared<Label>();
@@ -164,6 +166,13 @@ void AlertView::placeInWindow(Window& window) {
     window.addSubview(shared_from_this());
     // The first field takes the typing at once, as on the phone.
     if (!fields_.empty()) fields_.front()->becomeFirstResponder();
+    // The keyboard (already up, or brought up by that field) lies over every window: the alert
+    // stands in the room above it, below the status bar, so its buttons stay in reach.
+    const Keyboard& keyboard = Keyboard::shared();
+    if (keyboard.isVisible()) {
+        const double room = keyboard.frame().y() - wb.y() - kAlertTopInset;
+        setFrame(Rect(frame().x(), kAlertTopInset + std::max(0.0, std::floor((room - h) / 2)), kWidth, h));
+    }
 }
 
 void AlertView::notifyWillPresent() {

@@ -30,6 +30,7 @@ std::string glyph(BarButtonSystemItem item) {
     case BarButtonSystemItem::FastForward: return "▶▶";
     case BarButtonSystemItem::Stop: return "✕";
     case BarButtonSystemItem::Refresh: return "↻";
+    case BarButtonSystemItem::Action: return "↗";  // hands the page on, out of the app
     default: return "•";
     }
 }

@@ -41,7 +41,8 @@ NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
     backButton_ = std::make_shared<Button>();
     backButton_->titleLabel().setFont(Font::boldSystemFontOfSize(12));
     backButton_->setTitleColor(Color::whiteColor());
-    backButton_->setBackgroundColor(Color::white(0.3, 0.4));
+    // Dark enough under its white title (4.5:1) on the default bar's lightest grey-blue.
+    backButton_->setBackgroundColor(Color::white(0.25, 0.5));
     backButton_->layer().setCornerRadius(5);
     backButton_->addTarget(this, [this] {
         if (backAction_) backAction_();

@@ -4,9 +4,11 @@
 #include "SimWalk.h"
 
 TEST(AccountCentreWalk, ActivateALegacyAccountAndOpenTheResetPage) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    const std::string shots = fnd::Sandbox::tmp();
-    SimRun run = runScript(home, R"(account legacy 13900000001 oldpass
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        const std::string shot = fnd::Sandbox::tmp() + "/done" + std::to_string(height) + ".png";
+        SimRun run = runWalk(home, R"(account legacy 13900000001 oldpass
 tap "Log in"
 tap "用户名/邮箱/手机号"
 type "13900000001"
@@ -23,7 +25,7 @@ expect "请为激活的账号设置一个用户名，以后可以用它登录。
 tap "跳过"
 expect "您已成功激活账号"
 expect "13900000001+Halvern原密码"
-shot )" + shots + R"(/done.png
+shot )" + shot + R"(
 tap "确定"
 expect "Logged in: 13900000001"
 tap "Log in"
@@ -32,10 +34,12 @@ expect "请输入要重置密码的账号。"
 tap 220 257
 opened "http://web.halvern.test/findpwd/"
 )",
-                           "--start 2014-03-09T08:00:00 --tz Asia/Shanghai --test-screen account-centre "
-                           "--server accountweb=http://web.halvern.test/",
-                           kSimWithTestScreens, true);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(fs::exists(shots + "/done.png"));
-    EXPECT_EQ(sqlite(home + "/Services/Cloud.sqlite", "SELECT legacy, active, phone FROM users"), "0|1|13900000001\n");
+                             height,
+                             "--start 2014-03-09T08:00:00 --tz Asia/Shanghai --test-screen account-centre "
+                             "--server accountweb=http://web.halvern.test/",
+                             kSimWithTestScreens, true);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::exists(shot));
+        EXPECT_EQ(sqlite(home + "/Services/Cloud.sqlite", "SELECT legacy, active, phone FROM users"), "0|1|13900000001\n");
+    }
 }

@@ -10,7 +10,10 @@
 
 TEST(HalvernSim, ContactsAndEventsAddedByScriptAreWhatTheBackupReads) {
     const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, R"(contact "三 张" 13800000000
+    // The agreement screen a new phone opens on stays shown while the script fills the device.
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        SimRun r = runWalk(home + std::to_string(height), R"(contact "三 张" 13800000000
 contactfield "三 张" email zhang@example.com work
 contactfield "三 张" address "1 Road;北京;;100000;中国" home
 contactfield "三 张" date 2013-05-10
@@ -21,12 +24,14 @@ calendar "工作"
 event "例会" 2014-03-10T09:00:00 2014-03-10T10:00:00 rule=FREQ=WEEKLY;BYDAY=MO alarm=15 cal="工作"
 event "生日" 2014-05-10T00:00:00 2014-05-10T00:00:00 allday
 grant calendar
-)", "--tz Asia/Shanghai --start 2014-03-09T08:00:00");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(runScript(home, "contactfield \"无名\" note x\n").status, 1);
-    EXPECT_EQ(runScript(home, "event \"x\" 2014-03-10T09:00:00 2014-03-10T10:00:00 cal=\"没有\"\n").status, 1);
+)", height, "--tz Asia/Shanghai --start 2014-03-09T08:00:00");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const std::string phone = home + "480";
+    EXPECT_EQ(runScript(phone, "contactfield \"无名\" note x\n").status, 1);
+    EXPECT_EQ(runScript(phone, "event \"x\" 2014-03-10T09:00:00 2014-03-10T10:00:00 cal=\"没有\"\n").status, 1);
 
-    fnd::Sandbox::setRoot(home);
+    fnd::Sandbox::setRoot(phone);
     fnd::TimeZone::setDefaultTimeZone(*fnd::TimeZone::named("Asia/Shanghai"));
     dev::EventStore::setAuthorizationStatus(dev::CalendarAuthorizationStatus::Authorized);
     const std::string vcf = fnd::Sandbox::tmp() + "/export.vcf";

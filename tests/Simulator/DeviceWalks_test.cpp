@@ -186,23 +186,26 @@ expect "Warning frequency"
 }
 
 TEST(HalvernSim, ABlockedCallIsHungUpAndRecorded) {
-    // Mode and list go in through the engine's own stores, in the script's sandbox.
-    std::string home = fnd::Sandbox::tmp() + "/phone";
-    std::string mine = fnd::Sandbox::root();
-    ASSERT_EQ(runScript(home, kFirstRunWalk).status, 0);
-    fnd::Sandbox::setRoot(home);
-    CISettings::setObject(0, kCIInterceptMode);
-    CIDataManager::shareCallIntercepterData().addContatct(
-        std::make_shared<fnd::Dictionary>(fnd::Dictionary{
-            {"PhoneNumber", "13912345678"}, {"JoinWay", kCIJoinWayHandWork}, {"JoinTime", 1.5e9}}),
-        kCIListTypeBlack);
-    fnd::Sandbox::setRoot(mine);
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        // Mode and list go in through the engine's own stores, in the script's sandbox.
+        std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        std::string mine = fnd::Sandbox::root();
+        ASSERT_EQ(runWalk(home, kFirstRunWalk, height).status, 0);
+        fnd::Sandbox::setRoot(home);
+        CISettings::setObject(0, kCIInterceptMode);
+        CIDataManager::shareCallIntercepterData().addContatct(
+            std::make_shared<fnd::Dictionary>(fnd::Dictionary{
+                {"PhoneNumber", "13912345678"}, {"JoinWay", kCIJoinWayHandWork}, {"JoinTime", 1.5e9}}),
+            kCIListTypeBlack);
+        fnd::Sandbox::setRoot(mine);
 
-    SimRun r = runScript(home, "call 13912345678\nwait 1\ncall 13800000000\nwait 1\nhangup\n");
-    ASSERT_EQ(r.status, 0) << r.err;
-    fnd::Sandbox::setRoot(home);
-    auto& store = CIDataManager::shareCallIntercepterData();
-    EXPECT_EQ(store.timesOfCIAllHistoryList(), 1);
-    EXPECT_EQ(store.numberOfTotalUnreadHistoryItems(), 1);
-    fnd::Sandbox::setRoot(mine);
+        SimRun r = runWalk(home, "call 13912345678\nwait 1\ncall 13800000000\nwait 1\nhangup\n", height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        fnd::Sandbox::setRoot(home);
+        auto& store = CIDataManager::shareCallIntercepterData();
+        EXPECT_EQ(store.timesOfCIAllHistoryList(), 1);
+        EXPECT_EQ(store.numberOfTotalUnreadHistoryItems(), 1);
+        fnd::Sandbox::setRoot(mine);
+    }
 }

@@ -36,28 +36,23 @@ std::string rowsOf(const std::string& store) {
 // A recording played and the vault left with Back: the plain copy made to play it is gone, and
 // the background after it finds nothing either.
 TEST(HalvernSim, LeavingTheVaultRemovesThePlainCopiesItsPlayerMade) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + kVaultRegistration + R"(mic tone 440
-tap "录音"
-tap "添加录音"
-tap "开始录音"
-wait 3
-tap "停止录音"
-wait 1
-alert "我知道了"
-tap "录音1"
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + kVaultRegistration + kVaultRecordingWalk + R"(tap "录音1"
 wait 1
 back
 back
 wait 1
 expect "骚扰拦截"
 background
-)", kStart);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string temp = home + "/Library/.zadividav/.temp";
-    ASSERT_TRUE(fs::is_directory(temp));
-    EXPECT_TRUE(fs::is_empty(temp));
-    EXPECT_FALSE(fs::is_empty(home + "/Library/.zadividav/.audio"));  // the recording stays
+)", height, kStart);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string temp = home + "/Library/.zadividav/.temp";
+        ASSERT_TRUE(fs::is_directory(temp));
+        EXPECT_TRUE(fs::is_empty(temp));
+        EXPECT_FALSE(fs::is_empty(home + "/Library/.zadividav/.audio"));  // the recording stays
+    }
 }
 
 // Locked after ten wrong passwords, then the clock set back a day and the vault opened: the lock
@@ -70,7 +65,10 @@ TEST(HalvernSim, TheVaultsLockOutlastsAClockSetBack) {
         if (i >= 7 && i <= 9) wrong += "alert \"我知道了\"\n";  // the last three tries are announced
     }
     const std::string lead = "24小时内无法访问受保护的数据，请在 ";
-    SimRun r = runScript(fnd::Sandbox::tmp() + "/phone", std::string(kFirstRunWalk) + kVaultRegistration + R"(tap "设置"
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + kVaultRegistration + R"(tap "设置"
 wait 1
 tap "OFF"
 alert "确定"
@@ -93,15 +91,19 @@ clock set 2023-06-01T10:02:00
 tap "隐私空间"
 wait 1
 expect ")" + lead + R"(23 小时 58 分钟后再试"
-)", kStart);
-    EXPECT_EQ(r.status, 0) << r.err;
+)", height, kStart);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
 }
 
 // The keeper's master password changed on the virtual clock: its pass runs in the background and
-// is done within the wait, and two runs leave the same rows in the keeper's store.
+// is done within the wait, and two runs (one on each screen height) leave the same rows in the
+// keeper's store.
 TEST(HalvernSim, AKeeperPasswordChangeFinishesWithinAWaitAndTwoRunsAgree) {
     const std::string walk = std::string(kFirstRunWalk) + kVaultRegistration + kKeeperFirstVisitWalk + R"walk(tap "设置"
+wait 1
 tap "修改密码"
+wait 1
 type "abc123"
 tap "确认"
 wait 1
@@ -114,9 +116,10 @@ wait 10
 expect "我记住了"
 )walk";
     std::vector<std::string> rows;
-    for (const char* run : {"first", "second"}) {
+    for (int height : kScreenHeights) {
+        const std::string run = std::to_string(height);
         const std::string home = fnd::Sandbox::tmp() + "/" + run;
-        SimRun r = runScript(home, walk, kStart);
+        SimRun r = runWalk(home, walk, height, kStart);
         ASSERT_EQ(r.status, 0) << run << "\n" << r.err;
         const std::string store = home + "/Library/.PrivateDoucment/Vovaro.sqlite";
         EXPECT_EQ(sqlite(store, "SELECT ZMODIFIEDSTATUS, ZMODIFIED FROM ZAPPPASSWORD;"), "2|1\n") << run;
@@ -129,8 +132,10 @@ expect "我记住了"
 // 02:30 with 3600 bytes between each: each 01:00 hour is a row of its own and the 02:00 hour has its
 // half of the last stretch.
 TEST(HalvernSim, TheRepeatedAutumnHourIsATrafficRowOfItsOwn) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + R"(alert "Allow"
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + R"(alert "Allow"
 background
 foreground
 clock
@@ -148,30 +153,33 @@ wait 3600
 clock
 background
 foreground
-)", "--start 2023-11-05T00:00:00 --tz America/New_York");
-    ASSERT_EQ(r.status, 0) << r.err;
-    // The samples' wall times as the script printed them: 01:29:xx EDT, EST, then 02:29:xx EST.
-    const auto printed = lines(r.out);
-    ASSERT_EQ(printed.size(), 4u) << r.out;
-    EXPECT_NE(printed[1].find("T01:"), std::string::npos);
-    EXPECT_NE(printed[2].find("T01:"), std::string::npos);
-    EXPECT_NE(printed[2].find("-05:00"), std::string::npos);
-    // Hourly rows (entity 7) by their start in UTC.
-    auto hours = lines(ifData(home, "SELECT strftime('%H:%M', ZDATE + 978307200, 'unixepoch'), ZWWAN_IN FROM ZIF_DATA "
-                                    "WHERE Z_ENT = 7 AND ZWWAN_IN > 0 ORDER BY ZDATE;"));
-    ASSERT_EQ(hours.size(), 3u) << ifData(home, "SELECT * FROM ZIF_DATA WHERE Z_ENT = 7;");
-    EXPECT_EQ(hours[0].substr(0, 6), "05:00|");  // 01:00 EDT
-    EXPECT_EQ(hours[1], "06:00|3600");           // 01:00 EST
-    EXPECT_EQ(hours[2].substr(0, 6), "07:00|");  // 02:00 EST
-    EXPECT_EQ(ifData(home, "SELECT SUM(ZWWAN_IN) FROM ZIF_DATA WHERE Z_ENT = 7;"), "7200\n");
-    EXPECT_EQ(ifData(home, "SELECT COUNT(*), SUM(ZWWAN_IN) FROM ZIF_DATA WHERE Z_ENT = 6;"), "1|7200\n");  // one day
+)", height, "--start 2023-11-05T00:00:00 --tz America/New_York");
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The samples' wall times as the script printed them: 01:29:xx EDT, EST, then 02:29:xx EST.
+        const auto printed = lines(r.out);
+        ASSERT_EQ(printed.size(), 4u) << r.out;
+        EXPECT_NE(printed[1].find("T01:"), std::string::npos);
+        EXPECT_NE(printed[2].find("T01:"), std::string::npos);
+        EXPECT_NE(printed[2].find("-05:00"), std::string::npos);
+        // Hourly rows (entity 7) by their start in UTC.
+        auto hours = lines(ifData(home, "SELECT strftime('%H:%M', ZDATE + 978307200, 'unixepoch'), ZWWAN_IN FROM ZIF_DATA "
+                                        "WHERE Z_ENT = 7 AND ZWWAN_IN > 0 ORDER BY ZDATE;"));
+        ASSERT_EQ(hours.size(), 3u) << ifData(home, "SELECT * FROM ZIF_DATA WHERE Z_ENT = 7;");
+        EXPECT_EQ(hours[0].substr(0, 6), "05:00|");  // 01:00 EDT
+        EXPECT_EQ(hours[1], "06:00|3600");           // 01:00 EST
+        EXPECT_EQ(hours[2].substr(0, 6), "07:00|");  // 02:00 EST
+        EXPECT_EQ(ifData(home, "SELECT SUM(ZWWAN_IN) FROM ZIF_DATA WHERE Z_ENT = 7;"), "7200\n");
+        EXPECT_EQ(ifData(home, "SELECT COUNT(*), SUM(ZWWAN_IN) FROM ZIF_DATA WHERE Z_ENT = 6;"), "1|7200\n");  // one day
+    }
 }
 
 // A reboot ends the app and starts it again in the same run: its launch makes the second boot
 // record, and the Wi-Fi bytes since boot start again from the new boot.
 TEST(HalvernSim, ARebootRelaunchesTheApp) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + R"(alert "Allow"
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + R"(alert "Allow"
 traffic wifi 1000 0
 background
 foreground
@@ -184,32 +192,37 @@ expect "骚扰拦截"
 traffic wifi 500 0
 background
 foreground
-)", kStart);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ifData(home, "SELECT COUNT(*) FROM ZBOOT;"), "2\n");
-    EXPECT_EQ(ifData(home, "SELECT ZWIFI_IN FROM ZIF_DATA WHERE Z_ENT = 8 AND ZKEY = 'SUM_WIFI_TRAFFIC_SINCE_BOOT';"), "500\n");
+)", height, kStart);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ifData(home, "SELECT COUNT(*) FROM ZBOOT;"), "2\n");
+        EXPECT_EQ(ifData(home, "SELECT ZWIFI_IN FROM ZIF_DATA WHERE Z_ENT = 8 AND ZKEY = 'SUM_WIFI_TRAFFIC_SINCE_BOOT';"), "500\n");
+    }
 }
 
 // The user sets the clock two hours ahead: the device's boot moment moves with it, as the kernel's
 // does, so the next run of the device counts the time since boot on without the two hours, and
 // its launch sees the boot moved and starts a boot record, as the app does on the phone.
 TEST(HalvernSim, SettingTheClockMovesTheBootMomentWithIt) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    auto bootMoment = [&] {
-        auto state = fnd::plist::readFile(home + "/Device/State.plist").value_or(fnd::Value());
-        return std::stod(state["counters.boot"].asString("0"));
-    };
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + "alert \"Allow\"\n", kStart);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const double boot = bootMoment();
-    r = runScript(home, "clock set 2023-06-01T12:00:00\nwait 10\nbackground\nforeground\n", "--start 2023-06-01T10:00:30 --tz Asia/Shanghai");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NEAR(bootMoment() - boot, 7200 - 30, 2);
-    const int boots = std::stoi(ifData(home, "SELECT COUNT(*) FROM ZBOOT;"));
-    // An hour later: 30 s, the 10 s waited and the hour between the runs since boot.
-    r = runScript(home, "background\nforeground\n", "--start 2023-06-01T13:00:10 --tz Asia/Shanghai");
-    ASSERT_EQ(r.status, 0) << r.err;
-    const double up = std::stod(ifData(home, "SELECT ZSEC_SINCE_BOOT FROM ZIF_DATA WHERE Z_ENT = 3 ORDER BY ZSEQUENCE DESC LIMIT 1;"));
-    EXPECT_NEAR(up, 30 + 10 + 3600, 5);
-    EXPECT_EQ(std::stoi(ifData(home, "SELECT COUNT(*) FROM ZBOOT;")), boots + 1);
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        auto bootMoment = [&] {
+            auto state = fnd::plist::readFile(home + "/Device/State.plist").value_or(fnd::Value());
+            return std::stod(state["counters.boot"].asString("0"));
+        };
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + "alert \"Allow\"\n", height, kStart);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const double boot = bootMoment();
+        r = runWalk(home, "clock set 2023-06-01T12:00:00\nwait 10\nbackground\nforeground\n", height,
+                    "--start 2023-06-01T10:00:30 --tz Asia/Shanghai");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NEAR(bootMoment() - boot, 7200 - 30, 2);
+        const int boots = std::stoi(ifData(home, "SELECT COUNT(*) FROM ZBOOT;"));
+        // An hour later: 30 s, the 10 s waited and the hour between the runs since boot.
+        r = runWalk(home, "background\nforeground\n", height, "--start 2023-06-01T13:00:10 --tz Asia/Shanghai");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const double up = std::stod(ifData(home, "SELECT ZSEC_SINCE_BOOT FROM ZIF_DATA WHERE Z_ENT = 3 ORDER BY ZSEQUENCE DESC LIMIT 1;"));
+        EXPECT_NEAR(up, 30 + 10 + 3600, 5);
+        EXPECT_EQ(std::stoi(ifData(home, "SELECT COUNT(*) FROM ZBOOT;")), boots + 1);
+    }
 }

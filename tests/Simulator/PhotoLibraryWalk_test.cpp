@@ -8,44 +8,61 @@
 namespace {
 
 TEST(PhotoLibraryWalk, AnAddedPhotoBecomesTheHomeBackground) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    const std::string shot = fnd::Sandbox::tmp() + "/home.png";
-    const std::string walk = std::string(kFirstRunWalk) + "alert \"Allow\"\naddmedia " + fixturePath("vault/jfif-small.jpg") +
-                             R"(
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        const std::string shot = fnd::Sandbox::tmp() + "/home" + std::to_string(height) + ".png";
+        const std::string walk = std::string(kFirstRunWalk) + "alert \"Allow\"\naddmedia " + fixturePath("vault/jfif-small.jpg") +
+                                 R"(
 tap "Settings"
+wait 1
 tap "背景图片选择"
+wait 1
 tap 82 360
+wait 1
 expect "Saved Photos"
 tap "jfif-small.jpg"
+wait 1
 expect "背景图片预览"
 tap "使用"
+wait 1
 expect "骚扰拦截"
 shot )" + shot + "\n";
-    SimRun r = runScript(home, walk);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(slurpFile(shot).substr(1, 3), "PNG");
-    // The picture the app keeps is a JPEG of the photo's size.
-    const std::string kept = slurpFile(home + "/Library/MainPanelBackground/UserImage.jpg");
-    EXPECT_EQ(kept.substr(0, 3), "\xFF\xD8\xFF");
-    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
+        SimRun r = runWalk(home, walk, height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(slurpFile(shot).substr(1, 3), "PNG");
+        // The picture the app keeps is a JPEG of the photo's size.
+        const std::string kept = slurpFile(home + "/Library/MainPanelBackground/UserImage.jpg");
+        EXPECT_EQ(kept.substr(0, 3), "\xFF\xD8\xFF");
+    }
 }
 
 TEST(PhotoLibraryWalk, AlbumsStayInTheirOrderAndTheLibraryFollowsThePermission) {
     const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, "album \"Trip\" " + fixturePath("vault/jfif-small.jpg") + " " + fixturePath("media/clip-2s.mp4") +
-                                   "\nalbum \"Empty\"\naddmedia " + fixturePath("ui/quadrants_8x8.png") + "\n" +
-                                   kFirstRunWalk + "alert \"Allow\"\nrevoke photos\n");
-    ASSERT_EQ(r.status, 0) << r.err;
-    // The next launch keeps the refusal: the system picker shows its notice.
-    SimRun next = runScript(home, R"(tap "Settings"
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string phone = home + std::to_string(height);
+        SimRun r = runWalk(phone, "album \"Trip\" " + fixturePath("vault/jfif-small.jpg") + " " + fixturePath("media/clip-2s.mp4") +
+                                      "\nalbum \"Empty\"\naddmedia " + fixturePath("ui/quadrants_8x8.png") + "\n" +
+                                      kFirstRunWalk + "alert \"Allow\"\nrevoke photos\n",
+                           height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The next launch keeps the refusal: the system picker shows its notice.
+        SimRun next = runWalk(phone, R"(tap "Settings"
+wait 1
 tap "背景图片选择"
+wait 1
 tap 82 360
+wait 1
 expect "This app does not have access to your photos or videos."
 tap "Cancel"
+wait 1
 expect "设置背景图片"
-)");
-    EXPECT_EQ(next.status, 0) << next.err;
-    auto index = fnd::plist::readFile(home + "/Device/Photos/Library.plist");
+)",
+                              height);
+        EXPECT_EQ(next.status, 0) << next.err;
+    }
+    auto index = fnd::plist::readFile(home + "480/Device/Photos/Library.plist");
     ASSERT_TRUE(index);
     std::vector<std::string> names;
     for (auto& g : (*index)["groups"].asArray()) names.push_back(g["name"].asString(""));

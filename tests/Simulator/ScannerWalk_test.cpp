@@ -12,35 +12,68 @@ wait 1
 
 }  // namespace
 
-// The walk a user can do on the served page: a text, a dangerous site, a safe one in the browser.
+// The walk a user can do on the served page: a text read while the first-use tip shows, a code
+// read without a network, a dangerous site, a check that failed, a safe site in the browser with
+// its banner, action sheet and reload, and back to the scanner, which reads on.
 TEST(HalvernSim, ScannerWalkReadsATextBlocksADangerousSiteAndOpensASafeOne) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    const std::string shot = fnd::Sandbox::tmp() + "/qr.png";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + kOpenScanner + R"(camera qr "hello"
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        const std::string shot = fnd::Sandbox::tmp() + "/qr" + std::to_string(height) + ".png";
+        // The browser's tool bar: reload and action at the bottom of the screen.
+        const std::string toolbarY = std::to_string(height - 23);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + kOpenScanner + R"(camera qr "hello"
 tap "二维码"
-wait 10
+wait 4
+expect "请将二维码图案置于绿方形区域内，即可自动扫描～"
+wait 6
 expect "扫描已完成"
 urlsafety danger.test dangerous
+network none
 camera qr "http://danger.test/x"
 tap "继续扫描"
+wait 2
+expect "您的网络未开启，请到设置->网络中开启"
+network wifi
+alert "确定"
 wait 5
 expect "危险二维码"
-camera qr "http://safe.test/"
+urlsafety broken.test broken
+camera qr "http://broken.test/"
 tap "继续扫描"
+wait 5
+expect "检测遇到异常"
+camera qr "http://safe.test/"
+tap "重新检测"
 wait 9
 expect "可以放心访问该网站"
-shot )" + shot + "\n", "", kSim, true);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::exists(shot));
-    // The picture stays before the camera, in the home folder, for the next run.
-    EXPECT_TRUE(fs::exists(home + "/Device/Camera/picture.png"));
+shot )" + shot + R"(
+tap 299 )" + toolbarY + R"(
+wait 1
+expect "在Safari中打开"
+alert "取消"
+wait 1
+tap 207 )" + toolbarY + R"(
+wait 1
+camera qr "hello"
+tap "返回"
+wait 2
+expect "扫描已完成"
+)",
+                           height, "", kSim, true);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(shot));
+        // The picture stays before the camera, in the home folder, for the next run.
+        EXPECT_TRUE(fs::exists(home + "/Device/Camera/picture.png"));
+    }
 }
 
 // Without the camera permission the app finds no camera: the scanner's alert closes it.
 TEST(HalvernSim, ScannerWithoutTheCameraShowsTheAlertThatClosesIt) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + kOpenScanner + R"(revoke camera
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + kOpenScanner + R"(revoke camera
 tap "二维码"
 wait 1
 expect "您的摄像头已被限制使用，请到设置->限制访问中开启"
@@ -52,8 +85,10 @@ camera none
 tap "二维码"
 wait 1
 expectnot "您的摄像头已被限制使用，请到设置->限制访问中开启"
-)");
-    EXPECT_EQ(r.status, 0) << r.err;
+)",
+                           height);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
 }
 
 TEST(HalvernSim, CameraAndUrlSafetyCommandsSayWhatIsWrong) {

@@ -57,10 +57,12 @@ inline const int kScreenHeights[] = {480, 568};
 
 // Runs a walk as a user would, on a phone `height` points tall, with the screen checked after every
 // command (--check): the run fails at the first line that leads to a missing picture or text, or to
-// a text cut, covered or under its contrast (Platform/UI/ScreenCheck.h).
+// a text cut, covered or under its contrast (Platform/UI/ScreenCheck.h). The check sees a screen at
+// rest only, so a walk gives each new screen a moment (`wait 1`) before its next step. With
+// `services` the loopback services run, as for runScript.
 inline SimRun runWalk(const std::string& home, const std::string& script, int height, const std::string& options = {},
-                      const std::string& sim = kSim) {
-    return runScript(home, script, "--check --screen " + std::to_string(height) + " " + options, sim);
+                      const std::string& sim = kSim, bool services = false) {
+    return runScript(home, script, "--check --screen " + std::to_string(height) + " " + options, sim, services);
 }
 
 inline const char* kFirstRunWalk = R"(# first run: agreement, introduction, home panel
@@ -87,6 +89,21 @@ type "\n"
 type "blue\n"
 tap "我记住了"
 wait 3
+)";
+
+// From the vault's home list: a three-second tone recorded from the recordings row; the recordings
+// list shows it as 录音1.
+inline const char* kVaultRecordingWalk = R"(mic tone 440
+tap "录音"
+wait 1
+tap "添加录音"
+wait 1
+tap "开始录音"
+wait 3
+tap "停止录音"
+wait 1
+alert "我知道了"
+wait 1
 )";
 
 // From the vault's home list: the password keeper's first visit sets the master password "abc123"

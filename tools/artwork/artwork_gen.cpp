@@ -560,7 +560,9 @@ void checkRecipe(Job& j) {
 // A dot: a filled disc, a ring, or a disc with a ring (page indicators, status lights).
 void dotRecipe(Job& j) {
     Color c = j.color("color", "white");
-    double r = std::min(j.w, j.h) / 2 - 0.5;
+    // d=N draws a smaller dot inside a larger picture, for views that stretch the picture to a
+    // fixed frame wider than the dot they mean.
+    double r = j.e.options.count("d") ? j.num("d", 0) / 2 : std::min(j.w, j.h) / 2 - 0.5;
     auto cr = j.cr;
     cairo_new_sub_path(cr);
     cairo_arc(cr, j.w / 2, j.h / 2, r, 0, 2 * M_PI);

@@ -14,17 +14,17 @@
 #include "support/Fixtures.h"
 
 namespace {
-// Every media screen of the import road, drawn at both screen heights, draws only bundle pictures.
+// Every media screen of the import road, drawn at both screen heights, passes the screen check:
+// bundle pictures and table texts only, no text cut, covered or hard to read.
 class MediaScreensLook : public MediaScreenTest, public testing::WithParamInterface<int> {
 protected:
     void shot(const std::string& name) {
-        ui::Image::resetPlaceholderCount();
         ASSERT_TRUE(driver.shot(fnd::Sandbox::tmp() + "/" + name + "-" + std::to_string(GetParam()) + ".png"));
-        EXPECT_EQ(ui::Image::placeholderNamesDrawn(), std::vector<std::string>{}) << name;
+        EXPECT_TRUE(driver.checkScreen()) << name << ": " << driver.lastError();
     }
 };
 
-TEST_P(MediaScreensLook, OnlyBundlePictures) {
+TEST_P(MediaScreensLook, EveryScreenPassesTheScreenCheck) {
     const int h = GetParam();
     ui::Screen::mainScreen().configure({320, double(h)}, 2);
     window->setFrame(ui::Rect(0, 0, 320, h));
@@ -52,6 +52,17 @@ TEST_P(MediaScreensLook, OnlyBundlePictures) {
     chooser->hideImportExportIndicator();
     chooser->indicatorWarning(text("Sorry! 20 pictures each time"));
     shot("bubble");
+    nav->popToRootViewControllerAnimated(false);
+
+    // The video road: the albums holding a video, then the album's videos.
+    auto videos = std::make_shared<VideoPickerViewController>();
+    videos->setDataDirId(0);
+    push(videos);
+    shot("video-picker");
+    ASSERT_TRUE(driver.tap("旅行 (1)")) << driver.lastError();
+    ASSERT_TRUE(dynamic_cast<VideoChooseViewController*>(nav->topViewController()));
+    driver.wait(1);
+    shot("video-chooser");
     nav->popToRootViewControllerAnimated(false);
 
     ASSERT_TRUE(vault().createAudio("1234", 2));

@@ -2,6 +2,7 @@
 // from code, and the list of shown popups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "UI/AlertView.h"
 #include "UI/Button.h"
 #include "UI/Driver.h"
+#include "UI/Keyboard.h"
 #include "UI/TextField.h"
 
 using namespace ui;
@@ -101,6 +103,41 @@ TEST_F(AlertTest, LoginStyleTakesTypingInItsFields) {
     EXPECT_EQ(alert->textFieldAtIndex(1)->text(), "pw");
     driver.pressAlertButton("OK");
     EXPECT_EQ(Responder::firstResponder(), nullptr);  // the fields went with the alert
+}
+
+// The keyboard lies over every window: an alert shown while it is up, or bringing it up for its own
+// field, stands in the room above it, where its buttons can be pressed.
+TEST_F(AlertTest, AnAlertStandsAboveTheKeyboardWithItsButtonsInReach) {
+    const struct {
+        const char* name;
+        bool fieldBehind;
+        AlertViewStyle style;
+    } cases[] = {
+        {"typing behind it", true, AlertViewStyle::Default},
+        {"its own fields", false, AlertViewStyle::LoginAndPasswordInput},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver driver;
+        auto field = std::make_shared<TextField>(Rect(10, 100, 300, 31));
+        window->addSubview(field);
+        if (c.fieldBehind) {
+            ASSERT_TRUE(field->becomeFirstResponder());
+        }
+        Calls calls;
+        auto alert = std::make_shared<AlertView>("重命名失败", "录音名称不能为空。", &calls, "OK");
+        alert->setAlertViewStyle(c.style);
+        alert->show();
+        driver.wait(0.5);
+        ASSERT_TRUE(Keyboard::shared().isVisible());
+        EXPECT_LE(alert->frame().maxY(), Keyboard::shared().frame().y());
+        EXPECT_GE(alert->frame().y(), 20);
+        EXPECT_TRUE(driver.tap("OK")) << driver.lastError();
+        EXPECT_NE(std::find(calls.log.begin(), calls.log.end(), "clicked 0"), calls.log.end());
+        field->resignFirstResponder();
+        field->removeFromSuperview();
+        driver.wait(0.5);
+    }
 }
 
 TEST_F(AlertTest, NewestPopupAnswersFirstAndOthersCanBeFoundInWindows) {
