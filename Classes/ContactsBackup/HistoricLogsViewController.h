@@ -61,6 +61,7 @@ public:
     void parse(ABRecovery& recovery, std::int32_t index, std::int32_t total) override;
     void recover(ABRecovery& recovery, std::int32_t state) override;
 
+    Hud* hud() const { return hud_.get(); }
     const std::vector<Record>& listData() const { return listData_; }
     ui::TableView& tableView() const { return *tableView_; }
     std::int32_t totalsize() const { return totalsize_; }
