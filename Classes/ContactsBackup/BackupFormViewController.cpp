@@ -8,6 +8,7 @@
 #include "TrelvaneWorks/Hud.h"
 #include "TrelvaneWorks/NavigationController.h"
 #include "UI/Application.h"
+#include "UI/Button.h"
 #include "UI/View.h"
 
 namespace {
@@ -90,6 +91,25 @@ void BackupFormViewController::dispatch(std::function<std::function<void()>()> j
 
 NavigationController* BackupFormViewController::appNavigationController() const {
     return dynamic_cast<NavigationController*>(navigationController());
+}
+
+void BackupFormViewController::showTitleAlone(const std::string& title) {
+    if (NavigationController* nav = appNavigationController()) {
+        nav->setTitle(title);
+        nav->setRightButton(nullptr, false);
+    }
+}
+
+std::shared_ptr<ui::Button> BackupFormViewController::addSubmitButton(const ui::Rect& frame, const std::string& title,
+                                                                      std::function<void()> action) {
+    auto button = backupolder::makeActionButton(frame, title);
+    button->addTarget(this, [this, action = std::move(action)] {
+        view()->endEditing(true);
+        stopToast();
+        action();
+    }, ui::ControlEventTouchUpInside);
+    view()->addSubview(button);
+    return button;
 }
 
 void BackupFormViewController::pushScreen(std::shared_ptr<ui::ViewController> next) {

@@ -13,6 +13,9 @@
 class CustomAlertView;
 class Hud;
 class NavigationController;
+namespace ui {
+class Button;
+}
 
 class BackupFormViewController : public ui::ViewController, public ui::TextFieldDelegate {
 public:
@@ -47,6 +50,11 @@ protected:
     NavigationController* appNavigationController() const;
     // Pushes the next screen, animated.
     void pushScreen(std::shared_ptr<ui::ViewController> next);
+    // The title on the app's bar, without a right button.
+    void showTitleAlone(const std::string& title);
+    // An action button in the view: a tap ends editing, stops the toast, then runs the action.
+    std::shared_ptr<ui::Button> addSubmitButton(const ui::Rect& frame, const std::string& title,
+                                                std::function<void()> action);
 
     // Runs `job` on a background queue and hands what it returns to `done` on the main thread; the
     // screen stays alive until then.

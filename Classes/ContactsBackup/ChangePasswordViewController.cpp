@@ -53,22 +53,13 @@ void ChangePasswordViewController::viewDidLoad() {
             view()->addSubview(line);
         }
     }
-    auto button = backupolder::makeActionButton(ui::Rect(19, 185, 282, 54), olderText("submit new password"));
-    button->addTarget(this, [this] {
-        view()->endEditing(true);
-        stopToast();
-        submit();
-    }, ui::ControlEventTouchUpInside);
-    view()->addSubview(button);
+    addSubmitButton(ui::Rect(19, 185, 282, 54), olderText("submit new password"), [this] { submit(); });
 }
 
 void ChangePasswordViewController::viewWillAppear(bool animated) {
     BackupFormViewController::viewWillAppear(animated);
-    if (NavigationController* nav = appNavigationController()) {
-        nav->setTitle(olderText("change password"));
-        nav->setLeftButton(nullptr, false);
-        nav->setRightButton(nullptr, false);
-    }
+    showTitleAlone(olderText("change password"));
+    if (NavigationController* nav = appNavigationController()) nav->setLeftButton(nullptr, false);
 }
 
 void ChangePasswordViewController::submit() {

@@ -49,10 +49,7 @@ void FetchPasswordViewController::viewDidLoad() {
 
 void FetchPasswordViewController::viewWillAppear(bool animated) {
     BackupFormViewController::viewWillAppear(animated);
-    if (NavigationController* nav = appNavigationController()) {
-        nav->setTitle(olderText("Bringing back password"));
-        nav->setRightButton(nullptr, false);
-    }
+    showTitleAlone(olderText("Bringing back password"));
 }
 
 void FetchPasswordViewController::viewDidAppear(bool animated) {

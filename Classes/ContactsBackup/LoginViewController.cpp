@@ -70,17 +70,14 @@ void LoginViewController::viewDidLoad() {
     form_ = backupolder::makeFormTable(ui::Rect(20, 32, 280, 138), this);
     root.addSubview(form_);
 
-    auto addButton = [this, &root](const ui::Rect& frame, const char* title, int tag) {
-        auto button = backupolder::makeActionButton(frame, olderText(title));
-        button->setTag(tag);
-        button->addTarget(this, [this, tag] { buttonTouchUpInside(tag); }, ui::ControlEventTouchUpInside);
-        root.addSubview(button);
-    };
-    addButton(ui::Rect(20, 180, 280, 50), "Log   In", kLoginTag);
+    addSubmitButton(ui::Rect(20, 180, 280, 50), olderText("Log   In"), [this] { login(); })->setTag(kLoginTag);
     auto bottom = std::make_shared<ui::ImageView>(ui::Rect(0, 320, 320, 236));
     bottom->setImage(kit::stretchable(ui::Image::imageNamed("bg_2.png"), 0, 10));
     root.addSubview(bottom);
-    addButton(ui::Rect(20, 350, 280, 50), "new contact", kRegisterTag);
+    auto registration = backupolder::makeActionButton(ui::Rect(20, 350, 280, 50), olderText("new contact"));
+    registration->setTag(kRegisterTag);
+    registration->addTarget(this, [this] { buttonTouchUpInside(kRegisterTag); }, ui::ControlEventTouchUpInside);
+    root.addSubview(registration);
 }
 
 void LoginViewController::viewWillAppear(bool animated) {

@@ -54,21 +54,12 @@ void RegistrationViewController::viewDidLoad() {
     form_ = backupolder::makeFormTable(ui::Rect(20, 32, 280, 136), this);
     view()->addSubview(form_);
 
-    auto button = backupolder::makeActionButton(ui::Rect(20, 180, 280, 50), olderText("Re   gister"));
-    button->addTarget(this, [this] {
-        view()->endEditing(true);
-        stopToast();
-        registerAccount();
-    }, ui::ControlEventTouchUpInside);
-    view()->addSubview(button);
+    addSubmitButton(ui::Rect(20, 180, 280, 50), olderText("Re   gister"), [this] { registerAccount(); });
 }
 
 void RegistrationViewController::viewWillAppear(bool animated) {
     BackupFormViewController::viewWillAppear(animated);
-    if (NavigationController* nav = appNavigationController()) {
-        nav->setTitle(olderText("new contact"));
-        nav->setRightButton(nullptr, false);
-    }
+    showTitleAlone(olderText("new contact"));
     observeResignActive();
 }
 

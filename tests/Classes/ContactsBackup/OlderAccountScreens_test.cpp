@@ -19,10 +19,7 @@ const std::string kOlderPhone = "13900000001";
 
 class OlderAccount : public OlderScreens {
 protected:
-    void registerPhone(const std::string& password = "oldpass") {
-        auto reply = HTTP::registerWithUser(kOlderPhone, backupolder::passwordDigest(password));
-        ASSERT_TRUE(reply && reply->retcode == 0);
-    }
+    void registerPhone() { registerLegacy(kOlderPhone, "oldpass"); }
     std::shared_ptr<LoginViewController> openLogin() { return push(std::make_shared<LoginViewController>()); }
     void logIn(LoginViewController& screen, const std::string& phone, const std::string& password) {
         screen.phoneNumber().setText(phone);

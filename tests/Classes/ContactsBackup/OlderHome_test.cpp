@@ -30,8 +30,7 @@ protected:
         OlderScreens::TearDown();
     }
     void logInLegacy(const std::string& password = "oldpass") {
-        auto reply = HTTP::registerWithUser(kHomePhone, backupolder::passwordDigest(password));
-        ASSERT_TRUE(reply && reply->retcode == 0);
+        registerLegacy(kHomePhone, password);
         Configuration::setObject(fnd::Value(kHomePhone), State::kLoginAccount);
         Configuration::setObject(fnd::Value(backupolder::passwordDigest(password)), State::kLoginPassWord);
     }

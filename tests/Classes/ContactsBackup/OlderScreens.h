@@ -1,14 +1,15 @@
 #pragma once
 // The older backup screens on the virtual clock against the loopback account and backup services,
 // in the app's navigation controller over a backup home (a stand-in of its class), on a 320-point
-// screen of the height asked for. Helpers type into fields as a user does, read the toast and the
-// overlay, and check and render the screen as it stands.
+// screen of the height asked for. Helpers make an account, read the toast and the overlay, and
+// check and render the screen as it stands.
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "Classes/AccountCentre/AccountScreens.h"
 #include "ContactsBackup/BackupOlderKit.h"
+#include "ContactsBackup/HTTP.h"
 #include "TrelvaneWorks/AttributedLabel.h"
 #include "TrelvaneWorks/CustomAlertView.h"
 #include "TrelvaneWorks/Hud.h"
@@ -26,9 +27,10 @@ protected:
         driver.wait(1);
     }
 
-    // Taps the field and types the text; false when the driver could not.
-    bool typeInto(ui::TextField& field, const std::string& text) {
-        return driver.tap(field) && driver.type(text);
+    // A phone-number account of the backup service's first generation.
+    static void registerLegacy(const std::string& phone, const std::string& password) {
+        auto reply = HTTP::registerWithUser(phone, backupolder::passwordDigest(password));
+        ASSERT_TRUE(reply && reply->retcode == 0);
     }
     // The text of the newest toast while it shows, else empty.
     static std::string toastText(const CustomAlertView* toast) {
