@@ -439,7 +439,10 @@ void ContactsOlderHome::alertViewClickedButtonAtIndex(ui::AlertView& alert, int 
         auto self = shared_from_this();
         fnd::DispatchQueue::main()->after(1, [self] { self->logoutChangeHubText(); });
         if (auto* nav = dynamic_cast<NavigationController*>(home_->navigationController())) {
-            nav->setRightButtonTitle(olderText("Login now"), this, [this] { login(); });
+            std::weak_ptr<ContactsOlderHome> weak = self;
+            nav->setRightButtonTitle(olderText("Login now"), this, [weak] {
+                if (auto home = weak.lock()) home->login();
+            });
             nav->setLeftButton(nullptr, false);
         }
         loginLabel_->setText(fnd::format(olderText("Current Account : %@"), {olderText("Not logged in")}));

@@ -6,7 +6,6 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/Format.h"
 #include "Foundation/Bundle.h"
-#include "Foundation/Text.h"
 
 std::int32_t DSContactDataManager::dataItemNum() { return VCardFormatter::count(); }
 
