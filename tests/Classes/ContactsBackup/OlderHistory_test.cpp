@@ -153,6 +153,21 @@ TEST_F(OlderHistory, AnUnreadableBackupIsReportedAsAFailure) {
     }
 }
 
+// Cards the address book could not keep make a failed restore, with the count of each.
+TEST_F(OlderHistory, CardsThatCouldNotBeSavedAreReportedAsAFailure) {
+    addPerson("Ann", "13800000001");
+    addPerson("Ben", "13800000002");
+    uploadAddressBook();
+    emptyBook();
+    auto screen = openList();
+    dev::AddressBook::setSaveFailure(true);
+    const auto [title, message] = restoreRow(*screen, 0);
+    dev::AddressBook::setSaveFailure(false);
+    EXPECT_EQ(title, olderText("recovery failed"));
+    EXPECT_EQ(message, fnd::format(olderText("recovery partly failed tips"), {0, 2}));
+    EXPECT_TRUE(names().empty());
+}
+
 TEST_F(OlderHistory, DeletingARowRemovesTheBackupAndListsAgain) {
     upload("first", "");
     upload("second", "3");
