@@ -2,14 +2,10 @@
 
 #include "AppShell/GZipUtils.h"
 #include "ContactsBackup/BackupTempFiles.h"
+#include "ContactsBackup/ContactsArchiveRestore.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Format.h"
 #include "Foundation/Bundle.h"
-#include "Foundation/Text.h"
-
-namespace {
-constexpr std::string_view kCardHead = "BEGIN:VCARD\r\nVERSION:2.1";
-}  // namespace
 
 std::int32_t DSContactDataManager::dataItemNum() { return VCardFormatter::count(); }
 
@@ -28,30 +24,14 @@ std::optional<fnd::Data> DSContactDataManager::extractData() {
 
 std::optional<DSDataManagerResult> DSContactDataManager::processData(const fnd::Data& payload) {
     const auto archive = writeTempArchive(payload);
-    const std::string cards = tempArchivePath("_cloud_recovery.vcf");
-    std::optional<std::string> text;
-    if (archive && !cards.empty() && GZipUtils::GZipUnCompressFile(*archive, cards)) text = fnd::FileManager::readText(cards);
-
-    ABRecovery recovery;
-    ABRecoveryResult restored;
-    bool readable = true;
-    if (text && fnd::text::isAscii(*text) && text->find(kCardHead) != std::string::npos) {
-        restored = recovery.ABRecoveryFromFile(cards, this);
-    } else if (auto inflated = GZipUtils::GZipUnCompressData(payload);
-               inflated && fnd::text::isAscii(std::string_view(reinterpret_cast<const char*>(inflated->data()), inflated->size()))) {
-        restored = recovery.ABRecoveryFromDataString(
-            std::string_view(reinterpret_cast<const char*>(inflated->data()), inflated->size()), this);
-    } else {
-        readable = false;
-    }
+    const ContactsArchiveRestore restored = restoreContactsArchive(archive.value_or(""), payload, this);
     removeTemporary(archive.value_or(""));
-    removeTemporary(cards);
 
     DSDataManagerResult result;
-    result.description = fnd::format(fnd::localizedString("联系人：新增%d"), {restored.added});
+    result.description = fnd::format(fnd::localizedString("联系人：新增%d"), {restored.result.added});
     // The added count is not the whole report: a payload that cannot be read, or cards that
     // could not be saved, is a failed restore.
-    result.code = (!readable || restored.total < 0 || restored.failed > 0) ? 2 : 0;
+    result.code = restored.succeeded() ? 0 : 2;
     return result;
 }
 
