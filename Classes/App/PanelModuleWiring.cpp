@@ -11,6 +11,7 @@
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "CallIntercepter/CISettings.h"
 #include "CallIntercepter/DownloadBlockList.h"
+#include "ContactsBackup/ContactsViewController.h"
 #include "DeviceCare/BatteryViewController.h"
 #include "DeviceCare/ChargeStateMachine.h"
 #include "Foundation/Bundle.h"
@@ -180,6 +181,7 @@ void wirePanelModules(MainPanelModules& m) {
     m.traffic = std::make_shared<TrafficFigures>();
     m.charge = std::make_shared<ChargeFigures>();
     m.battery = [] { return std::make_shared<BatteryViewController>(); };
+    m.contactsBackup = [] { return std::make_shared<ContactsViewController>(); };
     m.trafficScreen = [] { return std::make_shared<WWANDataTrackViewController>(); };
     m.trafficGuide = [](MainPanelModules::Screen home) -> MainPanelModules::Screen {
         auto guide = std::make_shared<NetworkTrafficSettingGuideViewController>();
