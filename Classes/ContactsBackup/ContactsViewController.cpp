@@ -39,6 +39,9 @@ std::int32_t storedCount(const char* key) {
     return n == Configuration::kNoInt ? 0 : n;
 }
 
+// The information lines' slate, dark enough to read on their grey-blue rows.
+ui::Color infoTextColor() { return ui::Color::rgb255(64, 75, 82); }
+
 // The new-contacts note's red, dark enough to read on the row's light background.
 ui::Color noteRed() { return ui::Color::rgb255(204, 0, 0); }
 }  // namespace
@@ -130,7 +133,7 @@ std::shared_ptr<ui::TableViewCell> ContactsViewController::infoCell(ui::TableVie
         cell->setBackgroundColor(ui::Color::rgb255(202, 209, 217));
         auto label = std::make_shared<ui::Label>(ui::Rect(13, 9, 285, 16));
         label->setBackgroundColor(ui::Color::clear());
-        label->setTextColor(ui::Color::rgb255(80, 93, 101));
+        label->setTextColor(infoTextColor());
         label->setFont(ui::Font::boldSystemFontOfSize(13));
         label->setTag(kInfoLabelTag);
         cell->contentView().addSubview(label);

@@ -32,7 +32,8 @@ void DSTypePickerController::viewDidLoad() {
 
     actionButton_ = std::make_shared<ui::Button>(ui::Rect(10, imgvTableBg_->frame().maxY() + 10, 300, 35));
     actionButton_->setBackgroundImage(kit::stretchable(ui::Image::imageNamed("login_button.png"), 7, 0));
-    actionButton_->setTitleColor(ui::Color::rgb255(72, 196, 24));
+    // The kit's dark button green: the lighter leaf green does not read on the pale button.
+    actionButton_->setTitleColor(ui::Color::rgb255(38, 111, 21));
     actionButton_->titleLabel().setFont(ui::Font::boldSystemFontOfSize(15));
     actionButton_->addTarget(this, [this] { buttonTapped(); }, ui::ControlEventTouchUpInside);
     view()->addSubview(actionButton_);
