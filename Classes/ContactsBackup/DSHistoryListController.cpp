@@ -6,6 +6,7 @@
 #include "ContactsBackup/DSNetworkAPIDelete.h"
 #include "ContactsBackup/DSNetworkAPIInventory.h"
 #include "ContactsBackup/DSNetworkAPIRestore.h"
+#include "ContactsBackup/DSNormalCell.h"
 #include "ContactsBackup/DSRestoreViewController.h"
 #include "ContactsBackup/DSScreenSupport.h"
 #include "ContactsBackup/DSTransferTypeConfigration.h"
@@ -99,13 +100,23 @@ std::string DSHistoryListController::detailText(const Record& record) const {
 
 std::shared_ptr<ui::TableViewCell> DSHistoryListController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
     auto cell = table.dequeueReusableCellWithIdentifier("Cell");
-    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "Cell");
+    if (!cell) {
+        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "Cell");
+        cell->detailTextLabel()->setTextColor(DSNormalCell::detailColor());
+        // The rows describe the user's own backups; the delete button may shorten them.
+        cell->textLabel()->setShowsUserData(true);
+        cell->detailTextLabel()->setShowsUserData(true);
+    }
     const Record& record = tableDataArray_.at(std::size_t(indexPath.row));
     const fnd::Value& row = DSTransferTypeConfigration::sharedTransferTypeConfigration().row(typeID_);
     cell->imageView()->setImage(ui::Image::imageNamed(row["Icon"].asString("")));
     cell->textLabel()->setText(dateText(record));
     cell->detailTextLabel()->setText(detailText(record));
     return cell;
+}
+
+std::optional<std::string> DSHistoryListController::titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&, ui::IndexPath) {
+    return localizedString("Delete");
 }
 
 void DSHistoryListController::rightButtonTapped() {

@@ -44,6 +44,8 @@ public:
         return ui::TableViewCellEditingStyle::Delete;
     }
     void didSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
+    // The app's own word on the delete button, which the platform would give in English.
+    std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&, ui::IndexPath) override;
 
     void rightButtonTapped();
     bool canBePicked(int type) const;
