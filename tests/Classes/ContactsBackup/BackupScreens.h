@@ -9,6 +9,7 @@
 #include "ContactsBackup/GlobalDictionary.h"
 #include "Device/AddressBook.h"
 #include "Device/EventStore.h"
+#include "Foundation/Format.h"
 #include "support/Popups.h"
 #include "support/Texts.h"
 
@@ -47,6 +48,12 @@ protected:
     void countEvents() {
         BKCalendarFormatter::sharedBKCalendarFormatter().updateEventsCount();
         driver.wait(1);
+    }
+    // The backup service's last request, as the service read its parameters.
+    svc::BackupService::Request lastBackupRequest() const {
+        auto r = backup->lastRequest();
+        auto q = r ? svc::BackupService::decode(r->path, r->queryValue("parae")) : std::nullopt;
+        return q ? *q : svc::BackupService::Request{};
     }
     // The newest alert's title and message, "<none>" without one.
     static std::string alertText() {
