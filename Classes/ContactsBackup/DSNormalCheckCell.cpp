@@ -32,7 +32,6 @@ DSNormalCheckCell::DSNormalCheckCell(ui::TableViewCellStyle style, const std::st
     checkButton_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, kCheckAccessorySide, kCheckAccessorySide));
     checkButton_->setContentMode(ui::ContentMode::Center);
     checkButton_->setBackgroundColor(ui::Color::clear());
-    checkButton_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     checkButton_->setImage(ui::Image::imageNamed("ds_cell_button_checkup.png"));
     checkmark_ = makeCheckmark();
     checkButton_->addSubview(checkmark_);
