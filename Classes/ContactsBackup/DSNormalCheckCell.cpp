@@ -1,9 +1,11 @@
 #include "ContactsBackup/DSNormalCheckCell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "UI/Image.h"
 #include "UI/ImageView.h"
+#include "UI/Label.h"
 
 namespace {
 constexpr double kCheckAccessorySide = 40, kCheckmarkSide = 19, kCheckFlipSeconds = 0.25;
@@ -49,6 +51,15 @@ void DSNormalCheckCell::checkButtonTapped() {
 }
 
 void DSNormalCheckCell::layoutSubviews() {
+    // The accessory stands as tall as the row, less a margin, so that the mark sits in its box.
+    checkButton_->setFrame(ui::Rect(0, 0, kCheckAccessorySide, std::max(kCheckAccessorySide, bounds().height() - 4)));
     DSNormalCell::layoutSubviews();
     placeCheckmark(*checkmark_, bounds().height());
+    // The texts end where the accessory begins.
+    const double room = contentView().bounds().width() - titleLabel().frame().x();
+    for (ui::Label* label : {&titleLabel(), &detailLabel()}) {
+        ui::Rect f = label->frame();
+        f.size.width = std::min(200.0, room);
+        label->setFrame(f);
+    }
 }
