@@ -107,14 +107,12 @@ std::int32_t DSBackupViewController::itemNumberOfType(int type) {
 }
 
 void DSBackupViewController::showIndicator() {
-    static const char* const kTexts[] = {
-        "",
+    static const char* const kWarnings[] = {
         "Can not backup your addresses, You must athorize the app can access your addresses",
         "Can not backup your calendars, You must athorize the app can access your calendars",
         "Can not backup your addresses and calendars, You must athorize the app can access your addresses and calendars",
     };
-    const int bits = getAuthorizedStatus(*this) & 3;
-    setIndicatorText(bits ? localizedString(kTexts[bits]) : std::string());
+    showAuthorisationWarning(kWarnings);
 }
 
 std::shared_ptr<ui::TableViewCell> DSBackupViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {

@@ -189,19 +189,8 @@ void DSHistoryListController::restoreRecordBlock(const Record& record) {
         appendNewLineString(report, result->desc);
     } else {
         BackgroundTaskHelper::setTitle(localizedString("正在恢复数据..."), "", true);
-        const auto& config = DSTransferTypeConfigration::sharedTransferTypeConfigration();
-        for (const fnd::Value& item : *result->items()) {
-            const int type = int(item[backupitem::kType].asInt(0));
-            std::optional<DSDataManagerResult> done;
-            if (auto manager = dsjob::managerForType(type, this, "RestoringDescription"))
-                done = manager->restoreData(item[backupitem::kData].asData());
-            if (done && done->code == 0) {
-                ++restored;
-                if (!done->description.empty()) appendNewLineString(report, done->description);
-            } else {
-                appendNewLineFormat(report, localizedString("%@：恢复失败。"), {localizedString(config.row(type)["Title"].asString(""))});
-            }
-        }
+        for (const fnd::Value& item : *result->items())
+            if (dsjob::restoreItem(item, this, report, "%@：恢复失败。")) ++restored;
     }
     auto self = std::static_pointer_cast<DSHistoryListController>(shared_from_this());
     const std::int64_t traffic = result ? result->networkUsage : 0;

@@ -29,15 +29,9 @@ DSHistoryViewController::DSHistoryViewController()
 DSHistoryViewController::~DSHistoryViewController() = default;
 
 void DSHistoryViewController::viewDidLoad() {
-    view()->setBackgroundColor(dslook::viewBackground());
-    const double tableHeight = kRowHeight * double(typeRows().size());
-    auto table = dslook::panelTable(ui::Rect(10, 10, 300, tableHeight), kRowHeight);
-    table->setDataSource(this);
-    table->setDelegate(this);
-    setTable(table);
-    imgvTableBg_ = dslook::panelBackground(tableHeight + 20);
-    view()->addSubview(imgvTableBg_);
-    view()->addSubview(table);
+    const dslook::Panel panel = dslook::addPanel(*view(), int(typeRows().size()), kRowHeight, this, this);
+    setTable(panel.table);
+    imgvTableBg_ = panel.background;
     selectedIndex_ = -1;
 }
 

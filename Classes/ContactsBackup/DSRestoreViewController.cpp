@@ -64,14 +64,12 @@ bool DSRestoreViewController::canBePicked(int type) {
 }
 
 void DSRestoreViewController::showIndicator() {
-    static const char* const kTexts[] = {
-        "",
+    static const char* const kWarnings[] = {
         "Can not restore your addresses, You must athorize the app can access your addresses",
         "Can not restore your calendars, You must athorize the app can access your calendars",
         "Can not restore your addresses and calendars, You must athorize the app can access your addresses and calendars",
     };
-    const int bits = getAuthorizedStatus(*this) & 3;
-    setIndicatorText(bits ? localizedString(kTexts[bits]) : std::string());
+    showAuthorisationWarning(kWarnings);
 }
 
 std::shared_ptr<ui::TableViewCell> DSRestoreViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
@@ -136,17 +134,8 @@ void DSRestoreViewController::restoreJob(const std::vector<int>& types) {
         if (const fnd::Array* items = result->items()) {
             BackgroundTaskHelper::setTitle(localizedString("正在恢复数据..."), "", true);
             for (const fnd::Value& item : *items) {
-                const int type = int(item[backupitem::kType].asInt(0));
-                restored.insert(type);
-                std::optional<DSDataManagerResult> done;
-                if (auto manager = dsjob::managerForType(type, this, "RestoringDescription"))
-                    done = manager->restoreData(item[backupitem::kData].asData());
-                if (done && done->code == 0) {
-                    if (!done->description.empty()) appendNewLineString(text, done->description);
-                } else {
-                    appendNewLineFormat(text, localizedString("%@：恢复失败"), {localizedString(config.row(type)["Title"].asString(""))});
-                    ++failures;
-                }
+                restored.insert(int(item[backupitem::kType].asInt(0)));
+                if (!dsjob::restoreItem(item, this, text, "%@：恢复失败")) ++failures;
             }
         }
         // A type the service holds no backup of gets its line even when the service sent no item

@@ -3,6 +3,7 @@
 #include "AppShell/Configuration.h"
 #include "AppShell/FeatureCount.h"
 #include "ContactsBackup/DSDataManager.h"
+#include "ContactsBackup/DSNetworkResult.h"
 #include "ContactsBackup/DSTransferTypeConfigration.h"
 #include "ContactsBackup/GlobalDictionary.h"
 #include "ContactsBackup/MutableString+DSBackup.h"
@@ -32,6 +33,17 @@ std::shared_ptr<ui::TableView> panelTable(const ui::Rect& frame, double rowHeigh
 }
 
 bool calendarCountRunning() { return GlobalDictionary::objectForKey("KeyFetchSchedulesStatus").truth(); }
+
+Panel addPanel(ui::View& view, int rows, double rowHeight, ui::TableViewDataSource* source, ui::TableViewDelegate* delegate) {
+    view.setBackgroundColor(viewBackground());
+    const double height = rowHeight * rows;
+    Panel panel{panelTable(ui::Rect(10, 10, 300, height), rowHeight), panelBackground(height + 20)};
+    panel.table->setDataSource(source);
+    panel.table->setDelegate(delegate);
+    view.addSubview(panel.background);
+    view.addSubview(panel.table);
+    return panel;
+}
 }  // namespace dslook
 
 namespace dsjob {
@@ -43,6 +55,19 @@ std::shared_ptr<DSDataManager> managerForType(int type, DSDataManagerDelegate* d
     manager->setTypeID(type);
     manager->setDes(fnd::localizedString(row[desKey].asString("")));
     return manager;
+}
+
+bool restoreItem(const fnd::Value& item, DSDataManagerDelegate* delegate, std::string& text, const char* failureFormat) {
+    const int type = int(item[backupitem::kType].asInt(0));
+    std::optional<DSDataManagerResult> done;
+    if (auto manager = managerForType(type, delegate, "RestoringDescription")) done = manager->restoreData(item[backupitem::kData].asData());
+    if (done && done->code == 0) {
+        if (!done->description.empty()) appendNewLineString(text, done->description);
+        return true;
+    }
+    const fnd::Value& row = DSTransferTypeConfigration::sharedTransferTypeConfigration().row(type);
+    appendNewLineFormat(text, fnd::localizedString(failureFormat), {fnd::localizedString(row["Title"].asString(""))});
+    return false;
 }
 
 std::uint64_t trafficKilobytes(std::int64_t bytes) {

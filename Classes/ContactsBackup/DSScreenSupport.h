@@ -7,12 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "Foundation/Value.h"
 #include "UI/Color.h"
 #include "UI/Geometry.h"
 
 namespace ui {
 class ImageView;
 class TableView;
+class TableViewDataSource;
+class TableViewDelegate;
+class View;
 }  // namespace ui
 class DSDataManager;
 class DSDataManagerDelegate;
@@ -25,6 +29,12 @@ std::shared_ptr<ui::ImageView> panelBackground(double height);
 std::shared_ptr<ui::TableView> panelTable(const ui::Rect& frame, double rowHeight);
 // Whether the calendar count is running now.
 bool calendarCountRunning();
+// The backup screens' panel: a table of `rows` rows over the header image, both added to `view`.
+struct Panel {
+    std::shared_ptr<ui::TableView> table;
+    std::shared_ptr<ui::ImageView> background;
+};
+Panel addPanel(ui::View& view, int rows, double rowHeight, ui::TableViewDataSource* source, ui::TableViewDelegate* delegate);
 }  // namespace dslook
 
 namespace dsjob {
@@ -33,6 +43,10 @@ inline constexpr int kContacts = 1, kCalendar = 8;
 // A manager of the type's "DataManagerClass", set up for one read or restore; null when the type
 // has no row or its class is no data manager.
 std::shared_ptr<DSDataManager> managerForType(int type, DSDataManagerDelegate* delegate, const char* desKey);
+// Restores one downloaded item ("Type", "Data") through its type's manager and adds its line to
+// the text: the manager's own on success, else `failureFormat` filled with the type's title.
+// True when the item was restored.
+bool restoreItem(const fnd::Value& item, DSDataManagerDelegate* delegate, std::string& text, const char* failureFormat);
 // Kilobytes as the result lines show traffic: truncated, but 1 for any traffic under 1 KB.
 std::uint64_t trafficKilobytes(std::int64_t bytes);
 // Appends "消耗流量：%lluK".

@@ -2,6 +2,7 @@
 
 #include "AppShell/Configuration.h"
 #include "Foundation/Bundle.h"
+#include "ContactsBackup/ViewController+DSAuthorizedStatus.h"
 #include "TrelvaneWorks/CustomAlertView.h"
 #include "TrelvaneWorks/KitSupport.h"
 #include "UI/Button.h"
@@ -19,16 +20,9 @@ DSTypePickerController::DSTypePickerController(ui::TableViewStyle style) : DSTyp
 DSTypePickerController::~DSTypePickerController() = default;
 
 void DSTypePickerController::viewDidLoad() {
-    view()->setBackgroundColor(dslook::viewBackground());
-    const double tableHeight = kRowHeight * double(typeRows().size());
-    auto table = dslook::panelTable(ui::Rect(10, 10, 300, tableHeight), kRowHeight);
-    table->setDataSource(this);
-    table->setDelegate(this);
-    setTable(table);
-
-    imgvTableBg_ = dslook::panelBackground(tableHeight + 20);
-    view()->addSubview(imgvTableBg_);
-    view()->addSubview(table);
+    const dslook::Panel panel = dslook::addPanel(*view(), int(typeRows().size()), kRowHeight, this, this);
+    setTable(panel.table);
+    imgvTableBg_ = panel.background;
 
     actionButton_ = std::make_shared<ui::Button>(ui::Rect(10, imgvTableBg_->frame().maxY() + 10, 300, 35));
     actionButton_->setBackgroundImage(kit::stretchable(ui::Image::imageNamed("login_button.png"), 7, 0));
@@ -145,4 +139,9 @@ void DSTypePickerController::reloadChoices(bool backup) {
 void DSTypePickerController::dressRow(DSNormalCheckCell& cell, bool pickable) {
     cell.titleLabel().setEnabled(pickable);
     cell.selectionStyle = pickable ? ui::TableViewCellSelectionStyle::Gray : ui::TableViewCellSelectionStyle::None;
+}
+
+void DSTypePickerController::showAuthorisationWarning(const char* const (&keys)[3]) {
+    const int bits = getAuthorizedStatus(*this) & 3;
+    setIndicatorText(bits ? fnd::localizedString(keys[bits - 1]) : std::string());
 }

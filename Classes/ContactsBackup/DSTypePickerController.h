@@ -68,6 +68,9 @@ public:
 
     // The warning under the button: emptied (height 0) for an empty text.
     void setIndicatorText(const std::string& text);
+    // The warning for what the app may not access now: the text key for the address book alone,
+    // the calendars alone and both; none when both are allowed.
+    void showAuthorisationWarning(const char* const (&keys)[3]);
 
 protected:
     // Rebuilds the checked rows from the stored states and reloads the list.
