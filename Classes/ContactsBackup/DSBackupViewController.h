@@ -2,7 +2,8 @@
 // The backup screen: the types with their item counts, checked as last chosen; the button reads
 // each checked type on the device and uploads it. Before the upload it makes sure the user is
 // logged in and, every three days, that a legacy account is activated and that the account has a
-// user name of its own.
+// user name of its own. After each successful upload it posts "BackupContactsOkNotification" or
+// "BackupCalendarsOkNotification" on the main queue, with the items uploaded as the user info.
 #include <atomic>
 #include <cstdint>
 #include <memory>

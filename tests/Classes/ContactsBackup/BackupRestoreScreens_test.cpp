@@ -3,10 +3,12 @@
 #include "AccountCentre/UCLoginViewController.h"
 #include "AccountCentre/UCModifyUserNameController.h"
 #include "AppShell/Configuration.h"
+#include "AppShell/LocalNotificationSchedule.h"
 #include "BackupScreens.h"
 #include "ContactsBackup/DSBackupViewController.h"
 #include "ContactsBackup/DSRestoreViewController.h"
 #include "Foundation/Clock.h"
+#include "Foundation/NotificationCenter.h"
 #include "UI/Label.h"
 
 namespace backupscreens {
@@ -133,6 +135,22 @@ TEST_F(BackupRestoreScreens, AnEmptyCalendarStoresItsOwnCountNotTheContacts) {
     EXPECT_EQ(popups::alert() ? popups::alert()->title() : "", tr("Backup successfully"));
     EXPECT_EQ(Configuration::intForKey("KeyContactsNumberBackup"), 3);
     EXPECT_EQ(Configuration::intForKey("KeyCalendarNumberBackup"), 0);
+}
+
+TEST_F(BackupRestoreScreens, AContactsBackupClearsItsReminderAndTellsWhoListens) {
+    signIn("alice");
+    addPeople(4);
+    LocalNotificationSchedule::presentBackupAddressBookLocalNotification(true);
+    ui::Application::sharedApplication().setApplicationIconBadgeNumber(3);
+    fnd::Value posted;
+    const auto token = fnd::NotificationCenter::defaultCenter().addObserver(
+        "BackupContactsOkNotification", [&](const fnd::Notification& n) { posted = n.userInfo; });
+    openBackup();
+    tapBackup();
+    fnd::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_FALSE(LocalNotificationSchedule::isHaveLocalNotificationType("BackupAddressBook"));
+    EXPECT_EQ(ui::Application::sharedApplication().applicationIconBadgeNumber(), 2);
+    EXPECT_EQ(posted, fnd::Value(4)) << "the count goes with the notification";
 }
 
 TEST_F(BackupRestoreScreens, WhileTheCalendarCountRunsItsRowReadsReadingAndStartsUnchecked) {
