@@ -13,7 +13,6 @@
 #include "ContactsBackup/RequestURL.h"
 #include "ContactsBackup/ResponseParser.h"
 #include "ContactsBackup/ViewController+BackupLogin.h"
-#include "ContactsBackup/ViewController+DSAuthorizedStatus.h"
 #include "Device/EventStore.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"

@@ -13,7 +13,6 @@
 #include "ContactsBackup/HumanReadable.h"
 #include "ContactsBackup/MutableString+DSBackup.h"
 #include "ContactsBackup/ViewController+BackupLogin.h"
-#include "ContactsBackup/ViewController+DSAuthorizedStatus.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DateFormatter.h"
@@ -124,12 +123,7 @@ void DSHistoryListController::rightButtonTapped() {
     if (rightButton_) rightButton_->setTitle(localizedString(table_->isEditing() ? "Done" : "Edit"));
 }
 
-bool DSHistoryListController::canBePicked(int type) const {
-    const int bits = getAuthorizedStatus(*this);
-    if (type == dsjob::kCalendar) return !(bits & dsauth::kCalendarsDenied);
-    if (type == dsjob::kContacts) return !(bits & dsauth::kAddressBookDenied);
-    return true;
-}
+bool DSHistoryListController::canBePicked(int type) const { return dsjob::typeAuthorized(*this, type); }
 
 void DSHistoryListController::showAlert(std::shared_ptr<ui::AlertView> alert, int tag) {
     if (alert_) alert_->setDelegate(nullptr);

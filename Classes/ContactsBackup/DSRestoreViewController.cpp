@@ -7,7 +7,6 @@
 #include "ContactsBackup/DSTransferTypeConfigration.h"
 #include "ContactsBackup/MutableString+DSBackup.h"
 #include "ContactsBackup/ViewController+BackupLogin.h"
-#include "ContactsBackup/ViewController+DSAuthorizedStatus.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Format.h"
 #include "Foundation/NotificationCenter.h"
@@ -56,12 +55,7 @@ void DSRestoreViewController::viewWillDisappear(bool animated) {
     fnd::NotificationCenter::defaultCenter().removeObserversFor(this);
 }
 
-bool DSRestoreViewController::canBePicked(int type) {
-    const int bits = getAuthorizedStatus(*this);
-    if (type == dsjob::kContacts) return !(bits & dsauth::kAddressBookDenied);
-    if (type == dsjob::kCalendar) return !(bits & dsauth::kCalendarsDenied);
-    return true;
-}
+bool DSRestoreViewController::canBePicked(int type) { return dsjob::typeAuthorized(*this, type); }
 
 void DSRestoreViewController::showIndicator() {
     static const char* const kWarnings[] = {

@@ -7,6 +7,7 @@
 #include "ContactsBackup/DSTransferTypeConfigration.h"
 #include "ContactsBackup/GlobalDictionary.h"
 #include "ContactsBackup/MutableString+DSBackup.h"
+#include "ContactsBackup/ViewController+DSAuthorizedStatus.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/DispatchQueue.h"
 #include "TrelvaneWorks/KitSupport.h"
@@ -77,6 +78,13 @@ std::uint64_t trafficKilobytes(std::int64_t bytes) {
 
 void appendTrafficLine(std::string& text, std::int64_t bytes) {
     appendNewLineFormat(text, fnd::localizedString("消耗流量：%lluK"), {static_cast<unsigned long long>(trafficKilobytes(bytes))});
+}
+
+bool typeAuthorized(const ui::ViewController& vc, int type) {
+    const int bits = getAuthorizedStatus(vc);
+    if (type == kContacts) return !(bits & dsauth::kAddressBookDenied);
+    if (type == kCalendar) return !(bits & dsauth::kCalendarsDenied);
+    return true;
 }
 
 void countIfJoined(int event) {

@@ -17,6 +17,7 @@ class TableView;
 class TableViewDataSource;
 class TableViewDelegate;
 class View;
+class ViewController;
 }  // namespace ui
 class DSDataManager;
 class DSDataManagerDelegate;
@@ -51,6 +52,9 @@ bool restoreItem(const fnd::Value& item, DSDataManagerDelegate* delegate, std::s
 std::uint64_t trafficKilobytes(std::int64_t bytes);
 // Appends "消耗流量：%lluK".
 void appendTrafficLine(std::string& text, std::int64_t bytes);
+// Whether the app may write the type's data on the device now (the address book for contacts,
+// the calendars for the calendar); other types always.
+bool typeAuthorized(const ui::ViewController& vc, int type);
 // Counts a usage event when the user takes part in the usage programme.
 void countIfJoined(int event);
 // Runs the block on the main queue, later.

@@ -1,19 +1,14 @@
 #include "ContactsBackup/DSTypePickerController.h"
 
 #include "AppShell/Configuration.h"
-#include "Foundation/Bundle.h"
 #include "ContactsBackup/ViewController+DSAuthorizedStatus.h"
+#include "Foundation/Bundle.h"
 #include "TrelvaneWorks/CustomAlertView.h"
 #include "TrelvaneWorks/KitSupport.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
-
-namespace {
-constexpr int kCalendarTypeOfPicker = 8;
-}
-
 
 DSTypePickerController::DSTypePickerController(ui::TableViewStyle style) : DSTypeListViewController(style) {}
 
@@ -98,7 +93,7 @@ void DSTypePickerController::initCheckedIndexSetWithBackupFlag(bool backup) {
         const int type = typeIdAt(row);
         const fnd::Value stored = Configuration::objectForKey(std::to_string(type), backup);
         bool checked = stored.isNull() || stored.truth();
-        if (type == kCalendarTypeOfPicker && dslook::calendarCountRunning()) checked = false;
+        if (type == dsjob::kCalendar && dslook::calendarCountRunning()) checked = false;
         if (checked && canBePicked(type)) checkedRows_.insert(row);
     }
 }
