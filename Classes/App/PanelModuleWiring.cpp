@@ -12,6 +12,7 @@
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "CallIntercepter/CISettings.h"
 #include "CallIntercepter/DownloadBlockList.h"
+#include "ContactsBackup/ContactsViewController.h"
 #include "DeviceCare/BatteryViewController.h"
 #include "DeviceCare/BounceBallViewController.h"
 #include "DeviceCare/ChargeStateMachine.h"
@@ -218,6 +219,7 @@ void wirePanelModules(MainPanelModules& m) {
     // The scan lives on its thread and in the enumeration it starts until its last write.
     m.mediaSizeScan = [] { fnd::Thread::detachNewThread([] { std::make_shared<DiskScan>()->scan(); }); };
     wireDeviceCareHealth(DeviceCareHost::shared());
+    m.contactsBackup = [] { return std::make_shared<ContactsViewController>(); };
     m.trafficScreen = [] { return std::make_shared<WWANDataTrackViewController>(); };
     m.trafficGuide = [](MainPanelModules::Screen home) -> MainPanelModules::Screen {
         auto guide = std::make_shared<NetworkTrafficSettingGuideViewController>();

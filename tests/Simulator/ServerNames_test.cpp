@@ -20,6 +20,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
+#include "SimWalk.h"
 #include "Net/URLConnection.h"
 #include "NetworkTraffic/CarrierServiceHelper.h"
 #include "Scanner/YKDataService.h"

@@ -299,7 +299,9 @@ TEST_F(AppShellTest, NotificationTapsOnlyWhileInactive) {
     d.didReceiveLocalNotification(app, noKey);
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     d.didReceiveLocalNotification(app, n);
-    EXPECT_EQ(nav->viewControllers().size(), 1u);  // back at the home panel, which opens the module
+    // Back at the home panel, which opens the backup home over itself.
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(nav->topViewController()->className(), "ContactsViewController");
 }
 
 // What a killed run left half done is put right at the next launch, before the app reads anything:
