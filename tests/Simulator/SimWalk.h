@@ -57,10 +57,11 @@ inline const int kScreenHeights[] = {480, 568};
 
 // Runs a walk as a user would, on a phone `height` points tall, with the screen checked after every
 // command (--check): the run fails at the first line that leads to a missing picture or text, or to
-// a text cut, covered or under its contrast (Platform/UI/ScreenCheck.h).
+// a text cut, covered or under its contrast (Platform/UI/ScreenCheck.h). The loopback services run
+// only when the walk needs them.
 inline SimRun runWalk(const std::string& home, const std::string& script, int height, const std::string& options = {},
-                      const std::string& sim = kSim) {
-    return runScript(home, script, "--check --screen " + std::to_string(height) + " " + options, sim);
+                      const std::string& sim = kSim, bool services = false) {
+    return runScript(home, script, "--check --screen " + std::to_string(height) + " " + options, sim, services);
 }
 
 inline const char* kFirstRunWalk = R"(# first run: agreement, introduction, home panel
