@@ -1,7 +1,7 @@
-// The device care tools walked as a user would, on both screen heights: the disk scan on a phone
-// with 2 GiB free, the memory accelerator, a shake that wins the prize draw, the system
-// information, the disk-clean help, the tips and the winning records; and the device facts the
-// script sets, which the next run still has.
+// The device care tools walked as a user would, on both screen heights with the screen check: the
+// disk scan on a phone with 2 GiB free, the memory accelerator, a shake that wins the prize draw,
+// the system information, the disk-clean help, the tips and the winning records; and the device
+// facts the script sets, which the next run still has.
 #include "SimWalk.h"
 
 namespace {
@@ -57,16 +57,15 @@ back
 }  // namespace
 
 TEST(HalvernSim, DeviceCareWalkDrawsEveryScreenWithItsPicturesAndTexts) {
-    for (const std::string height : {"480", "568"}) {
+    for (const int height : kScreenHeights) {
         SCOPED_TRACE(height);
-        const std::string home = fnd::Sandbox::tmp() + "/phone" + height;
-        const std::string shots = fnd::Sandbox::tmp() + "/shots" + height;
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        const std::string shots = fnd::Sandbox::tmp() + "/shots" + std::to_string(height);
         fs::create_directories(shots);
         std::string walk = std::string(kDeviceCareWalk);
         for (auto at = walk.find("SHOT-"); at != std::string::npos; at = walk.find("SHOT-", at)) walk.replace(at, 5, shots + "/");
-        SimRun r = runScript(home, std::string(kFirstRunWalk) + "alert \"Allow\"\n" + walk, "--screen " + height, kSim, true);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + "alert \"Allow\"\n" + walk, height, {}, kSim, true);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
         for (const char* shot : {"disk", "help", "system", "memory", "prize", "tips"})
             EXPECT_EQ(slurpFile(shots + "/" + shot + ".png").substr(1, 3), "PNG") << shot;
     }

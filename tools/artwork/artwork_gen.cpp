@@ -578,9 +578,12 @@ void dotRecipe(Job& j) {
     setColor(cr, c);
     cairo_fill(cr);
     if (j.opt("shine") == "1") {  // a lit sphere: shade towards the lower right, a highlight above left
+        // glint: the highlight's strength at its centre, scaling the whole highlight; a dial with
+        // white text over it needs a faint one.
+        const double glint = j.num("glint", 0.75);
         cairo_pattern_t* p = cairo_pattern_create_radial(j.w * 0.35, j.h * 0.3, 0, j.w / 2, j.h / 2, r);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0.75);
-        cairo_pattern_add_color_stop_rgba(p, 0.35, 1, 1, 1, 0.1);
+        cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, glint);
+        cairo_pattern_add_color_stop_rgba(p, 0.35, 1, 1, 1, glint * 0.1 / 0.75);
         cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0.35);
         cairo_set_source(cr, p);
         cairo_arc(cr, j.w / 2, j.h / 2, r, 0, 2 * M_PI);

@@ -11,6 +11,7 @@
 #include "DeviceCare/DeviceCareFiles.h"
 #include "DeviceCare/HigherScoreStrategyViewController.h"
 #include "DeviceCare/WinningRecords.h"
+#include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
 #include "PrizeDraw/PrizeDrawService.h"
@@ -209,7 +210,11 @@ TEST_F(Game, TheBoardShowsTheTotalAsThreeDigits) {
 }
 
 TEST_F(Game, WithTheDrawTheResultWaitsForTheAnswerOrTheTimeOut) {
-    svc::PrizeDrawService service("0123456789", "abcdefgh", "http://www.halvern.example");
+    // The service shares the app's token wrapper: with any other it refuses the ask at once, and
+    // the refusal, not the silence, would decide when the board comes.
+    const fnd::Bundle& bundle = fnd::Bundle::main();
+    svc::PrizeDrawService service(bundle.settingString("PrizeDrawTokenPrefix"), bundle.settingString("PrizeDrawTokenSuffix"),
+                                  "http://www.halvern.example");
     ASSERT_TRUE(service.start());
     service.setAnswer(svc::PrizeDrawService::Answer::Silent);
     ServiceHosts::setBaseURL(ServiceHosts::Service::PrizeDraw, service.baseURL());
@@ -218,6 +223,8 @@ TEST_F(Game, WithTheDrawTheResultWaitsForTheAnswerOrTheTimeOut) {
     // No answer: the board at the client's 10-second limit.
     auto game = play();
     ASSERT_TRUE(game->shakeResponse());
+    ASSERT_TRUE(service.waitForRequests(1));
+    ASSERT_EQ(service.asks().size(), 1u) << "the ask was refused";
     driver.wait(9.9);
     EXPECT_FALSE(game->scoreBulletin());
     driver.wait(0.2);

@@ -21,6 +21,7 @@
 #include "TrelvaneWorks/CustomPageControl.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "UI/ScreenCheck.h"
 #include "UI/TableViewCell.h"
 #include "support/Popups.h"
 #include "support/Shell.h"
@@ -193,6 +194,19 @@ TEST_F(Disk, TheDialCountsTheUsedShareUpAndTheFreeShareDown) {
     driver.wait(0.021);
     EXPECT_EQ(dial.percent(), 0);
     EXPECT_FALSE(dial.isCounting());
+}
+
+// The dial's white percentage and caption stand on the green disc, its highlight and the grey
+// sector: readable once the count and the bounce are over, whatever the share.
+TEST_F(Disk, TheDialsTextsReadOnTheDiscAtEveryShare) {
+    for (std::uint64_t freeGiB : {16, 15, 8, 2, 0}) {
+        SCOPED_TRACE(freeGiB);
+        disk(freeGiB * kGiB, 16 * kGiB);
+        open();
+        driver.wait(3.5);
+        EXPECT_EQ(ui::screenCheckReport(), "");
+        pop();
+    }
 }
 
 TEST_F(Disk, TheDialWithdrawsTheLowSpaceReminderOnceThereIsRoom) {
