@@ -4,8 +4,10 @@
 #include "SimWalk.h"
 
 TEST(GameShareWalk, TheScoreBoardSharesTheScoreOnTheMicroblog) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + R"walk(alert "Allow"
+    for (const int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + R"walk(alert "Allow"
 prize none
 shake
 wait 12
@@ -20,6 +22,7 @@ expect "摇一摇，帮您养成经常保养手机和锻炼身体的好习惯"
 type "\n"
 wait 2
 expect "微博发送成功！"
-)walk", "", kSim, true);
-    EXPECT_EQ(r.status, 0) << r.err;
+)walk", height, {}, kSim, true);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
 }
