@@ -11,6 +11,10 @@ set(HALVERN_COMMON_HEADERS <algorithm> <cmath> <cstdint> <functional> <map> <mem
 function(_halvern_unity target)
   if(HALVERN_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A batch includes its source files, so GCC reads a type in a file's unnamed namespace as a
+    # header's and warns on every class of that file that uses one; compiled file by file, no
+    # such class leaves its file.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

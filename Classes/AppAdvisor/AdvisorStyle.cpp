@@ -12,6 +12,8 @@
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
+#include "UI/TableView.h"
+#include "UI/TableViewCell.h"
 
 namespace advisor {
 
@@ -48,6 +50,18 @@ void showToast(ui::View& in, const std::string& message) {
     auto toast = std::make_shared<CustomAlertView>(message, CustomAlertView::Middle, 2, std::weak_ptr<CustomAlertViewDelegate>(), 2.5,
                                                    std::nullopt, std::vector<std::string>{});
     toast->showInView(in);
+}
+
+std::shared_ptr<ui::TableViewCell> noDataCell(ui::TableView& table) {
+    static constexpr const char* kIdentifier = "SoftNoDataIdentifier";
+    auto cell = table.dequeueReusableCellWithIdentifier(kIdentifier);
+    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kIdentifier);
+    cell->textLabel()->setText(text("NoData"));
+    cell->textLabel()->setTextAlignment(ui::TextAlignment::Center);
+    cell->textLabel()->setTextColor(grey());
+    cell->textLabel()->setFont(ui::Font::systemFontOfSize(15));
+    cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+    return cell;
 }
 
 std::shared_ptr<ui::Control> makeNetworkErrorPanel(const ui::Rect& frame, std::function<void()> tapped) {

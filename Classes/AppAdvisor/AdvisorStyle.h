@@ -14,6 +14,8 @@
 namespace ui {
 class Control;
 class NavigationController;
+class TableView;
+class TableViewCell;
 class View;
 class ViewController;
 }  // namespace ui
@@ -39,6 +41,8 @@ void showToast(ui::View& in, const std::string& text);
 // The error panel of the lists: the "network_error" picture, "Net work error" and "Tap to refresh";
 // a touch runs `tapped`.
 std::shared_ptr<ui::Control> makeNetworkErrorPanel(const ui::Rect& frame, std::function<void()> tapped);
+// The one row of an empty list: "NoData" in grey, centred, not selectable.
+std::shared_ptr<ui::TableViewCell> noDataCell(ui::TableView& table);
 // The navigation controller of a screen, or of the screen it belongs to.
 ui::NavigationController* navigationOf(ui::ViewController* screen);
 // Opens the details screen of an application on that navigation controller, animated.

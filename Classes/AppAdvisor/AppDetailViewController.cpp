@@ -330,6 +330,8 @@ void AppDetailViewController::setup() {
         desText_ = detailLabel(ui::Rect(), 13, advisor::darkGrey());
         desText_->setLineBreakMode(ui::LineBreakMode::CharacterWrap);
         desText_->setNumberOfLines(200);
+        // The feed's own words, shown folded to a few lines until the user asks for more.
+        desText_->setShowsUserData(true);
         morebutton_ = std::make_shared<ui::Button>();
         morebutton_->titleLabel().setFont(ui::Font::systemFontOfSize(14));
         morebutton_->setTitleColor(advisor::grey());

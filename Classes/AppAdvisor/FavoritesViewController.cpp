@@ -18,7 +18,6 @@
 namespace {
 
 constexpr const char* kFavouriteRowIdentifier = "SoftTableViewCell";
-constexpr const char* kNoDataIdentifier = "SoftNoDataIdentifier";
 constexpr double kTipHeight = 35;
 
 struct FavouritesInstance {
@@ -214,16 +213,7 @@ void FavoritesViewController::deleteItem(FavContentTableViewCell& cell) {
 int FavoritesViewController::numberOfRowsInSection(ui::TableView&, int) { return listData_.empty() ? 1 : int(listData_.size()); }
 
 std::shared_ptr<ui::TableViewCell> FavoritesViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
-    if (listData_.empty()) {
-        auto cell = table.dequeueReusableCellWithIdentifier(kNoDataIdentifier);
-        if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kNoDataIdentifier);
-        cell->textLabel()->setText(advisor::text("NoData"));
-        cell->textLabel()->setTextAlignment(ui::TextAlignment::Center);
-        cell->textLabel()->setTextColor(advisor::grey());
-        cell->textLabel()->setFont(ui::Font::systemFontOfSize(15));
-        cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-        return cell;
-    }
+    if (listData_.empty()) return advisor::noDataCell(table);
     auto cell = std::dynamic_pointer_cast<FavContentTableViewCell>(table.dequeueReusableCellWithIdentifier(kFavouriteRowIdentifier));
     if (!cell) cell = std::make_shared<FavContentTableViewCell>(ui::TableViewCellStyle::Default, kFavouriteRowIdentifier);
     cell->setDeletedelegate(this);

@@ -17,7 +17,6 @@
 
 namespace {
 constexpr const char* kListRowIdentifier = "SoftTableViewCell";
-constexpr const char* kEmptyRowIdentifier = "SoftNoDataIdentifier";
 constexpr int kNewTag = 100, kHotTag = 101;
 }  // namespace
 
@@ -370,16 +369,7 @@ int InstallDataTableViewController::numberOfRowsInSection(ui::TableView&, int) {
 }
 
 std::shared_ptr<ui::TableViewCell> InstallDataTableViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
-    if (listData_.empty()) {
-        auto cell = table.dequeueReusableCellWithIdentifier(kEmptyRowIdentifier);
-        if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kEmptyRowIdentifier);
-        cell->textLabel()->setText(advisor::text("NoData"));
-        cell->textLabel()->setTextAlignment(ui::TextAlignment::Center);
-        cell->textLabel()->setTextColor(advisor::grey());
-        cell->textLabel()->setFont(ui::Font::systemFontOfSize(15));
-        cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-        return cell;
-    }
+    if (listData_.empty()) return advisor::noDataCell(table);
     auto cell = std::dynamic_pointer_cast<ContentTableViewCell>(table.dequeueReusableCellWithIdentifier(kListRowIdentifier));
     if (!cell) cell = std::make_shared<ContentTableViewCell>(ui::TableViewCellStyle::Value1, kListRowIdentifier);
     cell->selectionStyle = ui::TableViewCellSelectionStyle::Gray;

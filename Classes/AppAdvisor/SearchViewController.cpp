@@ -271,23 +271,17 @@ std::optional<double> SearchViewController::heightForRowAtIndexPath(ui::TableVie
 
 std::shared_ptr<ui::TableViewCell> SearchViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {
     const std::size_t row = std::size_t(ip.row);
-    if (table.tag() == kLogTableTag || listData_.empty()) {
+    if (table.tag() != kLogTableTag && listData_.empty()) return advisor::noDataCell(table);
+    if (table.tag() == kLogTableTag) {
+        // Plain cells, shared with the empty list's row: each use sets all it shows.
         auto cell = table.dequeueReusableCellWithIdentifier(kPlainRowIdentifier);
         if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kPlainRowIdentifier);
         ui::Label& label = *cell->textLabel();
-        if (table.tag() == kLogTableTag) {
-            label.setText(row < keyWordLog_.size() ? keyWordLog_[row] : advisor::text("ClearSearchLog"));
-            label.setTextAlignment(ui::TextAlignment::Left);
-            label.setTextColor(advisor::darkGrey());
-            label.setFont(ui::Font::systemFontOfSize(16));
-            cell->selectionStyle = ui::TableViewCellSelectionStyle::Gray;
-        } else {
-            label.setText(advisor::text("NoData"));
-            label.setTextAlignment(ui::TextAlignment::Center);
-            label.setTextColor(advisor::grey());
-            label.setFont(ui::Font::systemFontOfSize(15));
-            cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-        }
+        label.setText(row < keyWordLog_.size() ? keyWordLog_[row] : advisor::text("ClearSearchLog"));
+        label.setTextAlignment(ui::TextAlignment::Left);
+        label.setTextColor(advisor::darkGrey());
+        label.setFont(ui::Font::systemFontOfSize(16));
+        cell->selectionStyle = ui::TableViewCellSelectionStyle::Gray;
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<ContentTableViewCell>(table.dequeueReusableCellWithIdentifier(kResultRowIdentifier));

@@ -3,6 +3,8 @@
 #include "UI/Painter.h"
 
 void UIStrikeLable::drawRect(ui::Painter& p, const ui::Rect& rect) {
+    ui::Label::drawRect(p, rect);
+    // Over the letters, as a struck price is printed, so the letters keep their own ground.
     if (isWithStrikeThrough_) {
         const ui::Rect b = bounds();
         p.save();
@@ -14,5 +16,4 @@ void UIStrikeLable::drawRect(ui::Painter& p, const ui::Rect& rect) {
         p.strokePath();
         p.restore();
     }
-    ui::Label::drawRect(p, rect);
 }

@@ -11,7 +11,7 @@ public:
         isWithStrikeThrough_ = strike;
         setNeedsDisplay();
     }
-    // The line, 2 points wide across the middle of the bounds, then the text.
+    // The text, then the line, 2 points wide across the middle of the bounds.
     void drawRect(ui::Painter& painter, const ui::Rect& rect) override;
 
 private:

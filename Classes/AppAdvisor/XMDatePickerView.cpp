@@ -47,8 +47,11 @@ public:
         ui::TableViewCell::setSelected(selected, animated);
         updateBackground();
     }
+    // Black reads on the pale slot, not on the selection's green: the selected date is white.
     void updateBackground() {
-        background_->setImage(ui::Image::imageNamed(isSelected() && holdsDate_ ? "meirituijian_date_click_bg.png" : "meirituijian_date_bg.png"));
+        const bool marked = isSelected() && holdsDate_;
+        background_->setImage(ui::Image::imageNamed(marked ? "meirituijian_date_click_bg.png" : "meirituijian_date_bg.png"));
+        label_->setTextColor(marked ? ui::Color::whiteColor() : ui::Color::black());
     }
     void layoutSubviews() override {
         ui::TableViewCell::layoutSubviews();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -25,12 +24,6 @@ namespace {
 // A save that puts at least this many rows into an empty table builds that table's indexes after
 // the rows.
 constexpr std::int64_t kBulkInsertRows = 1000;
-
-std::string upper(const std::string& s) {
-    std::string u = s;
-    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 std::string quoted(const std::string& ident) { return "\"" + ident + "\""; }
 

@@ -126,7 +126,7 @@ void MoviePlayerViewController::loadView() {
     done_->setTitle("Done");
     done_->setTitleColor(Color::whiteColor());
     done_->titleLabel().setFont(Font::boldSystemFontOfSize(15));
-    done_->setBackgroundColor(Color(0.25, 0.45, 0.85));
+    done_->setBackgroundColor(Color(0.22, 0.42, 0.8));
     done_->layer().setCornerRadius(5);
     done_->addTarget(this, [this] { player_->finish(MovieFinishReason::UserExited); }, ControlEventTouchUpInside);
     bar->addSubview(done_);

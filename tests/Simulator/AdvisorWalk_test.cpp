@@ -1,6 +1,7 @@
 // The app advisor walked as a user walks it on the served page: a daily card collected and found
 // in the favourites, a search, a result shared to the microblog service after its authorisation,
-// and a download that opens the store page.
+// and a download that opens the store page; every screen on the way passes the screen check at both
+// heights.
 #include "SimWalk.h"
 
 namespace {
@@ -44,8 +45,8 @@ TEST(HalvernSim, AdvisorWalkCollectsSearchesSharesAndDownloads) {
     for (const char* height : {"480", "568"}) {
         const std::string home = fnd::Sandbox::tmp() + "/phone" + height;
         const std::string shot = fnd::Sandbox::tmp() + "/advisor" + height + ".png";
-        SimRun r = runScript(home, std::string(kFirstRunWalk) + kAdvisorWalk + "shot " + shot + "\n",
-                             std::string("--screen ") + height + " --start 2013-05-31T10:00:00 --tz Asia/Shanghai", kSim, true);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + kAdvisorWalk + "shot " + shot + "\n", std::stoi(height),
+                           "--start 2013-05-31T10:00:00 --tz Asia/Shanghai", kSim, true);
         ASSERT_EQ(r.status, 0) << height << ": " << r.err;
         EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
         EXPECT_TRUE(fs::exists(shot));
@@ -58,8 +59,10 @@ TEST(HalvernSim, AdvisorWalkCollectsSearchesSharesAndDownloads) {
 
 // A failing feed falls back to what the phone keeps; a failing microblog says so and keeps the text.
 TEST(HalvernSim, AdvisorWalkThroughFailingServices) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + R"walk(alert "Allow"
+    for (const int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + R"walk(alert "Allow"
 servicefail feed noreply
 tap "应用推荐"
 wait 2
@@ -93,8 +96,9 @@ expect "授权已过期，请重新授权！"
 alert "确定"
 wait 1
 expect "软件详情"
-)walk", "--start 2013-05-31T10:00:00 --tz Asia/Shanghai", kSim, true);
-    EXPECT_EQ(r.status, 0) << r.err;
+)walk", height, "--start 2013-05-31T10:00:00 --tz Asia/Shanghai", kSim, true);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
 }
 
 TEST(HalvernSim, ServicefailNamesEveryFailableService) {

@@ -10,7 +10,9 @@ namespace {
 // A script line that taps or answers with the app's text for a key, as the bundle has it now.
 std::string t(const char* key) { return "\"" + fnd::localizedString(key) + "\""; }
 
-TEST(VaultAlbumsWalk, APhotoGoesInAndOutAndAClipPlays) {
+class VaultAlbumsWalk : public ::testing::TestWithParam<int> {};
+
+TEST_P(VaultAlbumsWalk, APhotoGoesInAndOutAndAClipPlays) {
     const std::string home = fnd::Sandbox::tmp() + "/phone";
     const std::string shot = fnd::Sandbox::tmp() + "/playing.png";
     const std::string walk = std::string(kFirstRunWalk) + kVaultRegistration + "addmedia " + fixturePath("vault/jfif-small.jpg") +
@@ -42,7 +44,7 @@ TEST(VaultAlbumsWalk, APhotoGoesInAndOutAndAClipPlays) {
                              "expect \"00:03\"\n"
                              "shot " + shot + "\n"
                              "background\n";
-    SimRun r = runScript(home, walk);
+    SimRun r = runWalk(home, walk, GetParam());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(slurpFile(shot).substr(1, 3), "PNG");
     EXPECT_EQ(r.err.find("missing image"), std::string::npos) << r.err;
@@ -53,5 +55,7 @@ TEST(VaultAlbumsWalk, APhotoGoesInAndOutAndAClipPlays) {
               "PicInfos|1\nVideoInfos|1\n");
     EXPECT_TRUE(fs::is_empty(home + "/Library/.zadividav/.temp"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Heights, VaultAlbumsWalk, ::testing::ValuesIn(kScreenHeights));
 
 }  // namespace

@@ -93,7 +93,9 @@ TEST_F(BackupHome, TheInformationLinesAndTheNewContactsNote) {
         const bool note = c.detail != tr("Backup Information");
         EXPECT_EQ(actionRow(*home, 0)->detailLabel().textColor() == DSNormalCell::detailColor(), !note);
         EXPECT_EQ(infoLine(*home, 1), fnd::format(tr("Backup cantacts/cantacts：%d/%d"), {c.stored < 0 ? 0 : c.stored, c.people}));
-        if (c.stored < 0) EXPECT_EQ(infoLine(*home, 0), tr("not yet backup recently"));
+        if (c.stored < 0) {
+            EXPECT_EQ(infoLine(*home, 0), tr("not yet backup recently"));
+        }
         nav->popToRootViewControllerAnimated(false);
         driver.wait(1);
     }

@@ -36,10 +36,15 @@ protected:
         std::ofstream(file) << std::string(bytes, 'p');
         std::vector<std::string> files;
         for (int i = 0; i < count; ++i) {
-            if (album.empty()) ASSERT_TRUE(dev::AssetsLibrary::addToSavedPhotos(file));
-            else files.push_back(file);
+            if (album.empty()) {
+                ASSERT_TRUE(dev::AssetsLibrary::addToSavedPhotos(file));
+            } else {
+                files.push_back(file);
+            }
         }
-        if (!album.empty()) ASSERT_TRUE(dev::AssetsLibrary::addToAlbum(album, files));
+        if (!album.empty()) {
+            ASSERT_TRUE(dev::AssetsLibrary::addToAlbum(album, files));
+        }
     }
     // Runs what the threads and the main loop have to do.
     void settle() {

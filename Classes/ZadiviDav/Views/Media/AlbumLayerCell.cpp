@@ -29,7 +29,8 @@ AlbumView::AlbumView(const ui::Rect& frame) : ui::View(frame) {
     lblAlbumCount_->setTextColor(ui::Color::whiteColor());
     lblAlbumCount_->setTextAlignment(ui::TextAlignment::Right);
     lblAlbumCount_->setFont(ui::Font::systemFontOfSize(11));
-    lblAlbumCount_->setBackgroundColor(ui::Color(0, 0, 0, 0.4));
+    // Dark enough that white stays readable over the lightest cover.
+    lblAlbumCount_->setBackgroundColor(ui::Color(0, 0, 0, 0.6));
     lblAlbumCount_->setUserInteractionEnabled(false);
     addSubview(lblAlbumCount_);
     auto check = ui::Image::imageNamed("imv_selected_check.png");
