@@ -43,7 +43,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);  // ASCII lette
 std::vector<std::string> split(std::string_view s, std::string_view separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
-// The text with "&", "<", ">" and '"' as character references, for XML or HTML.
+// The text with "&", "<", ">", '"' and "'" as character references, for XML or HTML (inside
+// either kind of quotes).
 std::string escapeMarkup(std::string_view s);
 std::string hex(const std::uint8_t* bytes, std::size_t n, bool upper = false);
 // The value of one hexadecimal digit (either case), or -1.

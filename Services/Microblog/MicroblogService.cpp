@@ -41,21 +41,6 @@ Reply json(const fnd::Value& v, int status = 200) {
     return r;
 }
 
-std::string escapeHTML(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // The service counts a text as the app does: a character of three UTF-8 bytes weighs one, any
 // other half, rounded up.
 std::size_t weightOf(const std::string& text) {
@@ -134,7 +119,7 @@ Reply MicroblogService::authorize(const RecordedRequest& r) {
     const std::string cancel = redirectURI_ + sep +
                                "error_uri=%2Foauth2%2Fauthorize&error=access_denied&error_description=user%20denied%20your%20request.&error_code=21330";
     page.body = "<html><head><title>微博授权</title></head><body><p>应用请求读取你的公开资料，并以你的名义发布微博。</p>"
-                "<a href=\"" + escapeHTML(allow) + "\">授权</a><a href=\"" + escapeHTML(cancel) + "\">取消</a></body></html>";
+                "<a href=\"" + fnd::text::escapeMarkup(allow) + "\">授权</a><a href=\"" + fnd::text::escapeMarkup(cancel) + "\">取消</a></body></html>";
     return page;
 }
 

@@ -43,6 +43,12 @@ TEST(Text, CodePointRangesAreNotByteRanges) {
     EXPECT_EQ(text::countInRange("a中b文", 0x4E00, 0x9FA5), 2u);
 }
 
+// What a page or a document puts between tags or in an attribute of either quote cannot end them.
+TEST(Text, MarkupEscapesEveryCharacterThatEndsATextOrAnAttribute) {
+    EXPECT_EQ(text::escapeMarkup(R"(<a href="x?a=1&b='2'">)"), "&lt;a href=&quot;x?a=1&amp;b=&#39;2&#39;&quot;&gt;");
+    EXPECT_EQ(text::escapeMarkup("中文 plain"), "中文 plain");
+}
+
 TEST(Text, NumericReadingOfTexts) {
     struct Case {
         const char* text;
