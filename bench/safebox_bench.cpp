@@ -228,4 +228,51 @@ void BM_RawCopy30000Items(benchmark::State& state) {
 }
 BENCHMARK(BM_RawCopy30000Items)->Unit(benchmark::kMillisecond);
 
+// Every table's rows into a new file, in one transaction, each row read and written again through
+// prepared statements. The copy above lets SQLite move whole records between identical tables
+// without reading them, which no migration that changes a table can do; this is the least a
+// hand-written migration does.
+void BM_RawRowByRowCopy30000Items(benchmark::State& state) {
+    sandbox();
+    const std::string from = fnd::path::join(fnd::Sandbox::tmp(), "raw-from.sqlite");
+    const std::string to = fnd::path::join(fnd::Sandbox::tmp(), "raw-to.sqlite");
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeStore(from);
+        removeStore(to);
+        std::filesystem::copy_file(sandbox().earlierTemplate, from);
+        state.ResumeTiming();
+        sqlite3* db = openRaw(from);
+        sqlite3_exec(db, ("ATTACH '" + to + "' AS d").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA d.journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        std::vector<std::pair<std::string, std::string>> tables;
+        sqlite3_stmt* s = prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table'");
+        while (sqlite3_step(s) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+        sqlite3_finalize(s);
+        for (auto& [name, sql] : tables) {
+            std::string create = sql;
+            create.insert(create.find("TABLE ") + 6, "d.");
+            check(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, "raw create");
+            sqlite3_stmt* read = prepare(db, ("SELECT * FROM main.\"" + name + "\"").c_str());
+            const int columns = sqlite3_column_count(read);
+            std::string insert = "INSERT INTO d.\"" + name + "\" VALUES (?";
+            for (int c = 1; c < columns; ++c) insert += ", ?";
+            sqlite3_stmt* write = prepare(db, (insert + ")").c_str());
+            while (sqlite3_step(read) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c) sqlite3_bind_value(write, c + 1, sqlite3_column_value(read, c));
+                check(sqlite3_step(write) == SQLITE_DONE, "raw row copy");
+                sqlite3_reset(write);
+            }
+            sqlite3_finalize(read);
+            sqlite3_finalize(write);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_RawRowByRowCopy30000Items)->Unit(benchmark::kMillisecond);
+
 }  // namespace
