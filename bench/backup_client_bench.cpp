@@ -26,6 +26,7 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
+#include "bench/TempFolder.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ BENCHMARK(BM_NettleMd5AndDes10MB)->Unit(benchmark::kMillisecond);
 
 // 10,000 contacts through the whole backup and back, per phase.
 void BM_Backup10000ContactsOverLoopback(benchmark::State& state) {
-    const std::string root = fnd::Sandbox::makeTemporaryRoot("halvern-bench-client");
+    const std::string root = bench::freshFolder();
     fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
     fnd::Sandbox::setRoot(root);
     svc::AccountService account(root + "/Cloud.sqlite");

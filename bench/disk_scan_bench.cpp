@@ -16,6 +16,7 @@
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "bench/TempFolder.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int kGroups = 20, kAssetsPerGroup = 500;
 struct Library {
     Library() {
         fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
-        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("halvern-bench"));
+        fnd::Sandbox::setRoot(bench::temporaryFolder());
         const std::string folder = dev::AssetsLibrary::folderPath();
         fnd::FileManager::createDirectory(folder, true);
         fnd::Array assets, groups;

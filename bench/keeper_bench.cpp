@@ -12,15 +12,13 @@
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/Sandbox.h"
 #include "PasswordKeeper/DataManager.h"
+#include "bench/TempFolder.h"
 #include "tools/keeper/KeeperStoreGen.h"
 
 namespace {
 constexpr int kAccounts = 1000;
 
-const std::string& root() {
-    static const std::string r = fnd::Sandbox::makeTemporaryRoot("halvern-bench-keeper");
-    return r;
-}
+const std::string& root() { return bench::temporaryFolder(); }
 
 // A current store of 1,000 accounts under "master1".
 const std::string& templateStore() {

@@ -11,15 +11,13 @@
 
 #include "Device/AudioFile.h"
 #include "Foundation/Sandbox.h"
+#include "bench/TempFolder.h"
 
 namespace {
 constexpr int kBuffers = 7200;
 constexpr std::uint32_t kBufferBytes = 16000;
 
-std::string folder() {
-    static const std::string root = fnd::Sandbox::makeTemporaryRoot("halvern-bench");
-    return root;
-}
+const std::string& folder() { return bench::temporaryFolder(); }
 
 const std::vector<std::uint8_t>& buffer() {
     static const std::vector<std::uint8_t> b = [] {

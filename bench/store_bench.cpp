@@ -12,15 +12,13 @@
 #include "Store/Context.h"
 #include "Store/Sql.h"
 #include "bench/FreshProcess.h"
+#include "bench/TempFolder.h"
 
 namespace {
 constexpr int kRows = 100000;
 constexpr int kLookups = 1000;
 
-std::string folder() {
-    static const std::string root = fnd::Sandbox::makeTemporaryRoot("halvern-bench");
-    return root;
-}
+const std::string& folder() { return bench::temporaryFolder(); }
 
 void removeFiles(const std::string& path) {
     for (const char* s : {"", "-wal", "-shm"}) std::remove((path + s).c_str());

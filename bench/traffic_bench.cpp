@@ -20,6 +20,7 @@
 #include "NetworkTraffic/IFDataStorage.h"
 #include "NetworkTraffic/IFUtil.h"
 #include "Store/Context.h"
+#include "bench/TempFolder.h"
 #include "tools/traffic/TrafficHistory.h"
 
 namespace fs = std::filesystem;
@@ -118,7 +119,7 @@ History& history(std::size_t samples) {
             }
         }
         History h;
-        h.root = fnd::Sandbox::makeTemporaryRoot("halvern-traffic-bench");
+        h.root = bench::freshFolder();
         fs::create_directories(h.root + "/Library");
         for (const char* suffix : {"", "-wal", "-shm"})
             if (fs::exists(cached + "/Library/IFData.sqlite" + suffix))
