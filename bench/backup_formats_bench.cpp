@@ -21,12 +21,13 @@
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
+#include "bench/TempFolder.h"
 
 namespace {
 void freshSandbox() {
     static const std::string bundle = HALVERN_RESOURCES_DIR;
     fnd::Sandbox::setBundle(bundle);
-    fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("halvern-bench-backup"));
+    fnd::Sandbox::setRoot(bench::freshFolder());
 }
 
 std::vector<dev::Person> people(int n) {
@@ -71,7 +72,7 @@ BENCHMARK(BM_VCardWriteAndRead10000)->Unit(benchmark::kMillisecond);
 
 // python3-vobject reading the 10,000 cards and writing them again; the script times itself.
 void BM_VobjectWriteAndRead10000(benchmark::State& state) {
-    const std::string dir = fnd::Sandbox::makeTemporaryRoot("halvern-bench-vobject");
+    const std::string dir = bench::freshFolder();
     std::ofstream(dir + "/book.vcf", std::ios::binary) << cards(10000);
     std::ofstream(dir + "/peer.py") << "import sys, time, vobject\n"
                                        "text = open(sys.argv[1], encoding='ascii').read()\n"
@@ -146,7 +147,7 @@ BENCHMARK(BM_CalendarPayloadWrite5000)->Unit(benchmark::kMillisecond);
 std::string devicePayload() {
     freshSandbox();
     fillStore(events());
-    const std::string path = fnd::Sandbox::makeTemporaryRoot("halvern-bench-payload") + "/payload.bin";
+    const std::string path = bench::freshFolder() + "/payload.bin";
     fnd::FileManager::writeFile(path, BKCalendarFormatter::sharedBKCalendarFormatter().serialize());
     fnd::DispatchQueue::drain();
     return path;

@@ -12,6 +12,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
+#include "bench/TempFolder.h"
 #include "tools/callint/CallintData.h"
 
 namespace {
@@ -24,7 +25,7 @@ void prepareLists() {
     if (done) return;
     done = true;
     fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
-    fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("halvern-bench"));
+    fnd::Sandbox::setRoot(bench::freshFolder());
     auto book = dev::AddressBook::create();
     for (int i = 0; i < 5000; ++i) {
         dev::Person p;
@@ -86,7 +87,7 @@ BENCHMARK(BM_CallBlocked)->Iterations(2000);
 void BM_LocationLookup(benchmark::State& state) {
     static std::string dir;
     if (dir.empty()) {
-        dir = fnd::Sandbox::makeTemporaryRoot("halvern-bench-loc");
+        dir = bench::freshFolder();
         std::vector<callint_data::Place> places;
         for (int k = 0; k < 1000; ++k) places.push_back({100 + k, "省" + std::to_string(k / 30), "市" + std::to_string(k)});
         std::vector<callint_data::MobileBlock> blocks;
