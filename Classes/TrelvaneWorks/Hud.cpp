@@ -21,7 +21,7 @@ Hud::Hud() : indicator_(std::make_shared<ActivityIndicator>()) {
 }
 
 Hud::~Hud() {
-    if (dismissTimer_) dismissTimer_->invalidate();
+    if (auto t = dismissTimer_.lock()) t->invalidate();
 }
 
 std::shared_ptr<Hud> Hud::self() { return std::static_pointer_cast<Hud>(shared_from_this()); }
@@ -124,7 +124,7 @@ void Hud::show(bool animated, double autoDismissAfter) {
     auto me = self();
     kit::runOnMainThread([me, animated, autoDismissAfter] {
         me->show(animated);
-        if (me->dismissTimer_) me->dismissTimer_->invalidate();
+        if (auto t = me->dismissTimer_.lock()) t->invalidate();
         // The timer holds the overlay, so a caller may let go of it right after showing it.
         me->dismissTimer_ = fnd::Timer::scheduledTimer(autoDismissAfter + (animated ? kFade : 0), false,
                                                        [me](fnd::Timer&) { me->dismissTimerMethod(); });

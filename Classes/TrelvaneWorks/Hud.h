@@ -48,5 +48,7 @@ private:
 
     std::shared_ptr<ActivityIndicator> indicator_;
     std::shared_ptr<ui::Label> textLabel_, detailTextLabel_;
-    std::shared_ptr<fnd::Timer> dismissTimer_;
+    // The run loop holds the scheduled timer, and the timer the overlay: held weakly here, so an
+    // overlay whose loop goes away before the timer fires goes with it.
+    std::weak_ptr<fnd::Timer> dismissTimer_;
 };
