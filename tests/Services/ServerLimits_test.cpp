@@ -34,6 +34,14 @@ std::string getRequest(const std::string& host, const std::string& headers = {})
 // the machine is. What was decided is told by the status and the message.
 constexpr double kPromptSeconds = 10;
 
+// ThreadSanitizer keeps shadow memory beside every byte the program touches, which the peak
+// counts: 16 MiB inflated reads as about 90 MiB there, 64 MiB would read as over 300.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kShadowFactor = 4;
+#else
+constexpr long kShadowFactor = 1;
+#endif
+
 // The process's peak resident memory so far.
 long peakKilobytes() {
     rusage u{};
@@ -104,7 +112,7 @@ TEST(ServerLimits, RequestsBreakingTheLimitsGetAPromptClearAnswer) {
         EXPECT_NE(a.body.find(c.says), std::string::npos) << c.name << ": " << a.body;
         EXPECT_LT(a.seconds, kPromptSeconds) << c.name;
         // The bomb inflates up to the 16 MiB limit, never to its 64 MiB.
-        EXPECT_LT(peakKilobytes() - before, 40L << 10) << c.name;
+        EXPECT_LT(peakKilobytes() - before, kShadowFactor * (40L << 10)) << c.name;
     }
 
     // A body without a length is no body: the answer does not wait for the client to close.

@@ -17,7 +17,7 @@ TEST(HalvernSim, FirstRunWalkThenSecondLaunchGoesStraightToTheHomePanel) {
     SimRun first = runWalk(home, kFirstRunWalk, 480);
     double seconds = childSeconds() - before;
     ASSERT_EQ(first.status, 0) << first.err;
-#if defined(__SANITIZE_ADDRESS__)  // the sanitizers slow every step several times over
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)  // the sanitizers slow every step several times over
     (void)seconds;
 #else
     EXPECT_LT(seconds, 2.0);
