@@ -74,7 +74,10 @@ TEST(ServerLimits, AThousandSlowConnectionsDoNotStallTheService) {
     const auto start = steady_clock::now();
     auto a = raw_http::exchange(s.port(), getRequest(hostOf(s)), 3);
     EXPECT_EQ(a.status, 404);
-    EXPECT_LT(Seconds(steady_clock::now() - start).count(), 1.0);
+    // A stalled service would answer only once a slow client's 5 s header deadline freed a thread;
+    // a prompt one answers in milliseconds, and in well under this on a loaded machine or under
+    // ThreadSanitizer.
+    EXPECT_LT(Seconds(steady_clock::now() - start).count(), 2.5);
 }
 
 TEST(ServerLimits, RequestsBreakingTheLimitsGetAPromptClearAnswer) {
