@@ -193,8 +193,11 @@ void BM_VaultMigrate30000Items(benchmark::State& state) {
 }
 BENCHMARK(BM_VaultMigrate30000Items)->Unit(benchmark::kMillisecond);
 
-// Every table's rows into a new file, in one transaction.
-void BM_RawCopy30000Items(benchmark::State& state) {
+// Every table's rows into a new file, in one transaction: by SQLite's `INSERT INTO ... SELECT *`,
+// which moves whole records between identical tables without reading them, or row by row, each
+// row read and written again through prepared statements, the least a hand-written migration does
+// (no migration that changes a table can take the shortcut).
+void rawCopy(benchmark::State& state, bool rowByRow) {
     sandbox();
     const std::string from = fnd::path::join(fnd::Sandbox::tmp(), "raw-from.sqlite");
     const std::string to = fnd::path::join(fnd::Sandbox::tmp(), "raw-to.sqlite");
@@ -217,44 +220,12 @@ void BM_RawCopy30000Items(benchmark::State& state) {
             std::string create = sql;
             create.insert(create.find("TABLE ") + 6, "d.");
             check(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, "raw create");
-            check(sqlite3_exec(db, ("INSERT INTO d.\"" + name + "\" SELECT * FROM main.\"" + name + "\"").c_str(), nullptr, nullptr, nullptr) ==
-                      SQLITE_OK,
-                  "raw copy");
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
-}
-BENCHMARK(BM_RawCopy30000Items)->Unit(benchmark::kMillisecond);
-
-// Every table's rows into a new file, in one transaction, each row read and written again through
-// prepared statements. The copy above lets SQLite move whole records between identical tables
-// without reading them, which no migration that changes a table can do; this is the least a
-// hand-written migration does.
-void BM_RawRowByRowCopy30000Items(benchmark::State& state) {
-    sandbox();
-    const std::string from = fnd::path::join(fnd::Sandbox::tmp(), "raw-from.sqlite");
-    const std::string to = fnd::path::join(fnd::Sandbox::tmp(), "raw-to.sqlite");
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeStore(from);
-        removeStore(to);
-        std::filesystem::copy_file(sandbox().earlierTemplate, from);
-        state.ResumeTiming();
-        sqlite3* db = openRaw(from);
-        sqlite3_exec(db, ("ATTACH '" + to + "' AS d").c_str(), nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "PRAGMA d.journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        std::vector<std::pair<std::string, std::string>> tables;
-        sqlite3_stmt* s = prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table'");
-        while (sqlite3_step(s) == SQLITE_ROW)
-            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-        sqlite3_finalize(s);
-        for (auto& [name, sql] : tables) {
-            std::string create = sql;
-            create.insert(create.find("TABLE ") + 6, "d.");
-            check(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, "raw create");
+            if (!rowByRow) {
+                check(sqlite3_exec(db, ("INSERT INTO d.\"" + name + "\" SELECT * FROM main.\"" + name + "\"").c_str(), nullptr, nullptr,
+                                   nullptr) == SQLITE_OK,
+                      "raw copy");
+                continue;
+            }
             sqlite3_stmt* read = prepare(db, ("SELECT * FROM main.\"" + name + "\"").c_str());
             const int columns = sqlite3_column_count(read);
             std::string insert = "INSERT INTO d.\"" + name + "\" VALUES (?";
@@ -273,6 +244,11 @@ void BM_RawRowByRowCopy30000Items(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kItems);
 }
+
+void BM_RawCopy30000Items(benchmark::State& state) { rawCopy(state, false); }
+BENCHMARK(BM_RawCopy30000Items)->Unit(benchmark::kMillisecond);
+
+void BM_RawRowByRowCopy30000Items(benchmark::State& state) { rawCopy(state, true); }
 BENCHMARK(BM_RawRowByRowCopy30000Items)->Unit(benchmark::kMillisecond);
 
 }  // namespace
