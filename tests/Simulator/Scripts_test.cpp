@@ -83,30 +83,7 @@ wait 1
 # too short first: the warning, then a password of six
 type "abc"
 tap "下一步"
-type "abc123"
-tap "下一步"
-wait 1
-type "abc123"
-tap "确认"
-wait 1
-tap "我记住了"
-wait 1
-# the list's guide, then the form's
-tap 160 300
-tap "添加帐号"
-tap 160 300
-tap "请选择分类（必选）"
-tap "邮箱"
-tap "名称"
-type "Mail"
-tap "帐号"
-type "me@example.com"
-tap "密码"
-type "Secret#42x"
-tap "保存"
-alert "确定"
-wait 1
-expect "帐号：me@example.com"
+)walk" + kKeeperFromItsFirstDoorWalk + R"walk(expect "帐号：me@example.com"
 shot keeper.png
 # its settings, the help page and the first step of a change of password
 tap "设置"

@@ -24,6 +24,7 @@
 #include "Net/URLConnection.h"
 #include "NetworkTraffic/CarrierServiceHelper.h"
 #include "Scanner/YKDataService.h"
+#include "support/Shell.h"
 
 namespace {
 
@@ -31,12 +32,8 @@ namespace {
 // The server names `halvern-sim --help` lists.
 std::vector<std::string> serverNamesFromHelp() {
     std::vector<std::string> names;
-    FILE* p = ::popen((kSim + " --help").c_str(), "r");
-    if (!p) return names;
-    std::string text;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    ::pclose(p);
+    const std::string text = shell::output(kSim + " --help");
+    if (text.empty()) return names;
     std::istringstream in(text.substr(text.find("names:") + 6));
     std::string line;
     std::getline(in, line);  // the rest of the line that announces them

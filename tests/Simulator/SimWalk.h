@@ -9,6 +9,7 @@
 #include <map>
 
 #include "Foundation/Sandbox.h"
+#include "support/Shell.h"
 
 namespace fs = std::filesystem;
 
@@ -106,12 +107,9 @@ alert "我知道了"
 wait 1
 )";
 
-// From the vault's home list: the password keeper's first visit sets the master password "abc123"
-// on the app's own keyboard and adds one account (邮箱, "Mail", me@example.com); the keeper is left
-// on its list.
-inline const char* kKeeperFirstVisitWalk = R"walk(tap "密码保险箱"
-wait 1
-type "abc123"
+// On the keeper's first door: the master password "abc123" set on the app's own keyboard and one
+// account added (邮箱, "Mail", me@example.com); the keeper is left on its list.
+inline const std::string kKeeperFromItsFirstDoorWalk = R"walk(type "abc123"
 tap "下一步"
 wait 1
 type "abc123"
@@ -136,15 +134,12 @@ alert "确定"
 wait 1
 )walk";
 
+// From the vault's home list: the password keeper's first visit, as above.
+inline const std::string kKeeperFirstVisitWalk = "tap \"密码保险箱\"\nwait 1\n" + kKeeperFromItsFirstDoorWalk;
+
 // What sqlite3 answers of a store file.
 inline std::string sqlite(const std::string& file, const std::string& query) {
-    std::string out;
-    FILE* p = ::popen(("sqlite3 '" + file + "' \"" + query + "\"").c_str(), "r");
-    if (!p) return out;
-    char buf[1024];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-    return out;
+    return shell::output("sqlite3 '" + file + "' \"" + query + "\"");
 }
 
 inline std::string slurpFile(const std::string& p) {

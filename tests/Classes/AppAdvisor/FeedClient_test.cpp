@@ -19,6 +19,7 @@
 #include "Foundation/Sandbox.h"
 #include "Foundation/Text.h"
 #include "Statistics/StatisticsService.h"
+#include "support/Shell.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ std::string outcome(const ListReply<T>& r) {
     if (!r) return "failed";
     if (TBInterface::isEmptyMarker(*r)) return "marker";
     return std::to_string(r->size());
-}
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-    return out;
 }
 
 }  // namespace
@@ -163,7 +154,7 @@ TEST(FeedRecords, PlistutilConvertsEveryCacheFavouriteAndLogFile) {
                                                          {"recommend_delay.plist", "每日"}, {"detail5.plist", "详情"},
                                                          {"TabMyFavorites.db", "myfavorites"}, {"SearchLog.db", "地图"}};
     for (const auto& [file, expected] : files) {
-        const std::string xml = run("plistutil -i '" + dir + "/" + file + "' -f xml 2>&1");
+        const std::string xml = shell::output("plistutil -i '" + dir + "/" + file + "' -f xml 2>&1");
         EXPECT_NE(xml.find("NSKeyedArchiver"), std::string::npos) << file << ": " << xml;
         EXPECT_NE(xml.find(expected), std::string::npos) << file << ": " << xml;
     }

@@ -7,6 +7,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
+#include "support/Shell.h"
 
 using namespace fnd;
 
@@ -70,16 +71,6 @@ const std::string kArrayClass =
     "<dict><key>$classname</key><string>NSArray</string><key>$classes</key><array><string>NSArray</string></array></dict>";
 const std::string kCardClass =
     "<dict><key>$classname</key><string>Card</string><key>$classes</key><array><string>Card</string></array></dict>";
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
 
 }  // namespace
 
@@ -173,7 +164,7 @@ TEST(KeyedArchiver, PlistutilReadsTheArchiveAndItsXmlFormReadsBack) {
     const std::string path = Sandbox::tmp() + "/cards.plist";
     ASSERT_TRUE(FileManager::writeFile(path, a.finishEncoding()));
 
-    const std::string xml = run("plistutil -i '" + path + "' -f xml");
+    const std::string xml = shell::output("plistutil -i '" + path + "' -f xml");
     for (const char* part : {"<string>NSKeyedArchiver</string>", "<key>myfavorites</key>", "<key>CF$UID</key>",
                              "<string>DatedCard</string>", "<string>NSMutableArray</string>", "<string>标题</string>",
                              "<integer>42</integer>"})
