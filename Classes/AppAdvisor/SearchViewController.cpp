@@ -18,7 +18,7 @@
 
 namespace {
 constexpr const char* kResultRowIdentifier = "SoftTableViewCell";
-constexpr const char* kPlainRowIdentifier = "SoftNoDataIdentifier";
+constexpr const char* kLogRowIdentifier = "SearchLogIdentifier";
 constexpr int kLogTableTag = 1;
 constexpr int kResultTableTag = 0;
 }  // namespace
@@ -273,9 +273,8 @@ std::shared_ptr<ui::TableViewCell> SearchViewController::cellForRowAtIndexPath(u
     const std::size_t row = std::size_t(ip.row);
     if (table.tag() != kLogTableTag && listData_.empty()) return advisor::noDataCell(table);
     if (table.tag() == kLogTableTag) {
-        // Plain cells, shared with the empty list's row: each use sets all it shows.
-        auto cell = table.dequeueReusableCellWithIdentifier(kPlainRowIdentifier);
-        if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kPlainRowIdentifier);
+        auto cell = table.dequeueReusableCellWithIdentifier(kLogRowIdentifier);
+        if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kLogRowIdentifier);
         ui::Label& label = *cell->textLabel();
         label.setText(row < keyWordLog_.size() ? keyWordLog_[row] : advisor::text("ClearSearchLog"));
         label.setTextAlignment(ui::TextAlignment::Left);
