@@ -1,5 +1,6 @@
 #include "Store/MigrationManager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Foundation/FileManager.h"
@@ -195,6 +196,44 @@ void removeStoreFiles(const std::string& path) {
         if (fnd::FileManager::fileExists(p)) fnd::FileManager::removeItem(p);
     }
 }
+
+// Attribute types whose values are read and written back in one stored form.
+int storedKind(AttributeType t) {
+    switch (t) {
+        case AttributeType::Integer16:
+        case AttributeType::Integer32:
+        case AttributeType::Integer64: return 1;
+        case AttributeType::Boolean: return 2;
+        case AttributeType::Double:
+        case AttributeType::Float: return 3;
+        case AttributeType::Date: return 4;
+        case AttributeType::String: return 5;
+        case AttributeType::Binary: return 6;
+        case AttributeType::Undefined: break;
+    }
+    return 0;
+}
+
+// Whether what the default policy does for a mapping is a copy of columns, which the stores can
+// do without making objects: no relationships on either side (nor, as every relationship has an
+// inverse, any pointing at the entity), no value that changes its stored form, no destination
+// attribute filled twice or required, and a destination that can have instances.
+bool copiesColumns(const EntityMapping& m, const EntityDescription& source, const EntityDescription& destination,
+                   const std::vector<std::pair<int, int>>& slots) {
+    if (!m.relationshipMappings.empty() || !source.relationships().empty() || !destination.relationships().empty() ||
+        destination.isAbstract())
+        return false;
+    const auto& to = destination.attributes();
+    if (std::any_of(to.begin(), to.end(), [](const AttributeDescription* a) { return !a->optional; })) return false;
+    std::vector<bool> filled(to.size());
+    for (const auto& [s, d] : slots) {
+        const int kind = storedKind(source.attributes()[std::size_t(s)]->type);
+        if (filled[std::size_t(d)] || kind == 0 || kind != storedKind(to[std::size_t(d)]->type)) return false;
+        filled[std::size_t(d)] = true;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool MigrationManager::migrateStore(const std::string& sourcePath, const std::string& sourceType, const StoreOptions& sourceOptions,
@@ -236,6 +275,12 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
         std::vector<ObjectPtr> sources, made;
     };
     std::vector<Step> steps;
+    // Rows whose mapping only copies values move between the files by SQL. A custom policy may ask
+    // for the destinations of any source object, so with one in the mapping every row becomes an object.
+    const bool defaultPoliciesOnly = std::all_of(mapping.entityMappings.begin(), mapping.entityMappings.end(),
+                                                 [](const EntityMapping& m) { return m.entityMigrationPolicyClassName.empty(); });
+    std::vector<RowCopy> copies;
+    std::size_t copiedRows = 0;
     std::size_t total = 1;
     for (const auto& m : mapping.entityMappings) {
         if (m.mappingType == EntityMapping::Type::Add || m.mappingType == EntityMapping::Type::Remove) continue;
@@ -244,6 +289,16 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
         if (!s || !d || (!m.sourceEntityVersionHash.empty() && m.sourceEntityVersionHash != s->versionHash()) ||
             (!m.destinationEntityVersionHash.empty() && m.destinationEntityVersionHash != d->versionHash()))
             return finish(fail(error, ErrorCode::MigrationMissingMapping, "mapping " + m.name + " does not fit the models"));
+        if (defaultPoliciesOnly && copiesColumns(m, *s, *d, attributeSlots(m, *s, *d))) {
+            FetchRequest r(m.sourceEntityName);
+            r.includesSubentities = false;
+            const std::int64_t rows = sourceContext_->countForFetchRequest(r, &e);
+            if (rows < 0) return finish(fail(error, ErrorCode::Migration, "cannot read the source: " + e.message));
+            copies.push_back(RowCopy{s, d, attributeSlots(m, *s, *d)});
+            copiedRows += std::size_t(rows);
+            total += 2 * std::size_t(rows);
+            continue;
+        }
         Step step{&m, m.entityMigrationPolicyClassName.empty() ? std::make_unique<EntityMigrationPolicy>()
                                                                  : EntityMigrationPolicy::makePolicy(m.entityMigrationPolicyClassName),
                   {}, {}};
@@ -262,14 +317,20 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
     backward_.reserve(sources);
     std::size_t done = 0;
     float reported = 0;
-    auto advance = [&]() {
-        ++done;
+    auto advance = [&](std::size_t by = 1) {
+        done += by;
         float p = float(done) / float(total);
         if (p - reported >= 0.01f) {
             reported = p;
             report(p);
         }
     };
+    if (!copies.empty()) {
+        if (cancelled_) return finish(fail(error, ErrorCode::MigrationCancelled, "the migration was cancelled"));
+        if (!destCoordinator->persistentStores().front()->copyRows(*sourceCoordinator->persistentStores().front(), copies, &e))
+            return finish(fail(error, ErrorCode::Migration, "cannot copy the source: " + e.message));
+        advance(2 * copiedRows);
+    }
     for (auto& step : steps) {
         for (const auto& source : step.sources) {
             if (cancelled_) return finish(fail(error, ErrorCode::MigrationCancelled, "the migration was cancelled"));

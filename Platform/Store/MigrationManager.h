@@ -1,5 +1,6 @@
 #pragma once
-// Moves a store from a source model to a destination model, object by object, into a new file.
+// Moves a store from a source model to a destination model into a new file: object by object
+// through the mapping's policies, or, where a mapping only copies values, by SQL between the files.
 // The source file is never changed; a failed or cancelled migration leaves no destination file.
 #include <atomic>
 #include <map>

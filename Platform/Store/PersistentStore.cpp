@@ -101,6 +101,24 @@ fnd::Value columnValue(const sql::Statement& s, int i, AttributeType type) {
     return fnd::Value();
 }
 
+// A column as SQL, converted the way reading it as the attribute's type and writing it back would:
+// a store copied by SQL holds what one copied object by object would.
+std::string storedForm(const std::string& column, AttributeType type) {
+    switch (type) {
+        case AttributeType::Integer16:
+        case AttributeType::Integer32:
+        case AttributeType::Integer64: return "CAST(" + column + " AS INTEGER)";
+        case AttributeType::Boolean: return "(CAST(" + column + " AS INTEGER) != 0)";
+        case AttributeType::Double:
+        case AttributeType::Float:
+        case AttributeType::Date: return "CAST(" + column + " AS REAL)";
+        case AttributeType::String: return "CAST(" + column + " AS TEXT)";
+        case AttributeType::Binary: return "NULLIF(CAST(" + column + " AS BLOB), x'')";  // empty data is stored as NULL
+        case AttributeType::Undefined: break;
+    }
+    return column;
+}
+
 // SQL functions that share the in-memory rules for [c]/[d] and LIKE.
 sql::SqlValue sqlFold(const sql::FunctionArgs& a) {
     if (a.type(0) != sql::ColumnType::Text) return {};
@@ -504,6 +522,115 @@ struct PersistentStore::Impl {
             if (ei.relColumn[i] >= 0) row.related[i] = s.columnInt(2 + ei.relColumn[i]);
         return true;
     }
+
+    // The rows of `copies` from the store `from`, its file attached as hv_source. Statements that
+    // read the source are not cached: they must not outlive the attachment.
+    bool copyAttachedRows(const Impl& from, const std::vector<RowCopy>& copies, Error* error) {
+        // Deferred: only this store is written; the source may not even be writable.
+        sql::Transaction tx(db, sql::Transaction::Kind::Deferred);
+        if (!tx) return sqlError(error, ErrorCode::StoreSave, "cannot start the copy");
+        std::map<const TableInfo*, std::vector<const RowCopy*>> byTable;
+        for (const RowCopy& copy : copies) byTable[info(copy.destination).table].push_back(&copy);
+        std::vector<std::pair<std::string, std::string>> deferredIndexes;  // name, statement
+        for (const auto& [table, group] : byTable) {
+            auto any = prepare("SELECT 1 FROM " + quoted(table->name) + " LIMIT 1", error);
+            if (!any) return false;
+            const sql::Step step = any->step();
+            if (step == sql::Step::Error) return stepError(error, ErrorCode::StoreSave, "cannot read " + table->name, *any);
+            const bool empty = step == sql::Step::Done;
+            if (empty && copiesWholeTable(from, *table, group)) {
+                if (!copyWholeTable(*table, group, error)) return false;
+                continue;
+            }
+            // As in a save: an empty table that takes many rows builds its indexes after them.
+            std::int64_t incoming = 0;
+            for (const RowCopy* copy : group) {
+                sql::Statement count = db.prepare("SELECT COUNT(*) FROM hv_source." + quoted(from.info(copy->source).table->name) + " WHERE Z_ENT = ?");
+                if (!count) return sqlError(error, ErrorCode::StoreSave, "cannot count the rows to copy");
+                count.bindInt(1, from.info(copy->source).ent);
+                if (count.step() != sql::Step::Row) return stepError(error, ErrorCode::StoreSave, "cannot count the rows to copy", count);
+                incoming += count.columnInt(0);
+            }
+            if (empty && incoming >= kBulkInsertRows && !takeIndexes(*table, deferredIndexes, error)) return false;
+            for (const RowCopy* copy : group)
+                if (!copyEntityRows(from, *copy, error)) return false;
+        }
+        for (const auto& [name, statement] : deferredIndexes)
+            if (!db.exec(statement)) return sqlError(error, ErrorCode::StoreSave, "cannot build the index " + name);
+        for (const auto& entry : byTable) {
+            const TableInfo& table = *entry.first;
+            auto counter = prepare("UPDATE Z_ENTITIES SET Z_MAX = MAX(Z_MAX, (SELECT IFNULL(MAX(Z_PK), 0) FROM " + quoted(table.name) +
+                                       ")) WHERE Z_ENT = ?",
+                                   error);
+            if (!counter) return false;
+            counter->bindInt(1, table.rootEnt);
+            if (!counter->run()) return stepError(error, ErrorCode::StoreSave, "cannot count keys", *counter);
+        }
+        return tx.commit() || sqlError(error, ErrorCode::StoreSave, "cannot finish the copy");
+    }
+
+    // Whether the source's table of that name is this one column for column and every entity
+    // copied into it keeps its number and takes each value from its own column, with no default
+    // to fill in: its records can then move whole, keys and index entries with them.
+    bool copiesWholeTable(const Impl& from, const TableInfo& table, const std::vector<const RowCopy*>& group) const {
+        const TableInfo* source = from.info(group.front()->source).table;
+        if (source->name != table.name || source->columns.size() != table.columns.size()) return false;
+        for (std::size_t c = 0; c < table.columns.size(); ++c)
+            if (source->columns[c].name != table.columns[c].name ||
+                std::string_view(declaredType(source->columns[c].type)) != declaredType(table.columns[c].type))
+                return false;
+        for (const RowCopy* copy : group) {
+            const EntityInfo& s = from.info(copy->source);
+            const EntityInfo& d = info(copy->destination);
+            const auto& attrs = copy->destination->attributes();
+            if (s.table != source || s.ent != d.ent || copy->slots.size() != attrs.size()) return false;
+            for (const auto& [a, b] : copy->slots)
+                if (s.attrColumn[std::size_t(a)] != d.attrColumn[std::size_t(b)] || !attrs[std::size_t(b)]->defaultValue.isNull()) return false;
+        }
+        return true;
+    }
+
+    // SQLite moves the records of identical tables without decoding them. Rows of entities that
+    // are not copied (removed, made by objects, or of no entity at all) leave again.
+    bool copyWholeTable(const TableInfo& table, const std::vector<const RowCopy*>& group, Error* error) {
+        if (!db.exec("INSERT INTO main." + quoted(table.name) + " SELECT * FROM hv_source." + quoted(table.name)))
+            return sqlError(error, ErrorCode::StoreSave, "cannot copy " + table.name);
+        std::string kept;
+        for (const RowCopy* copy : group) kept += (kept.empty() ? "" : ", ") + std::to_string(info(copy->destination).ent);
+        if (!db.exec("DELETE FROM main." + quoted(table.name) + " WHERE Z_ENT NOT IN (" + kept + ")"))
+            return sqlError(error, ErrorCode::StoreSave, "cannot copy " + table.name);
+        return true;
+    }
+
+    bool copyEntityRows(const Impl& from, const RowCopy& copy, Error* error) {
+        const EntityInfo& source = from.info(copy.source);
+        const EntityInfo& dest = info(copy.destination);
+        // Leaving Z_PK out numbers the rows on from the table's largest key, in the order selected.
+        std::string columns = "Z_ENT", values = "?";
+        std::vector<std::pair<fnd::Value, AttributeType>> binds{{fnd::Value(dest.ent), AttributeType::Integer64}};
+        const auto& attrs = copy.destination->attributes();
+        for (std::size_t slot = 0; slot < attrs.size(); ++slot) {
+            const AttributeType type = attrs[slot]->type;
+            columns += ", " + quoted(dest.table->columns[std::size_t(dest.attrColumn[slot])].name);
+            fnd::Value fallback;
+            if (!attrs[slot]->defaultValue.isNull()) coerceValue(attrs[slot]->defaultValue, type, fallback);
+            auto pair = std::find_if(copy.slots.begin(), copy.slots.end(), [&](const auto& p) { return p.second == int(slot); });
+            if (pair == copy.slots.end()) {
+                values += fallback.isNull() ? ", NULL" : ", ?";
+            } else {
+                const std::string column = quoted(source.table->columns[std::size_t(source.attrColumn[std::size_t(pair->first)])].name);
+                values += ", " + (fallback.isNull() ? storedForm(column, type)
+                                                    : "CASE WHEN " + column + " IS NULL THEN ? ELSE " + storedForm(column, type) + " END");
+            }
+            if (!fallback.isNull()) binds.emplace_back(std::move(fallback), type);
+        }
+        binds.emplace_back(fnd::Value(source.ent), AttributeType::Integer64);
+        sql::Statement insert = db.prepare("INSERT INTO main." + quoted(dest.table->name) + " (" + columns + ") SELECT " + values +
+                                           " FROM hv_source." + quoted(source.table->name) + " WHERE Z_ENT = ? ORDER BY Z_PK");
+        if (!insert) return sqlError(error, ErrorCode::StoreSave, "cannot copy " + copy.source->name());
+        if (!bindAll(insert, binds) || !insert.run()) return stepError(error, ErrorCode::StoreSave, "cannot copy " + copy.source->name(), insert);
+        return true;
+    }
 };
 
 // ---- PersistentStore ----
@@ -771,6 +898,19 @@ bool PersistentStore::save(SaveBatch& batch, Error* error) {
     if (m.metadataDirty && !m.writeMetadata(error)) return failed(false);
     if (!tx.commit()) return failed(m.sqlError(error, ErrorCode::StoreSave, "cannot finish the save"));
     return true;
+}
+
+bool PersistentStore::copyRows(const PersistentStore& source, const std::vector<RowCopy>& copies, Error* error) {
+    Impl& m = *impl_;
+    if (m.readOnly) return fail(error, ErrorCode::StoreSave, "the store was opened read-only");
+    // The path is bound, never spliced into the statement.
+    sql::Statement attach = m.db.prepare("ATTACH DATABASE ? AS hv_source");
+    if (!attach) return m.sqlError(error, ErrorCode::StoreOpen, "cannot open " + source.path());
+    attach.bindText(1, source.path());
+    if (!attach.run()) return Impl::stepError(error, ErrorCode::StoreOpen, "cannot open " + source.path(), attach);
+    const bool copied = m.copyAttachedRows(*source.impl_, copies, error);
+    m.db.exec("DETACH DATABASE hv_source");
+    return copied;
 }
 
 // ---- coordinator ----

@@ -53,6 +53,9 @@ public:
     std::optional<StoreRow> fetchRow(const EntityDescription* rootOrKind, std::int64_t key, Error* error);
     // Writes the batch in one transaction; fills batch.insertedKeys. Nothing changes on failure.
     bool save(SaveBatch& batch, Error* error);
+    // For a migration: copies rows straight from another store's file into this one, in one
+    // transaction, each with a new key in the source's key order. Nothing changes on failure.
+    bool copyRows(const PersistentStore& source, const std::vector<RowCopy>& copies, Error* error);
 
 private:
     friend class PersistentStoreCoordinator;

@@ -1,5 +1,5 @@
 #pragma once
-// Internal: rows as they travel between a context and its store.
+// Internal: rows as they travel between a context and its store, or between two stores.
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -38,6 +38,15 @@ struct SaveBatch {
         auto it = std::lower_bound(keyOfTemporary.begin(), keyOfTemporary.end(), std::pair<std::int64_t, std::int64_t>(temporaryKey, INT64_MIN));
         return it != keyOfTemporary.end() && it->first == temporaryKey ? it->second : 0;
     }
+};
+
+// A migration's move of one entity's rows from another store file without making objects of them:
+// each destination attribute takes the source attribute paired with it (source slot, destination
+// slot), or its default where that is null or there is none. For pairs of one stored type.
+struct RowCopy {
+    const EntityDescription* source = nullptr;
+    const EntityDescription* destination = nullptr;
+    std::vector<std::pair<int, int>> slots;
 };
 
 }  // namespace store

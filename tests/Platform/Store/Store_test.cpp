@@ -558,6 +558,136 @@ TEST(StoreMigration, NoMappingIsInferredAcrossATypeChange) {
 }
 
 namespace {
+// The default policy under a name of its own: a mapping that names it is carried out object by object.
+void registerPlainPolicy() {
+    store::EntityMigrationPolicy::registerPolicyClass("PlainPolicy", [] { return std::make_unique<store::EntityMigrationPolicy>(); });
+}
+
+bool migrate(const store::ModelPtr& from, const store::ModelPtr& to, const store::MappingModel& mapping, const std::string& destination) {
+    store::Error error;
+    const bool ok = store::MigrationManager(from, to).migrateStore(storePath(), store::kSQLiteStoreType, {}, mapping, storePath(destination),
+                                                                   store::kSQLiteStoreType, {}, &error);
+    EXPECT_TRUE(ok) << error.description();
+    return ok;
+}
+
+void execute(const std::string& path, const std::string& statement) {
+    store::sql::Connection db;
+    ASSERT_TRUE(db.open(path, store::sql::OpenMode::ReadWrite));
+    ASSERT_TRUE(db.exec(statement)) << statement << ": " << db.errorMessage();
+}
+
+std::vector<std::string> column(const std::string& path, const std::string& query) {
+    std::vector<std::string> out;
+    store::sql::Connection db;
+    db.open(path, store::sql::OpenMode::ReadOnly);
+    auto s = db.prepare(query);
+    s.forEachRow([&](store::sql::Statement& row) { out.emplace_back(row.columnText(0)); });
+    return out;
+}
+
+const char* const kIndexes = "SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name";
+}  // namespace
+
+// Rows the stores copy between the files read back as the rows a policy makes object by object,
+// whatever odd value the source holds; the defaults of the destination fill its nulls.
+TEST(StoreMigration, RowsCopiedByTheStoresReadAsThoseMadeObjectByObject) {
+    fillVersionOne(1100);  // enough for the bulk path that builds the indexes after the rows
+    {
+        auto s = open(vaultModel(), storePath());
+        ObjectPtr dir = s.context->insertNewObject("DirectoryInfos");
+        dir->setValue("album", "dirName");
+        addItem(*s.context, "NoteInfos", "empty", 0, 0);
+        ASSERT_TRUE(s.context->save());
+    }
+    for (const char* odd : {"UPDATE ZFILEINFOS SET ZFILESIZE = '12abc' WHERE ZFILENAME = 'p1'",
+                            "UPDATE ZFILEINFOS SET ZFILESIZE = 3.7 WHERE ZFILENAME = 'p2'",
+                            "UPDATE ZFILEINFOS SET ZCREATETIME = 'later' WHERE ZFILENAME = 'p3'",
+                            "UPDATE ZFILEINFOS SET ZNOTES = x'' WHERE ZFILENAME = 'empty'",
+                            "UPDATE ZFILEINFOS SET ZNOTES = x'00ff' WHERE ZFILENAME = 'note'",
+                            "UPDATE ZDIRECTORYINFOS SET ZHIDDEN = 5, ZFILETYPE = NULL, ZDIRNAME = x'6869'"})
+        execute(storePath(), odd);
+    auto v1 = vaultModel(), v2 = vaultModel(true);
+    auto mapping = store::MappingModel::inferredMappingModel(*v1, *v2);
+    ASSERT_TRUE(mapping);
+    ASSERT_TRUE(migrate(v1, v2, *mapping, "copied.sqlite"));
+    registerPlainPolicy();
+    for (auto& m : mapping->entityMappings)
+        if (!m.sourceEntityName.empty()) m.entityMigrationPolicyClassName = "PlainPolicy";
+    ASSERT_TRUE(migrate(v1, v2, *mapping, "objects.sqlite"));
+
+    auto copied = open(v2, storePath("copied.sqlite")), objects = open(v2, storePath("objects.sqlite"));
+    for (const char* entity : {"PicInfos", "NoteInfos", "DirectoryInfos"}) {
+        auto a = copied.context->executeFetchRequest(FetchRequest(entity)), b = objects.context->executeFetchRequest(FetchRequest(entity));
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->size(), b->size()) << entity;
+        for (std::size_t i = 0; i < a->size(); ++i)
+            for (const auto* attribute : (*a)[i]->entity().attributes())
+                EXPECT_EQ((*a)[i]->valueForKey(attribute->name), (*b)[i]->valueForKey(attribute->name)) << entity << " " << i << " " << attribute->name;
+    }
+    auto folder = copied.context->executeFetchRequest(FetchRequest("DirectoryInfos"));
+    ASSERT_EQ(folder->size(), 1u);
+    EXPECT_EQ((*folder)[0]->valueForKey("fileType").asInt(), 1);  // the default, for the null
+    EXPECT_EQ((*folder)[0]->valueForKey("hidden"), fnd::Value(true));
+    EXPECT_EQ((*folder)[0]->valueForKey("dirName").asString(), "hi");
+    EXPECT_EQ(column(storePath("copied.sqlite"), kIndexes), column(storePath("objects.sqlite"), kIndexes));
+    // New objects take keys above the copied ones.
+    copied.context->insertNewObject("PicInfos")->setValue("new", "fileName");
+    store::Error error;
+    EXPECT_TRUE(copied.context->save(&error)) << error.description();
+    EXPECT_EQ(copied.context->countForFetchRequest(FetchRequest("FileInfos")), 1103);
+}
+
+// A table the destination model keeps as it was moves whole: its keys stay, and a row of no entity
+// stays behind.
+TEST(StoreMigration, AnUnchangedTableMovesWholeWithItsKeys) {
+    fillVersionOne(20);
+    execute(storePath(), "DELETE FROM ZFILEINFOS WHERE ZFILENAME IN ('p3', 'p4')");
+    execute(storePath(), "INSERT INTO ZFILEINFOS (Z_PK, Z_ENT, ZFILENAME) VALUES (500, 99, 'of no entity')");
+    auto v1 = vaultModel();
+    auto mapping = store::MappingModel::inferredMappingModel(*v1, *v1);
+    ASSERT_TRUE(mapping);
+    ASSERT_TRUE(migrate(v1, v1, *mapping, "same.sqlite"));
+    const std::string rows = "SELECT Z_PK || ' ' || Z_ENT || ' ' || ZFILENAME FROM ZFILEINFOS WHERE Z_PK < 500 ORDER BY Z_PK";
+    EXPECT_EQ(column(storePath("same.sqlite"), rows), column(storePath(), rows));
+    EXPECT_EQ(column(storePath("same.sqlite"), "SELECT COUNT(*) FROM ZFILEINFOS"), std::vector<std::string>{"19"});
+    EXPECT_EQ(column(storePath("same.sqlite"), kIndexes), column(storePath(), kIndexes));
+    auto same = open(v1, storePath("same.sqlite"));
+    FetchRequest named("PicInfos");
+    named.predicate = Predicate::format("fileName = 'p7'");
+    EXPECT_EQ(same.context->countForFetchRequest(named), 1);
+    addItem(*same.context, "VideoInfos", "new", 1, 1);
+    ASSERT_TRUE(same.context->save());
+    EXPECT_EQ(column(storePath("same.sqlite"), "SELECT MAX(Z_PK) FROM ZFILEINFOS"), std::vector<std::string>{"22"});
+}
+
+// Objects with relationships are made by the policies, which link them again.
+TEST(StoreMigration, RelationshipsSurviveAMigration) {
+    {
+        auto s = open(bootModel(), storePath());
+        ObjectPtr boot = s.context->insertNewObject("BOOT");
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(s.context->insertNewObject("HISTORY_PRIMARY")->setRelatedObject(boot, "boot"));
+        ASSERT_TRUE(s.context->save());
+    }
+    auto v1 = bootModel();
+    store::EntityDescription boot("BOOT");
+    boot.addAttribute("sequence", AttributeType::Integer64);
+    boot.addAttribute("uptime", AttributeType::Double);
+    boot.addRelationship({"if_data", "HISTORY_PRIMARY", "boot", true});
+    store::EntityDescription sample("HISTORY_PRIMARY");
+    sample.addAttribute("sequence", AttributeType::Integer64);
+    sample.addRelationship({"boot", "BOOT", "if_data", false});
+    auto v2 = std::make_shared<store::ManagedObjectModel>(std::vector<store::EntityDescription>{boot, sample}, std::vector<std::string>{"2"});
+    auto mapping = store::MappingModel::inferredMappingModel(*v1, *v2);
+    ASSERT_TRUE(mapping);
+    ASSERT_TRUE(migrate(v1, v2, *mapping, "linked.sqlite"));
+    auto linked = open(v2, storePath("linked.sqlite"));
+    auto boots = linked.context->executeFetchRequest(FetchRequest("BOOT"));
+    ASSERT_EQ(boots->size(), 1u);
+    EXPECT_EQ((*boots)[0]->relatedObjects("if_data").size(), 3u);
+}
+
+namespace {
 // Samples and sums of one tree share a table; both are fetched one entity at a time by an attribute.
 store::ModelPtr sharedTableModel() {
     store::EntityDescription data("DATA");
