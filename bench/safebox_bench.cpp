@@ -196,7 +196,7 @@ BENCHMARK(BM_VaultMigrate30000Items)->Unit(benchmark::kMillisecond);
 // Every table's rows into a new file, in one transaction: by SQLite's `INSERT INTO ... SELECT *`,
 // which moves whole records between identical tables without reading them, or row by row, each
 // row read and written again through prepared statements, the least a hand-written migration does
-// (no migration that changes a table can take the shortcut).
+// (only a table that a migration keeps as it was can take the shortcut).
 void rawCopy(benchmark::State& state, bool rowByRow) {
     sandbox();
     const std::string from = fnd::path::join(fnd::Sandbox::tmp(), "raw-from.sqlite");
