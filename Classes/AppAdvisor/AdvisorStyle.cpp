@@ -14,6 +14,7 @@
 #include "UI/NavigationController.h"
 #include "UI/TableView.h"
 #include "UI/TableViewCell.h"
+#include "UI/Text.h"
 
 namespace advisor {
 
@@ -25,6 +26,20 @@ ui::Color orange() { return ui::Color::rgb255(176, 86, 0); }
 ui::Color green() { return ui::Color::rgb255(30, 120, 10); }
 
 std::string text(std::string_view key) { return fnd::Bundle::main().localizedString(key); }
+
+std::shared_ptr<ui::Label> makeLabel(double size, const ui::Color& colour, const ui::Rect& frame) {
+    auto l = std::make_shared<ui::Label>(frame);
+    l->setFont(ui::Font::systemFontOfSize(size));
+    l->setTextColor(colour);
+    l->setBackgroundColor(ui::Color::clear());
+    return l;
+}
+
+double placeLabel(ui::Label& l, double x, double y) {
+    const ui::Size s = ui::sizeWithFont(l.text(), l.font(), ui::Size(320, 2000), ui::LineBreakMode::WordWrap);
+    l.setFrame(ui::Rect(x, y, s.width, s.height));
+    return x + s.width;
+}
 
 std::array<int, 5> starLevels(int score) {
     std::array<int, 5> out{};

@@ -13,6 +13,7 @@
 
 namespace ui {
 class Control;
+class Label;
 class NavigationController;
 class TableView;
 class TableViewCell;
@@ -41,6 +42,10 @@ void showToast(ui::View& in, const std::string& text);
 // The error panel of the lists: the "network_error" picture, "Net work error" and "Tap to refresh";
 // a touch runs `tapped`.
 std::shared_ptr<ui::Control> makeNetworkErrorPanel(const ui::Rect& frame, std::function<void()> tapped);
+// A clear label of the system font at that size, in that colour.
+std::shared_ptr<ui::Label> makeLabel(double size, const ui::Color& colour, const ui::Rect& frame = {});
+// Places a one-line label at (x, y), as wide as its text; returns its right edge.
+double placeLabel(ui::Label& label, double x, double y);
 // The one row of an empty list: "NoData" in grey, centred, not selectable.
 std::shared_ptr<ui::TableViewCell> noDataCell(ui::TableView& table);
 // The navigation controller of a screen, or of the screen it belongs to.

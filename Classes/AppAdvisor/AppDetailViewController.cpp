@@ -50,21 +50,6 @@ const Permission* permissionOf(const std::string& code) {
     return nullptr;
 }
 
-std::shared_ptr<ui::Label> detailLabel(const ui::Rect& frame, double size, const ui::Color& colour) {
-    auto l = std::make_shared<ui::Label>(frame);
-    l->setFont(ui::Font::systemFontOfSize(size));
-    l->setTextColor(colour);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
-
-// Sizes a one-line label to its text at (x, y); its right edge.
-double fitAt(ui::Label& l, double x, double y) {
-    const ui::Size s = ui::sizeWithFont(l.text(), l.font(), ui::Size(320, 2000), ui::LineBreakMode::WordWrap);
-    l.setFrame(ui::Rect(x, y, s.width, s.height));
-    return x + s.width;
-}
-
 }  // namespace
 
 AppDetailViewController::AppDetailViewController() : tbInterface_(std::make_unique<TBInterface>()) {}
@@ -90,25 +75,25 @@ void AppDetailViewController::loadView() {
     scrollView_->addSubview(infoView_);
     iconImage_ = std::make_shared<ui::ImageView>(ui::Rect(10, 10, 64, 64));
     infoView_->addSubview(iconImage_);
-    nameLabel_ = detailLabel(ui::Rect(84, 8, 226, 20), 16, advisor::darkGrey());
+    nameLabel_ = advisor::makeLabel(16, advisor::darkGrey(), ui::Rect(84, 8, 226, 20));
     infoView_->addSubview(nameLabel_);
     for (int k = 0; k < 5; ++k) {
         auto star = std::make_shared<ui::ImageView>(ui::Rect(84 + 14 * k, 30, 16, 16));
         star->setTag(10 + k);
         infoView_->addSubview(star);
     }
-    sizeLabel_ = detailLabel(ui::Rect(84, 49, 100, 16), 13, advisor::darkGrey());
-    downloadLabel_ = detailLabel(ui::Rect(184, 49, 100, 16), 13, advisor::darkGrey());
+    sizeLabel_ = advisor::makeLabel(13, advisor::darkGrey(), ui::Rect(84, 49, 100, 16));
+    downloadLabel_ = advisor::makeLabel(13, advisor::darkGrey(), ui::Rect(184, 49, 100, 16));
     infoView_->addSubview(sizeLabel_);
     infoView_->addSubview(downloadLabel_);
-    dateLabel_ = detailLabel(ui::Rect(10, 80, 64, 18), 12, advisor::darkGrey());
+    dateLabel_ = advisor::makeLabel(12, advisor::darkGrey(), ui::Rect(10, 80, 64, 18));
     dateLabel_->setTextAlignment(ui::TextAlignment::Center);
     dateLabel_->setText(advisor::text("DetailDateLabel"));
     infoView_->addSubview(dateLabel_);
     // The safety captions of the panel, tags 15 to 18.
     const char* captions[] = {"DetailCaptionCheck", "DetailCaptionVirus", "DetailCaptionPlugin", "DetailCaptionManual"};
     for (int k = 0; k < 4; ++k) {
-        auto caption = detailLabel(ui::Rect(10 + 75.0 * k, 112, k == 0 ? 75 : 70, 20), 12, advisor::darkGrey());
+        auto caption = advisor::makeLabel(12, advisor::darkGrey(), ui::Rect(10 + 75.0 * k, 112, k == 0 ? 75 : 70, 20));
         caption->setText(advisor::text(captions[k]));
         caption->setTag(15 + k);
         infoView_->addSubview(caption);
@@ -141,7 +126,7 @@ void AppDetailViewController::loadView() {
         errorTapView_->addSubview(v);
     };
     auto line = [&](int tag, const char* key, const ui::Rect& f) {
-        auto l = detailLabel(f, 17, advisor::darkGrey());
+        auto l = advisor::makeLabel(17, advisor::darkGrey(), f);
         l->setFont(ui::Font::fontWithName("System Bold", 17));
         l->setTextAlignment(ui::TextAlignment::Center);
         l->setText(advisor::text(key));
@@ -283,9 +268,9 @@ void AppDetailViewController::setup() {
         priceLabel_->setFont(ui::Font::fontWithName("Helvetica-Oblique", 13));
         priceLabel_->setTextColor(advisor::orange());
         priceLabel_->setBackgroundColor(ui::Color::clear());
-        feeLabel_ = detailLabel(ui::Rect(), 13, advisor::orange());
+        feeLabel_ = advisor::makeLabel(13, advisor::orange());
         for (auto& s : splits_) {
-            s = detailLabel(ui::Rect(), 16, advisor::darkGrey());
+            s = advisor::makeLabel(16, advisor::darkGrey());
             s->setText("|");
         }
         for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{priceLabel_, feeLabel_, splits_[0], splits_[1]})
@@ -295,16 +280,16 @@ void AppDetailViewController::setup() {
     priceLabel_->setHidden(freeType_ == 1);
     priceLabel_->setText(TBInterface::GetPrice(appInfo_->price));
     priceLabel_->setIsWithStrikeThrough(freeType_ == 2);
-    if (freeType_ != 1) x = fitAt(*priceLabel_, 84, 49) + 3;
+    if (freeType_ != 1) x = advisor::placeLabel(*priceLabel_, 84, 49) + 3;
     feeLabel_->setText(freeType_ == 0 ? advisor::text("Charge") : freeType_ == 2 ? advisor::text("Limit") : freeType_ == 1 ? advisor::text("Free") : "");
     feeLabel_->setTextColor(freeType_ == 1 ? advisor::green() : advisor::orange());
-    x = fitAt(*feeLabel_, x, 49) + 3;
-    x = fitAt(*splits_[0], x, 47) + 3;
+    x = advisor::placeLabel(*feeLabel_, x, 49) + 3;
+    x = advisor::placeLabel(*splits_[0], x, 47) + 3;
     sizeLabel_->setText(appInfo_->size);
-    x = fitAt(*sizeLabel_, x, 49) + 3;
-    x = fitAt(*splits_[1], x, 47) + 3;
+    x = advisor::placeLabel(*sizeLabel_, x, 49) + 3;
+    x = advisor::placeLabel(*splits_[1], x, 47) + 3;
     downloadLabel_->setText(fnd::text::replaceAll(advisor::text("%dTimes"), "%d", std::to_string(advisor::intOfText(appInfo_->download))));
-    fitAt(*downloadLabel_, x, 49);
+    advisor::placeLabel(*downloadLabel_, x, 49);
 
     collectbutton_->setFrame(ui::Rect(85, 75, 68, 24));
     updateCollectButton();
@@ -324,10 +309,10 @@ void AppDetailViewController::setup() {
 
     const double y = setupPermission();
     if (!caption_) {
-        auto caption = detailLabel(ui::Rect(), 15, advisor::darkGrey());
+        auto caption = advisor::makeLabel(15, advisor::darkGrey());
         caption->setText(advisor::text("SoftDescLable"));
         caption_ = caption;
-        desText_ = detailLabel(ui::Rect(), 13, advisor::darkGrey());
+        desText_ = advisor::makeLabel(13, advisor::darkGrey());
         desText_->setLineBreakMode(ui::LineBreakMode::CharacterWrap);
         desText_->setNumberOfLines(200);
         // The feed's own words, shown folded to a few lines until the user asks for more.
@@ -404,7 +389,7 @@ double AppDetailViewController::setupPermission() {
         auto icon = std::make_shared<ui::ImageView>(ui::Rect(10, y, 18, 18));
         icon->setImage(ui::Image::imageNamed(rows[k]->icon));
         box->addSubview(icon);
-        auto label = detailLabel(ui::Rect(30, y, 270, 18), 14, advisor::darkGrey());
+        auto label = advisor::makeLabel(14, advisor::darkGrey(), ui::Rect(30, y, 270, 18));
         label->setText(advisor::text(rows[k]->text));
         box->addSubview(label);
     }

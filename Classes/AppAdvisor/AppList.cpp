@@ -40,19 +40,9 @@ void AppList::setAppListByInfo(const AppInfo* info) {
 }
 
 void AppList::copyApp(AppList& t) const {
-    t.app_id = app_id;
-    t.name = name;
-    t.icon = icon;
-    t.release_time = release_time;
-    t.score = score;
-    t.price = price;
-    t.cate_id = cate_id;
-    t.company = company;
-    t.feetype = feetype;
-    t.ad_image = ad_image;
-    t.url = url;
-    t.download = download;
-    t.size = size;
+    const bool mark = t.isCollected;
+    t = *this;
+    t.isCollected = mark;
 }
 
 std::shared_ptr<AppList> AppList::copy() const {

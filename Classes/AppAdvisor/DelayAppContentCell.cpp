@@ -19,25 +19,6 @@
 #include "UI/Label.h"
 #include "UI/Text.h"
 
-namespace {
-
-std::shared_ptr<ui::Label> cardLabel(double size, const ui::Color& colour) {
-    auto l = std::make_shared<ui::Label>();
-    l->setFont(ui::Font::systemFontOfSize(size));
-    l->setTextColor(colour);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
-
-// Places a one-line label at (x, y), as wide as its text; returns its right edge.
-double place(ui::Label& l, double x, double y) {
-    const ui::Size s = ui::sizeWithFont(l.text(), l.font(), ui::Size(320, 2000), ui::LineBreakMode::WordWrap);
-    l.setFrame(ui::Rect(x, y, s.width, s.height));
-    return x + s.width;
-}
-
-}  // namespace
-
 DelayAppContentCell::DelayAppContentCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier) {
     const bool tall = advisor::fourInch();
     upright_ = std::make_shared<ui::View>(ui::Rect(0, 0, 320, tall ? 400 : 320));
@@ -56,7 +37,7 @@ DelayAppContentCell::DelayAppContentCell() : ui::TableViewCell(ui::TableViewCell
     softImage_->setClipsToBounds(true);
     softImage_->setBackgroundColor(ui::Color::rgb255(202, 218, 222));
     upright_->addSubview(softImage_);
-    nameLabel_ = cardLabel(18, advisor::darkGrey());
+    nameLabel_ = advisor::makeLabel(18, advisor::darkGrey());
     nameLabel_->setFrame(ui::Rect(20, tall ? 25 : 16, 200, 21));
     upright_->addSubview(nameLabel_);
     pricenumLabel_ = std::make_shared<UIStrikeLable>();
@@ -64,18 +45,18 @@ DelayAppContentCell::DelayAppContentCell() : ui::TableViewCell(ui::TableViewCell
     pricenumLabel_->setTextColor(advisor::orange());
     pricenumLabel_->setBackgroundColor(ui::Color::clear());
     upright_->addSubview(pricenumLabel_);
-    priceLabel_ = cardLabel(13, advisor::orange());
-    split1_ = cardLabel(16, advisor::darkGrey());
+    priceLabel_ = advisor::makeLabel(13, advisor::orange());
+    split1_ = advisor::makeLabel(16, advisor::darkGrey());
     split1_->setText("|");
-    sizeLabel_ = cardLabel(13, advisor::darkGrey());
-    split2_ = cardLabel(16, advisor::darkGrey());
+    sizeLabel_ = advisor::makeLabel(13, advisor::darkGrey());
+    split2_ = advisor::makeLabel(16, advisor::darkGrey());
     split2_->setText("|");
     for (auto& l : {priceLabel_, split1_, sizeLabel_, split2_}) upright_->addSubview(l);
-    downloadLabel_ = cardLabel(14, advisor::grey());
+    downloadLabel_ = advisor::makeLabel(14, advisor::grey());
     downloadLabel_->setFrame(ui::Rect(73, tall ? 61 : 31, 100, 19));
     downloadLabel_->setHidden(true);
     upright_->addSubview(downloadLabel_);
-    textLabel_ = cardLabel(tall ? 13 : 12, advisor::darkGrey());
+    textLabel_ = advisor::makeLabel(tall ? 13 : 12, advisor::darkGrey());
     textLabel_->setNumberOfLines(10);
     textLabel_->setLineBreakMode(ui::LineBreakMode::TailTruncation);
     upright_->addSubview(textLabel_);
@@ -118,17 +99,17 @@ void DelayAppContentCell::setupdelaycell(const std::shared_ptr<AppInfoList>& rec
             pricenumLabel_->setHidden(false);
             priceLabel_->setHidden(true);
             pricenumLabel_->setText(TBInterface::GetPrice(record->price));
-            x = place(*pricenumLabel_, 20, y) + 3;
+            x = advisor::placeLabel(*pricenumLabel_, 20, y) + 3;
             break;
         case 2:
             priceLabel_->setHidden(false);
             pricenumLabel_->setHidden(false);
             pricenumLabel_->setText(TBInterface::GetPrice(record->price));
             pricenumLabel_->setIsWithStrikeThrough(true);
-            x = place(*pricenumLabel_, 20, y) + 3;
+            x = advisor::placeLabel(*pricenumLabel_, 20, y) + 3;
             priceLabel_->setText(advisor::text("Limit"));
             priceLabel_->setTextColor(advisor::orange());
-            x = place(*priceLabel_, x, y) + 3;
+            x = advisor::placeLabel(*priceLabel_, x, y) + 3;
             break;
         case 1:
             priceLabel_->setHidden(false);
@@ -136,14 +117,14 @@ void DelayAppContentCell::setupdelaycell(const std::shared_ptr<AppInfoList>& rec
             priceLabel_->setTextColor(advisor::green());
             pricenumLabel_->setIsWithStrikeThrough(false);
             pricenumLabel_->setHidden(true);
-            x = place(*priceLabel_, 20, y) + 5;
+            x = advisor::placeLabel(*priceLabel_, 20, y) + 5;
             break;
         default: break;
     }
-    x = place(*split1_, x, y - 2) + 3;
+    x = advisor::placeLabel(*split1_, x, y - 2) + 3;
     sizeLabel_->setText(record->size);
-    x = place(*sizeLabel_, x, y) + 3;
-    x = place(*split2_, x, y - 2) + 3;
+    x = advisor::placeLabel(*sizeLabel_, x, y) + 3;
+    x = advisor::placeLabel(*split2_, x, y - 2) + 3;
     for (int k = 0; k < 5; ++k) starsArray_[std::size_t(k)]->setFrame(ui::Rect(x + 14 * k, y, 16, 16));
     downloadLabel_->setText(fnd::text::replaceAll(advisor::text("Download times:%@"), "%@", record->download));
 

@@ -289,12 +289,12 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
         if (!s || !d || (!m.sourceEntityVersionHash.empty() && m.sourceEntityVersionHash != s->versionHash()) ||
             (!m.destinationEntityVersionHash.empty() && m.destinationEntityVersionHash != d->versionHash()))
             return finish(fail(error, ErrorCode::MigrationMissingMapping, "mapping " + m.name + " does not fit the models"));
-        if (defaultPoliciesOnly && copiesColumns(m, *s, *d, attributeSlots(m, *s, *d))) {
+        if (const auto& slots = attributeSlots(m, *s, *d); defaultPoliciesOnly && copiesColumns(m, *s, *d, slots)) {
             FetchRequest r(m.sourceEntityName);
             r.includesSubentities = false;
             const std::int64_t rows = sourceContext_->countForFetchRequest(r, &e);
             if (rows < 0) return finish(fail(error, ErrorCode::Migration, "cannot read the source: " + e.message));
-            copies.push_back(RowCopy{s, d, attributeSlots(m, *s, *d)});
+            copies.push_back(RowCopy{s, d, slots, rows});
             copiedRows += std::size_t(rows);
             total += 2 * std::size_t(rows);
             continue;

@@ -501,6 +501,13 @@ struct PersistentStore::Impl {
         return true;
     }
 
+    // Builds again the indexes takeIndexes set aside.
+    bool buildIndexes(const std::vector<std::pair<std::string, std::string>>& dropped, Error* error) {
+        for (const auto& [name, statement] : dropped)
+            if (!db.exec(statement)) return sqlError(error, ErrorCode::StoreSave, "cannot build the index " + name);
+        return true;
+    }
+
     static bool bindAll(sql::Statement& s, const std::vector<std::pair<fnd::Value, AttributeType>>& binds, int first = 1) {
         for (std::size_t i = 0; i < binds.size(); ++i)
             if (!bindValue(s, first + int(i), binds[i].first, binds[i].second)) return false;
@@ -544,19 +551,12 @@ struct PersistentStore::Impl {
             }
             // As in a save: an empty table that takes many rows builds its indexes after them.
             std::int64_t incoming = 0;
-            for (const RowCopy* copy : group) {
-                sql::Statement count = db.prepare("SELECT COUNT(*) FROM hv_source." + quoted(from.info(copy->source).table->name) + " WHERE Z_ENT = ?");
-                if (!count) return sqlError(error, ErrorCode::StoreSave, "cannot count the rows to copy");
-                count.bindInt(1, from.info(copy->source).ent);
-                if (count.step() != sql::Step::Row) return stepError(error, ErrorCode::StoreSave, "cannot count the rows to copy", count);
-                incoming += count.columnInt(0);
-            }
+            for (const RowCopy* copy : group) incoming += copy->rows;
             if (empty && incoming >= kBulkInsertRows && !takeIndexes(*table, deferredIndexes, error)) return false;
             for (const RowCopy* copy : group)
                 if (!copyEntityRows(from, *copy, error)) return false;
         }
-        for (const auto& [name, statement] : deferredIndexes)
-            if (!db.exec(statement)) return sqlError(error, ErrorCode::StoreSave, "cannot build the index " + name);
+        if (!buildIndexes(deferredIndexes, error)) return false;
         for (const auto& entry : byTable) {
             const TableInfo& table = *entry.first;
             auto counter = prepare("UPDATE Z_ENTITIES SET Z_MAX = MAX(Z_MAX, (SELECT IFNULL(MAX(Z_PK), 0) FROM " + quoted(table.name) +
@@ -871,8 +871,7 @@ bool PersistentStore::save(SaveBatch& batch, Error* error) {
         if (!insert->run()) return failed(Impl::stepError(error, ErrorCode::StoreSave, "cannot insert " + o->entity().name(), *insert));
         insert->reset();
     }
-    for (const auto& [name, statement] : deferredIndexes)
-        if (!m.db.exec(statement)) return failed(m.sqlError(error, ErrorCode::StoreSave, "cannot build the index " + name));
+    if (!m.buildIndexes(deferredIndexes, error)) return failed(false);
     for (ManagedObject* o : batch.updated) {
         const EntityInfo& ei = m.info(&o->entity());
         if (ei.updateSQL.empty()) continue;

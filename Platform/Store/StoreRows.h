@@ -47,6 +47,7 @@ struct RowCopy {
     const EntityDescription* source = nullptr;
     const EntityDescription* destination = nullptr;
     std::vector<std::pair<int, int>> slots;
+    std::int64_t rows = 0;  // how many the source holds: many into an empty table build its indexes after them
 };
 
 }  // namespace store

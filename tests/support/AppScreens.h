@@ -8,6 +8,7 @@
 #include "TrelvaneWorks/NavigationController.h"
 #include "UI/Driver.h"
 #include "UI/Image.h"
+#include "UI/PopupView.h"
 #include "UI/Screen.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
@@ -23,6 +24,15 @@ inline void show(std::shared_ptr<ui::Window>& window, std::shared_ptr<Navigation
     nav = std::make_shared<NavigationController>(std::make_shared<ui::ViewController>());
     ui::setRootViewController(*window, nav);
     driver.wait(0);
+}
+
+// Takes down what show() put up, popups included, and gives the screen back its default size.
+inline void close(std::shared_ptr<ui::Window>& window, std::shared_ptr<NavigationController>& nav, ui::Driver& driver) {
+    driver.reset();
+    ui::PopupView::dismissAllSilently();
+    nav.reset();
+    window.reset();
+    ui::Screen::mainScreen().configure({320, 480}, 2);
 }
 
 }  // namespace appscreens

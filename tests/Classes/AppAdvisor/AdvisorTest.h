@@ -19,7 +19,6 @@
 #include "UI/Application.h"
 #include "UI/Driver.h"
 #include "UI/Image.h"
-#include "UI/PopupView.h"
 #include "support/AppScreens.h"
 #include "support/Popups.h"
 #include "Platform/UI/Touches.h"
@@ -43,16 +42,12 @@ protected:
         appscreens::show(window, nav, driver);
     }
     void TearDown() override {
-        driver.reset();
-        ui::PopupView::dismissAllSilently();
-        nav.reset();
-        window.reset();
+        appscreens::close(window, nav, driver);
         settle();
         FavoritesViewController::releasInstance();
         ServiceHosts::setBaseURL(ServiceHosts::Service::AppFeed, "");
         ServiceHosts::setBaseURL(ServiceHosts::Service::Microblog, "");
         net::Reachability::setTestStatus(std::nullopt);
-        ui::Screen::mainScreen().configure({320, 480}, 2);
     }
     static void at(const char* local) { fnd::Clock::setWallTime(*fnd::parseISO8601(local, fnd::TimeZone::systemTimeZone())); }
     // Lets every request answer and every picture come.

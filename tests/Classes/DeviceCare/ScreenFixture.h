@@ -13,8 +13,6 @@
 #include "TrelvaneWorks/NavigationController.h"
 #include "UI/Driver.h"
 #include "UI/Image.h"
-#include "UI/PopupView.h"
-#include "UI/Screen.h"
 #include "UI/Window.h"
 #include "support/AppScreens.h"
 #include "support/Popups.h"
@@ -31,12 +29,8 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(ui::Image::placeholderNamesDrawn(), std::vector<std::string>{});
-        driver.reset();
-        ui::PopupView::dismissAllSilently();
-        nav.reset();
-        window.reset();
+        appscreens::close(window, nav, driver);
         SysUtils::setPlatform({});
-        ui::Screen::mainScreen().configure({320, 480}, 2);
         ChargeTest::TearDown();
     }
     // The wall clock at a local time.

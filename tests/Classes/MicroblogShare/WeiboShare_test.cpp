@@ -15,7 +15,6 @@
 #include "Platform/UI/Touches.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
-#include "UI/PopupView.h"
 #include "support/AppScreens.h"
 #include "support/Popups.h"
 
@@ -32,13 +31,9 @@ protected:
         appscreens::show(window, nav, driver);
     }
     void TearDown() override {
-        driver.reset();
-        ui::PopupView::dismissAllSilently();
-        nav.reset();
-        window.reset();
+        appscreens::close(window, nav, driver);
         settle();
         ServiceHosts::setBaseURL(ServiceHosts::Service::Microblog, "");
-        ui::Screen::mainScreen().configure({320, 480}, 2);
     }
     void settle() {
         for (int i = 0; i < 3; ++i) {

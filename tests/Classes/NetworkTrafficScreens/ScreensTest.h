@@ -18,7 +18,6 @@
 #include "UI/Image.h"
 #include "UI/Keyboard.h"
 #include "UI/PopupView.h"
-#include "UI/Screen.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
 #include "support/AppScreens.h"
@@ -36,13 +35,9 @@ protected:
         for (const auto& popup : ui::PopupView::shownPopups())
             if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(popup))
                 if (auto* box = dynamic_cast<AlertTextViewController*>(alert->delegate())) box->cancleBtnDidTapped();
-        driver.reset();
-        ui::PopupView::dismissAllSilently();
         ui::Keyboard::shared().reset();
         WarningMgr::sharedObject().setDelegate(nullptr);
-        nav.reset();
-        window.reset();
-        ui::Screen::mainScreen().configure({320, 480}, 2);
+        appscreens::close(window, nav, driver);
         RecorderTest::TearDown();
     }
     // Moves the clock (and the seconds since boot with it), running what falls due.
