@@ -134,6 +134,26 @@ std::vector<std::string> Simulator::textMessages() const {
     return messages_;
 }
 
+void Simulator::print(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    output_ += text;
+}
+
+void Simulator::notice(const std::string& text) {
+    {
+        std::lock_guard g(messagesLock_);
+        notices_.push_back(text);
+    }
+    std::fprintf(stderr, "halvern-sim: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+std::vector<std::string> Simulator::notices() const {
+    std::lock_guard g(messagesLock_);
+    return notices_;
+}
+
 bool Simulator::fail(const std::string& why) {
     error_ = why;
     return false;
@@ -260,7 +280,11 @@ void Simulator::startServices() {
     for (const sim::Feature* f : sim::features())
         for (auto& service : f->services) {
             auto s = service.make ? service.make(*this) : nullptr;
-            if (!s || !s->start()) continue;
+            if (!s) continue;
+            if (!s->start()) {
+                notice("the " + service.names.front().name + " service could not start: no loopback port to listen on");
+                continue;
+            }
             for (auto& n : service.names) point(n.name.c_str(), s->baseURL());
             services_.push_back(std::move(s));
         }
@@ -406,6 +430,7 @@ bool Simulator::frameOfText(const std::string& text, double& x, double& y, doubl
 
 bool Simulator::execute(const std::string& line, Source source) {
     error_.clear();
+    output_.clear();
     source_ = source;
     std::vector<std::string> words;
     std::string why;
@@ -721,20 +746,24 @@ bool Simulator::opened(const std::string& url) {
     return fail("the app has not opened \"" + url + "\" since the last check (opened: " + (since.empty() ? "nothing" : since) + ")");
 }
 
+bool Simulator::pathInside(const std::string& folder, const std::string& file, std::string& path) {
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(folder, ec);
+    fs::path target = fs::path(file).is_absolute() ? fs::path(file) : fs::path(folder) / file;
+    target = fs::weakly_canonical(target, ec);
+    const fs::path inside = target.lexically_relative(base);
+    if (ec || file.empty() || inside.empty() || *inside.begin() == ".." || inside == ".") return false;
+    path = target.string();
+    return true;
+}
+
 bool Simulator::commandPath(const std::string& file, std::string& path) {
     if (source_ == Source::Script) {
         path = file;
         return true;
     }
-    std::error_code ec;
-    const fs::path home = fs::weakly_canonical(homePath(), ec);
-    fs::path target = fs::path(file).is_absolute() ? fs::path(file) : fs::path(homePath()) / file;
-    target = fs::weakly_canonical(target, ec);
-    const fs::path inside = target.lexically_relative(home);
-    if (ec || inside.empty() || *inside.begin() == ".." || inside == ".")
-        return fail("the page reaches files only inside the home folder " + homePath());
-    path = target.string();
-    return true;
+    return pathInside(homePath(), file, path) ? true
+                                              : fail("the page reaches files only inside the home folder " + homePath());
 }
 
 std::string Simulator::deviceState(const std::string& key) const {
@@ -747,9 +776,15 @@ void Simulator::setDeviceState(const std::string& key, const std::string& value)
     saveDeviceState();
 }
 
+// The page's shots go to a folder of their own in the home folder, so that no name the page
+// sends writes over the app's files.
 bool Simulator::shot(const std::string& file) {
-    std::string path;
-    if (!commandPath(file, path)) return false;
+    std::string path = file;
+    if (source_ == Source::Page) {
+        const std::string shots = homePath() + "/shots";
+        if (!fnd::FileManager::createDirectory(shots)) return fail("cannot make the shots folder " + shots);
+        if (!pathInside(shots, file, path)) return fail("the page writes shots only inside " + shots);
+    }
     return driver_.shot(path) ? true : fail(driver_.lastError());
 }
 
@@ -842,6 +877,8 @@ bool Simulator::run(const std::vector<std::string>& w) {
     if (cmd == "wait") {
         double s = 0;
         if (!args(1) || !parseNumber(w[1], s) || s < 0) return fail("wait takes SECONDS (0 or more)");
+        if (!fnd::Clock::isVirtual() && s > kLongestRealWait)
+            return fail("on the real clock wait takes at most " + std::to_string(int(kLongestRealWait)) + " seconds");
         // Work under way in the background (a request to a service on this machine, a store
         // write) ends before the time passes, as it would within those seconds on the phone.
         fnd::DispatchQueue::drain(5);
@@ -932,8 +969,7 @@ bool Simulator::run(const std::vector<std::string>& w) {
     if (cmd == "clock") {
         if (args(2) && w[1] == "set") return setClock(w[2]);
         if (!args(0)) return fail("clock takes nothing, or set ISO-8601-TIME");
-        std::printf("%s\n", clockText().c_str());
-        std::fflush(stdout);
+        print(clockText() + "\n");
         return true;
     }
     if (cmd == "timezone") return args(1) ? setTimeZone(w[1]) : fail("timezone takes ZONE");
@@ -991,8 +1027,7 @@ bool Simulator::run(const std::vector<std::string>& w) {
     }
     if (cmd == "opened") return args(1) ? opened(w[1]) : fail("opened takes \"URL\"");
     if (cmd == "tree") {
-        std::fputs(driver_.tree().c_str(), stdout);
-        std::fflush(stdout);
+        print(driver_.tree());
         return true;
     }
     if (cmd == "shot") return args(1) ? shot(w[1]) : fail("shot takes FILE.png");

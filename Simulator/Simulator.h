@@ -92,6 +92,8 @@ public:
     // folder (".." and symbolic links resolved first), so the page never reaches the user's other
     // files. False with the reason set otherwise.
     bool commandPath(const std::string& file, std::string& path);
+    // The longest `wait` on the real clock: the page's commands wait behind it.
+    static constexpr double kLongestRealWait = 600;
     // The simulated device's state, kept in the home folder from run to run (Device/State.plist).
     std::string deviceState(const std::string& key) const;
     // The address book changed outside the app: the system's contact picker lists it again.
@@ -102,6 +104,15 @@ public:
     void receiveTextMessage(const std::string& to, const std::string& text);
     // The messages received in this run, oldest first: "to PHONE: TEXT".
     std::vector<std::string> textMessages() const;
+    // What a command prints (tree, clock): on standard output, and kept as the command's output,
+    // which the served page shows with its result.
+    void print(const std::string& text);
+    const std::string& output() const { return output_; }
+    // Something the user must know about the simulated device or its services (a service that
+    // could not start, a store set aside): on standard error, and listed in the served page.
+    // Callable from any thread.
+    void notice(const std::string& text);
+    std::vector<std::string> notices() const;
 
 private:
     bool run(const std::vector<std::string>& w);
@@ -134,6 +145,8 @@ private:
     bool setClock(const std::string& when);
     bool setTimeZone(const std::string& name);
     bool shot(const std::string& file);
+    // `file` resolved inside `folder` (".." and symbolic links resolved first); false otherwise.
+    static bool pathInside(const std::string& folder, const std::string& file, std::string& path);
     // The SIM's carrier and the radio as the status bar shows them, from the device state.
     void applyRadio();
     void applyNetwork();
@@ -161,4 +174,6 @@ private:
     std::shared_ptr<LocationPrompt> locationPrompt_;
     mutable std::mutex messagesLock_;
     std::vector<std::string> messages_;
+    std::vector<std::string> notices_;
+    std::string output_;
 };

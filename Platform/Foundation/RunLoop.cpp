@@ -32,9 +32,16 @@ LoopRegistry& loopRegistry() {
 }
 
 using SteadyTime = std::chrono::steady_clock::time_point;
+// A duration far beyond any wait (about 31 years) that the clock's nanosecond count still holds
+// when added to now: a longer one would overflow into the past, and the wait would return at once.
+constexpr double kLongestWait = 1e9;
+std::chrono::steady_clock::duration steadyDuration(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::clamp(seconds, 0.0, kLongestWait)));
+}
 SteadyTime toSteady(double monotonicSeconds) {
-    return SteadyTime(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(monotonicSeconds)));
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::steady_clock::now() + steadyDuration(monotonicSeconds - now);
 }
 }  // namespace
 
@@ -54,6 +61,7 @@ struct RunLoop::Impl {
     std::map<Key, Item> items;
     std::unordered_map<TaskId, double> dueOf;
     int running = 0;  // depth of run / runFor / runUntil on this loop
+    std::atomic<std::uint64_t> ran{0};
     bool busy = false;
     bool stopRequested = false;
     bool isMain = false;
@@ -220,6 +228,7 @@ std::size_t RunLoop::runUntilIdle() {
             std::lock_guard g(d->mu);
             d->busy = false;
         }
+        d->ran.fetch_add(1, std::memory_order_relaxed);
         ++n;
     }
     return n;
@@ -262,9 +271,7 @@ void RunLoop::runFor(double seconds) {
 
 bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
     RunningScope scope(*d);
-    const auto limit = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           std::chrono::duration<double>(std::max(timeoutSeconds, 0.0)));
+    const auto limit = std::chrono::steady_clock::now() + steadyDuration(timeoutSeconds);
     for (;;) {
         runUntilIdle();
         if (done()) return true;
@@ -376,6 +383,8 @@ void performOnMainThread(RunLoop::Task task, bool waitUntilDone) {
 // ---- what the clock sees of the loops ----
 
 namespace detail {
+
+std::uint64_t mainLoopTasksRun() { return RunLoopAccess::impl(RunLoop::main()).ran.load(std::memory_order_relaxed); }
 
 std::optional<double> earliestDueAfter(double after) {
     auto& r = loopRegistry();

@@ -1,5 +1,6 @@
 #pragma once
 // Internal: what the clock needs to know of every live run loop. Not for app code.
+#include <cstdint>
 #include <optional>
 
 namespace fnd::detail {
@@ -16,6 +17,9 @@ bool serialQueuesIdle();
 // Drops every pending timer and delayed call of every loop; tasks posted to run at once stay, due
 // at once on the clock now in use.
 void discardTimedWork();
+// How many tasks, delayed calls and timer firings the main loop has run so far: a watcher learns
+// from it whether the loop did anything since it last looked.
+std::uint64_t mainLoopTasksRun();
 // How long (real seconds) the virtual clock waits for a loop stuck inside one task before it ends
 // the process with a report (30 s); tests shorten it.
 void setSettleLimit(double seconds);

@@ -1,5 +1,8 @@
 #include "UI/Driver.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -404,9 +407,14 @@ std::string Driver::tree() const {
     return out;
 }
 
-bool Driver::shot(const std::string& path, double scale) const {
+bool Driver::shot(const std::string& path, double scale) {
+    error_.clear();
     auto image = renderScreen(scale);
-    return image && image->writePNG(path);
+    if (!image) return fail("the screen could not be rendered");
+    errno = 0;
+    if (image->writePNG(path)) return true;
+    const int why = errno;
+    return fail("cannot write " + path + (why ? ": " + std::string(std::strerror(why)) : std::string()));
 }
 
 bool Driver::expect(const std::string& text) const { return findView(text) != nullptr; }

@@ -60,8 +60,9 @@ public:
 
     // The view tree of every shown window, front window first.
     std::string tree() const;
-    // Renders the screen (every shown window by level) to a PNG file.
-    bool shot(const std::string& path, double scale = 0) const;
+    // Renders the screen (every shown window by level) to a PNG file; false with the reason in
+    // lastError() when the file cannot be written.
+    bool shot(const std::string& path, double scale = 0);
     // Whether a visible view shows `text` now.
     bool expect(const std::string& text) const;
     // The frontmost visible view showing `text`, or null.

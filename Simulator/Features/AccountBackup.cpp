@@ -4,9 +4,12 @@
 // standard output); `smscode` types the last code into the field being edited. Accounts can be made
 // directly, and the next request to either service can be made to fail.
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "Account/AccountService.h"
+#include "AppShell/CoreDataProvider.h"
 #include "Backup/BackupService.h"
 #include "Feature.h"
 #include "Foundation/FileManager.h"
@@ -22,6 +25,7 @@ struct Cloud {
     svc::AccountService* account = nullptr;
     svc::BackupService* backup = nullptr;
     std::string lastCode;
+    std::map<std::string, std::string> notRunning;  // service name -> why it could not start
 };
 Cloud& cloud() {
     static Cloud c;
@@ -44,15 +48,62 @@ void listen(Simulator& sim, svc::TextMessages& messages) {
     });
 }
 
-// A service on the home's store, its texts sent to the phone, and noted for the commands.
+// Moves a store file that cannot be opened, with SQLite's files beside it, to the next numbered
+// name ("Cloud1.sqlite"), as the app does with its own stores. The new name, or empty with the
+// reason in `why`.
+std::string setAside(const std::string& path, std::string& why) {
+    const std::string aside = CoreDataProvider::numberedBackupPath(path);
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        why = ec.message();
+        return {};
+    }
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path + companion, ignored)) std::filesystem::rename(path + companion, aside + companion, ignored);
+    }
+    return aside;
+}
+
+// A service on the home's store, its texts sent to the phone, and noted for the commands. A store
+// file that cannot be opened is set aside and the service starts on a new one; the user hears of
+// both, or of why the service could not start at all.
 template <class Service, Service* Cloud::*slot>
-std::unique_ptr<svc::LoopbackService> make(Simulator& sim) {
-    auto s = std::make_unique<Service>(storePath(sim));
-    if (!s->ready()) return nullptr;
+std::unique_ptr<svc::LoopbackService> make(Simulator& sim, const char* name) {
+    const std::string path = storePath(sim);
+    auto s = std::make_unique<Service>(path);
+    if (!s->ready()) {
+        const std::string damage = s->store().error();
+        std::string why;
+        std::error_code ec;
+        const std::string aside = std::filesystem::exists(path, ec) ? setAside(path, why) : std::string();
+        if (!aside.empty()) {
+            sim.notice("the store " + path + " could not be opened (" + damage + "); it was set aside as " + aside +
+                       " and a new one started");
+            s = std::make_unique<Service>(path);
+        }
+        if (!s->ready()) {
+            const std::string reason = "the " + std::string(name) + " service could not start: its store " + path +
+                                       " cannot be opened (" + s->store().error() + ")" +
+                                       (why.empty() ? std::string() : " nor set aside (" + why + ")");
+            sim.notice(reason);
+            std::lock_guard g(cloud().lock);
+            cloud().notRunning[name] = reason;
+            return nullptr;
+        }
+    }
     listen(sim, s->textMessages());
     std::lock_guard g(cloud().lock);
     cloud().*slot = s.get();
     return s;
+}
+
+// Why a service of this feature is not running, for the commands that need it.
+std::string notRunning(const char* name) {
+    std::lock_guard g(cloud().lock);
+    auto it = cloud().notRunning.find(name);
+    return it != cloud().notRunning.end() ? it->second : "the " + std::string(name) + " service is not running (--services none)";
 }
 
 bool smscode(Simulator& sim, const std::vector<std::string>& w) {
@@ -68,7 +119,7 @@ bool smscode(Simulator& sim, const std::vector<std::string>& w) {
 
 bool account(Simulator& sim, const std::vector<std::string>& w) {
     svc::AccountService* service = cloud().account;
-    if (!service) return sim.fail("the account service is not running (--services none)");
+    if (!service) return sim.fail(notRunning("account"));
     if (w.size() == 4 && w[1] == "legacy") {
         return service->addLegacyAccount(w[2], w[3]) ? true
                                                      : sim.fail("the phone number is not valid or has an account");
@@ -110,24 +161,25 @@ const sim::Registration kAccountBackup{{
         },
     .pageControls = R"(<fieldset><legend>Account and backup services</legend>
   <div><button data-line="smscode">Type the last code</button></div>
-  <div><input id="acname" value="alice" style="width:50px"> <input id="acpass" value="secret1" style="width:60px">
-       <input id="acphone" value="13800000000" style="width:90px">
+  <div><label for="acname">Name</label> <input id="acname" value="alice" style="width:60px">
+       <label for="acpass">Password</label> <input id="acpass" value="secret1" style="width:70px">
+       <label for="acphone">Phone</label> <input id="acphone" value="13800000000" style="width:100px">
        <button data-template='account central {"acname"} {"acpass"} {acphone}'>Central account</button>
        <button data-template='account legacy {acphone} {"acpass"}'>Legacy account</button></div>
-  <div>Next request <select id="sfwho"><option>account</option><option>backup</option></select>
-       <select id="sfwhat"><option>noreply</option><option>corrupt</option><option>3</option><option>5</option></select>
+  <div><label for="sfwho">Next request to</label> <select id="sfwho"><option>account</option><option>backup</option></select>
+       <label for="sfwhat">fails with</label> <select id="sfwhat"><option>noreply</option><option>corrupt</option><option>3</option><option>5</option></select>
        <button data-template="servicefail {sfwho} {sfwhat}">Fails</button></div></fieldset>)",
     .failable =
         {
             {"account",
              [](Simulator& sim, const svc::Failure& f) {
-                 if (!cloud().account) return sim.fail("the account service is not running (--services none)");
+                 if (!cloud().account) return sim.fail(notRunning("account"));
                  cloud().account->failNext(f);
                  return true;
              }},
             {"backup",
              [](Simulator& sim, const svc::Failure& f) {
-                 if (!cloud().backup) return sim.fail("the backup service is not running (--services none)");
+                 if (!cloud().backup) return sim.fail(notRunning("backup"));
                  cloud().backup->failNext(f);
                  return true;
              }},
@@ -143,9 +195,9 @@ const sim::Registration kAccountBackup{{
                         .productionKey = "UserCenterWebHost",
                         .what = "account service's web site (the password reset page)",
                         .hostOnly = true}},
-             .make = make<svc::AccountService, &Cloud::account>},
+             .make = [](Simulator& sim) { return make<svc::AccountService, &Cloud::account>(sim, "account"); }},
             {.names = {{.name = "backup", .productionKey = "ServerURL", .what = "contacts and calendar backup service", .file = "Info.plist"}},
-             .make = make<svc::BackupService, &Cloud::backup>},
+             .make = [](Simulator& sim) { return make<svc::BackupService, &Cloud::backup>(sim, "backup"); }},
         },
 }};
 

@@ -63,8 +63,8 @@ std::vector<std::string> postLines(Simulator&) {
 const sim::Registration kAdvisorRegistration{{
     .name = "advisor",
     .pageControls = R"HTML( <fieldset><legend>App feed and microblog</legend>
-  <div>Next request <select id="advwho"><option>feed</option><option>microblog</option></select>
-       <select id="advwhat"><option>noreply</option><option>corrupt</option><option>1</option><option>21327</option>
+  <div><label for="advwho">Next request to</label> <select id="advwho"><option>feed</option><option>microblog</option></select>
+       <label for="advwhat">fails with</label> <select id="advwhat"><option>noreply</option><option>corrupt</option><option>1</option><option>21327</option>
        <option>20019</option></select>
        <button data-template="servicefail {advwho} {advwhat}">Fails</button></div>
   <div>Posts <div data-status="advisor" style="white-space:pre-wrap"></div></div></fieldset>

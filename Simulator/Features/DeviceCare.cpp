@@ -205,14 +205,18 @@ const sim::Registration registration{{
             {"prize", "prize win \"CODE\"|lose|none|silent", prize},
         },
     .pageControls = R"HTML( <fieldset><legend>Device care</legend>
-  <div>Disk <input id="diskfree" value="2G" style="width:50px"> free of <input id="disktotal" value="16G" style="width:50px">
+  <div><label for="diskfree">Disk free</label> <input id="diskfree" value="2G" style="width:50px">
+       <label for="disktotal">of</label> <input id="disktotal" value="16G" style="width:50px">
        <button data-template="disk {diskfree} {disktotal}">Set</button> <button data-line="disk real">Machine's</button></div>
-  <div>Memory <input id="memfree" value="60M" style="width:50px"> free of <input id="memtotal" value="512M" style="width:50px">
+  <div><label for="memfree">Memory free</label> <input id="memfree" value="60M" style="width:50px">
+       <label for="memtotal">of</label> <input id="memtotal" value="512M" style="width:50px">
        <button data-template="memory {memfree} {memtotal}">Set</button> <button data-line="memory real">Machine's</button></div>
-  <div>Songs <input id="songs" value="1500" style="width:60px"> <button data-template="music {songs}">Set</button></div>
-  <div>Tilt (g) <input id="tiltx" value="0" style="width:36px"><input id="tilty" value="0" style="width:36px"><input id="tiltz" value="-1" style="width:36px">
+  <div><label for="songs">Songs</label> <input id="songs" value="1500" style="width:60px"> <button data-template="music {songs}">Set</button></div>
+  <div>Tilt (g) <label for="tiltx">x</label> <input id="tiltx" value="0" style="width:40px">
+       <label for="tilty">y</label> <input id="tilty" value="0" style="width:40px">
+       <label for="tiltz">z</label> <input id="tiltz" value="-1" style="width:40px">
        <button data-template="tilt {tiltx} {tilty} {tiltz}">Tilt</button> <button data-line="tilt 0 0 -1">Lay flat</button></div>
-  <div>Prize draw <input id="prizecode" value="ABC123" style="width:70px"> <button data-template="prize win {&quot;prizecode&quot;}">Win</button>
+  <div><label for="prizecode">Prize draw code</label> <input id="prizecode" value="ABC123" style="width:70px"> <button data-template="prize win {&quot;prizecode&quot;}">Win</button>
        <button data-line="prize lose">Lose</button> <button data-line="prize none">No draw</button> <button data-line="prize silent">Silent</button></div></fieldset>
 )HTML",
     .services = {{

@@ -34,8 +34,8 @@ const sim::Registration registration{{
     .name = "urlsafety",
     .commands = {{"urlsafety", "urlsafety DOMAIN safe|dangerous|broken", run}},
     .pageControls = R"HTML( <fieldset><legend>URL safety service</legend>
-  <div><input id="safedomain" value="danger.test" style="width:110px">
-       <select id="safeverdict"><option>dangerous</option><option>safe</option><option>broken</option></select>
+  <div><label for="safedomain">Domain</label> <input id="safedomain" value="danger.test" style="width:110px">
+       <label for="safeverdict">is</label> <select id="safeverdict"><option>dangerous</option><option>safe</option><option>broken</option></select>
        <button data-template="urlsafety {safedomain} {safeverdict}">Judge</button></div></fieldset>
 )HTML",
     .services = {{

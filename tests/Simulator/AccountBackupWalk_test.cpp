@@ -1,6 +1,8 @@
 // The account and backup clients end to end in the simulator, with its loopback services: register
 // with a text-message code, back up contacts and calendars, empty the device, and restore in a
 // second run on the same home, which still knows the account, its session and its records.
+#include <functional>
+
 #include "ContactsBackup/VCardFormatter.h"
 #include "Device/AddressBook.h"
 #include "Device/EventStore.h"
@@ -85,4 +87,43 @@ expect "联系人：新增3\n日程：新增2\n"
         EXPECT_NE(slurpFile(home + "/Library/Cookies/Cookies.txt").find("hvsid"), std::string::npos);
     }
     fnd::TimeZone::resetToMachineZone();
+}
+
+// A store file the services cannot open is set aside under a numbered name, as the app does with
+// its own, and the services start on a new one; the user is told on standard error. When even the
+// new one cannot be made, the service says why it is not running.
+TEST(AccountBackupWalk, AnUnusableCloudStoreIsSetAsideOrTheServiceSaysWhyItIsNotRunning) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& services)> damage;
+        bool setAside;
+    } cases[] = {
+        {"random bytes", [](const std::string& s) { std::ofstream(s + "/Cloud.sqlite") << std::string(4096, '\x5a'); }, true},
+        {"a folder in its place", [](const std::string& s) { fs::create_directories(s + "/Cloud.sqlite/inside"); }, true},
+        {"a file in place of its folder", [](const std::string& s) { std::ofstream(s) << "not a folder"; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string home = fnd::Sandbox::tmp() + "/phone", services = home + "/Services";
+        fs::remove_all(home);
+        fs::create_directories(home);
+        if (c.setAside) fs::create_directories(services);
+        c.damage(services);
+        SimRun run = runScript(home, "account legacy 13800000009 secret1\n", "", kSim, true);
+        if (c.setAside) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(run.err.find("halvern-sim: the store " + services + "/Cloud.sqlite could not be opened ("), std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find("it was set aside as " + services + "/Cloud1.sqlite and a new one started"), std::string::npos)
+                << run.err;
+            EXPECT_TRUE(fs::exists(services + "/Cloud1.sqlite"));
+            EXPECT_TRUE(fs::is_regular_file(services + "/Cloud.sqlite"));
+        } else {
+            EXPECT_EQ(run.status, 1);
+            const std::string why = "the account service could not start: its store " + services + "/Cloud.sqlite cannot be opened (";
+            EXPECT_NE(run.err.find("halvern-sim: " + why), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(":1: account legacy 13800000009 secret1: " + why), std::string::npos) << run.err;
+            EXPECT_EQ(slurpFile(services), "not a folder");
+        }
+    }
 }

@@ -5,7 +5,10 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -46,6 +49,20 @@ public:
         waitpid(pid_, nullptr, 0);
     }
     bool started() const { return pid_ > 0; }
+    // Sends the signal to the child alone and waits up to `seconds` for it to end.
+    bool endsAfter(int signal, double seconds) {
+        if (pid_ <= 0) return false;
+        kill(pid_, signal);
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -114,9 +131,26 @@ public:
                 last = j;
                 return !j.contains("error");
             }
+            if (j.is_object() && j.contains("method")) events.push_back(std::move(j));
         }
         return false;
     }
+    // The value of a script in the page (a promise's once it settles).
+    nlohmann::json eval(const std::string& expression) {
+        if (!call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}))
+            return nullptr;
+        return last["result"]["result"].value("value", nlohmann::json());
+    }
+    // A key pressed and let go: `key` as the page sees it, `text` what it types ("" for none).
+    bool key(const std::string& key, const std::string& text, int keyCode) {
+        nlohmann::json down = {{"type", text.empty() ? "rawKeyDown" : "keyDown"}, {"key", key},
+                               {"windowsVirtualKeyCode", keyCode}};
+        if (!text.empty()) down["text"] = text;
+        return call("Input.dispatchKeyEvent", down) &&
+               call("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", key}, {"windowsVirtualKeyCode", keyCode}});
+    }
+    // Events the browser sent while the test waited for answers ("Log.entryAdded" ...).
+    std::vector<nlohmann::json> events;
     bool mouse(const char* type, double x, double y, int buttons) {
         return call("Input.dispatchMouseEvent", {{"type", type},
                                                  {"x", x},
@@ -184,6 +218,54 @@ private:
     int id_ = 0;
 };
 
+const std::string kChromium = "/usr/bin/chromium";
+
+// Headless Chromium driven over DevTools, its one tab showing the served page.
+struct Browser {
+    explicit Browser(const std::string& tmp)
+        : dir(tmp),
+          process({kChromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+                   "--user-data-dir=" + tmp + "/chromium", "--window-size=800,700", "about:blank"},
+                  tmp + "/chromium.txt") {}
+
+    // Connects to the browser and opens `page` in the tab this test drives (a page opened from the
+    // command line may not get its input while the browser settles). Empty, or what went wrong.
+    std::string open(const std::string& page) {
+        int devPort = 0;
+        if (!waitFor([&] {
+                std::ifstream in(dir + "/chromium/DevToolsActivePort");
+                return bool(in >> devPort) && devPort > 0;
+            }, 60))
+            return "no DevTools port: " + readFile(dir + "/chromium.txt");
+        httplib::Client devHttp("127.0.0.1", devPort);
+        std::string wsPath;
+        if (!waitFor([&] {
+                auto res = devHttp.Get("/json/list");
+                if (!res || res->status != 200) return false;
+                for (auto& t : nlohmann::json::parse(res->body, nullptr, false))
+                    if (t.value("type", "") == "page" && t.value("url", "") == "about:blank")
+                        wsPath = t.value("webSocketDebuggerUrl", "");
+                return !wsPath.empty();
+            }, 30))
+            return "no tab";
+        wsPath = wsPath.substr(wsPath.find('/', std::string("ws://").size()));
+        if (!dt.connect(devPort, wsPath)) return "no DevTools connection";
+        if (!dt.call("Page.navigate", {{"url", page}})) return "no navigation";
+        if (!waitFor([&] {
+                dt.call("Runtime.evaluate", {{"expression", "document.readyState + location.href"}, {"returnByValue", true}});
+                return dt.last["result"]["result"].value("value", "") == "complete" + page;
+            }, 20))
+            return "the page did not load";
+        return {};
+    }
+
+    std::string dir;
+    Child process;
+    DevTools dt;
+};
+
 }  // namespace
 
 TEST(HalvernSim, ServedPageShowsAndSetsTheDeviceTimeOnTheRealClock) {
@@ -225,8 +307,7 @@ TEST(HalvernSim, ServedPageShowsAndSetsTheDeviceTimeOnTheRealClock) {
 }
 
 TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel) {
-    const std::string chromium = "/usr/bin/chromium";
-    if (access(chromium.c_str(), X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    if (access(kChromium.c_str(), X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
 #if defined(__SANITIZE_THREAD__)
     // The page's drags are gestures on the real clock: at ThreadSanitizer's pace the simulator no
     // longer takes them for swipes. The script walks drive the same screens under it.
@@ -239,38 +320,10 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     ASSERT_GT(simPort, 0) << readFile(tmp + "/sim.txt");
     std::string page = "http://127.0.0.1:" + std::to_string(simPort) + "/";
 
-    Child browser({chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
-                   "--user-data-dir=" + tmp + "/chromium", "--window-size=800,700", "about:blank"},
-                  tmp + "/chromium.txt");
-    int devPort = 0;
-    ASSERT_TRUE(waitFor([&] {
-        std::ifstream in(tmp + "/chromium/DevToolsActivePort");
-        return bool(in >> devPort) && devPort > 0;
-    }, 60)) << readFile(tmp + "/chromium.txt");
-
-    httplib::Client devHttp("127.0.0.1", devPort);
-    std::string wsPath;
-    ASSERT_TRUE(waitFor([&] {
-        auto res = devHttp.Get("/json/list");
-        if (!res || res->status != 200) return false;
-        for (auto& t : nlohmann::json::parse(res->body, nullptr, false))
-            if (t.value("type", "") == "page" && t.value("url", "") == "about:blank")
-                wsPath = t.value("webSocketDebuggerUrl", "");
-        return !wsPath.empty();
-    }, 30));
-    wsPath = wsPath.substr(wsPath.find('/', std::string("ws://").size()));
-    DevTools dt;
-    ASSERT_TRUE(dt.connect(devPort, wsPath));
-
-    // The page opens in the tab this test drives (a page opened from the command line may not get
-    // its input while the browser settles).
-    ASSERT_TRUE(dt.call("Page.navigate", {{"url", page}}));
-    ASSERT_TRUE(waitFor([&] {
-        dt.call("Runtime.evaluate", {{"expression", "document.readyState + location.href"}, {"returnByValue", true}});
-        return dt.last["result"]["result"].value("value", "") == "complete" + page;
-    }, 20));
+    Browser browser(tmp);
+    const std::string opened = browser.open(page);
+    ASSERT_EQ(opened, "");
+    DevTools& dt = browser.dt;
     httplib::Client simHttp("127.0.0.1", simPort);
     auto find = [&](const std::string& text, nlohmann::json& frame) {
         auto res = simHttp.Get("/find?text=" + httplib::detail::encode_query_param(text));
@@ -386,7 +439,7 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
         const char* name;
         raw_http::Answer answer;
         int status;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"no token", send("shake", "Content-Type: text/plain\r\n"), 403, "token"},
         {"wrong token", send("shake", "X-Halvern-Token: " + std::string(32, '0') + "\r\nContent-Type: text/plain\r\n"), 403,
@@ -400,8 +453,11 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
         {"a form", send("shake", "X-Halvern-Token: " + token + "\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
          415, "text/plain"},
         {"not UTF-8", send("tap \"\xff\xfe\""), 400, "not UTF-8"},
-        {"shot outside the home folder", send("shot " + tmp + "/outside.png"), 200, "inside the home folder"},
-        {"shot climbing out", send("shot ../outside.png"), 200, "inside the home folder"},
+        {"shot outside the home folder", send("shot " + tmp + "/outside.png"), 200, "shots only inside"},
+        {"shot climbing out", send("shot ../../outside.png"), 200, "shots only inside"},
+        {"shot over the app's files", send("shot ../Library/Preferences.png"), 200, "shots only inside"},
+        {"shot naming the home's own files", send("shot " + home + "/Library/Preferences.png"), 200, "shots only inside"},
+        {"shot into a folder that is not there", send("shot \"no such folder/x.png\""), 200, "No such file or directory"},
         {"huge length", command("", withToken, host, "1000000000000"), 413, "larger than"},
         {"negative length", command("", withToken, host, "-5"), 400, "not a byte count"},
         {"gzip bomb", send(bomb, withToken + "Content-Encoding: gzip\r\n"), 413, "inflates to more than"},
@@ -415,10 +471,11 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
         EXPECT_LT(c.answer.seconds, 3.0) << c.name;
     }
     EXPECT_FALSE(fs::exists(tmp + "/outside.png"));
+    EXPECT_FALSE(fs::exists(home + "/Library/Preferences.png"));
 
-    auto shot = send("shot shots-inside.png");
+    auto shot = send("shot inside.png");
     EXPECT_EQ(shot.body, "{\"ok\":true}");
-    EXPECT_TRUE(fs::exists(home + "/shots-inside.png"));
+    EXPECT_TRUE(fs::exists(home + "/shots/inside.png"));
 
     // Idle connections do not stall the page, nor do a thousand that send a header line a second.
     const std::vector<int> idle = raw_http::openIdle(port, 200);
@@ -497,4 +554,152 @@ TEST(HalvernSim, ServedPageHoldsPicturesUpToTheCameraFromTheHomeFolderOnly) {
     EXPECT_EQ(phone.run("camera Device/Camera/picture.png")["ok"], true);
     EXPECT_EQ(phone.run("camera none")["ok"], true);
     EXPECT_FALSE(fs::exists(tmp + "/phone/Device/Camera/picture.png"));
+}
+
+namespace {
+
+// Page screenshots are kept where HALVERN_PAGE_SHOTS names a folder (to look at them); else dropped.
+void keepScreenshot(DevTools& dt, const std::string& name) {
+    const char* folder = std::getenv("HALVERN_PAGE_SHOTS");
+    if (!folder || !dt.call("Page.captureScreenshot", {{"format", "png"}})) return;
+    const std::string data = dt.last["result"].value("data", "");
+    std::string bytes;
+    int bits = 0, value = 0;
+    for (char c : data) {
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* at = std::strchr(digits, c);
+        if (!at || !c) continue;
+        value = (value << 6) | int(at - digits);
+        if ((bits += 6) >= 8) bytes += char((value >> (bits -= 8)) & 0xff);
+    }
+    std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+// The page as a person uses it beside the phone: the phone and the last result stay in view while
+// the controls scroll, every field has its label, keys typed on the phone reach its field, Enter in a
+// field runs its command and printed output is shown; an idle phone sends no pictures, a stopped
+// simulator is shown as stopped without a stream of errors, and a restarted one is taken up again.
+TEST(HalvernSim, ServedPageKeepsThePhoneInViewTypesAndOutlivesARestart) {
+    if (access(kChromium.c_str(), X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
+    auto simulator = [&](int port) {
+        return std::make_unique<Child>(std::vector<std::string>{kSimWithTestScreens, "--home", home, "--services", "none",
+                                                                "--test-screen", "secure-input", "--serve",
+                                                                "127.0.0.1:" + std::to_string(port)},
+                                       tmp + "/sim.txt");
+    };
+    auto sim = simulator(0);
+    const int port = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(port, 0) << readFile(tmp + "/sim.txt");
+    const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/";
+    httplib::Client simHttp("127.0.0.1", port);
+    auto texts = [&] {
+        auto res = simHttp.Get("/texts");
+        return res ? res->body : std::string();
+    };
+
+    Browser browser(tmp);
+    ASSERT_EQ(browser.open(page), "");
+    DevTools& dt = browser.dt;
+    ASSERT_TRUE(dt.call("Page.bringToFront", nlohmann::json::object()));
+    dt.call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
+    ASSERT_TRUE(dt.call("Log.enable", nlohmann::json::object()));
+    auto lastCommand = [&] { return dt.eval("document.getElementById('last').textContent").get<std::string>(); };
+    // Waits for the page to have drawn, as input reaches a page only then.
+    ASSERT_EQ(dt.eval("new Promise(done => { const go = () => requestAnimationFrame(() => requestAnimationFrame(() => done(1)));"
+                      " const img = document.getElementById('screen'); if (img.complete) go(); else img.onload = go; })"),
+              1);
+
+    // Every field has a visible label tied to it, and the banners are named as the phone shows them.
+    EXPECT_EQ(dt.eval("[...document.querySelectorAll('input, select')].filter(e => !e.labels.length ||"
+                      " !e.labels[0].textContent.trim() || !e.labels[0].getClientRects().length).map(e => e.id).join(' ')"),
+              "");
+    EXPECT_EQ(dt.eval("[...document.getElementById('key').options].filter(o => !o.text || o.text === o.value).length"), 0);
+
+    // At each size the list is scrolled to its foot and its last control used: the phone and the
+    // result stay in view, and the command's printed output is shown.
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{1024, 640}}) {
+        ASSERT_TRUE(dt.call("Emulation.setDeviceMetricsOverride",
+                            {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}}));
+        auto button = dt.eval("(() => { const b = document.querySelector('[data-cmd=line]');"
+                              " document.getElementById('line').value = 'clock'; b.scrollIntoView({block: 'end'});"
+                              " const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2,"
+                              " document.getElementById('controls').scrollTop]; })()");
+        ASSERT_TRUE(button.is_array()) << dt.last.dump();
+        EXPECT_GT(button[2].get<double>(), 0) << width << ": the list did not need scrolling";
+        ASSERT_TRUE(dt.click(button[0].get<double>(), button[1].get<double>()));
+        ASSERT_TRUE(waitFor([&] { return lastCommand().rfind("\u2713 clock\n", 0) == 0; }, 10)) << lastCommand();
+        EXPECT_NE(lastCommand().find("T"), std::string::npos) << lastCommand();  // 2026-...T...+00:00 Zone
+        auto inView = dt.eval("(() => { const inside = id => { const r = document.getElementById(id).getBoundingClientRect();"
+                              " return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight; };"
+                              " return [inside('screen'), inside('last'), document.scrollingElement.scrollWidth <= innerWidth]; })()");
+        EXPECT_EQ(inView, nlohmann::json::parse("[true,true,true]")) << width << "x" << height;
+        keepScreenshot(dt, "page-" + std::to_string(width) + "x" + std::to_string(height));
+    }
+
+    // Enter in a page field runs its command: the answer field on the phone takes the touch.
+    ASSERT_EQ(dt.eval("(() => { const f = document.getElementById('line'); f.value = 'tap \"Answer\"'; f.focus(); return 1; })()"), 1);
+    ASSERT_TRUE(dt.key("Enter", "\r", 13));
+    ASSERT_TRUE(waitFor([&] { return lastCommand() == "\u2713 tap \"Answer\""; }, 10)) << lastCommand();
+    // Keys typed with the phone in focus go to that field.
+    ASSERT_EQ(dt.eval("document.getElementById('screen').focus(), document.activeElement.id"), "screen");
+    for (const char* k : {"h", "i"}) ASSERT_TRUE(dt.key(k, k, std::toupper(k[0])));
+    ASSERT_TRUE(waitFor([&] { return texts().find("\"hi\"") != std::string::npos; }, 10)) << texts() << lastCommand();
+    ASSERT_TRUE(dt.key("Backspace", "", 8));
+    ASSERT_TRUE(waitFor([&] { return texts().find("\"h\"") != std::string::npos; }, 10)) << texts() << lastCommand();
+    keepScreenshot(dt, "page-typed");
+
+    // Idle, the page fetches no picture: only a changed screen is sent, and the status bar's
+    // minute is the one change an idle phone makes.
+    const std::string countFrames = "performance.getEntriesByType('resource').filter(e => e.name.includes('/screen.png')).length";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const int before = dt.eval(countFrames).get<int>();
+    const auto minute = [] { return std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count(); };
+    const auto minuteBefore = minute();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    EXPECT_LE(dt.eval(countFrames).get<int>() - before, minute() == minuteBefore ? 0 : 1);
+
+    // Stopped, the page says so and looks for the simulator again without an error a second.
+    const std::string oldToken = dt.eval("token").get<std::string>();
+    ASSERT_TRUE(sim->endsAfter(SIGTERM, 5));
+    ASSERT_TRUE(waitFor([&] { return dt.eval("document.body.classList.contains('stopped')") == true; }, 5));
+    dt.events.clear();
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    dt.eval("0");
+    int errors = 0;
+    for (auto& e : dt.events)
+        if (e.value("method", "") == "Log.entryAdded" && e["params"]["entry"].value("level", "") == "error") ++errors;
+    EXPECT_LE(errors, 3) << "errors in 6 s while stopped";
+    keepScreenshot(dt, "page-stopped");
+
+    // Started again on the same port, the open page takes the new run's token and its commands work.
+    sim = simulator(port);
+    ASSERT_TRUE(waitFor([&] { return dt.eval("document.body.classList.contains('stopped')") == false; }, 15))
+        << readFile(tmp + "/sim.txt");
+    auto fresh = simHttp.Get("/");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(dt.eval("token"), pageToken(fresh->body));
+    EXPECT_NE(dt.eval("token"), oldToken);
+    ASSERT_EQ(dt.eval("document.querySelector('[data-line=shake]').click(), 1"), 1);
+    ASSERT_TRUE(waitFor([&] { return lastCommand() == "\u2713 shake"; }, 10)) << lastCommand();
+}
+
+// A signal ends the served simulator promptly whatever it is doing, a page's wait is bounded.
+TEST(HalvernSim, ServedSimulatorEndsPromptlyAtASignalEvenInALongWait) {
+    const std::string tmp = fnd::Sandbox::tmp();
+    for (int signal : {SIGTERM, SIGINT}) {
+        ServedPhone phone({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+        ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
+        auto refused = phone.run("wait 9300000000");
+        EXPECT_EQ(refused.value("ok", true), false);
+        EXPECT_NE(refused.value("error", "").find("at most 600 seconds"), std::string::npos) << refused.dump();
+        std::thread waiting([&] { phone.run("wait 500"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto start = Clock::now();
+        EXPECT_TRUE(phone.sim.endsAfter(signal, 5)) << strsignal(signal);
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 4.0) << strsignal(signal);
+        waiting.join();
+    }
 }

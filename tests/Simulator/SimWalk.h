@@ -21,7 +21,7 @@ inline const std::string kSimWithTestScreens = std::string(HALVERN_BINARY_DIR) +
 
 // The per-run token the served page sends with its commands, read from the page as a browser has it.
 inline std::string pageToken(const std::string& page) {
-    const std::string mark = "const token = '";
+    const std::string mark = "let token = '";
     auto at = page.find(mark);
     if (at == std::string::npos) return {};
     auto end = page.find('\'', at + mark.size());

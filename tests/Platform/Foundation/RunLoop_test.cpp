@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -227,4 +230,39 @@ TEST_F(RunLoopTest, PerformOnMainThreadWaitsForTheMainLoop) {
     EXPECT_FALSE(later);
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(later);
+}
+
+// Waits far longer than a machine runs (the seconds overflow the clock's nanoseconds past about
+// 9.2e9) sleep on the real clock until stopped instead of spinning a core; so does a bounded wait
+// for a condition.
+TEST_F(RunLoopTest, HugeWaitsOnTheRealClockSleepUntilStopped) {
+    Clock::useReal();
+    auto cpu = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    };
+    for (double seconds : {9.3e9, 1e12, 1e300}) {
+        std::thread stopper([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            RunLoop::main().stop();
+        });
+        const double before = cpu();
+        RunLoop::main().runFor(seconds);
+        const double used = cpu() - before;
+        stopper.join();
+        EXPECT_LT(used, 0.1) << seconds << " s: the wait spun";
+    }
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RunLoop::main().stop();
+    });
+    const double before = cpu();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 1e300));
+    stopper.join();
+    EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.25)
+        << "the wait for a condition gave up at once";
+    EXPECT_LT(cpu() - before, 0.15);
+    Clock::useVirtual(Date{400000000.0});
 }

@@ -154,6 +154,9 @@ TEST_F(DriverTest, TreeAndShotShowTheScreen) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 320);
     EXPECT_EQ(image->pixelHeight(), 480);
+    // A shot into a folder that is not there says why it failed.
+    EXPECT_FALSE(d.shot(fnd::Sandbox::tmp() + "/no such folder/screen.png"));
+    EXPECT_NE(d.lastError().find("No such file or directory"), std::string::npos) << d.lastError();
     EXPECT_FALSE(d.swipe("sideways"));
 }
 
