@@ -47,15 +47,15 @@ body { margin: 0; font: 13px sans-serif; background: #1d2227; color: #d8dee3; ov
 #app { display: flex; height: 100vh; }
 #device { flex: none; padding: 16px; overflow: auto; }
 #panel { flex: 1; min-width: 0; display: flex; flex-direction: column; }
-#result { flex: none; max-height: 34vh; overflow: auto; padding: 12px 16px 10px; background: #252b31;
+#result { flex: none; height: clamp(100px, 22vh, 220px); box-sizing: border-box; overflow: auto; padding: 12px 16px 10px; background: #252b31;
           border-bottom: 1px solid #3a4249; }
 #result h2 { font-size: 13px; margin: 0 0 4px; color: #8fd16d; }
-#controls { flex: 1; overflow-y: auto; padding: 12px 16px 24px; display: grid; gap: 12px; align-content: start;
+#controls { flex: 1; min-height: 0; overflow-y: auto; padding: 12px 16px 24px; display: grid; gap: 12px; align-content: start;
             grid-template-columns: repeat(auto-fill, minmax(300px, 1fr)); }
 @media (max-width: 799px) {
   body { overflow: auto; }
   #app { display: block; height: auto; }
-  #result { max-height: none; }
+  #result { height: auto; max-height: 50vh; }
   #controls { overflow: visible; }
 }
 /* The phone: a dark body with a speaker slot above the screen and a home button below. */
@@ -403,9 +403,12 @@ bool samePixels(const ui::Image& a, const ui::Image& b) {
     return true;
 }
 
-// How often the page's view of the phone is brought up to date while a page is open, and how long
-// a page's event stream may stay silent before a keep-alive line (a closed page is noticed then).
+// How often the page's view of the phone is brought up to date while a page is open: often while
+// the screen is changing, less often once it has been still for a while. And how long a page's
+// event stream may stay silent before a keep-alive line (a closed page is noticed then).
 constexpr auto kTick = std::chrono::milliseconds(100);
+constexpr auto kIdleTick = std::chrono::milliseconds(300);
+constexpr auto kStillAfter = std::chrono::seconds(2);
 constexpr auto kKeepAlive = std::chrono::seconds(15);
 // How long a signal waits for the command under way to end before the simulator ends without it.
 constexpr auto kSignalGrace = std::chrono::seconds(3);
@@ -456,6 +459,7 @@ struct PhoneServer::Impl {
     std::uint64_t tasksSeen = 0;
     std::int64_t minuteSeen = -1;
     std::chrono::steady_clock::time_point linesAt{};
+    std::atomic<std::chrono::steady_clock::rep> changedAt{0};  // when a picture last differed
 
     // Runs `task` on the main run loop and waits for it.
     template <class F>
@@ -475,6 +479,7 @@ struct PhoneServer::Impl {
         std::lock_guard g(lock);
         if (picture && samePixels(*image, *picture)) return;
         picture = std::move(image);
+        changedAt = std::chrono::steady_clock::now().time_since_epoch().count();
         state["frame"] = ++frame;
         publish();
     }
@@ -718,7 +723,9 @@ void PhoneServer::runMainLoop() {
     d->watcher = std::thread([impl] {
         std::optional<std::chrono::steady_clock::time_point> signalled;
         while (impl->running) {
-            std::this_thread::sleep_for(kTick);
+            const auto still = std::chrono::steady_clock::now() -
+                               std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(impl->changedAt.load()));
+            std::this_thread::sleep_for(still > kStillAfter && !interrupted ? kIdleTick : kTick);
             if (interrupted && !signalled) {
                 signalled = std::chrono::steady_clock::now();
                 fnd::RunLoop::main().stop();

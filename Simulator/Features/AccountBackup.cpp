@@ -53,15 +53,21 @@ void listen(Simulator& sim, svc::TextMessages& messages) {
 // reason in `why`.
 std::string setAside(const std::string& path, std::string& why) {
     const std::string aside = CoreDataProvider::numberedBackupPath(path);
+    // The journals go first: one left beside the new store would be played into it.
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path + companion, ec)) continue;
+        std::filesystem::rename(path + companion, aside + companion, ec);
+        if (ec) {
+            why = ec.message();
+            return {};
+        }
+    }
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
     if (ec) {
         why = ec.message();
         return {};
-    }
-    for (const char* companion : {"-wal", "-shm", "-journal"}) {
-        std::error_code ignored;
-        if (std::filesystem::exists(path + companion, ignored)) std::filesystem::rename(path + companion, aside + companion, ignored);
     }
     return aside;
 }

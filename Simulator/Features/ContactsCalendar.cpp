@@ -204,18 +204,18 @@ const sim::Registration kContactsCalendar{{
         },
     .pageControls = R"(<fieldset><legend>Contacts and calendar</legend>
   <div><label for="cname">Name</label> <input id="cname" value="张 三" style="width:70px">
-       <label for="cnumber">Number</label> <input id="cnumber" value="13800000001" style="width:100px">
+       <label for="cnumber">Number</label> <input id="cnumber" value="13800000001" style="width:115px">
        <button data-template='contact {"cname"} {cnumber}'>Add contact</button></div>
   <div><label for="ckind">Field</label> <select id="ckind"><option>email</option><option>url</option>
        <option>address</option><option>date</option><option>note</option><option>org</option><option>dept</option>
        <option>title</option><option>nickname</option><option>prefix</option><option>suffix</option></select>
-       <label for="cvalue">Value</label> <input id="cvalue" value="zhang@example.com" style="width:130px">
+       <label for="cvalue">Value</label> <input id="cvalue" value="zhang@example.com" style="width:150px">
        <button data-template='contactfield {"cname"} {ckind} {"cvalue"}'>Add field</button></div>
   <div><label for="ccount">How many</label> <input id="ccount" value="100" style="width:50px"> <button data-template="contacts {ccount}">Add contacts</button>
        <label for="caltitle">Calendar</label> <input id="caltitle" value="工作" style="width:60px"> <button data-template='calendar {"caltitle"}'>Add calendar</button></div>
   <div><label for="etitle">Event</label> <input id="etitle" value="例会" style="width:60px">
-       <label for="estart">from</label> <input id="estart" value="2014-03-10T09:00" style="width:120px">
-       <label for="eend">to</label> <input id="eend" value="2014-03-10T10:00" style="width:120px">
+       <label for="estart">from</label> <input id="estart" value="2014-03-10T09:00" style="width:145px">
+       <label for="eend">to</label> <input id="eend" value="2014-03-10T10:00" style="width:145px">
        <button data-template='event {"etitle"} {estart} {eend}'>Add event</button>
        <button data-template='event {"etitle"} {estart} {eend} rule=FREQ=WEEKLY alarm=15'>Weekly</button></div></fieldset>)",
     .boot = applyCalendarPermission,

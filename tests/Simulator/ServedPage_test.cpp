@@ -651,6 +651,16 @@ TEST(HalvernSim, ServedPageKeepsThePhoneInViewTypesAndOutlivesARestart) {
     ASSERT_TRUE(waitFor([&] { return texts().find("\"h\"") != std::string::npos; }, 10)) << texts() << lastCommand();
     keepScreenshot(dt, "page-typed");
 
+    // The contacts controls work with their own defaults: a named contact, then a field of it. A
+    // control whose field is empty says so and sends nothing.
+    ASSERT_EQ(dt.eval("document.querySelector(\"[data-template^='contact {']\").click(), 1"), 1);
+    ASSERT_TRUE(waitFor([&] { return lastCommand() == "\u2713 contact \"张 三\" 13800000001"; }, 10)) << lastCommand();
+    ASSERT_EQ(dt.eval("document.querySelector(\"[data-template^='contactfield']\").click(), 1"), 1);
+    ASSERT_TRUE(waitFor([&] { return lastCommand() == "\u2713 contactfield \"张 三\" email \"zhang@example.com\""; }, 10))
+        << lastCommand();
+    ASSERT_EQ(dt.eval("document.getElementById('wav').value = ' ', document.querySelector('[data-cmd=mic]').click(), 1"), 1);
+    EXPECT_EQ(lastCommand(), "\u2717 Play in\nthe field \"Sound file\" is empty");
+
     // Idle, the page fetches no picture: only a changed screen is sent, and the status bar's
     // minute is the one change an idle phone makes.
     const std::string countFrames = "performance.getEntriesByType('resource').filter(e => e.name.includes('/screen.png')).length";
@@ -690,8 +700,9 @@ TEST(HalvernSim, ServedPageKeepsThePhoneInViewTypesAndOutlivesARestart) {
 TEST(HalvernSim, ServedSimulatorEndsPromptlyAtASignalEvenInALongWait) {
     const std::string tmp = fnd::Sandbox::tmp();
     for (int signal : {SIGTERM, SIGINT}) {
-        ServedPhone phone({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
-        ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
+        const std::string out = tmp + "/sim" + std::to_string(signal) + ".txt";
+        ServedPhone phone({kSim, "--home", tmp + "/phone", "--services", "none", "--serve", "127.0.0.1:0"}, out);
+        ASSERT_FALSE(phone.page.empty()) << readFile(out);
         auto refused = phone.run("wait 9300000000");
         EXPECT_EQ(refused.value("ok", true), false);
         EXPECT_NE(refused.value("error", "").find("at most 600 seconds"), std::string::npos) << refused.dump();
@@ -702,4 +713,22 @@ TEST(HalvernSim, ServedSimulatorEndsPromptlyAtASignalEvenInALongWait) {
         EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 4.0) << strsignal(signal);
         waiting.join();
     }
+}
+
+// What the simulator had to tell at its start (a store set aside) is in the page's events too.
+TEST(HalvernSim, ServedPageTellsOfAStoreSetAside) {
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
+    fs::create_directories(home + "/Services");
+    std::ofstream(home + "/Services/Cloud.sqlite") << std::string(4096, 'x');
+    ServedPhone phone({kSim, "--home", home, "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
+    phone.http->set_read_timeout(5, 0);
+    std::string events;
+    phone.http->Get("/events", [&](const char* data, std::size_t size) {
+        events.append(data, size);
+        return events.find("Cloud1.sqlite") == std::string::npos;
+    });
+    EXPECT_NE(events.find("could not be opened"), std::string::npos) << events;
+    EXPECT_NE(events.find("it was set aside as " + home + "/Services/Cloud1.sqlite and a new one started"), std::string::npos)
+        << events;
 }
