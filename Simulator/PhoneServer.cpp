@@ -47,10 +47,11 @@ body { margin: 0; font: 13px sans-serif; background: #1d2227; color: #d8dee3; ov
 #app { display: flex; height: 100vh; }
 #device { flex: none; padding: 16px; overflow: auto; }
 #panel { flex: 1; min-width: 0; display: flex; flex-direction: column; }
-#result { flex: none; height: clamp(100px, 22vh, 220px); box-sizing: border-box; overflow: auto; padding: 12px 16px 10px; background: #252b31;
+#result { flex: none; height: clamp(90px, 18vh, 220px); box-sizing: border-box; overflow: auto; padding: 12px 16px 10px; background: #252b31;
           border-bottom: 1px solid #3a4249; }
 #result h2 { font-size: 13px; margin: 0 0 4px; color: #8fd16d; }
 #controls { flex: 1; min-height: 0; overflow-y: auto; padding: 12px 16px 24px; display: grid; gap: 12px; align-content: start;
+            align-items: start;
             grid-template-columns: repeat(auto-fill, minmax(300px, 1fr)); }
 @media (max-width: 799px) {
   body { overflow: auto; }

@@ -620,7 +620,7 @@ TEST(HalvernSim, ServedPageKeepsThePhoneInViewTypesAndOutlivesARestart) {
 
     // At each size the list is scrolled to its foot and its last control used: the phone and the
     // result stay in view, and the command's printed output is shown.
-    for (auto [width, height] : {std::pair{1280, 720}, std::pair{1024, 640}}) {
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{1024, 640}, std::pair{820, 700}}) {
         ASSERT_TRUE(dt.call("Emulation.setDeviceMetricsOverride",
                             {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}}));
         auto button = dt.eval("(() => { const b = document.querySelector('[data-cmd=line]');"
