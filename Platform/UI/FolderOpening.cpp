@@ -83,7 +83,6 @@ void FolderOpening::openFolder(const std::shared_ptr<View>& content, Point posit
     View* key = &container;
     for (const Rect& r : parts) {
         auto cover = std::make_shared<Button>(r);
-        cover->setAccessibilityLabel("Close folder");
         cover->addTarget(cover.get(), [key] { FolderOpening::closeFolder(*key); }, ControlEventTouchUpInside);
         f.covers.push_back(cover);
     }

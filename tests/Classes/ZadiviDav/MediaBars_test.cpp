@@ -1,6 +1,7 @@
 // The media screens' kit views, each drawn and checked against what it is to show: the grid view
 // with its bars' buttons, the album picker's view, the bottom tool bar with its sheets, the
 // translucent top bar, and the list row with its thumbnail buttons.
+#include "Foundation/Bundle.h"
 #include "UI/Application.h"
 #include "UI/Driver.h"
 #include "UI/Image.h"
@@ -22,6 +23,8 @@ protected:
     void SetUp() override {
         VaultUITest::SetUp();
         ui::Application::sharedApplication().setStatusBarHidden(true);
+        // Only what these views look up counts, not what tests before them did.
+        fnd::Bundle::resetMissingTexts();
     }
     void TearDown() override {
         ui::PopupView::dismissAllSilently();
