@@ -169,6 +169,28 @@ TEST_F(SettingsGuide, EachButtonOpensItsPageLikeAFolder) {
     }
 }
 
+// The guide closed by the logo while a page is open (or still opening) takes the page with it;
+// the next opening starts from the closed rows.
+TEST_F(SettingsGuide, ClosingWithAPageOpenLeavesNothingBehind) {
+    for (double openFor : {0.1, 1.0}) {
+        SCOPED_TRACE(openFor);
+        open();
+        tap(buttonOnScreen(false, 2));
+        fnd::Clock::advance(openFor);
+        driver.tap(ui::Point{307, 10});
+        driver.wait(1);
+        EXPECT_FALSE(guide->guideViewIsShowing());
+        auto& vc = open();
+        EXPECT_FALSE(ui::FolderOpening::isOpen(*vc.view()));
+        EXPECT_EQ(vc.lowerRow().frame().origin.y, 92);
+        tap(buttonOnScreen(true, 1));
+        driver.wait(1);
+        EXPECT_EQ(vc.contentController()->scrollView().contentOffset().x, 296);
+        driver.tap(ui::Point{307, 10});
+        driver.wait(1);
+    }
+}
+
 TEST_F(SettingsGuide, TouchesAboveTheRowsOrBelowThemCloseTheGuide) {
     const struct {
         double y;
