@@ -256,6 +256,14 @@ TEST_F(GuidePages, PagesAreMadeInOrderAsTheyComeIntoView) {
     EXPECT_EQ(page.titleLabel().frame(), (ui::Rect{0, 10, 300, 20}));
     EXPECT_FALSE(page.contextView().isEditable());
 
+    // A strip left between pages comes to rest on the nearer one.
+    for (const auto& [from, to] : {std::pair{1.4, 1.0}, std::pair{5.6, 6.0}}) {
+        c->scrollView().setContentOffset({from * 296, 0});
+        c->scrollViewDidEndDecelerating(c->scrollView());
+        fnd::Clock::advance(0.26);
+        EXPECT_EQ(c->scrollView().contentOffset().x, to * 296);
+    }
+
     c->openGuideContent(0, 0.3);
     fnd::Clock::advance(0.31);
     EXPECT_EQ(c->backgroundView().frame(), (ui::Rect{0, 0, 298, 256}));
