@@ -1,82 +1,44 @@
 #include "AppShell/SystemSettingsGuideViewController.h"
 
-#include "Foundation/Bundle.h"
-#include "Foundation/PropertyList.h"
-#include "Foundation/Text.h"
+#include "AppShell/SystemSettingsContentViewController.h"
+#include "UI/Animation.h"
 #include "UI/Button.h"
 #include "UI/Event.h"
+#include "UI/FolderOpening.h"
 #include "UI/ImageView.h"
-#include "UI/Label.h"
-#include "UI/Text.h"
-
-#include <algorithm>
 
 namespace {
 
-fnd::Dictionary entry(const char* title, const char* normal, const char* highlight) {
-    return {{"title", fnd::localizedString(title)}, {"normalimagename", normal}, {"highlightimagename", highlight}};
-}
-
-// The guide view: touches outside the rows close the guide.
+// The guide view: touches that reach it (outside the rows' buttons) go to the controller.
 class GuideRootView : public ui::View {
 public:
     using ui::View::View;
-    std::string className() const override { return "GuideView"; }
+    std::string className() const override { return "SystemSettingsGuideView"; }
     std::function<void(ui::Point)> onTouchEnded;
     void touchesEnded(const ui::TouchSet& touches, const ui::Event&) override {
         if (!touches.empty() && onTouchEnded) onTouchEnded(touches.front()->locationInView(this));
     }
 };
 
-}  // namespace
-
-SystemSettingsButtonView::SystemSettingsButtonView(const ui::Rect& frame, bool upper)
-    : ui::View(ui::Rect{frame.origin.x, frame.origin.y, 300, 82}), upper_(upper) {
-    auto background = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 300, 82});
-    background->setImage(ui::Image::imageNamed(upper ? "ssg_upper_bg.png" : "ssg_lower_bg.png"));
-    addSubview(background);
-    fnd::Array entries;
-    if (upper) {
-        entries = {entry("Wi-Fi", "ssg_wifi_normal.png", "ssg_wifi_click.png"),
-                   entry("3G", "ssg_3G_normal.png", "ssg_3G_click.png"),
-                   entry("Bluetooth", "ssg_bluetooth_normal.png", "ssg_bluetooth_click.png"),
-                   entry("Airplane Mode", "ssg_plane_normal.png", "ssg_plane_click.png")};
-    } else {
-        entries = {entry("Data", "ssg_data_normal.png", "ssg_data_click.png"),
-                   entry("Location", "ssg_gps_normal.png", "ssg_gps_click.png"),
-                   entry("Auto-Lock", "ssg_autolock_normal.png", "ssg_autolock_click.png"),
-                   entry("Brightness", "ssg_bright_normal.png", "ssg_bright_click.png")};
-    }
-    setArrayButtonResource(entries);
+std::shared_ptr<ui::ImageView> arrow(const char* image) {
+    auto v = std::make_shared<ui::ImageView>(ui::Image::imageNamed(image));
+    v->sizeToFit();
+    return v;
 }
 
-void SystemSettingsButtonView::setArrayButtonResource(const fnd::Array& entries) {
-    for (auto& v : made_) v->removeFromSuperview();
-    made_.clear();
-    for (std::size_t i = 0; i < entries.size() && i < 4; ++i) {
-        const auto& e = entries[i];
-        auto button = std::make_shared<ui::Button>(ui::Rect{i * 70.0 + 10, 0, 70, 70});
-        button->setTag(int(i));
-        button->setImage(ui::Image::imageNamed(e["normalimagename"].asString()));
-        button->setImage(ui::Image::imageNamed(e["highlightimagename"].asString()), ui::ControlStateHighlighted);
-        button->setExclusiveTouch(true);
-        button->setAccessibilityLabel(e["title"].asString());
-        button->addTarget(this, [this, i] { if (onTap) onTap(*this, int(i)); }, ui::ControlEventTouchUpInside);
-        addSubview(button);
-        auto label = std::make_shared<ui::Label>(ui::Rect{i * 70.0 + 10, 48, 70, 22});
-        label->setBackgroundColor(ui::Color::clear());
-        label->setTextAlignment(ui::TextAlignment::Center);
-        label->setFont(ui::Font::systemFontOfSize(12));
-        label->setText(e["title"].asString());
-        label->setUserInteractionEnabled(false);
-        addSubview(label);
-        made_.push_back(button);
-        made_.push_back(label);
+}  // namespace
+
+SystemSettingsGuideViewController::SystemSettingsGuideViewController() = default;
+
+SystemSettingsGuideViewController::~SystemSettingsGuideViewController() {
+    if (isViewLoaded()) {
+        ui::FolderOpening::closeFolder(*view());
+        view()->layer().removeAllAnimations();
     }
 }
 
 void SystemSettingsGuideViewController::loadView() {
-    auto v = std::make_shared<GuideRootView>(ui::Rect{10, 0, 300, 440});
+    auto v = std::make_shared<GuideRootView>(ui::Rect{0, 0, 320, 480});
     v->onTouchEnded = [this](ui::Point p) { touchEndedAt(p); };
     setView(v);
 }
@@ -84,80 +46,101 @@ void SystemSettingsGuideViewController::loadView() {
 void SystemSettingsGuideViewController::viewDidLoad() {
     auto v = view();
     v->setBackgroundColor(ui::Color::clear());
-    upper_ = std::make_shared<SystemSettingsButtonView>(ui::Rect{0, 10, 300, 82}, true);
-    lower_ = std::make_shared<SystemSettingsButtonView>(ui::Rect{0, 92, 300, 82}, false);
+    upper_ = std::make_shared<SystemSettingsUpperButtonView>(ui::Rect{10, 10, 300, 82});
+    lower_ = std::make_shared<SystemSettingsLowerButtonView>(ui::Rect{10, 92, 300, 82});
     for (auto& row : {upper_, lower_}) {
-        row->onTap = [this](SystemSettingsButtonView& r, int i) { systemSettingsButtonView(r, i); };
+        row->delegate = this;
         v->addSubview(row);
     }
-    auto closeButton = std::make_shared<ui::Button>(ui::Rect{0, 0, 25, 25});
-    closeButton->setImage(ui::Image::imageNamed("ssg_close.png"));
-    closeButton->setCenter({upper_->frame().maxX() - 5, upper_->frame().origin.y + 5});
-    closeButton->setAccessibilityLabel("Close");
-    closeButton->addTarget(this, [this] { close(); }, ui::ControlEventTouchUpInside);
-    v->addSubview(closeButton);
-
-    if (auto pages = fnd::plist::readFile(fnd::Bundle::main().pathForResource("SystemSettingsGuide", "plist")))
-        pages_ = pages->asArray();
-    // The open page under the rows: its title, its picture centred at x 150 and, from the
-    // picture's bottom, its whole explanation.
-    content_ = std::make_shared<ui::View>(ui::Rect{1, 178, 298, 256});
-    content_->setBackgroundColor(ui::Color::whiteColor());
-    content_->layer().setCornerRadius(8);
-    content_->setHidden(true);
-    pageTitle_ = std::make_shared<ui::Label>(ui::Rect{0, 10, 298, 24});
-    pageTitle_->setTextColor(ui::Color::rgb255(42, 160, 6));
-    pageTitle_->setFont(ui::Font::boldSystemFontOfSize(20));
-    pageTitle_->setTextAlignment(ui::TextAlignment::Center);
-    pageTitle_->setBackgroundColor(ui::Color::clear());
-    pageImage_ = std::make_shared<ui::ImageView>(ui::Rect{102, 40, 96, 96});
-    pageText_ = std::make_shared<ui::Label>(ui::Rect{6, 144, 286, 104});
-    pageText_->setTextColor(ui::Color(0.149, 0.212, 0.267));
-    pageText_->setFont(ui::Font::systemFontOfSize(14));
-    pageText_->setNumberOfLines(0);
-    pageText_->setLineBreakMode(ui::LineBreakMode::WordWrap);
-    pageText_->setBackgroundColor(ui::Color::clear());
-    content_->addSubview(pageTitle_);
-    content_->addSubview(pageImage_);
-    content_->addSubview(pageText_);
-    v->addSubview(content_);
+    close_ = std::make_shared<ui::Button>(ui::Rect{0, 0, 25, 25});
+    close_->setImage(ui::Image::imageNamed("ssg_close.png"));
+    close_->setCenter({upper_->frame().maxX() - 5, upper_->frame().minY() + 5});
+    close_->setAccessibilityLabel("Close");
+    close_->addTarget(this, [this] { _closeGuide(); }, ui::ControlEventTouchUpInside);
+    v->addSubview(close_);
 }
 
 void SystemSettingsGuideViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    // Falls from above the screen to its place.
+    // Laid out for a 320 x 480 screen; it drops from just above the screen.
+    view()->setFrame({0, -480, 320, 480});
+    _animateDropDown();
+}
+
+void SystemSettingsGuideViewController::_animateDropDown() {
     auto v = view();
-    ui::Point settled = v->center();
-    v->setCenter({settled.x, -v->bounds().size.height / 2});
-    ui::View::animate(0.2, [v, settled] { v->setCenter(settled); });
+    const ui::Point from = v->center();
+    const ui::Point settled{160, kSettledCentreY};
+    // Falls to its place, bounces back up by a thirteenth of its fall and settles.
+    auto fall = ui::KeyframeAnimation::animationWithKeyPath("position");
+    fall->pathMoveTo(from);
+    fall->pathLineTo(settled);
+    fall->pathLineTo({160, kSettledCentreY + (from.y - kSettledCentreY) / 13});
+    fall->pathLineTo(settled);
+    fall->removedOnCompletion = false;
+    // As long as the group: a child's default length would outlast it and cut the bounce off.
+    fall->duration = 0.2;
+    auto straighten = ui::BasicAnimation::animationWithKeyPath("transform");
+    straighten->toValue = ui::AnimValue(ui::Transform::identity());
+    straighten->duration = 0.2;
+    auto group = std::make_shared<ui::AnimationGroup>();
+    group->animations = {fall, straighten};
+    group->duration = 0.2;
+    group->timingFunction = ui::TimingFunction::easeIn();
+    v->layer().addAnimation(group, "animatePropDown");
+    v->setCenter(settled);
+    v->setTransform(ui::Transform::identity());
 }
 
 void SystemSettingsGuideViewController::systemSettingsButtonView(SystemSettingsButtonView& row, int index) {
-    int page = row.isUpper() ? index : index + 4;
-    page_ = page;
-    content_->setHidden(false);
-    const auto& e = pages_.size() > std::size_t(page) ? pages_[std::size_t(page)] : fnd::Value::null();
-    pageTitle_->setText(e["Title"].asString(""));
-    // The page file writes a line break as the two characters backslash and n.
-    const std::string text = fnd::text::replaceAll(e["Context"].asString(""), "\\n", "\n");
-    pageText_->setText(text);
-    // Top-aligned under the picture: as tall as its lines.
-    const double height = std::min(104.0, ui::sizeWithFont(text, pageText_->font(), ui::Size{286, 0}).height);
-    pageText_->setFrame(ui::Rect{6, 144, 286, height});
-    auto picture = ui::Image::imageNamed(e["Image"].asString(""));
-    pageImage_->setImage(picture);
-    if (picture) {
-        const ui::Size s = picture->size();
-        pageImage_->setFrame(ui::Rect{150 - s.width / 2, 40, s.width, std::min(s.height, 100.0)});
+    auto v = view();
+    const bool upper = &row == upper_.get();
+    const double rowBottom = upper_->frame().maxY();
+    if (upper) {
+        if (!arrowUp_) arrowUp_ = arrow("ssg_arrow_up.png");
+        arrowUp_->setHidden(false);
+        if (arrowDown_) arrowDown_->setHidden(true);
+        arrowUp_->setCenter({index * 70.0 + 55, rowBottom - arrowUp_->frame().height() / 2 + 3});
+    } else {
+        if (!arrowDown_) arrowDown_ = arrow("ssg_arrow_down.png");
+        arrowDown_->setHidden(false);
+        if (arrowUp_) arrowUp_->setHidden(true);
+        arrowDown_->setCenter(
+            {index * 70.0 + 55, rowBottom + SystemSettingsContentViewController::kOpenHeight + arrowDown_->frame().height() / 2 - 3});
     }
+    if (!content_) {
+        content_ = std::make_shared<SystemSettingsContentViewController>();
+        ui::Rect f = content_->view()->frame();
+        f.origin.x = 11;
+        content_->view()->setFrame(f);
+    }
+    _selectItem(upper ? index : index + 4);
+
+    ui::FolderSteps steps;
+    steps.open = [this](double duration) {
+        content_->openGuideContent(0, duration);
+        if (arrowUp_) view()->addSubview(arrowUp_);
+    };
+    steps.close = [this](double duration) {
+        for (auto* a : {&arrowUp_, &arrowDown_}) {
+            if (*a) (*a)->removeFromSuperview();
+            a->reset();
+        }
+        content_->closeGuideContent(duration);
+    };
+    steps.opened = [this] {
+        if (arrowDown_) view()->addSubview(arrowDown_);
+    };
+    auto content = content_->view();
+    ui::FolderOpening::openFolder(content, {40, rowBottom + content->frame().height()}, *v, std::move(steps));
 }
 
-std::string SystemSettingsGuideViewController::shownTitle() const { return pageTitle_ ? pageTitle_->text() : ""; }
+void SystemSettingsGuideViewController::_selectItem(int page) { content_->jumpViewToIndex(page); }
 
 void SystemSettingsGuideViewController::touchEndedAt(ui::Point p) {
-    if (p.y < 6 || p.y > 177) close();
+    if (p.y < 6 || p.y > 177) _closeGuide();
 }
 
-void SystemSettingsGuideViewController::close() {
+void SystemSettingsGuideViewController::_closeGuide() {
     if (delegate) delegate->systemSettingsGuideViewController(*this, true);
 }

@@ -1,68 +1,61 @@
 #pragma once
-// The dropped-down settings guide: two rows of four buttons (Wi-Fi, 3G, Bluetooth, Airplane Mode;
-// Data, Location, Auto-Lock, Brightness), a close button and the page of the tapped button from
-// SystemSettingsGuide.plist.
+// The dropped-down settings guide: two rows of four buttons, a close button, and under a tapped
+// button its page from SystemSettingsGuide.plist, opened like a folder between the rows with an
+// arrow pointing at the button.
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "Foundation/Value.h"
-#include "UI/View.h"
+#include "AppShell/SystemSettingsButtonView.h"
 #include "UI/ViewController.h"
 
 namespace ui {
 class Button;
 class ImageView;
-class Label;
 }  // namespace ui
 
+class SystemSettingsContentViewController;
 class SystemSettingsGuideViewController;
 
 class SystemSettingsGuideViewControllerDelegate {
 public:
     virtual ~SystemSettingsGuideViewControllerDelegate() = default;
-    virtual void systemSettingsGuideViewController(SystemSettingsGuideViewController&, bool hidden) {
-        (void)hidden;
+    virtual void systemSettingsGuideViewController(SystemSettingsGuideViewController&, bool hiddenGuidView) {
+        (void)hiddenGuidView;
     }
 };
 
-// One row of four buttons (300 x 82).
-class SystemSettingsButtonView : public ui::View {
+class SystemSettingsGuideViewController : public ui::ViewController, public SystemSettingsButtonViewDelegate {
 public:
-    explicit SystemSettingsButtonView(const ui::Rect& frame, bool upper);
-    std::string className() const override { return "SystemSettingsButtonView"; }
-    void setArrayButtonResource(const fnd::Array& entries);
-    std::function<void(SystemSettingsButtonView&, int index)> onTap;
-    bool isUpper() const { return upper_; }
+    // Where the guide view settles: its centre, on the 320 x 480 it is laid out for.
+    static constexpr double kSettledCentreY = 250;
 
-private:
-    bool upper_;
-    std::vector<std::shared_ptr<ui::View>> made_;
-};
-
-class SystemSettingsGuideViewController : public ui::ViewController {
-public:
+    SystemSettingsGuideViewController();
+    ~SystemSettingsGuideViewController() override;
     std::string className() const override { return "SystemSettingsGuideViewController"; }
-    void viewDidLoad() override;
     void loadView() override;
+    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    // A touch in the guide view above y 6 or below y 177 closes it.
+
+    void systemSettingsButtonView(SystemSettingsButtonView& row, int tapIndex) override;
+    // A touch in the guide view above y 6 or below y 177 closes the guide.
     void touchEndedAt(ui::Point p);
 
-    // Shows page i of the upper row, i + 4 of the lower one.
-    void systemSettingsButtonView(SystemSettingsButtonView& row, int index);
-    // The page index shown (-1: none) and its title.
-    int shownPage() const { return page_; }
-    std::string shownTitle() const;
+    SystemSettingsButtonView& upperRow() const { return *upper_; }
+    SystemSettingsButtonView& lowerRow() const { return *lower_; }
+    ui::Button& closeButton() const { return *close_; }
+    ui::ImageView* upArrow() const { return arrowUp_.get(); }
+    ui::ImageView* downArrow() const { return arrowDown_.get(); }
+    SystemSettingsContentViewController* contentController() const { return content_.get(); }
 
     SystemSettingsGuideViewControllerDelegate* delegate = nullptr;  // not owned
 
 private:
-    void close();
+    void _animateDropDown();
+    void _selectItem(int page);
+    void _closeGuide();
+
     std::shared_ptr<SystemSettingsButtonView> upper_, lower_;
-    std::shared_ptr<ui::Label> pageTitle_, pageText_;
-    std::shared_ptr<ui::ImageView> pageImage_;
-    std::shared_ptr<ui::View> content_;
-    fnd::Array pages_;
-    int page_ = -1;
+    std::shared_ptr<ui::Button> close_;
+    std::shared_ptr<ui::ImageView> arrowUp_, arrowDown_;
+    std::shared_ptr<SystemSettingsContentViewController> content_;
 };
