@@ -51,6 +51,11 @@ bool FileManager::fileExists(const std::string& path, bool* isDirectory) {
     return true;
 }
 
+bool FileManager::doesNotExist(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 bool FileManager::isDirectory(const std::string& path) {
     bool dir = false;
     return fileExists(path, &dir) && dir;

@@ -42,7 +42,8 @@ void SafeBoxDataProvider::holdKey(std::string key, std::optional<std::uint16_t> 
 
 SafeBoxDataProvider::CredentialState SafeBoxDataProvider::credentialStateWithFormat(std::uint16_t type) {
     const std::string path = credentials().getAudioFilePathWithFormat(type);
-    if (!fnd::FileManager::fileExists(path)) return CredentialState::None;
+    // Only a file that is not there means no vault; one that cannot even be looked up is damaged.
+    if (fnd::FileManager::doesNotExist(path)) return CredentialState::None;
     auto info = credentials().getAudioDataInfoWithFormat(type);
     return info && !info->formatData.empty() ? CredentialState::Set : CredentialState::Damaged;
 }
