@@ -38,6 +38,8 @@ std::optional<std::string> fileKeyFromQuestionCopy(fnd::Data copy, const std::st
 void SafeBoxDataProvider::holdKey(std::string key, std::optional<std::uint16_t> uid) {
     setNumberUid(uid);
     setDefaultAudioName(std::move(key));
+    // The first login of a process puts right what a kill or a crash left between files and records.
+    if (!reconciled_.exchange(true) && !reconcileFilesWithRecords()) reconciled_ = false;
 }
 
 SafeBoxDataProvider::CredentialState SafeBoxDataProvider::credentialStateWithFormat(std::uint16_t type) {
