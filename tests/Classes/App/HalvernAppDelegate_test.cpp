@@ -360,6 +360,8 @@ TEST_F(AppShellTest, ASettingsFileThatCannotBeReadIsSetAsideAndTold) {
     driver.wait(0.5);
     auto told = popups::alert(tr("settings set aside"));
     ASSERT_TRUE(told);
+    ASSERT_TRUE(driver.shot(fnd::Sandbox::tmp() + "/settings-set-aside.png"));
+    EXPECT_TRUE(driver.checkScreen()) << driver.lastError();
     EXPECT_EQ(fnd::FileManager::readText(folder + "/Config1.plist").value_or(""), "<?xml version=\"1.0\"?><plist><dict><key>K");
     EXPECT_TRUE(fnd::FileManager::isDirectory(fnd::Sandbox::library() + "/RecommendApp"));
     ASSERT_TRUE(driver.pressAlertButton(tr("知道了")));
