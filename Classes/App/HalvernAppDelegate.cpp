@@ -5,6 +5,7 @@
 
 #include "AppShell/AccountLoginState.h"
 #include "AppShell/Configuration.h"
+#include "AppShell/SettingsFile.h"
 #include "AppShell/FeatureCount.h"
 #include "AppShell/Helper.h"
 #include "AppShell/Image+FitScreen.h"
@@ -115,6 +116,7 @@ HalvernAppDelegate::HalvernAppDelegate() = default;
 
 HalvernAppDelegate::~HalvernAppDelegate() {
     fnd::RunLoop::main().cancelPerforms(this);
+    fnd::NotificationCenter::defaultCenter().removeObserversFor(this);
     if (closeAndOpenObserver_) fnd::NotificationCenter::defaultCenter().removeObserver(closeAndOpenObserver_);
     // The wiring handed to other modules holds this delegate weakly, and a newer delegate may have
     // replaced it already: it stays as it is.
@@ -129,6 +131,8 @@ HalvernAppDelegate* HalvernAppDelegate::shared() {
 bool HalvernAppDelegate::_firstInstalledOrUpdated() {
     std::string build = fnd::Bundle::main().bundleVersion();
     auto stored = Configuration::objectForKey("KeyFirstUseOrUpdateApp");
+    // Once the launch has put up its first screen.
+    fnd::RunLoop::main().performAfter(this, "tellSettingsProblems", 0, [this] { tellSettingsProblems(); });
     if (stored.isNull()) {
         Configuration::setObject(true, "KeyRecommendBattery");
         return true;
@@ -151,6 +155,12 @@ bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
     fnd::LocalNotificationRegistry::setDeliveryHandler([weak](const fnd::LocalNotification& n) {
         if (auto self = weak.lock()) self->didReceiveLocalNotification(ui::Application::sharedApplication(), n);
     });
+    fnd::NotificationCenter::defaultCenter().addObserverFor(
+        this, SettingsFile::kProblemNotification, nullptr,
+        [weak](const fnd::Notification&) {
+            if (auto self = weak.lock()) self->tellSettingsProblems();
+        },
+        fnd::NotificationCenter::Delivery::MainThread);
     fillPanelModules();
     connectVault(vault);
     connectVaultScreens(weak);
@@ -174,11 +184,33 @@ bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
         if (!Configuration::hasKey(key)) Configuration::setObject(true, key);
     app.setApplicationIconBadgeNumber(0);
     LocalNotificationSchedule::cancelAllLocalNotification();
+    // A settings file that could not be read is no new installation: the caches stay.
     std::error_code ec;
-    std::filesystem::remove_all(fnd::Sandbox::library() + "/RecommendApp", ec);
+    if (Configuration::setAsidePath().empty()) std::filesystem::remove_all(fnd::Sandbox::library() + "/RecommendApp", ec);
     ui::setRootViewController(*window_, std::make_shared<RZAppUpdateIntroductionController>());
     window_->makeKeyAndVisible();
     return true;
+}
+
+void HalvernAppDelegate::tellSettingsProblems() {
+    if (!SettingsFile::hasProblems()) return;
+    if (!ui::PopupView::shownPopups().empty()) {
+        fnd::RunLoop::main().cancelPerforms(this, "tellSettingsProblems");
+        fnd::RunLoop::main().performAfter(this, "tellSettingsProblems", 0.3, [this] { tellSettingsProblems(); });
+        return;
+    }
+    bool said[3] = {};
+    std::string message;
+    for (const auto& report : SettingsFile::takeProblems()) {
+        const int kind = int(report.problem);
+        if (said[kind]) continue;
+        said[kind] = true;
+        static const char* const kKeys[] = {"settings set aside", "settings unusable", "settings save failed"};
+        message += (message.empty() ? "" : "\n") + fnd::localizedString(kKeys[kind]);
+    }
+    if (message.empty()) return;
+    settingsAlert_ = std::make_shared<ui::AlertView>("", message, nullptr, fnd::localizedString("知道了"));
+    settingsAlert_->show();
 }
 
 void HalvernAppDelegate::openApp() {

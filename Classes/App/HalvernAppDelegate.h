@@ -17,6 +17,7 @@ namespace store {
 class Context;
 }
 namespace ui {
+class AlertView;
 class ImageView;
 class NavigationController;
 class View;
@@ -70,6 +71,9 @@ public:
     // YES while this build's introduction has not been completed.
     bool _firstInstalledOrUpdated();
     void openApp();
+    // Tells the user, once no other popup is up, what the settings files met: a file set aside,
+    // one that cannot be used, a change that could not be saved.
+    void tellSettingsProblems();
     void agreePrivacyinitAppData();
     bool isRunning() const { return started_; }
 
@@ -148,4 +152,5 @@ private:
     int updateStatus_ = 0;
     bool started_ = false;
     std::uint64_t closeAndOpenObserver_ = 0;
+    std::shared_ptr<ui::AlertView> settingsAlert_;
 };

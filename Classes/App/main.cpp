@@ -7,10 +7,13 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "ZadiviDav/Data/InPlaceJournal.h"
+#include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 void recoverInterruptedWrites() {
     InPlaceJournal::recoverAll();
     fnd::FileManager::removeStaleTemporaryFiles(fnd::Sandbox::root());
+    // Plain copies of vault content from before a kill.
+    SafeBoxDataProvider::clearMediaFolder();
 }
 
 int HalvernMain(const fnd::Value& launchOptions) {

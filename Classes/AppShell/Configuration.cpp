@@ -25,6 +25,8 @@ Configuration& Configuration::instace() {
 
 std::string Configuration::filePath() { return file().filePath(); }
 
+std::string Configuration::setAsidePath() { return file().setAsidePath(); }
+
 fnd::Value Configuration::objectForKey(std::string_view key) { return file().objectForKey(key); }
 
 fnd::Value Configuration::stringForKey(std::string_view key) { return objectForKey(key); }

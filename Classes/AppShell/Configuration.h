@@ -27,6 +27,8 @@ public:
 
     static constexpr std::int32_t kNoInt = 2147483647;
     static std::string filePath();  // Library/Configuration/Config.plist
+    // Where a file that could not be read went when the store was loaded; empty when none.
+    static std::string setAsidePath();
 
     Configuration(const Configuration&) = delete;
     Configuration& operator=(const Configuration&) = delete;

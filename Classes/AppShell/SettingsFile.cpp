@@ -1,8 +1,40 @@
 #include "AppShell/SettingsFile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "AppShell/CoreDataProvider.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/NotificationCenter.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
+
+namespace {
+
+// A settings file is a few kilobytes; anything near this is not one.
+constexpr std::uint64_t kMaxFileBytes = 4u << 20;
+
+std::mutex& problemsLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::vector<SettingsFile::Report>& problemLog() {
+    static std::vector<SettingsFile::Report> log;
+    return log;
+}
+
+}  // namespace
+
+std::vector<SettingsFile::Report> SettingsFile::takeProblems() {
+    std::lock_guard g(problemsLock());
+    return std::exchange(problemLog(), {});
+}
+
+bool SettingsFile::hasProblems() {
+    std::lock_guard g(problemsLock());
+    return !problemLog().empty();
+}
 
 SettingsFile::SettingsFile(std::string fileName, std::function<std::string()> legacyPath)
     : fileName_(std::move(fileName)), legacyPath_(std::move(legacyPath)) {
@@ -10,7 +42,11 @@ SettingsFile::SettingsFile(std::string fileName, std::function<std::string()> le
     fnd::Sandbox::addResetHook([this] {
         std::lock_guard g(lock_);
         loaded_ = false;
+        unusable_ = false;
+        setAside_.clear();
         dict_.clear();
+        std::lock_guard p(problemsLock());
+        problemLog().clear();
     });
 }
 
@@ -18,28 +54,71 @@ std::string SettingsFile::folder() { return fnd::Sandbox::library() + "/Configur
 
 std::string SettingsFile::filePath() const { return folder() + "/" + fileName_; }
 
+std::string SettingsFile::setAsidePath() {
+    std::lock_guard g(lock_);
+    load();
+    return setAside_;
+}
+
+void SettingsFile::report(Problem problem) {
+    {
+        std::lock_guard g(problemsLock());
+        problemLog().push_back({fileName_, problem});
+    }
+    fnd::NotificationCenter::defaultCenter().post(kProblemNotification, this);
+}
+
 void SettingsFile::load() {
     if (loaded_) return;
     loaded_ = true;
     dict_.clear();
     const std::string p = filePath();
-    if (!fnd::FileManager::fileExists(p)) {
+    struct stat st {};
+    if (fnd::FileManager::doesNotExist(p)) {
         if (!fnd::FileManager::isDirectory(folder())) fnd::FileManager::createDirectory(folder(), true);
         if (legacyPath_) {
             const std::string legacy = legacyPath_();
             if (fnd::FileManager::fileExists(legacy)) fnd::FileManager::moveItem(legacy, p);
         }
+        if (fnd::FileManager::doesNotExist(p)) return;  // a first run
     }
-    // A missing or unreadable file gives an empty store; the next write replaces it.
-    auto v = fnd::plist::readFile(p);
-    if (v && v->isDictionary()) dict_ = v->asDictionary();
+    ::lstat(p.c_str(), &st);  // a name that cannot be looked up is no regular file
+    if (S_ISREG(st.st_mode)) {
+        if (const auto bytes = fnd::FileManager::readFile(p, kMaxFileBytes); bytes && fnd::plist::safeToParse(*bytes)) {
+            if (auto v = fnd::plist::parse(*bytes); v && v->isDictionary()) {
+                dict_ = v->asDictionary();
+                // Files of earlier versions were readable by all; the login digest is not.
+                if ((st.st_mode & 077) != 0) ::chmod(p.c_str(), 0600);
+                return;
+            }
+        }
+    }
+    // There, but not a store we can read: keep it for whoever can, and start afresh.
+    const std::string aside = CoreDataProvider::numberedBackupPath(p);
+    if (::rename(p.c_str(), aside.c_str()) == 0) {
+        setAside_ = aside;
+        report(Problem::SetAside);
+    } else {
+        unusable_ = true;
+        report(Problem::Unusable);
+    }
 }
 
-// A failed write is not reported: memory keeps the change and the next write retries whole.
-void SettingsFile::writeThrough(bool markExcluded) {
+bool SettingsFile::writeThrough(bool markExcluded, fnd::Dictionary before) {
     const std::string p = filePath();
-    if (!fnd::FileManager::isDirectory(folder())) fnd::FileManager::createDirectory(folder(), true);
-    if (fnd::plist::writeXmlFile(p, fnd::Value(dict_)) && markExcluded) fnd::FileManager::setExcludedFromBackup(p);
+    bool ok = false;
+    if (!unusable_) {
+        if (!fnd::FileManager::isDirectory(folder())) fnd::FileManager::createDirectory(folder(), true);
+        const auto xml = fnd::plist::toXml(fnd::Value(dict_));
+        ok = xml && fnd::FileManager::writeOwnerOnlyFile(p, fnd::Data(xml->begin(), xml->end()));
+    }
+    if (!ok) {
+        dict_ = std::move(before);
+        report(Problem::WriteFailed);
+        return false;
+    }
+    if (markExcluded) fnd::FileManager::setExcludedFromBackup(p);
+    return true;
 }
 
 fnd::Value SettingsFile::objectForKey(std::string_view key) {
@@ -54,25 +133,28 @@ std::int32_t SettingsFile::intForKey(std::string_view key) {
     return v.isNumber() ? static_cast<std::int32_t>(v.asInt()) : kNoInt;
 }
 
-void SettingsFile::setObject(const fnd::Value& value, std::string_view key) {
+bool SettingsFile::setObject(const fnd::Value& value, std::string_view key) {
     std::lock_guard g(lock_);
     load();
+    fnd::Dictionary before = dict_;
     dict_.insert_or_assign(std::string(key), value);
-    writeThrough(true);
+    return writeThrough(true, std::move(before));
 }
 
-void SettingsFile::removeObjectForKey(std::string_view key) {
+bool SettingsFile::removeObjectForKey(std::string_view key) {
     std::lock_guard g(lock_);
     load();
+    fnd::Dictionary before = dict_;
     auto it = dict_.find(key);
     if (it != dict_.end()) dict_.erase(it);
-    writeThrough(true);
+    return writeThrough(true, std::move(before));
 }
 
-void SettingsFile::addEntriesFromDictionary(const fnd::Dictionary& entries) {
+bool SettingsFile::addEntriesFromDictionary(const fnd::Dictionary& entries) {
     std::lock_guard g(lock_);
     load();
+    fnd::Dictionary before = dict_;
     for (const auto& [k, v] : entries)
         if (!v.isNull()) dict_.insert_or_assign(k, v);
-    writeThrough(false);
+    return writeThrough(false, std::move(before));
 }

@@ -2,17 +2,36 @@
 // A settings store of the app's own kind: one dictionary in memory, written through, whole and
 // atomically, to a property list in Library/Configuration on every change. The app-wide store and
 // the call-interception settings are both one of these.
+//
+// Only a file that does not exist starts a store empty. One that exists but cannot be read or is
+// no dictionary (no permission, damaged, a folder in its place) is set aside under the next
+// numbered name ("Config.plist" -> "Config1.plist") and a fresh store begins; when it cannot be
+// moved either, the store keeps its changes in memory only and never writes over it. A write that
+// fails leaves the store as the file has it. Both are reported (problems(), and a notification).
+// The file holds the login digest, so it is written owner-only (0600).
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Foundation/Value.h"
 
 class SettingsFile {
 public:
     static constexpr std::int32_t kNoInt = 2147483647;
+
+    enum class Problem { SetAside, Unusable, WriteFailed };
+    struct Report {
+        std::string fileName;
+        Problem problem;
+    };
+    // Posted (object: the store) each time a problem is reported, on the thread that met it.
+    static constexpr const char* kProblemNotification = "SettingsFileProblem";
+    // The problems reported since the last call, oldest first; each is handed out once.
+    static std::vector<Report> takeProblems();
+    static bool hasProblems();
 
     // `legacyPath`, when given, names an earlier copy of the file that is moved in on first load.
     explicit SettingsFile(std::string fileName, std::function<std::string()> legacyPath = {});
@@ -25,22 +44,30 @@ public:
     fnd::Value objectForKey(std::string_view key);
     // The value's integer when it is a number; kNoInt when absent or not a number.
     std::int32_t intForKey(std::string_view key);
-    // Stores and writes through; the file then carries the backup exclusion.
-    void setObject(const fnd::Value& value, std::string_view key);
-    void removeObjectForKey(std::string_view key);
+    // Stores and writes through; the file then carries the backup exclusion. False (the store
+    // unchanged) when the file could not be written.
+    bool setObject(const fnd::Value& value, std::string_view key);
+    bool removeObjectForKey(std::string_view key);
     // Merges and writes through without setting the backup exclusion.
-    void addEntriesFromDictionary(const fnd::Dictionary& entries);
+    bool addEntriesFromDictionary(const fnd::Dictionary& entries);
+
+    // Where the file that could not be read went on this load; empty when none was set aside.
+    std::string setAsidePath();
 
     // Held across a read-then-write that must not interleave with other threads (recursive).
     std::recursive_mutex& mutex() { return lock_; }
 
 private:
     void load();  // caller holds the lock
-    void writeThrough(bool markExcluded);
+    // Writes dict_; on failure puts `before` back and reports.
+    bool writeThrough(bool markExcluded, fnd::Dictionary before);
+    void report(Problem problem);
 
     std::string fileName_;
     std::function<std::string()> legacyPath_;
     std::recursive_mutex lock_;
     bool loaded_ = false;
+    bool unusable_ = false;  // a file is there that could be neither read nor moved
+    std::string setAside_;
     fnd::Dictionary dict_;
 };

@@ -20,7 +20,7 @@ constexpr double kBannerHeight = 66;
 constexpr const char* kInstallScheme = "itms-services://";
 }  // namespace
 
-YKBrowserViewController::YKBrowserViewController(net::URL url) : url_(url.absoluteString()) { hidesBottomBarWhenPushed = true; }
+YKBrowserViewController::YKBrowserViewController(net::URL url) : url_(url.webAddress()) { hidesBottomBarWhenPushed = true; }
 
 YKBrowserViewController::~YKBrowserViewController() {
     if (webView_) webView_->setDelegate(nullptr);

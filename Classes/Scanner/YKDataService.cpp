@@ -10,6 +10,7 @@
 #include "Foundation/PropertyList.h"
 #include "Foundation/Text.h"
 #include "Net/URLConnection.h"
+#include "Net/URL.h"
 #include "Net/URLRequest.h"
 #include "Scanner/YKPathUtil.h"
 #include "Scanner/YKSafeURLUtil.h"
@@ -34,9 +35,9 @@ std::optional<long> integerField(std::string_view field) {
 
 std::string YKDataService::checkURL() { return ServiceHosts::baseURL(ServiceHosts::Service::UrlSafety) + "/check_outchain.php"; }
 
-net::URLRequest YKDataService::checkRequest(const std::string& address) {
-    std::string md5Part;
-    const std::string urls = YKSafeURLUtil::URLNormalization(address, md5Part);
+namespace {
+
+net::URLRequest requestFor(const std::string& urls, const std::string& md5Part) {
     const std::string marker = fnd::Bundle::main().settingString("UrlSafetyMarker");
     const std::string vk = YKSafeURLUtil::MD5(md5Part + "safe" + marker).substr(24);
     const std::pair<const char*, std::string> fields[] = {
@@ -49,11 +50,37 @@ net::URLRequest YKDataService::checkRequest(const std::string& address) {
         body += fields[i].second + "\r\n";
         body += boundary + (i + 1 < std::size(fields) ? "\r\n" : "--\r\n");
     }
-    net::URLRequest request(checkURL(), net::CachePolicy::UseProtocolCachePolicy, kTimeout);
+    net::URLRequest request(YKDataService::checkURL(), net::CachePolicy::UseProtocolCachePolicy, kTimeout);
     request.setHTTPMethod("POST");
     request.setValue(std::string("multipart/form-data; charset=UTF-8; boundary=") + kBoundary, "Content-Type");
     request.setHTTPBody(body);
     return request;
+}
+
+void sendCheck(net::URLRequest request, std::function<void(int verdict)> completion) {
+    // A queue of its own for each check: checks do not wait for each other.
+    fnd::DispatchQueue::create("com.halvern.urlsafety")->async([request = std::move(request), completion = std::move(completion)] {
+        net::URLResponse response;
+        const auto data = net::URLConnection::sendSynchronousRequest(request, &response);
+        const int verdict = data ? YKDataService::verdictForReply(
+                                       response.statusCode, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()))
+                                 : YKDataService::kVerdictFailed;
+        fnd::DispatchQueue::main()->sync([&] { completion(verdict); });
+    });
+}
+
+}  // namespace
+
+net::URLRequest YKDataService::checkRequest(const std::string& address) {
+    std::string md5Part;
+    const std::string urls = YKSafeURLUtil::URLNormalization(address, md5Part);
+    return requestFor(urls, md5Part);
+}
+
+net::URLRequest YKDataService::checkRequest(const net::URL& address) {
+    std::string md5Part;
+    const std::string urls = YKSafeURLUtil::URLNormalization(address, md5Part);
+    return requestFor(urls, md5Part);
 }
 
 int YKDataService::verdictForReply(int status, std::string_view body) {
@@ -68,14 +95,11 @@ int YKDataService::verdictForReply(int status, std::string_view body) {
 }
 
 void YKDataService::safeURLRequest(const std::string& address, std::function<void(int verdict)> completion) {
-    // A queue of its own for each check: checks do not wait for each other.
-    fnd::DispatchQueue::create("com.halvern.urlsafety")->async([address, completion = std::move(completion)] {
-        net::URLResponse response;
-        const auto data = net::URLConnection::sendSynchronousRequest(checkRequest(address), &response);
-        const int verdict = data ? verdictForReply(response.statusCode, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()))
-                                 : kVerdictFailed;
-        fnd::DispatchQueue::main()->sync([&] { completion(verdict); });
-    });
+    sendCheck(checkRequest(address), std::move(completion));
+}
+
+void YKDataService::safeURLRequest(const net::URL& address, std::function<void(int verdict)> completion) {
+    sendCheck(checkRequest(address), std::move(completion));
 }
 
 bool YKDataService::isFreshUser() {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 namespace net {
+class URL;
 class URLRequest;
 }
 
@@ -23,6 +24,8 @@ public:
     // Checks the address on a background queue and calls `completion` with the verdict on the main
     // queue; the background worker waits until the completion has returned.
     static void safeURLRequest(const std::string& address, std::function<void(int verdict)> completion);
+    // The same for an address parsed already: the host judged is the one it will contact.
+    static void safeURLRequest(const net::URL& address, std::function<void(int verdict)> completion);
     // True once per installation: the first call writes the flag file; later calls find it.
     static bool isFreshUser();
 
@@ -30,6 +33,7 @@ public:
     static std::string checkURL();
     // The request a check of the address sends.
     static net::URLRequest checkRequest(const std::string& address);
+    static net::URLRequest checkRequest(const net::URL& address);
     // The verdict of a reply: its HTTP status and body.
     static int verdictForReply(int status, std::string_view body);
 };

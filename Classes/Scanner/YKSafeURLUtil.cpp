@@ -95,7 +95,9 @@ std::string YKSafeURLUtil::registrableDomain(std::string_view host) {
     return result;
 }
 
-std::string YKSafeURLUtil::URLNormalization(std::string_view address, std::string& md5_part) {
+namespace {
+
+std::string normalisedFields(std::string_view address, std::string& md5_part) {
     std::string rest = fnd::text::toLower(address);
     std::string scheme = "http://";
     if (fnd::text::hasPrefix(rest, "http://")) {
@@ -106,14 +108,31 @@ std::string YKSafeURLUtil::URLNormalization(std::string_view address, std::strin
     }
     const auto pieces = fnd::text::split(rest, "?");
     std::string host;
-    std::string normalised = scheme + HostNormalizqtion(pieces.empty() ? std::string() : pieces[0], host);
+    std::string normalised = scheme + YKSafeURLUtil::HostNormalizqtion(pieces.empty() ? std::string() : pieces[0], host);
     if (pieces.size() >= 2) {
-        const std::string query = QueryNormalization(pieces[1]);
+        const std::string query = YKSafeURLUtil::QueryNormalization(pieces[1]);
         if (!query.empty()) normalised += "?" + query;
     }
-    const std::string d1 = MD5(normalised), d2 = MD5(registrableDomain(host)), d3 = MD5(host);
+    const std::string d1 = YKSafeURLUtil::MD5(normalised), d2 = YKSafeURLUtil::MD5(YKSafeURLUtil::registrableDomain(host)),
+                      d3 = YKSafeURLUtil::MD5(host);
     md5_part = d1.substr(0, 2) + d2.substr(0, 2) + d3.substr(0, 2);
-    return d1 + "|" + d2 + "|" + d3 + "\t" + str_rot13(base64EncodedString(normalised));
+    return d1 + "|" + d2 + "|" + d3 + "\t" + YKSafeURLUtil::str_rot13(YKSafeURLUtil::base64EncodedString(normalised));
+}
+
+}  // namespace
+
+std::string YKSafeURLUtil::URLNormalization(std::string_view address, std::string& md5_part) {
+    if (const auto url = net::URL::withString(address); url && url->isWebAddress()) return URLNormalization(*url, md5_part);
+    return normalisedFields(address, md5_part);
+}
+
+std::string YKSafeURLUtil::URLNormalization(const net::URL& address, std::string& md5_part) {
+    if (!address.isWebAddress()) return normalisedFields(address.absoluteString(), md5_part);
+    // The parsed host holds no "/", "?", "@" or ":" (but an IPv6 address's), so the cutting
+    // below finds exactly it.
+    std::string judged = fnd::text::toLower(address.scheme()) + "://" + address.host() + address.path();
+    if (address.query()) judged += "?" + *address.query();
+    return normalisedFields(judged, md5_part);
 }
 
 std::string YKSafeURLUtil::MD5(std::string_view text) { return md5(text); }
@@ -148,9 +167,11 @@ std::optional<std::string> YKSafeURLUtil::trim(const std::optional<std::string>&
     return t;
 }
 
-bool YKSafeURLUtil::validURL(const std::optional<std::string>& text) {
-    if (!text) return false;
+bool YKSafeURLUtil::validURL(const std::optional<std::string>& text) { return webURL(text).has_value(); }
+
+std::optional<net::URL> YKSafeURLUtil::webURL(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
     const bool web = (fnd::text::hasPrefix(*text, "http://") && text->size() > 7) ||
                      (fnd::text::hasPrefix(*text, "https://") && text->size() > 8);
-    return web && net::URL::withString(*text).has_value();
+    return web ? net::URL::withString(*text) : std::nullopt;
 }

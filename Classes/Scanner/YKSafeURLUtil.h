@@ -6,12 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "Net/URL.h"
+
 class YKSafeURLUtil {
 public:
     // The `urls` field of the check: the digests of the normalised address, of its registrable
     // domain and of its host, joined by "|", a tab, then the encoded normalised address. The
     // first two hexadecimal digits of each digest go out through `md5_part`.
+    // A web address is judged by the host it will contact: it is taken apart by the URL parser
+    // first, and the normalised address is made of its scheme, host, path and query (no user
+    // name, password, port or fragment). Other texts are cut up as they stand.
     static std::string URLNormalization(std::string_view address, std::string& md5_part);
+    static std::string URLNormalization(const net::URL& address, std::string& md5_part);
     // Host and path: empty labels and empty path pieces dropped ("example.com//a//b/" gives
     // "example.com/a/b"); the host alone goes out through `rawHost`.
     static std::string HostNormalizqtion(std::string_view hostAndPath, std::string& rawHost);
@@ -39,4 +45,6 @@ public:
     // A web address: "http://" and more, or "https://" and more, that makes a URL. The scheme is
     // compared as written, so "HTTP://..." is plain text.
     static bool validURL(const std::optional<std::string>& text);
+    // The URL of a text validURL accepts, parsed the one time the address is judged and opened.
+    static std::optional<net::URL> webURL(const std::optional<std::string>& text);
 };

@@ -252,8 +252,9 @@ void ZDBarcodeViewController::presentResultForString(const std::string& text) {
     if (delegate_) delegate_->barcodeParsed(*this, text);
     overlayView_->setHighlight(false);
     resultString_ = text;
+    resultURL_ = YKSafeURLUtil::webURL(text);
     if (beepSound_) dev::SystemSound::play(beepSound_);
-    if (!YKSafeURLUtil::validURL(text)) {
+    if (!resultURL_) {
         showResultViewWithType(YKResultView::Text);
         createToolbarViewWithStyle(3);
         showToolBarAndResultView();
@@ -346,11 +347,11 @@ void ZDBarcodeViewController::delayRequltSafeCenter() {
     showResultViewWithType(YKResultView::Checking);
     showResultViewWithAnimaton();
     fnd::DispatchQueue::main()->after(2, [weak = weakAs<ZDBarcodeViewController>()] {
-        if (auto self = weak.lock()) self->requltSafeCenter(self->resultString_);
+        if (auto self = weak.lock(); self && self->resultURL_) self->requltSafeCenter(*self->resultURL_);
     });
 }
 
-void ZDBarcodeViewController::requltSafeCenter(const std::string& address) {
+void ZDBarcodeViewController::requltSafeCenter(const net::URL& address) {
     YKDataService::safeURLRequest(address, [weak = weakAs<ZDBarcodeViewController>(), address](int verdict) {
         auto self = weak.lock();
         if (!self) return;
@@ -362,9 +363,8 @@ void ZDBarcodeViewController::requltSafeCenter(const std::string& address) {
                 1, 2, ui::AnimationOptionNone, [&] { self->resltView_->setFrame(parked); },
                 [weak, address](bool) {
                     auto me = weak.lock();
-                    auto url = net::URL::withString(address);
-                    if (!me || !url || !me->navigationController()) return;
-                    me->navigationController()->pushViewController(std::make_shared<YKBrowserViewController>(*url), true);
+                    if (!me || !me->navigationController()) return;
+                    me->navigationController()->pushViewController(std::make_shared<YKBrowserViewController>(address), true);
                 });
             return;
         }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "Net/URL.h"
 #include "Scanner/YKQRDecoder.h"
 #include "Scanner/YKToolBarView.h"
 #include "UI/AlertView.h"
@@ -81,7 +82,7 @@ public:
     void showToolBarAndResultView();
     void hideToolBarAndResultView();
     void delayRequltSafeCenter();
-    void requltSafeCenter(const std::string& address);
+    void requltSafeCenter(const net::URL& address);
     // The network-restore path; nothing starts it.
     void detectNetConnection();
     void reDetectNetConnection();
@@ -146,6 +147,8 @@ private:
     std::shared_ptr<YKToolBarView> toolbarView_;
     std::vector<std::shared_ptr<YKToolBarView>> parkedToolbars_;
     std::string resultString_;
+    // The scanned web address as parsed once: what is judged is what the browser opens.
+    std::optional<net::URL> resultURL_;
     std::shared_ptr<fnd::Timer> detectScanTimer_;
     std::shared_ptr<YKNavigationBar> navView_;
     // Read and written by the frame queue and the main thread.

@@ -4,6 +4,10 @@
 
 namespace fnd {
 
+// The step every change to a file passes just before it is made (a write, a rename, a removal, a
+// sync): kill tests stop a writer at its N-th file operation by counting it.
+inline constexpr const char* kFileOperationStep = "file-op";
+
 using CrashPointHook = void (*)(const char* step);
 
 // Installs (or, with null, removes) the hook every step calls.

@@ -51,6 +51,11 @@ bool FileManager::fileExists(const std::string& path, bool* isDirectory) {
     return true;
 }
 
+bool FileManager::doesNotExist(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 bool FileManager::isDirectory(const std::string& path) {
     bool dir = false;
     return fileExists(path, &dir) && dir;
@@ -68,6 +73,7 @@ bool FileManager::createDirectory(const std::string& path, bool withIntermediate
 }
 
 bool FileManager::copyItem(const std::string& from, const std::string& to) {
+    crashPoint(kFileOperationStep);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(to, ec))) return false;
     fs::copy(from, to, fs::copy_options::recursive, ec);
@@ -75,6 +81,7 @@ bool FileManager::copyItem(const std::string& from, const std::string& to) {
 }
 
 bool FileManager::moveItem(const std::string& from, const std::string& to) {
+    crashPoint(kFileOperationStep);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(to, ec))) return false;
     if (!fs::exists(fs::symlink_status(from, ec))) return false;
@@ -96,6 +103,7 @@ bool FileManager::moveItem(const std::string& from, const std::string& to) {
 }
 
 bool FileManager::removeItem(const std::string& path) {
+    crashPoint(kFileOperationStep);
     std::error_code ec;
     auto n = fs::remove_all(path, ec);
     return !ec && n > 0;
@@ -175,6 +183,7 @@ bool FileManager::writeOwnerOnlyFile(const std::string& path, const Data& data) 
 namespace {
 bool writeFileWithMode(const std::string& path, const void* bytes, std::size_t size, bool atomically, mode_t mode) {
     using fnd::FileManager;
+    crashPoint(kFileOperationStep);
     if (!atomically) {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
         if (fd < 0) return false;
@@ -188,6 +197,7 @@ bool writeFileWithMode(const std::string& path, const void* bytes, std::size_t s
     bool ok = writeAll(fd, bytes, size) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     crashPoint("atomic-write.before-rename");
+    crashPoint(kFileOperationStep);
     if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
@@ -370,6 +380,7 @@ std::optional<FileHandle> FileHandle::open(const std::string& path, Mode mode, b
         case Mode::Append: flags |= O_WRONLY | O_APPEND; break;
     }
     if (create && mode != Mode::Read) flags |= O_CREAT;
+    if (mode != Mode::Read) crashPoint(kFileOperationStep);
     int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) return std::nullopt;
     return FileHandle(fd);
@@ -422,7 +433,10 @@ Data FileHandle::readToEnd() {
     return d;
 }
 
-bool FileHandle::write(const void* bytes, std::size_t n) { return writeAll(fd_, bytes, n); }
+bool FileHandle::write(const void* bytes, std::size_t n) {
+    crashPoint(kFileOperationStep);
+    return writeAll(fd_, bytes, n);
+}
 
 bool FileHandle::seek(std::uint64_t off) { return ::lseek(fd_, off_t(off), SEEK_SET) != off_t(-1); }
 
@@ -441,8 +455,14 @@ std::uint64_t FileHandle::length() const {
     return ::fstat(fd_, &st) == 0 ? std::uint64_t(st.st_size) : 0;
 }
 
-bool FileHandle::truncate(std::uint64_t len) { return ::ftruncate(fd_, off_t(len)) == 0; }
-bool FileHandle::sync() { return ::fsync(fd_) == 0; }
+bool FileHandle::truncate(std::uint64_t len) {
+    crashPoint(kFileOperationStep);
+    return ::ftruncate(fd_, off_t(len)) == 0;
+}
+bool FileHandle::sync() {
+    crashPoint(kFileOperationStep);
+    return ::fsync(fd_) == 0;
+}
 
 void FileHandle::close() {
     if (fd_ >= 0) ::close(fd_);

@@ -26,6 +26,10 @@ public:
     static bool fileExists(const std::string& path);
     static bool fileExists(const std::string& path, bool* isDirectory);
     static bool isDirectory(const std::string& path);
+    // True only when the name is certainly not there (the lookup said "no such file"); a name that
+    // cannot be looked up (a symbolic-link loop, no permission, a file in place of a folder) is
+    // false, as is a dangling symbolic link. Stores tell a first run from a damaged store by it.
+    static bool doesNotExist(const std::string& path);
     static bool isWritable(const std::string& path);
     static bool createDirectory(const std::string& path, bool withIntermediates = true);
     // Copy and move fail when the destination exists, as on the phone. A move succeeds only when

@@ -102,7 +102,8 @@ void HTTPCookieStorage::persist() {
     if (now == impl_->kept) return;
     const std::string path = filePath();
     fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(path));
-    if (fnd::FileManager::writeFile(path, std::string_view(now))) impl_->kept = std::move(now);
+    // Session cookies are credentials: owner-only, replaced whole.
+    if (fnd::FileManager::writeOwnerOnlyFile(path, fnd::bytesOf(now))) impl_->kept = std::move(now);
 }
 
 HTTPCookieStorage::~HTTPCookieStorage() = default;  // process-lifetime; never destroyed

@@ -1,6 +1,8 @@
 // The account and backup clients end to end in the simulator, with its loopback services: register
 // with a text-message code, back up contacts and calendars, empty the device, and restore in a
 // second run on the same home, which still knows the account, its session and its records.
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "ContactsBackup/VCardFormatter.h"
@@ -85,6 +87,12 @@ expect "联系人：新增3\n日程：新增2\n"
         EXPECT_EQ(sqlite(cloud, "SELECT type, comment FROM records ORDER BY type"), "1|3\n8|0\n");
         EXPECT_EQ(sqlite(cloud, "SELECT count(*) FROM sessions"), "1\n");
         EXPECT_NE(slurpFile(home + "/Library/Cookies/Cookies.txt").find("hvsid"), std::string::npos);
+        // The session cookie, and the settings where the login digest is kept, are the owner's alone.
+        for (const char* file : {"/Library/Cookies/Cookies.txt", "/Library/Configuration/Config.plist"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat((home + file).c_str(), &st), 0) << file;
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
+        }
     }
     fnd::TimeZone::resetToMachineZone();
 }

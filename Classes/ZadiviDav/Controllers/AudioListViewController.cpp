@@ -379,12 +379,12 @@ void AudioListViewController::showDeleteProgressWithIndex(int index) {
     showLoadingView();
 }
 
-// The record first: its file goes only when the record went.
+// The file first, then the record: a kill between leaves a record without its file, which the next
+// login drops, never a whole recording that the next login would take back in.
 bool AudioListViewController::deleteSavedObject(const std::any& item) {
     auto a = objectAt(item);
     if (!a) return false;
     const std::string file = fnd::path::join(audioFolderPath(), a->valueForKey("fileName").asString(""));
-    if (!vaultData().removeAudio(a)) return false;
     if (fnd::FileManager::fileExists(file)) fnd::FileManager::removeItem(file);
-    return true;
+    return vaultData().removeAudio(a);
 }

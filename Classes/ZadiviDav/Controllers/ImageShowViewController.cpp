@@ -371,8 +371,10 @@ void ImageShowViewController::displayComposerSheet() {
 
 std::vector<std::string> ImageShowViewController::getDeleteFilePath(const store::ObjectPtr& picture) {
     const std::string name = picture ? picture->valueForKey("fileName").asString("") : std::string();
-    return {fnd::path::join(imageThumbFolderPath(), name), fnd::path::join(imageFullScreenFolderPath(), name),
-            fnd::path::join(imageFolderPath(), name)};
+    // The picture itself first: a delete cut short leaves a record without it, which the next
+    // login drops with what is left.
+    return {fnd::path::join(imageFolderPath(), name), fnd::path::join(imageFullScreenFolderPath(), name),
+            fnd::path::join(imageThumbFolderPath(), name)};
 }
 
 void ImageShowViewController::showDeleteActionSheet() {

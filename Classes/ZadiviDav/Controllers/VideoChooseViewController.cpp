@@ -79,8 +79,10 @@ std::optional<std::string> VideoChooseViewController::exportAsset(const dev::Ass
     // The store names the record and the thumbnail after "NAME.EXT": a refused extension gives
     // way to the phone's own for movies.
     const std::string name = vaultmedia::videoFileName(rep.url());
-    fnd::FileManager::createDirectory(videoFolderPath());
-    const std::string path = fnd::path::join(videoFolderPath(), name);
+    // The plain copy goes to the vault's temporary folder, which a launch and every lock empty;
+    // the video folder only ever receives the enciphered file.
+    fnd::FileManager::createDirectory(mediaFolderPath());
+    const std::string path = fnd::path::join(mediaFolderPath(), name);
     const bool copied = copyInChunks(
         [&rep](std::uint8_t* buffer, std::uint64_t offset, std::size_t length, bool* failed) {
             dev::AssetsError error;

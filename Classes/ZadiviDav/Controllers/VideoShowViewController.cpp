@@ -337,14 +337,15 @@ void VideoShowViewController::saveVideoWithUrl(const std::string& picked) {
     setDataChanged(true);
     stopAutoLock();
     videoApp().setIdleTimerDisabled(true);
-    const std::string path = fnd::path::join(videoFolderPath(), vaultmedia::videoFileName(picked));
+    // The picker's plain copy moves to the vault's temporary folder, which a launch and every lock
+    // empty; the video folder only ever receives the enciphered file.
+    const std::string path = fnd::path::join(mediaFolderPath(), vaultmedia::videoFileName(picked));
     bool stored = false;
     if (Helper::getFileSizeWithPath(picked) >= usableFreeSpace()) {
         createAlertView(text("Prompt"), text("No enough sapce, please clean the cell phone"), nullptr, text("I know it"), std::nullopt, 0);
     } else {
-        fnd::FileManager::createDirectory(videoFolderPath());
-        std::error_code ec;
-        const bool copied = std::filesystem::copy_file(picked, path, std::filesystem::copy_options::overwrite_existing, ec);
+        fnd::FileManager::createDirectory(mediaFolderPath());
+        const bool copied = fnd::FileManager::moveItem(picked, path);
         auto reader = copied ? dev::VideoReader::open(path) : nullptr;
         const double duration = reader ? reader->duration() : 0;
         if (std::isfinite(duration) && duration > 0) {
@@ -542,7 +543,9 @@ void VideoShowViewController::exportFailWithNoSpaceError() { failExport("No enou
 
 std::vector<std::string> VideoShowViewController::getDeleteFilePath(const store::ObjectPtr& video) {
     const std::string name = video ? video->valueForKey("fileName").asString("") : std::string();
-    return {fnd::path::join(videoThumbFolderPath(), fnd::path::deletingExtension(name)), fnd::path::join(videoFolderPath(), name)};
+    // The video itself first: a delete cut short leaves a record without it, which the next login
+    // drops with its thumbnail.
+    return {fnd::path::join(videoFolderPath(), name), fnd::path::join(videoThumbFolderPath(), fnd::path::deletingExtension(name))};
 }
 
 void VideoShowViewController::deleteItems() {

@@ -1,9 +1,13 @@
 #include "ZadiviDav/Data/AudioEncodeFile.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "Foundation/Clock.h"
 #include "Foundation/CrashPoint.h"
@@ -210,6 +214,56 @@ int AudioEncodeFile::convertAudioWithPath(const std::string& path, std::string_v
     if (n == 0) return kEmpty;
     if (n > kDefaultBlock) return convertPartFileWithPath(path, key, fileType, kDefaultBlock, n);
     return convertFullFileWithPath(path, key, fileType, n);
+}
+
+int AudioEncodeFile::convertFileIntoPath(const std::string& plainPath, const std::string& target, std::string_view key,
+                                         std::uint32_t fileType) {
+    auto in = fnd::FileHandle::open(plainPath, fnd::FileHandle::Mode::Read);
+    if (!in) return kCannotOpen;
+    const std::uint64_t n = in->length();
+    if (n == 0) return kEmpty;
+    if (key.empty()) return kFailed;
+    // The block rule of the in-place conversion: small files whole, others a head of at least
+    // 1024 bytes that the header fits in front of.
+    const std::uint64_t block = std::max<std::uint64_t>(kDefaultBlock, kHeadStart + headerLengthFor(target));
+    if (n <= block) {
+        fnd::Data data = in->readToEnd();
+        if (data.size() != n) return kFailed;
+        return convertAudioData(data, target, key, fileType, std::uint32_t(n));
+    }
+    if (block > UINT32_MAX - 16) return kFailed;
+    fnd::Data head(static_cast<std::size_t>(block));
+    if (in->read(head.data(), head.size()) != head.size()) return kFailed;
+    fnd::Data tail = encryptWithPassKey(head.data(), head.size(), key);
+    auto header = getFullFileHeaderWithPath(target, key, n, std::uint32_t(block), std::uint32_t(tail.size()), fileType);
+    if (!header) return kFailed;
+    header->resize(std::size_t(block), 0);
+    const fnd::Data end = getEndFileData();
+    tail.insert(tail.end(), end.begin(), end.end());
+    if (n + tail.size() >= usableFreeSpace()) return kNoSpace;
+
+    const std::string tmp = fnd::FileManager::temporaryPathBeside(target);
+    auto out = fnd::FileHandle::open(tmp, fnd::FileHandle::Mode::Write, true);
+    if (!out) return kFailed;
+    errno = 0;
+    bool ok = out->write(*header);
+    std::vector<std::uint8_t> buffer(1 << 20);
+    for (std::uint64_t done = block; ok && done < n;) {
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(buffer.size(), n - done));
+        const std::size_t got = in->read(buffer.data(), want);
+        ok = got == want && out->write(buffer.data(), got);
+        done += got;
+    }
+    ok = ok && out->write(tail) && out->sync();
+    const int err = errno;
+    out->close();
+    fnd::crashPoint(fnd::kFileOperationStep);
+    if (ok) ok = std::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return writeError(err);
+    }
+    return kOk;
 }
 
 int AudioEncodeFile::convertFileWithFileHandle(fnd::FileHandle& file, const std::string& path, std::string_view key,

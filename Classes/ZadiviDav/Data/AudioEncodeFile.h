@@ -35,6 +35,12 @@ public:
     // Enciphers an existing plain file where it lies: above 1024 bytes in place with a 1024-byte
     // block, else whole. Any code but 0 leaves the plain file unchanged.
     static int convertAudioWithPath(const std::string& path, std::string_view key, std::uint32_t fileType);
+    // Enciphers the plain file into a new container at target: written whole beside it, then
+    // renamed into place, so target holds either what it held before or the finished container
+    // (never a plain file, whatever cuts the work short). The plain file is left as it was;
+    // plainPath may be target itself. Same codes as above.
+    static int convertFileIntoPath(const std::string& plainPath, const std::string& target, std::string_view key,
+                                   std::uint32_t fileType);
     static int convertFullFileWithPath(const std::string& path, std::string_view key, std::uint32_t fileType,
                                        std::uint64_t fileSize);
     static int convertPartFileWithPath(const std::string& path, std::string_view key, std::uint32_t fileType,

@@ -1,6 +1,7 @@
 // Folders and the four kinds of item: pictures (three in-place head files each), videos with their
 // thumbnails and recordings (container files), and notes (enciphered text in the store).
 #include <cmath>
+#include <set>
 
 #include "AppShell/Helper.h"
 #include "Device/MediaAsset.h"
@@ -339,31 +340,36 @@ int SafeBoxDataProvider::addVideoWithFilePath(const std::optional<std::string>& 
     if (!dirId) return SafeBoxCode::kNoFolder;
     auto key = keyCopy();
     if (!key || !usableDuration(duration) || !path || !storeIsOpen()) return SafeBoxCode::kFailed;
-    int code = AudioEncodeFile::convertAudioWithPath(*path, *key, kVideoFile);
+    // The plain video (in the vault's temporary folder, or the picker's) is enciphered into a new
+    // file of the video folder; it never lies there plain, so no kill leaves it so.
+    const std::string video = fnd::path::join(videoFolderPath(), fnd::path::lastComponent(*path));
+    fnd::FileManager::createDirectory(videoFolderPath());
+    int code = AudioEncodeFile::convertFileIntoPath(*path, video, *key, kVideoFile);
+    if (video != *path) removeFile(*path);
     if (code != SafeBoxCode::kOk) {
-        removeFile(*path);
+        removeFile(video);
         return code;
     }
-    const std::string thumbName = getThumbImageName(*path);
+    const std::string thumbName = getThumbImageName(video);
     const std::string thumbPath = fnd::path::join(videoThumbFolderPath(), thumbName);
     code = SafeBoxCode::kFailed;
     storeMediaWithFormat(thumbPic.value_or(fnd::Data{}), *key, thumbPath, &code, kThumbnailFile);
     if (code != SafeBoxCode::kOk) {
         removeFile(thumbPath);
-        removeFile(*path);
+        removeFile(video);
         return code;
     }
-    const std::uint64_t size = fnd::FileManager::fileSize(*path) + fnd::FileManager::fileSize(thumbPath);
+    const std::uint64_t size = fnd::FileManager::fileSize(video) + fnd::FileManager::fileSize(thumbPath);
     return inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
         const fnd::Date now = fnd::Clock::now();
         const std::uint64_t fid = nextFid(c, "PicInfos", "NextUnusedImageFid");
-        Object video = newItem(c, "VideoInfos", fid, dirId, thumbName + "." + fnd::path::extension(*path), size, now);
-        if (!video) return SafeBoxCode::kFailed;
-        video->setValue(source, "source");
-        video->setValue("视频" + std::to_string(fid), "title");
-        video->setValue(mediaEncodeWithFormat(fnd::bytesOf(notes.value_or(madeAndLasting(now, duration))), *key), "notes");
-        video->setValue(duration, "duration");
-        return saveOrDiscard(c, {video}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
+        Object row = newItem(c, "VideoInfos", fid, dirId, thumbName + "." + fnd::path::extension(video), size, now);
+        if (!row) return SafeBoxCode::kFailed;
+        row->setValue(source, "source");
+        row->setValue("视频" + std::to_string(fid), "title");
+        row->setValue(mediaEncodeWithFormat(fnd::bytesOf(notes.value_or(madeAndLasting(now, duration))), *key), "notes");
+        row->setValue(duration, "duration");
+        return saveOrDiscard(c, {row}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
     });
 }
 
@@ -383,6 +389,22 @@ std::uint64_t SafeBoxDataProvider::getTotalSizeOfVideosWithDirId(std::int64_t di
 
 std::string SafeBoxDataProvider::getAudioFilePath() { return fnd::path::join(audioFolderPath(), getUniqueFileName() + ".caf"); }
 
+int SafeBoxDataProvider::recordAudio(const std::string& path, std::optional<std::int64_t> dirId, double duration,
+                                     const std::string& key, const std::optional<std::string>& title,
+                                     const std::optional<std::string>& notes) {
+    const std::uint64_t size = fnd::FileManager::fileSize(path);
+    return inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
+        const fnd::Date now = fnd::Clock::now();
+        const std::uint64_t fid = nextFid(c, "AudioInfos", "NextUnusedAudioId");
+        Object audio = newItem(c, "AudioInfos", fid, dirId, fnd::path::lastComponent(path), size, now);
+        if (!audio) return SafeBoxCode::kFailed;
+        audio->setValue(title.value_or(defaultTitle("Audio", fid)), "title");
+        audio->setValue(mediaEncodeWithFormat(fnd::bytesOf(notes.value_or(madeAndLasting(now, duration))), key), "notes");
+        audio->setValue(duration, "duration");
+        return saveOrDiscard(c, {audio}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
+    });
+}
+
 void SafeBoxDataProvider::addAudioWithFilePath(const std::string& path, std::optional<std::int64_t> dirId,
                                                const std::optional<std::string>& title, const std::optional<std::string>& notes,
                                                int* error) {
@@ -390,20 +412,10 @@ void SafeBoxDataProvider::addAudioWithFilePath(const std::string& path, std::opt
     const double duration = dev::MediaAsset(path).duration();
     auto key = keyCopy();
     if (usableDuration(duration) && key && storeIsOpen()) {
-        code = AudioEncodeFile::convertAudioWithPath(path, *key, kRecordingFile);
-        if (code == SafeBoxCode::kOk) {
-            const std::uint64_t size = fnd::FileManager::fileSize(path);
-            code = inStore(SafeBoxCode::kFailed, [&](store::Context& c) {
-                const fnd::Date now = fnd::Clock::now();
-                const std::uint64_t fid = nextFid(c, "AudioInfos", "NextUnusedAudioId");
-                Object audio = newItem(c, "AudioInfos", fid, dirId, fnd::path::lastComponent(path), size, now);
-                if (!audio) return SafeBoxCode::kFailed;
-                audio->setValue(title.value_or(defaultTitle("Audio", fid)), "title");
-                audio->setValue(mediaEncodeWithFormat(fnd::bytesOf(notes.value_or(madeAndLasting(now, duration))), *key), "notes");
-                audio->setValue(duration, "duration");
-                return saveOrDiscard(c, {audio}) ? SafeBoxCode::kOk : SafeBoxCode::kFailed;
-            });
-        }
+        // Enciphered into a new file renamed over the recording: a kill leaves the plain CAF whole
+        // (taken in at the next login) or the finished container, never a mix.
+        code = AudioEncodeFile::convertFileIntoPath(path, path, *key, kRecordingFile);
+        if (code == SafeBoxCode::kOk) code = recordAudio(path, dirId, duration, *key, title, notes);
     }
     if (code != SafeBoxCode::kOk) removeFile(path);
     if (error) *error = code;
@@ -504,4 +516,100 @@ std::uint32_t SafeBoxDataProvider::getTotalNotesWithDirId(std::int64_t dirId) { 
 std::uint64_t SafeBoxDataProvider::getTotalSizeOfNotes() { return getTotalFileSizeWithEntityName("NoteInfos"); }
 std::uint64_t SafeBoxDataProvider::getTotalSizeOfNotesWithDirId(std::int64_t dirId) {
     return getTotalFileSizeWithEntityName("NoteInfos", dirId);
+}
+
+// ---- Files and records ----
+
+namespace {
+
+// A file a writer is still making beside its target ("NAME.tmp-PID-N"): the launch's sweep
+// removes those whose writer is gone.
+bool isWriterTemporary(const std::string& name) {
+    return name.find(".tmp-") != std::string::npos || name.find(".part-") != std::string::npos;
+}
+
+void removeUnnamed(const std::string& folder, const std::set<std::string>& named) {
+    for (const std::string& name : fnd::FileManager::contentsOfDirectory(folder))
+        if (!isWriterTemporary(name) && !named.count(name)) fnd::FileManager::removeItem(fnd::path::join(folder, name));
+}
+
+}  // namespace
+
+bool SafeBoxDataProvider::reconcileFilesWithRecords() {
+    const auto key = keyCopy();
+    if (!key) return false;
+    struct Kind {
+        const char* entity;
+        std::string folder;       // the main file's
+        std::string thumbFolder;  // beside it; empty for none
+        bool thumbDropsExtension;
+        std::set<std::string> files, thumbs;
+    };
+    Kind kinds[] = {
+        {"PicInfos", imageFolderPath(), imageThumbFolderPath(), false, {}, {}},
+        {"VideoInfos", videoFolderPath(), videoThumbFolderPath(), true, {}, {}},
+        {"AudioInfos", audioFolderPath(), "", false, {}, {}},
+    };
+    const bool read = inStore(false, [&](store::Context& c) {
+        Objects broken;
+        for (Kind& kind : kinds) {
+            auto rows = fetch(c, kind.entity, nullptr);
+            if (!rows) return false;
+            for (const Object& row : *rows) {
+                const std::string name = row->valueForKey("fileName").asString("");
+                const std::string thumb = kind.thumbDropsExtension ? fnd::path::deletingExtension(name) : name;
+                if (!name.empty() && fnd::FileManager::fileExists(fnd::path::join(kind.folder, name))) {
+                    kind.files.insert(name);
+                    kind.thumbs.insert(thumb);
+                    continue;
+                }
+                broken.push_back(row);
+            }
+        }
+        if (broken.empty()) return true;
+        for (const Object& row : broken) c.deleteObject(row);
+        if (saveChanges()) return true;
+        c.rollback();
+        return false;
+    });
+    if (!read) return false;
+
+    // What no record names: the leftovers of imports and deletes cut short, and the rest of the
+    // files of the records just dropped.
+    removeUnnamed(kinds[0].folder, kinds[0].files);
+    removeUnnamed(imageFullScreenFolderPath(), kinds[0].files);
+    removeUnnamed(kinds[0].thumbFolder, kinds[0].thumbs);
+    removeUnnamed(kinds[1].folder, kinds[1].files);
+    removeUnnamed(kinds[1].thumbFolder, kinds[1].thumbs);
+
+    // Recordings: a plain one (recording ended by a kill, or its enciphering cut short) is stored
+    // like any other; an enciphered one whose record was never saved comes back when it deciphers.
+    std::vector<std::string> unnamed;
+    for (const std::string& name : fnd::FileManager::contentsOfDirectory(audioFolderPath()))
+        if (!isWriterTemporary(name) && !kinds[2].files.count(name)) unnamed.push_back(name);
+    if (unnamed.empty()) return true;
+    // Into the recordings' folder, made as the recordings screen makes it when there is none.
+    auto dirs = getAllDirectoriesWithFileType(3, true);
+    if (!dirs || dirs->empty()) {
+        createDirectory("Default Audio", 3);
+        dirs = getAllDirectoriesWithFileType(3, true);
+    }
+    if (!dirs || dirs->empty()) return true;
+    const std::optional<std::int64_t> audioDir = dirs->back()->valueForKey("dirId").asInt();
+    for (const std::string& name : unnamed) {
+        const std::string path = fnd::path::join(audioFolderPath(), name);
+        if (dev::MediaAsset(path).pcmLayout()) {
+            int code = 0;
+            addAudioWithFilePath(path, audioDir, std::nullopt, std::nullopt, &code);
+            continue;
+        }
+        const std::string plain = fnd::path::join(mediaFolderPath(), "reconcile." + name);
+        fnd::FileManager::createDirectory(mediaFolderPath());
+        const bool whole = AudioEncodeFile::audioConvertorWithPath(path, plain, *key, kRecordingFile) == SafeBoxCode::kOk;
+        const double duration = whole ? dev::MediaAsset(plain).duration() : 0;
+        fnd::FileManager::removeItem(plain);
+        if (!whole || !usableDuration(duration) || recordAudio(path, audioDir, duration, *key) != SafeBoxCode::kOk)
+            fnd::FileManager::removeItem(path);
+    }
+    return true;
 }

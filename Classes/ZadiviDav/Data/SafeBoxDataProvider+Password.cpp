@@ -38,11 +38,14 @@ std::optional<std::string> fileKeyFromQuestionCopy(fnd::Data copy, const std::st
 void SafeBoxDataProvider::holdKey(std::string key, std::optional<std::uint16_t> uid) {
     setNumberUid(uid);
     setDefaultAudioName(std::move(key));
+    // The first login of a process puts right what a kill or a crash left between files and records.
+    if (!reconciled_.exchange(true) && !reconcileFilesWithRecords()) reconciled_ = false;
 }
 
 SafeBoxDataProvider::CredentialState SafeBoxDataProvider::credentialStateWithFormat(std::uint16_t type) {
     const std::string path = credentials().getAudioFilePathWithFormat(type);
-    if (!fnd::FileManager::fileExists(path)) return CredentialState::None;
+    // Only a file that is not there means no vault; one that cannot even be looked up is damaged.
+    if (fnd::FileManager::doesNotExist(path)) return CredentialState::None;
     auto info = credentials().getAudioDataInfoWithFormat(type);
     return info && !info->formatData.empty() ? CredentialState::Set : CredentialState::Damaged;
 }

@@ -65,6 +65,7 @@ void SafeBoxDataProvider::sandboxDidReset() {
     resetAllOldData();
     storeClosed_ = false;
     started_ = false;
+    reconciled_ = false;
     setDefaultAudioName(std::nullopt);
     setNumberUid(std::nullopt);
 }
@@ -225,6 +226,9 @@ void SafeBoxDataProvider::clearMediaFolder() {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder, ec);
+    for (const std::string& name : fnd::FileManager::contentsOfDirectory(fnd::Sandbox::tmp()))
+        for (const char* prefix : {"trim.", "capture.", "saving."})
+            if (name.rfind(prefix, 0) == 0) std::filesystem::remove_all(fnd::path::join(fnd::Sandbox::tmp(), name), ec);
 }
 
 std::optional<std::uint16_t> SafeBoxDataProvider::numberUid() const {

@@ -69,8 +69,17 @@ public:
     // Forgetting the key locks the vault: the plain copies made for playing and sending while it
     // was open go with it.
     void setDefaultAudioName(std::optional<std::string> key);
-    // Empties the folder of plain copies (mediaFolderPath), leaving it in place.
+    // Empties the folder of plain copies (mediaFolderPath), leaving it in place, and removes the
+    // plain copies the system's picker, camera and saved-photos writer leave in the app's tmp
+    // folder ("trim.*", "capture.*", "saving.*"). Run at launch and whenever the vault locks.
     static void clearMediaFolder();
+
+    // Makes the vault's files and its records agree after whatever cut work short: a record whose
+    // main file is gone is dropped (with what is left of its files); a picture or video file that
+    // no record names is removed; a recording no record names is taken in when it is whole (a
+    // plain CAF is enciphered first) and removed otherwise. Needs the key; run once a process, at
+    // the first login. False when the store could not be read (nothing is removed then).
+    bool reconcileFilesWithRecords();
     std::optional<std::uint16_t> numberUid() const;
     void setNumberUid(std::optional<std::uint16_t> uid);
 
@@ -322,9 +331,13 @@ private:
                           const fnd::Data* fullScreen, const fnd::Data* thumbnail, std::uint64_t* total);
     Object insertPicture(const std::string& name, std::optional<std::int64_t> dirId, int source, std::uint64_t total, int* code);
     static void removePictureFiles(const std::string& name);
+    // The record of an enciphered recording at path; 0 or a failure code.
+    int recordAudio(const std::string& path, std::optional<std::int64_t> dirId, double duration, const std::string& key,
+                    const std::optional<std::string>& title = std::nullopt, const std::optional<std::string>& notes = std::nullopt);
 
     std::recursive_mutex storeMutex_;  // held by every store call; see the class comment
     bool started_ = false;
+    std::atomic<bool> reconciled_{false};
     bool storeClosed_ = false;  // between the start of a migration and the store's reopening
     Object settingInfo_, configInfo_;
 

@@ -23,6 +23,7 @@
 #include "PasswordKeeper/Controllers/PCStartViewController.h"
 #include "PasswordKeeper/DataManager.h"
 #include "support/KillAt.h"
+#include "support/Popups.h"
 #include "UI/Driver.h"
 #include "UI/Event.h"
 #include "UI/NavigationController.h"
@@ -345,4 +346,33 @@ TEST_F(AppShellTest, LaunchPutsRightWhatAKilledRunLeft) {
     EXPECT_EQ(fnd::FileManager::readText(docs + "/notes.txt"), "notes");
     EXPECT_FALSE(fnd::FileManager::fileExists(docs + "/out.mov"));
     setFreeSpaceProbe({});
+}
+
+// A settings file that cannot be read is no new phone: it is set aside, the user is told, and the
+// advisor's caches stay; a change that cannot be saved later is told too.
+TEST_F(AppShellTest, ASettingsFileThatCannotBeReadIsSetAsideAndTold) {
+    const std::string folder = fnd::Sandbox::library() + "/Configuration";
+    ASSERT_TRUE(fnd::FileManager::createDirectory(folder));
+    ASSERT_TRUE(fnd::FileManager::writeFile(folder + "/Config.plist", std::string_view("<?xml version=\"1.0\"?><plist><dict><key>K")));
+    ASSERT_TRUE(fnd::FileManager::createDirectory(fnd::Sandbox::library() + "/RecommendApp"));
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());  // the settings are read afresh
+    launch();
+    driver.wait(0.5);
+    auto told = popups::alert(tr("settings set aside"));
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(driver.shot(fnd::Sandbox::tmp() + "/settings-set-aside.png"));
+    EXPECT_TRUE(driver.checkScreen()) << driver.lastError();
+    EXPECT_EQ(fnd::FileManager::readText(folder + "/Config1.plist").value_or(""), "<?xml version=\"1.0\"?><plist><dict><key>K");
+    EXPECT_TRUE(fnd::FileManager::isDirectory(fnd::Sandbox::library() + "/RecommendApp"));
+    ASSERT_TRUE(driver.pressAlertButton(tr("知道了")));
+
+    // The folder taken by a file: no change can be written, and each failure is told once the
+    // alert before it is gone.
+    ASSERT_TRUE(fnd::FileManager::removeItem(folder));
+    ASSERT_TRUE(fnd::FileManager::writeFile(folder, std::string_view("not a folder")));
+    Configuration::setObject(true, "KeyNeverSaved");
+    driver.wait(0.5);
+    EXPECT_TRUE(popups::alert(tr("settings save failed")));
+    EXPECT_TRUE(Configuration::objectForKey("KeyNeverSaved").isNull());
+    fnd::FileManager::removeItem(folder);
 }

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <functional>
 
 #include "AppShell/Configuration.h"
+#include "AppShell/SettingsFile.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
+#include "support/Immutable.h"
 
 using fnd::FileManager;
 using fnd::Value;
@@ -78,18 +84,125 @@ TEST(Configuration, MovesTheEarlierFileFromDocuments) {
     EXPECT_TRUE(FileManager::fileExists(Configuration::filePath()));
 }
 
-TEST(Configuration, UnreadableFileGivesAnEmptyStoreThatTheNextWriteReplaces) {
-    FileManager::createDirectory(fnd::Sandbox::library() + "/Configuration");
-    const char* bad[] = {"not a plist", "<?xml version=\"1.0\"?><plist><array><string>x</string></array></plist>"};
-    for (const char* content : bad) {
-        ASSERT_TRUE(FileManager::writeFile(Configuration::filePath(), std::string_view(content)));
+// A file that is there but cannot be read as the store is never taken as empty and written over:
+// it is moved aside under the next numbered name, as it was, the user is told, and a fresh store
+// begins. Only a missing file is a first run.
+TEST(Configuration, UnreadableFileIsSetAsideUnderTheNextNumberedName) {
+    const std::string folder = fnd::Sandbox::library() + "/Configuration";
+    const std::string good = *fnd::plist::toXml(Value(fnd::Dictionary{{"KeyCount", Value(7)}}));
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        bool setAside;
+    } cases[] = {
+        {"random bytes", [](const std::string& p) { FileManager::writeFile(p, std::string_view("\x93\x01garbage\xff")); }, true},
+        {"truncated", [&](const std::string& p) { FileManager::writeFile(p, std::string_view(good).substr(0, good.size() / 2)); }, true},
+        {"wrong type",
+         [](const std::string& p) { FileManager::writeFile(p, std::string_view("<?xml version=\"1.0\"?><plist><array><string>x</string></array></plist>")); },
+         true},
+        {"a folder", [](const std::string& p) { FileManager::createDirectory(p + "/inside"); }, true},
+        {"a symbolic-link loop", [](const std::string& p) { ASSERT_EQ(::symlink(p.c_str(), p.c_str()), 0); }, true},
+        // Root reads a file of mode 000 all the same.
+        {"mode 000",
+         [&](const std::string& p) {
+             FileManager::writeFile(p, std::string_view(good));
+             ::chmod(p.c_str(), 0);
+         },
+         !root},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileManager::removeItem(folder);
+        ASSERT_TRUE(FileManager::createDirectory(folder));
+        // An earlier set-aside copy takes the first number.
+        ASSERT_TRUE(FileManager::writeFile(folder + "/Config1.plist", std::string_view("older")));
+        const std::string path = Configuration::filePath();
+        c.make(path);
         restartProcess();
-        EXPECT_EQ(Configuration::intForKey("KeyCount"), 2147483647) << content;
+        SettingsFile::takeProblems();
+        if (!c.setAside) {
+            EXPECT_EQ(Configuration::intForKey("KeyCount"), 7);
+            EXPECT_TRUE(SettingsFile::takeProblems().empty());
+            continue;
+        }
+        EXPECT_EQ(Configuration::intForKey("KeyCount"), 2147483647);
+        EXPECT_EQ(Configuration::setAsidePath(), folder + "/Config2.plist");
+        const auto problems = SettingsFile::takeProblems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].fileName, "Config.plist");
+        EXPECT_EQ(problems[0].problem, SettingsFile::Problem::SetAside);
+        EXPECT_EQ(FileManager::readText(folder + "/Config1.plist").value_or(""), "older");
+        struct stat aside {};
+        EXPECT_EQ(::lstat((folder + "/Config2.plist").c_str(), &aside), 0);
+
         Configuration::setInt(1, "KeyCount");
-        auto back = fnd::plist::readFile(Configuration::filePath());
-        ASSERT_TRUE(back && back->isDictionary()) << content;
-        EXPECT_EQ((*back)["KeyCount"], Value(1));
+        restartProcess();
+        EXPECT_EQ(Configuration::intForKey("KeyCount"), 1);
+        EXPECT_EQ(Configuration::setAsidePath(), "");
+        EXPECT_TRUE(SettingsFile::takeProblems().empty());
     }
+    FileManager::removeItem(folder);
+}
+
+// A store file that can be neither read nor moved is left alone: changes live in memory only and
+// every write is reported as failed. A write that fails is not taken as done: the store keeps
+// what the file has.
+TEST(Configuration, FailedWritesAreReportedAndNotKept) {
+    const std::string folder = fnd::Sandbox::library() + "/Configuration";
+    Configuration::setInt(5, "KeyCount");
+    SettingsFile::takeProblems();
+    {
+        immutable::Guard fixed(folder);
+        if (!fixed.made()) ::chmod(folder.c_str(), 0555);
+        if (!fixed.made() && ::geteuid() == 0) GTEST_SKIP() << "no way to make the folder unwritable here";
+        Configuration::setInt(6, "KeyCount");
+        Configuration::removeObjectForKey("KeyCount");
+        EXPECT_EQ(Configuration::intForKey("KeyCount"), 5);
+        const auto problems = SettingsFile::takeProblems();
+        ASSERT_EQ(problems.size(), 2u);
+        EXPECT_EQ(problems[0].problem, SettingsFile::Problem::WriteFailed);
+        ::chmod(folder.c_str(), 0755);
+    }
+    EXPECT_EQ(FileManager::contentsOfDirectory(folder), std::vector<std::string>{"Config.plist"});
+    restartProcess();
+    EXPECT_EQ(Configuration::intForKey("KeyCount"), 5);
+
+    // Damaged, and no way to set it aside: the file stays as it is whatever is changed.
+    ASSERT_TRUE(FileManager::writeFile(Configuration::filePath(), std::string_view("damaged")));
+    restartProcess();
+    {
+        immutable::Guard fixed(folder);
+        if (!fixed.made()) ::chmod(folder.c_str(), 0555);
+        EXPECT_EQ(Configuration::intForKey("KeyCount"), 2147483647);
+        ::chmod(folder.c_str(), 0755);
+    }
+    Configuration::setInt(8, "KeyCount");
+    EXPECT_EQ(FileManager::readText(Configuration::filePath()).value_or(""), "damaged");
+    const auto problems = SettingsFile::takeProblems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].problem, SettingsFile::Problem::Unusable);
+    EXPECT_EQ(problems[1].problem, SettingsFile::Problem::WriteFailed);
+}
+
+// The file holds the login digest: only its owner may read it, whatever mode an earlier version
+// left it in, and it is replaced whole.
+TEST(Configuration, FileIsOwnerOnly) {
+    const std::string folder = fnd::Sandbox::library() + "/Configuration";
+    auto mode = [] {
+        struct stat st {};
+        return ::stat(Configuration::filePath().c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+    };
+    Configuration::setObject(Value("DIGEST"), "KeyLoginPassWord");
+    EXPECT_EQ(mode(), 0600u);
+    ::chmod(Configuration::filePath().c_str(), 0644);
+    restartProcess();
+    EXPECT_EQ(Configuration::objectForKey("KeyLoginPassWord"), Value("DIGEST"));
+    EXPECT_EQ(mode(), 0600u);
+    ::chmod(Configuration::filePath().c_str(), 0644);
+    Configuration::setObject(Value("OTHER"), "KeyLoginPassWord");
+    EXPECT_EQ(mode(), 0600u);
+    EXPECT_EQ(FileManager::contentsOfDirectory(folder), std::vector<std::string>{"Config.plist"});
 }
 
 TEST(Configuration, FileIsReadableByPlistutilAndPython) {

@@ -262,3 +262,55 @@ TEST_F(ScannerTest, NetworkRestorePathAsksTheOtherAppAndChecksAgain) {
     wait(2);
     EXPECT_EQ(service.requestCount(), 1u);
 }
+
+// The check judges the host the browser will contact, and the browser opens only the address that
+// was judged; what the URL parser refuses is plain text, never checked or opened.
+TEST_F(ScannerTest, CheckJudgesTheHostTheBrowserContacts) {
+    enum Outcome { Dangerous, Safe, Text };
+    struct Case {
+        const char* scanned;
+        Outcome outcome;
+        const char* judged;  // the normalised address the service received
+        const char* opened;  // the browser's address
+    } cases[] = {
+        {"http://safe.test@danger.test/", Dangerous, "http://danger.test/", ""},
+        {"http://danger.test:80/", Dangerous, "http://danger.test/", ""},
+        {"http://danger.test#@safe.test/", Dangerous, "http://danger.test/", ""},
+        {"http://danger%2etest/", Dangerous, "http://danger.test/", ""},
+        {"https://user:pass@danger.test/", Dangerous, "https://danger.test/", ""},
+        {"http://a@b@danger.test:8080/x?q=@safe.test", Dangerous, "http://danger.test/x?q=@safe.test", ""},
+        {"http://x.DANGER.test./", Dangerous, "http://x.danger.test/", ""},
+        {"http://%E4%BE%8B%E5%AD%90.test/", Dangerous, "http://xn--fsqu00a.test/", ""},
+        {"http://danger.test%2F@safe.test/p#f", Safe, "http://safe.test/p", "http://safe.test/p#f"},
+        {"https://me@safe.test:8443/a?b=1", Safe, "https://safe.test/a?b=1", "https://safe.test:8443/a?b=1"},
+        {"http:///danger.test/", Text, "", ""},
+        {"http://danger%00.test/", Text, "", ""},
+        {"http://safe.test:99999@danger.test:99999/", Text, "", ""},
+    };
+    service.setVerdict("xn--fsqu00a.test", svc::UrlSafetyService::Verdict::Dangerous);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scanned);
+        const std::size_t before = service.checks().size();
+        openBefore("");
+        scanner->presentResultForString(c.scanned);
+        wait(6);
+        const auto checks = service.checks();
+        auto* browser = dynamic_cast<YKBrowserViewController*>(nav->topViewController());
+        if (c.outcome == Text) {
+            EXPECT_EQ(checks.size(), before);
+            EXPECT_EQ(cardTitle(), "扫描已完成");
+            EXPECT_EQ(card().textContentLabel().text(), c.scanned);
+            EXPECT_EQ(browser, nullptr);
+            continue;
+        }
+        ASSERT_EQ(checks.size(), before + 1);
+        EXPECT_EQ(checks.back().address, c.judged);
+        if (c.outcome == Dangerous) {
+            EXPECT_EQ(cardTitle(), "危险二维码，包含恶意网站");
+            EXPECT_EQ(browser, nullptr);
+        } else {
+            ASSERT_NE(browser, nullptr);
+            EXPECT_EQ(browser->url(), c.opened);
+        }
+    }
+}

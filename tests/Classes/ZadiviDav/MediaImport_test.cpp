@@ -364,8 +364,9 @@ TEST_F(MediaImport, CancellingInTheMiddleOfACopyLeavesNoFile) {
     bool copying = false;
     for (int i = 0; i < 20000 && !copying; ++i) {
         driver.wait(0);
-        for (const auto& name : fnd::FileManager::contentsOfDirectory(videoFolderPath()))
-            copying = copying || fnd::FileManager::fileSize(fnd::path::join(videoFolderPath(), name)) > 0;
+        // The plain copy is made in the vault's temporary folder.
+        for (const auto& name : fnd::FileManager::contentsOfDirectory(mediaFolderPath()))
+            copying = copying || fnd::FileManager::fileSize(fnd::path::join(mediaFolderPath(), name)) > 0;
         if (!copying) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(copying);
@@ -373,6 +374,7 @@ TEST_F(MediaImport, CancellingInTheMiddleOfACopyLeavesNoFile) {
     ASSERT_TRUE(settle());
     EXPECT_TRUE(driver.expect(text("Do you want to cancel import videos")));
     EXPECT_EQ(filesIn(videoFolderPath()), 0u);
+    EXPECT_EQ(filesIn(mediaFolderPath()), 0u);
     EXPECT_TRUE(vault().getAllVideosWithDirId(folder, true)->empty());
     EXPECT_EQ(chooser->selectedItems(), (std::set<int>{0}));
 }

@@ -1,6 +1,8 @@
 // The vault's way in: the login and its 24-hour lockout, registration and the re-enciphering of a
 // changed password, the security question and the reset, the entry container's choice of layer and
 // its leaving, and the home list's figures and question prompt.
+#include <unistd.h>
+
 #include <fstream>
 #include <thread>
 
@@ -437,6 +439,13 @@ TEST_F(VaultEntry, TheContainerOffersRegistrationOnlyWithoutAnyCredentialFile) {
          [] {
              fnd::FileManager::createDirectory(coreDataFolderPath());
              std::ofstream(fnd::path::join(coreDataFolderPath(), "AppDataInfos.db")) << "not a credential store";
+         },
+         kError},
+        {"a credential file that cannot be looked up (a symbolic-link loop)",
+         [] {
+             fnd::FileManager::createDirectory(coreDataFolderPath());
+             const std::string file = fnd::path::join(coreDataFolderPath(), "AppDataInfos.db");
+             ASSERT_EQ(::symlink(file.c_str(), file.c_str()), 0);
          },
          kError},
     };

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 
+#include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "Kit/LoopbackService.h"
 #include "Net/HTTPCookieStorage.h"
@@ -110,7 +113,14 @@ TEST_F(URLConnectionTest, CookiesWithAnExpiryOutliveARestart) {
     set.headers.emplace_back("Set-Cookie", "gone=2; Path=/");
     set.headers.emplace_back("Set-Cookie", "lasting=3; Expires=Wed, 01 Jan 2070 00:00:00 GMT; Path=/; HttpOnly");
     service.enqueueReply(set);
+    // A jar an earlier version left readable by all is replaced by one only the owner may read.
+    const std::string jar = HTTPCookieStorage::filePath();
+    ASSERT_TRUE(fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(jar)));
+    ASSERT_TRUE(fnd::FileManager::writeFile(jar, std::string_view("")));
     ASSERT_TRUE(URLConnection::sendSynchronousRequest(URLRequest(url("/login"))));
+    struct stat st {};
+    ASSERT_EQ(::stat(jar.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 
     const std::string home = fnd::Sandbox::root();
     fnd::Sandbox::setRoot(home);  // the next launch of the app

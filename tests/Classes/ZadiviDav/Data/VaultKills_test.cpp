@@ -1,0 +1,297 @@
+// The vault after a kill: each import, export and delete of pictures, videos and recordings is
+// killed just before each of its file operations in turn; after a relaunch and a login the vault
+// holds exactly what its records say (every record has its files, every file its record), no
+// plain copy is left anywhere, what was committed before is intact and what was deleted no longer
+// deciphers.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "Device/MediaAsset.h"
+#include "Foundation/CrashPoint.h"
+#include "Foundation/Sandbox.h"
+#include "SafeBoxTestSupport.h"
+#include "support/Fixtures.h"
+#include "support/KillAt.h"
+#include "ZadiviDav/Data/AudioEncodeFile.h"
+#include "ZadiviDav/Data/Data+SafeBox.h"
+#include "ZadiviDav/Data/InPlaceJournal.h"
+
+namespace {
+
+constexpr std::uint16_t kUser = 2;
+constexpr const char* kPassword = "secret123";
+
+class VaultKills : public SafeBoxTest {
+protected:
+    // The app on these files again: what the launch does before any screen, then a login.
+    static void relaunchAndLogIn() {
+        relaunch();
+        InPlaceJournal::recoverAll();
+        fnd::FileManager::removeStaleTemporaryFiles(fnd::Sandbox::root());
+        SafeBoxDataProvider::clearMediaFolder();
+        ASSERT_TRUE(vault().canPlayAudio(kPassword, kUser));
+    }
+    static std::string key() { return *vault().defaultAudioName(); }
+
+    // A 16 kHz mono 16-bit CAF of the given seconds at path.
+    static void writeRecording(const std::string& path, double seconds) {
+        fnd::Data b;
+        auto be = [&](std::uint64_t v, int n) {
+            for (int i = n - 1; i >= 0; --i) b.push_back(std::uint8_t(v >> (8 * i)));
+        };
+        auto tag = [&](const char* t) {
+            for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(t[i]));
+        };
+        const std::uint64_t samples = std::uint64_t(seconds * 16000) * 2;
+        tag("caff"), be(1, 2), be(0, 2);
+        tag("desc"), be(32, 8), be(std::bit_cast<std::uint64_t>(16000.0), 8), tag("lpcm"), be(2, 4), be(2, 4), be(1, 4), be(1, 4), be(16, 4);
+        tag("data"), be(samples + 4, 8), be(0, 4);
+        b.insert(b.end(), samples, 0x40);
+        writeAll(path, b);
+    }
+
+    // Every record has its files and every file its record; the names of the records.
+    static std::set<std::string> checkFilesMatchRecords() {
+        std::set<std::string> records;
+        struct Kind {
+            const char* entity;
+            std::vector<std::string> folders;
+            bool thumbDropsExtension;
+        } kinds[] = {
+            {"PicInfos", {imageFolderPath(), imageFullScreenFolderPath(), imageThumbFolderPath()}, false},
+            {"VideoInfos", {videoFolderPath(), videoThumbFolderPath()}, true},
+            {"AudioInfos", {audioFolderPath()}, false},
+        };
+        for (const auto& kind : kinds) {
+            std::vector<std::set<std::string>> expected(kind.folders.size());
+            for (std::int64_t dir = 0; dir < 16; ++dir) {
+                std::optional<SafeBoxDataProvider::Objects> rows;
+                if (std::string(kind.entity) == "PicInfos") rows = vault().getAllPicsWithDirId(dir, true);
+                else if (std::string(kind.entity) == "VideoInfos") rows = vault().getAllVideosWithDirId(dir, true);
+                else rows = vault().getAllAudiosWithDirId(dir, true);
+                for (const auto& row : rows.value_or(SafeBoxDataProvider::Objects{})) {
+                    const std::string name = row->valueForKey("fileName").asString("");
+                    records.insert(name);
+                    for (std::size_t i = 0; i < kind.folders.size(); ++i)
+                        expected[i].insert(i > 0 && kind.thumbDropsExtension ? fnd::path::deletingExtension(name) : name);
+                }
+            }
+            for (std::size_t i = 0; i < kind.folders.size(); ++i) {
+                const auto names = fnd::FileManager::contentsOfDirectory(kind.folders[i]);
+                EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected[i]) << kind.folders[i];
+            }
+        }
+        return records;
+    }
+
+    // No plain copy of vault content where a launch does not sweep, nor in the swept places.
+    static void checkNoPlainCopies() {
+        EXPECT_TRUE(fnd::FileManager::contentsOfDirectory(mediaFolderPath()).empty());
+        for (const auto& name : fnd::FileManager::contentsOfDirectory(fnd::Sandbox::tmp()))
+            for (const char* prefix : {"trim.", "capture.", "saving."}) EXPECT_NE(name.rfind(prefix, 0), 0u) << name;
+        for (const std::string& folder : {videoFolderPath(), audioFolderPath()})
+            for (const auto& name : fnd::FileManager::contentsOfDirectory(folder)) {
+                const std::string path = fnd::path::join(folder, name);
+                EXPECT_EQ(dev::MediaAsset(path).pcmLayout(), std::nullopt) << path;
+                int code = -1;
+                EXPECT_TRUE(AudioEncodeFile::audioConvertorWithPath(path, key(), 0, &code)) << path << " does not decipher";
+            }
+    }
+
+    // Runs `writer` killed at its 1st, 2nd, ... file operation, each time on a copy of the vault
+    // `prepare` made, until it runs to its end; `check` sees each relaunched vault (killed: the
+    // kill's number; 0: the run that finished).
+    void killAtEveryFileOperation(const std::function<void()>& prepare, const std::function<void()>& writer,
+                                  const std::function<void(int killedAt)>& check) {
+        const std::string base = fnd::Sandbox::makeTemporaryRoot("vault-kill-base");
+        fnd::Sandbox::setRoot(base);
+        ASSERT_TRUE(vault().createAudio(kPassword, kUser));
+        prepare();
+        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("vault-kill-idle"));  // the base's store closes
+        for (int n = 1;; ++n) {
+            ASSERT_LT(n, 400) << "the writer never finished";
+            const std::string root = fnd::Sandbox::makeTemporaryRoot("vault-kill");
+            std::filesystem::copy(base, root, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+            fnd::Sandbox::setRoot(root);
+            relaunchAndLogIn();
+            const bool killed = kill_test::runKilledAt(fnd::kFileOperationStep, writer, n) != 0;
+            SCOPED_TRACE(killed ? "killed before file operation " + std::to_string(n) : "finished");
+            relaunchAndLogIn();
+            check(killed ? n : 0);
+            checkFilesMatchRecords();
+            checkNoPlainCopies();
+            std::filesystem::remove_all(root);
+            if (!killed) {
+                std::printf("[ kills    ] %d file operations\n", n - 1);
+                break;
+            }
+        }
+        std::filesystem::remove_all(base);
+    }
+
+    // A picture committed before the writer runs: intact whatever the kill.
+    void addKeptPicture() {
+        int code = -1;
+        auto row = vault().addPic(picture(40, 30), picture(8, 8), 0, 1, &code);
+        ASSERT_TRUE(row);
+        keptPicture_ = row->valueForKey("fileName").asString();
+    }
+    void checkKeptPicture() {
+        int code = -1;
+        auto kept = mediaDecodeWithOldVersionFormat(key(), fnd::path::join(imageFolderPath(), keptPicture_), &code);
+        EXPECT_TRUE(kept && !kept->empty()) << "a committed picture was lost";
+    }
+    std::string keptPicture_;
+};
+
+}  // namespace
+
+// A video from the library: its plain copy in the vault's temporary folder, then enciphered into
+// the video folder with its thumbnail and record.
+TEST_F(VaultKills, VideoImport) {
+    const fnd::Data plain = randomBytes(300000, 5);
+    killAtEveryFileOperation(
+        [&] { addKeptPicture(); },
+        [&] {
+            fnd::FileManager::createDirectory(mediaFolderPath());
+            const std::string copy = fnd::path::join(mediaFolderPath(), "5A2E.MOV");
+            if (!fnd::FileManager::writeFile(copy, plain)) return;
+            vault().addVideoWithFilePath(copy, randomBytes(600, 6), 0, 2, 4.5, std::nullopt);
+        },
+        [&](int killedAt) {
+            checkKeptPicture();
+            const auto videos = vault().getAllVideosWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{});
+            if (killedAt == 0) ASSERT_EQ(videos.size(), 1u);
+            for (const auto& v : videos) {
+                int code = -1;
+                EXPECT_EQ(AudioEncodeFile::audioConvertorWithPath(fnd::path::join(videoFolderPath(), v->valueForKey("fileName").asString()),
+                                                                  key(), 2, &code),
+                          plain);
+            }
+        });
+}
+
+// A video from the picker or the camera: its copy in tmp moves to the vault's temporary folder
+// and goes once the vault holds its own.
+TEST_F(VaultKills, PickedVideo) {
+    const fnd::Data plain = randomBytes(200000, 9);
+    for (const char* picked : {"trim.7B1D.MOV", "capture.0C44.MOV"}) {
+        SCOPED_TRACE(picked);
+        killAtEveryFileOperation(
+            [] {},
+            [&] {
+                // The picker's copy, then what the video screen does with it.
+                const std::string from = fnd::path::join(fnd::Sandbox::tmp(), picked);
+                if (!fnd::FileManager::writeFile(from, plain)) return;
+                fnd::FileManager::createDirectory(mediaFolderPath());
+                const std::string copy = fnd::path::join(mediaFolderPath(), "6D0F.MOV");
+                if (fnd::FileManager::moveItem(from, copy)) vault().addVideoWithFilePath(copy, randomBytes(500, 2), 0, 1, 3, std::nullopt);
+                fnd::FileManager::removeItem(from);
+            },
+            [&](int killedAt) {
+                if (killedAt == 0) EXPECT_EQ(vault().getTotalVideos(), 1u);
+            });
+    }
+}
+
+TEST_F(VaultKills, PhotoImport) {
+    const auto jpeg = fnd::FileManager::readFile(fixturePath("vault/jfif-small.jpg"));
+    ASSERT_TRUE(jpeg);
+    killAtEveryFileOperation([&] { addKeptPicture(); }, [&] { vault().addPicWithData(jpeg, jpeg, 0, 2); },
+                             [&](int killedAt) {
+                                 checkKeptPicture();
+                                 EXPECT_LE(vault().getTotalPicsWithDirId(0), 2u);
+                                 if (killedAt == 0) EXPECT_EQ(vault().getTotalPicsWithDirId(0), 2u);
+                             });
+}
+
+// An album of two pictures deleted: after any kill what is left is whole, and once the delete has
+// removed a picture's record nothing of it deciphers any more.
+TEST_F(VaultKills, AlbumDelete) {
+    std::vector<std::string> deleted;
+    killAtEveryFileOperation(
+        [&] {
+            addKeptPicture();
+            ASSERT_EQ(vault().createDirectory("Trip", 1), 0);
+            for (int i = 0; i < 2; ++i) {
+                int code = -1;
+                auto row = vault().addPic(picture(30, 20), picture(8, 8), 1, 1, &code);
+                ASSERT_TRUE(row);
+                deleted.push_back(row->valueForKey("fileName").asString());
+            }
+        },
+        [&] {
+            auto trip = vault().getDirInfosWithDirName("Trip", 1, false);
+            if (trip && !trip->empty()) vault().removeAllFilesWithDirInfos(trip->front());
+        },
+        [&](int killedAt) {
+            checkKeptPicture();
+            const auto left = checkFilesMatchRecords();
+            for (const auto& name : deleted) {
+                if (left.count(name)) continue;
+                for (const std::string& folder : {imageFolderPath(), imageFullScreenFolderPath(), imageThumbFolderPath()})
+                    EXPECT_FALSE(fnd::FileManager::fileExists(fnd::path::join(folder, name))) << name << " still deciphers";
+            }
+            if (killedAt == 0) EXPECT_EQ(vault().getTotalPicsWithDirId(1), 0u);
+        });
+}
+
+// A recording made and stored: whatever the kill, a whole recording is listed after the next login
+// (the plain CAF taken in, or the container whose record was never saved) and deciphers.
+TEST_F(VaultKills, RecordingStore) {
+    killAtEveryFileOperation(
+        [] {},
+        [&] {
+            const std::string path = fnd::path::join(audioFolderPath(), "take.caf");
+            writeRecording(path, 1.5);
+            int code = -1;
+            vault().addAudioWithFilePath(path, 0, std::nullopt, std::nullopt, &code);
+        },
+        [&](int killedAt) {
+            EXPECT_LE(vault().getTotalAudios(), 1u);
+            if (killedAt == 0) EXPECT_EQ(vault().getTotalAudios(), 1u);
+        });
+}
+
+// Plain copies an export or a player left (a kill during a photo's save leaves its JPEG in tmp) go
+// at the next launch and whenever the vault locks.
+TEST_F(VaultKills, PlainCopiesGoAtLaunchAndLock) {
+    ASSERT_TRUE(vault().createAudio(kPassword, kUser));
+    auto leave = [] {
+        fnd::FileManager::createDirectory(fnd::path::join(fnd::Sandbox::tmp(), "saving.1F2E"));
+        writeAll(fnd::path::join(fnd::Sandbox::tmp(), "saving.1F2E/IMG.JPG"), randomBytes(100, 1));
+        writeAll(fnd::path::join(fnd::Sandbox::tmp(), "trim.AA.MOV"), randomBytes(100, 2));
+        writeAll(fnd::path::join(fnd::Sandbox::tmp(), "capture.BB.MOV"), randomBytes(100, 3));
+        fnd::FileManager::createDirectory(mediaFolderPath());
+        writeAll(fnd::path::join(mediaFolderPath(), "play.MOV"), randomBytes(100, 4));
+        writeAll(fnd::path::join(fnd::Sandbox::tmp(), "other.txt"), randomBytes(10, 5));
+    };
+    leave();
+    relaunchAndLogIn();
+    checkNoPlainCopies();
+    EXPECT_TRUE(fnd::FileManager::fileExists(fnd::path::join(fnd::Sandbox::tmp(), "other.txt")));
+    leave();
+    vault().setDefaultAudioName(std::nullopt);  // the vault locks
+    EXPECT_TRUE(fnd::FileManager::contentsOfDirectory(mediaFolderPath()).empty());
+    EXPECT_EQ(fnd::FileManager::contentsOfDirectory(fnd::Sandbox::tmp()), std::vector<std::string>{"other.txt"});
+}
+
+// A recording deleted: the file goes before the record, so a kill between leaves a record the next
+// login drops, never a file that deciphers and is taken back in.
+TEST_F(VaultKills, RecordWithoutFilesIsDroppedAndUnlistedFilesGo) {
+    ASSERT_TRUE(vault().createAudio(kPassword, kUser));
+    int code = -1;
+    auto kept = vault().addPic(picture(40, 30), picture(8, 8), 0, 1, &code);
+    auto blank = vault().addPic(picture(40, 30), picture(8, 8), 0, 1, &code);
+    ASSERT_TRUE(kept && blank);
+    fnd::FileManager::removeItem(fnd::path::join(imageFolderPath(), blank->valueForKey("fileName").asString()));
+    writeAll(fnd::path::join(imageThumbFolderPath(), "ORPHAN"), randomBytes(64, 3));
+    writeAll(fnd::path::join(videoFolderPath(), "ORPHAN.MOV"), randomBytes(64, 4));
+    relaunchAndLogIn();
+    EXPECT_EQ(checkFilesMatchRecords(), std::set<std::string>{kept->valueForKey("fileName").asString()});
+}
