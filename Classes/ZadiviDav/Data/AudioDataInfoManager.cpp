@@ -68,9 +68,10 @@ bool writeIndexArchive(const std::string& path, const std::map<std::int64_t, std
 }
 
 // Copies a file through an atomic write, so the target holds either its old bytes or all new ones.
+// Every copy holds the scrambled password record, so none is readable by others.
 bool copyAtomically(const std::string& from, const std::string& to) {
     auto bytes = fnd::FileManager::readFile(from, kMaxStoreBytes);
-    return bytes && fnd::FileManager::writeFile(to, *bytes);
+    return bytes && fnd::FileManager::writeOwnerOnlyFile(to, *bytes);
 }
 
 void postSaveChangesError() { fnd::NotificationCenter::defaultCenter().post("SaveChangesError"); }
@@ -298,7 +299,7 @@ std::optional<fnd::Data> AudioDataInfoManager::getMutableAudioDataWithFormat(std
 }
 
 bool AudioDataInfoManager::writeData(const fnd::Data& data, const std::string& path, const std::string&, std::uint16_t) {
-    return fnd::FileManager::writeFile(path, data);
+    return fnd::FileManager::writeOwnerOnlyFile(path, data);
 }
 
 bool AudioDataInfoManager::saveChangeWithData(const fnd::Data& plain, const std::string& filePath, std::uint16_t type) {

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "Foundation/NotificationCenter.h"
 #include "VaultTestSupport.h"
@@ -98,6 +99,11 @@ TEST_F(CredentialStore, RegisterReadAndChange) {
     EXPECT_EQ(info->audioFileData, fnd::Data{0xBB});
     EXPECT_FALSE(fnd::FileManager::fileExists(backup1()));
     EXPECT_EQ(m.getFileIndexWithType(kVault), 0);
+
+    // The store holds the scrambled verifier and file key: owner-only, like every credential file.
+    struct stat st {};
+    ASSERT_EQ(::stat(store().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // Only the vault's type has a store.
     EXPECT_FALSE(m.getAudioDataInfoWithFormat(3));
