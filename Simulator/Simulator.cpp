@@ -144,6 +144,9 @@ std::string Simulator::homePath() const { return fnd::Sandbox::root(); }
 bool Simulator::splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
     words.clear();
     std::size_t i = 0;
+    // A comment is not split into words: what it says (an unclosed quote, say) is nobody's business.
+    const std::size_t first = line.find_first_not_of(" \t\r\f\v");
+    if (first != std::string::npos && line[first] == '#') return true;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
         if (i >= line.size()) break;
@@ -410,7 +413,7 @@ bool Simulator::execute(const std::string& line, Source source) {
     std::vector<std::string> words;
     std::string why;
     if (!splitWords(line, words, why)) return fail(why);
-    if (words.empty() || words[0][0] == '#') return true;
+    if (words.empty()) return true;
     const bool ok = run(words);
     // What the command set going in the background (a traffic sample, a store write, a password
     // change's pass) is done before the next command, so a script reads the same every run. On
@@ -991,7 +994,8 @@ bool Simulator::run(const std::vector<std::string>& w) {
     }
     if (cmd == "opened") return args(1) ? opened(w[1]) : fail("opened takes \"URL\"");
     if (cmd == "tree") {
-        std::fputs(driver_.tree().c_str(), stdout);
+        const std::string tree = driver_.tree();
+        std::fwrite(tree.data(), 1, tree.size(), stdout);
         std::fflush(stdout);
         return true;
     }
