@@ -59,7 +59,7 @@ TEST(Readme, HelpListsEveryCommandTheReadmeNames) {
     const std::string listed = help.substr(commands);
     const std::string home = fnd::Sandbox::tmp() + "/phone";
     for (const auto& w : words) {
-        if (std::regex_search(listed, std::regex("(\\n +|\\| )" + w + "( |\\n)"))) continue;
+        if (std::regex_search(listed, std::regex("(\\n +|\\| ?)" + w + "( |\\||\\n)"))) continue;
         // Not listed: only a word that is no command may be missing.
         SimRun r = runScript(home, w + "\n");
         EXPECT_NE(r.err.find("unknown command \"" + w + "\""), std::string::npos) << w << " is a command --help does not list";
