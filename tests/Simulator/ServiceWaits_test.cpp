@@ -79,8 +79,8 @@ shot )" + shot + "\n",
         {"servicefail feed corrupt daily more", "servicefail takes account|backup|feed|microblog|urlsafety"},
     };
     for (const auto& c : cases) {
-        SimRun r = runScript(fnd::Sandbox::tmp() + "/phone", std::string(c.line) + "\n", "", kSim, true);
-        EXPECT_EQ(r.status, 1) << c.line;
+        SimRun r = runScript(fnd::Sandbox::tmp() + "/refused" + std::to_string(&c - cases), std::string(c.line) + "\n", "", kSim, true);
+        EXPECT_EQ(r.status, 1) << c.line << ": " << r.err;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.line << ": " << r.err;
     }
 }
