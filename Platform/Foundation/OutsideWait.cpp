@@ -27,15 +27,18 @@ struct OutsideWait::Entry {
     const void* queue = nullptr;    // the serial queue the wait blocks, if any
     int activity = 0;               // background work its thread holds
     double realStart = 0;           // steady seconds
+    std::atomic<double> realProgress{0};  // steady seconds of the last progress
     std::atomic<double> start{0};   // on the clock it counts
     std::atomic<double> lastProgress{0};
 
     double now() const { return virtualTime ? Clock::monotonic() : steadySeconds(); }
     double limit() const { return std::min(lastProgress.load() + idleLimit, start.load() + wholeLimit); }
-    // The clock no longer waits for it: the peer had its moment, and no limit is due yet.
+    // The clock no longer waits for it: the peer has been quiet for its moment to answer (or has
+    // kept the wait busy past any answer's time), and no limit is due yet.
     bool parked() const {
-        return virtualTime && Clock::isVirtual() && steadySeconds() - realStart >= g_grace.load() &&
-               Clock::monotonic() < limit();
+        if (!virtualTime || !Clock::isVirtual() || Clock::monotonic() >= limit()) return false;
+        const double now = steadySeconds();
+        return now - realProgress.load() >= g_grace.load() || now - realStart >= OutsideWait::kBusyLimit;
     }
 };
 
@@ -57,6 +60,7 @@ OutsideWait::OutsideWait(double idleLimit, double wholeLimit) : entry_(new Entry
     if (auto q = DispatchQueue::current(); q && q->isSerial() && !q->isMain()) entry_->queue = q.get();
     entry_->activity = detail::heldActivity();
     entry_->realStart = steadySeconds();
+    entry_->realProgress = entry_->realStart;
     const double now = entry_->now();
     entry_->start = now;
     entry_->lastProgress = now;
@@ -72,7 +76,10 @@ OutsideWait::~OutsideWait() {
     delete entry_;
 }
 
-void OutsideWait::progress() { entry_->lastProgress = entry_->now(); }
+void OutsideWait::progress() {
+    entry_->lastProgress = entry_->now();
+    entry_->realProgress = steadySeconds();
+}
 
 OutsideWait::State OutsideWait::state() const {
     const double now = entry_->now();

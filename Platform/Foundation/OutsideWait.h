@@ -4,16 +4,20 @@
 //
 // On the real clock the limits count real time. On the virtual clock they count virtual time, as
 // time the app waits: a peer that answers does so before time moves on (the clock waits for the
-// work as for any other), but once a wait has lasted kAnswerGrace of real time the clock no longer
-// waits for it, so `advance` can move time on to the wait's limit, where the wait ends with its
-// time-out at the virtual moment the phone's would. A wait on the main thread, which is the one
-// that moves the virtual clock, counts real time on either clock.
+// work as for any other), but once the peer has been quiet for kAnswerGrace of real time (or has
+// kept the wait busy for kBusyLimit) the clock no longer waits for it, so `advance` can move time
+// on to the wait's limit, where the wait ends with its time-out at the virtual moment the phone's
+// would. A wait on the main thread, which is the one that moves the virtual clock, counts real time
+// on either clock.
 namespace fnd {
 
 class OutsideWait {
 public:
     // Real seconds a peer has to answer before the virtual clock moves on without it.
     static constexpr double kAnswerGrace = 2.0;
+    // Real seconds a peer that keeps sending (a byte at a time, say) holds the virtual clock: well
+    // inside the clock's 30 s watchdog.
+    static constexpr double kBusyLimit = 10.0;
 
     // `idleLimit`: seconds without progress; `wholeLimit`: seconds in all. Either > 0.
     OutsideWait(double idleLimit, double wholeLimit);
