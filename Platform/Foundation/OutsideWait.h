@@ -14,10 +14,10 @@ namespace fnd {
 class OutsideWait {
 public:
     // Real seconds a peer has to answer before the virtual clock moves on without it.
-    static constexpr double kAnswerGrace = 2.0;
+    static constexpr double kAnswerGrace = 5.0;
     // Real seconds a peer that keeps sending (a byte at a time, say) holds the virtual clock: well
     // inside the clock's 30 s watchdog.
-    static constexpr double kBusyLimit = 10.0;
+    static constexpr double kBusyLimit = 15.0;
 
     // `idleLimit`: seconds without progress; `wholeLimit`: seconds in all. Either > 0.
     OutsideWait(double idleLimit, double wholeLimit);
