@@ -47,6 +47,9 @@ struct Service {
 struct FailableService {
     std::string name;
     std::function<bool(Simulator&, const svc::Failure&)> failNext;
+    // The kinds of request a failure may name (`servicefail feed corrupt list`), for a service
+    // that has several requests in flight at once; none when it takes no name.
+    std::vector<std::string> requests = {};
 };
 
 struct Feature {

@@ -135,7 +135,8 @@ std::vector<std::string> Simulator::textMessages() const {
 }
 
 void Simulator::print(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
+    // Written whole: a label may hold a NUL, which tree prints escaped but other output may not.
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     output_ += text;
 }
@@ -164,6 +165,9 @@ std::string Simulator::homePath() const { return fnd::Sandbox::root(); }
 bool Simulator::splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
     words.clear();
     std::size_t i = 0;
+    // A comment is not split into words: what it says (an unclosed quote, say) is nobody's business.
+    const std::size_t first = line.find_first_not_of(" \t\r\f\v");
+    if (first != std::string::npos && line[first] == '#') return true;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
         if (i >= line.size()) break;
@@ -435,7 +439,7 @@ bool Simulator::execute(const std::string& line, Source source) {
     std::vector<std::string> words;
     std::string why;
     if (!splitWords(line, words, why)) return fail(why);
-    if (words.empty() || words[0][0] == '#') return true;
+    if (words.empty()) return true;
     const bool ok = run(words);
     // What the command set going in the background (a traffic sample, a store write, a password
     // change's pass) is done before the next command, so a script reads the same every run. On

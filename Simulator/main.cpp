@@ -46,6 +46,7 @@ void usage(std::FILE* out) {
                  "  tap X Y | tap \"text\" | longpress X Y | longpress \"text\" | type \"text\"\n"
                  "  swipe X1 Y1 X2 Y2 | back | alert \"button\" | pasteboard \"text\"\n"
                  "  wait SECONDS | background | foreground | shake | call NUMBER | hangup\n"
+                 "  mic FILE.wav|tone HZ|silence|off | interrupt begin|end\n"
                  "  battery LEVEL charging|unplugged|full    (simulated battery only)\n"
                  "  location LAT LON | locationservices on|off\n"
                  "  notify KEY | openurl URL\n"
@@ -53,7 +54,8 @@ void usage(std::FILE* out) {
                  "  clock | clock set TIME | timezone ZONE\n"
                  "  traffic wifi|mobile IN OUT | reboot    (simulated counters only)\n"
                  "  sim telecom|mobile|none | signal on|off|airplane | carrier ok|error | opened \"URL\"\n"
-                 "  tree | shot FILE.png | expect \"text\" | expectnot \"text\" | quit\n");
+                 "  network none|wifi|mobile|auto\n"
+                 "  tree | shot FILE.png | check | expect \"text\" | expectnot \"text\" | quit\n");
     for (const sim::Feature* f : sim::features())
         for (auto& c : f->commands) std::fprintf(out, "  %s\n", c.usage.c_str());
     if (!Simulator::testScreenNames().empty()) {

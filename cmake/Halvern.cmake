@@ -13,8 +13,10 @@ function(_halvern_unity target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # A batch includes its source files, so GCC reads a type in a file's unnamed namespace as a
     # header's and warns on every class of that file that uses one; compiled file by file, no
-    # such class leaves its file.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # such class leaves its file. The warning (and its switch) is GCC's own; clang has neither.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

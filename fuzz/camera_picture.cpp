@@ -1,4 +1,5 @@
-// The simulated camera's pictures (PNG, JPEG) decoded into pixels and scaled to fill a frame.
+// The simulated camera's pictures (PNG, JPEG) decoded into pixels and scaled into a frame, filling
+// it and fitted whole.
 #include "Device/PixelBuffer.h"
 #include "fuzz/FuzzTarget.h"
 
@@ -10,7 +11,9 @@ HALVERN_FUZZ_TARGET(camera_picture) {
         __builtin_trap();
     for (std::size_t i = 3; i < picture->bytes.size(); i += 4)
         if (picture->bytes[i] != 255) __builtin_trap();  // the camera sees no transparency
-    const auto frame = dev::scaledToFill(*picture, 32, 24);
-    if (frame.width != 32 || frame.height != 24 || frame.bytes.size() != 32u * 24u * 4u) __builtin_trap();
+    for (const auto framing : {dev::Framing::Fill, dev::Framing::Fit}) {
+        const auto frame = dev::scaledToFrame(*picture, 32, 24, framing);
+        if (frame.width != 32 || frame.height != 24 || frame.bytes.size() != 32u * 24u * 4u) __builtin_trap();
+    }
     return 0;
 }

@@ -111,7 +111,7 @@ bool GZipUtils::GZipCompressFile(const std::string& sourcePath, const std::strin
     return ok && out.commit();
 }
 
-bool GZipUtils::GZipUnCompressFile(const std::string& gzipPath, const std::string& targetPath) {
+bool GZipUtils::GZipUnCompressFile(const std::string& gzipPath, const std::string& targetPath, std::size_t maxBytes) {
     int in = ::open(gzipPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (!isRegularReadable(in)) {
         if (in >= 0) ::close(in);
@@ -125,11 +125,15 @@ bool GZipUtils::GZipUnCompressFile(const std::string& gzipPath, const std::strin
     PendingFile out(targetPath);
     bool ok = out.isOpen();
     char buf[kStep];
+    std::size_t written = 0;
     while (ok) {
         int n = gzread(gz, buf, sizeof buf);
         if (n < 0) ok = false;
         if (n <= 0) break;
-        ok = out.write(buf, std::size_t(n));
+        // Past the cap the file is no archive the caller takes: nothing of it is kept.
+        if (std::size_t(n) > maxBytes - written) ok = false;
+        else ok = out.write(buf, std::size_t(n));
+        written += std::size_t(n);
     }
     // A stream cut short reads as a short end of data; only closing tells (Z_BUF_ERROR).
     if (gzclose_r(gz) != Z_OK) ok = false;

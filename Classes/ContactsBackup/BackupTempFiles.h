@@ -4,11 +4,16 @@
 // alone (the rest of tmp is other modules' caches). Each name is new: the time in seconds since
 // 1970, then a random part; the file is created exclusively, so that two jobs of the same second
 // never share one.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "Foundation/Value.h"
+
+// What a backup's archive may unpack to: the cards or events of a phone, far below it, and
+// never what a crafted archive of a few MiB could inflate to.
+inline constexpr std::size_t kMaxUnpackedArchiveBytes = std::size_t(64) << 20;
 
 // Writes the bytes to a new file "tmp/backup/<time>-<random>.gz"; its path, or nothing when it
 // cannot be written (nothing is left behind then).

@@ -13,7 +13,7 @@ ContactsArchiveRestore restoreContactsArchive(const std::string& archivePath, co
                                               ABRecoveryDelegate* delegate) {
     const std::string cards = tempArchivePath("_cloud_recovery.vcf");
     std::optional<std::string> text;
-    if (!archivePath.empty() && !cards.empty() && GZipUtils::GZipUnCompressFile(archivePath, cards))
+    if (!archivePath.empty() && !cards.empty() && GZipUtils::GZipUnCompressFile(archivePath, cards, kMaxUnpackedArchiveBytes))
         text = fnd::FileManager::readText(cards);
 
     ContactsArchiveRestore outcome;
@@ -21,7 +21,7 @@ ContactsArchiveRestore restoreContactsArchive(const std::string& archivePath, co
     if (text && fnd::text::isAscii(*text) && text->find(kArchiveCardHead) != std::string::npos) {
         outcome.readable = true;
         outcome.result = recovery.ABRecoveryFromFile(cards, delegate);
-    } else if (auto inflated = GZipUtils::GZipUnCompressData(payload)) {
+    } else if (auto inflated = GZipUtils::GZipUnCompressData(payload, kMaxUnpackedArchiveBytes)) {
         const std::string_view inflatedText(reinterpret_cast<const char*>(inflated->data()), inflated->size());
         if (fnd::text::isAscii(inflatedText)) {
             outcome.readable = true;

@@ -42,7 +42,7 @@ std::optional<DSDataManagerResult> DSCalenderDataManager::processData(const fnd:
     const auto archive = writeTempArchive(payload);
     const std::string events = tempArchivePath("_cloud_recovery.ics");
     // A payload that does not decompress is a failed restore, not one that found nothing new.
-    bool failed = !archive || events.empty() || !GZipUtils::GZipUnCompressFile(*archive, events);
+    bool failed = !archive || events.empty() || !GZipUtils::GZipUnCompressFile(*archive, events, kMaxUnpackedArchiveBytes);
     auto& formatter = BKCalendarFormatter::sharedBKCalendarFormatter();
     std::uint32_t inserted = 0;
     if (!failed) {

@@ -12,6 +12,7 @@ std::string DSNetworkAPI::getMoney() { return backupParameterKey(); }
 
 std::optional<DSNetworkAPI::Reply> DSNetworkAPI::send(const std::string& url, const fnd::Data* body) {
     net::URLRequest request(url, net::CachePolicy::ReloadIgnoringLocalCacheData, kTimeout);
+    request.setMaxReplyBytes(backupurl::kMaxReplyBytes);
     if (body) {
         request.setHTTPMethod("POST");
         request.setValue("application/octet-stream", "content-type");

@@ -15,6 +15,7 @@ namespace {
 std::optional<Response> sendSync(const std::optional<std::string>& url) {
     if (!url) return Response{backupcode::kRefused, backupcode::description(backupcode::kRefused)};
     net::URLRequest request(*url, net::CachePolicy::ReloadIgnoringLocalCacheData, HTTP::kTimeout);
+    request.setMaxReplyBytes(backupurl::kMaxReplyBytes);
     net::URLResponse response;
     auto body = net::URLConnection::sendSynchronousRequest(request, &response);
     if (!body || response.statusCode < 200 || response.statusCode > 299) return std::nullopt;
@@ -123,6 +124,7 @@ void HTTP::start(Kind kind, const std::optional<std::string>& url, std::shared_p
         return;
     }
     net::URLRequest request(*url);
+    request.setMaxReplyBytes(backupurl::kMaxReplyBytes);
     if (!defaultPolicy) {
         request.setCachePolicy(net::CachePolicy::ReloadIgnoringLocalCacheData);
         request.setTimeoutInterval(kTimeout);

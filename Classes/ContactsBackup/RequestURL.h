@@ -9,11 +9,15 @@
 // holding "&" or "=" would change what the request says, and an action whose text goes out as
 // ASCII cannot carry other characters. Such a request is refused before anything is sent: the
 // builders then give nothing, as they do when the parameter key is not usable.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace backupurl {
+// What a reply of the backup service may hold: a restore stream carries a backup the service took
+// (at most 4 MiB enciphered) with its framing; lists and codes are far smaller.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t(16) << 20;
 // The device field of every request: the phone's IMEI was never sent.
 inline constexpr const char* kDevice = "888888888888888";
 inline constexpr const char* kUiVersion = "200";

@@ -18,8 +18,8 @@ namespace {
 // output size asked for.
 class Picture {
 public:
-    Picture(std::string path, fnd::Data bytes)
-        : path_(std::move(path)), bytes_(std::make_shared<const fnd::Data>(std::move(bytes))) {}
+    Picture(std::string path, fnd::Data bytes, Framing framing)
+        : path_(std::move(path)), bytes_(std::make_shared<const fnd::Data>(std::move(bytes))), framing_(framing) {}
     const std::string& path() const { return path_; }
     const std::shared_ptr<const fnd::Data>& bytes() const { return bytes_; }
 
@@ -32,13 +32,14 @@ public:
         }
         if (!full_) return nullptr;
         auto& scaled = scaled_[{width, height}];
-        if (!scaled) scaled = std::make_shared<const PixelBuffer>(scaledToFill(*full_, width, height));
+        if (!scaled) scaled = std::make_shared<const PixelBuffer>(scaledToFrame(*full_, width, height, framing_));
         return scaled;
     }
 
 private:
     const std::string path_;
     const std::shared_ptr<const fnd::Data> bytes_;
+    const Framing framing_;
     std::mutex mu_;
     bool decoded_ = false;
     std::optional<PixelBuffer> full_;
@@ -92,11 +93,11 @@ bool Camera::isAvailable() { return !devices().empty(); }
 bool Camera::isConnected(const std::string& uniqueID) { return picturesOf(uniqueID).has_value(); }
 
 void Camera::simulateDevice(const std::string& uniqueID, CaptureDevicePosition position,
-                            const std::vector<std::string>& pictureFiles) {
+                            const std::vector<std::string>& pictureFiles, Framing framing) {
     Installed d{{uniqueID, position}, {}};
     for (const auto& path : pictureFiles) {
         if (auto bytes = fnd::FileManager::readFile(path, kMaxPictureBytes); bytes && !bytes->empty())
-            d.pictures.push_back(std::make_shared<Picture>(path, std::move(*bytes)));
+            d.pictures.push_back(std::make_shared<Picture>(path, std::move(*bytes), framing));
     }
     auto& r = cameraRegistry();
     std::lock_guard g(r.mu);

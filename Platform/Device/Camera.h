@@ -61,9 +61,10 @@ public:
     static bool isConnected(const std::string& uniqueID);
 
     // The simulation's side. Pictures that cannot be read are skipped; a device with no readable
-    // picture still exists but delivers nothing.
+    // picture still exists but delivers nothing. `framing`: how a picture of another shape takes
+    // the frames (filling them, as a lens close up; or whole, as a person aims at a code).
     static void simulateDevice(const std::string& uniqueID, CaptureDevicePosition position,
-                               const std::vector<std::string>& pictureFiles);
+                               const std::vector<std::string>& pictureFiles, Framing framing = Framing::Fill);
     static void removeAllDevices();
 };
 

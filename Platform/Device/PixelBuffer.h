@@ -20,12 +20,19 @@ struct PixelBuffer {
     std::uint8_t* row(int y) { return bytes.data() + std::size_t(y) * std::size_t(bytesPerRow); }
 };
 
-// A PNG or JPEG picture (decoded by Device/Picture.h) as opaque BGRA pixels, transparent parts over
-// black; none when the bytes are neither or do not decode.
+// A PNG or JPEG picture (decoded by Device/Picture.h) as opaque BGRA pixels, transparent parts
+// white, as a picture printed on paper; none when the bytes are neither or do not decode.
 std::optional<PixelBuffer> pixelBufferOfPicture(const std::vector<std::uint8_t>& bytes);
 
-// The picture scaled to fill width x height with its aspect kept: centred, what overflows cut
-// off, each target pixel the average of the source pixels it covers.
-PixelBuffer scaledToFill(const PixelBuffer& picture, int width, int height);
+// How a picture takes a frame of another shape, its aspect kept and centred: Fill covers the frame
+// and cuts off what overflows; Fit shows the whole picture on white around it.
+enum class Framing { Fill, Fit };
+
+// The picture scaled into width x height as `framing` says, each target pixel the average of the
+// source pixels it covers.
+PixelBuffer scaledToFrame(const PixelBuffer& picture, int width, int height, Framing framing);
+inline PixelBuffer scaledToFill(const PixelBuffer& picture, int width, int height) {
+    return scaledToFrame(picture, width, height, Framing::Fill);
+}
 
 }  // namespace dev

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/OutsideWait.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/RunLoopRegistry.h"
 #include "Foundation/WorkPool.h"
@@ -56,7 +57,9 @@ void settle() {
     for (;;) {
         main.runUntilIdle();
         const bool loopsSettled = detail::otherLoopsSettled() && detail::serialQueuesIdle();
-        if (loopsSettled && (!g_waitForWork.load() || detail::outstandingActivity() == 0)) {
+        // Work waiting on a peer that has had its moment to answer waits for time to move.
+        const bool workDone = detail::outstandingActivity() - detail::parkedActivity() <= 0;
+        if (loopsSettled && (!g_waitForWork.load() || workDone)) {
             auto next = main.nextDue();
             if (!next || *next > Clock::monotonic()) return;
             continue;
@@ -147,6 +150,9 @@ void Clock::advance(double seconds) {
     for (;;) {
         settle();
         auto next = detail::earliestDueAfter(g_virtualMonotonic.load());
+        // A wait on a peer ends at its limit: time stops there so that the wait sees it come.
+        if (double limit = 0; detail::earliestWaitLimitAfter(g_virtualMonotonic.load(), limit) && (!next || limit < *next))
+            next = limit;
         // Work due a rounding error past the target is due at it: two moves of 0.05 s run what
         // one of 0.1 s would, wherever the clock happens to stand.
         if (!next || *next > target + kDueTolerance) break;

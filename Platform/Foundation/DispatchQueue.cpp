@@ -13,6 +13,7 @@
 
 #include "Foundation/Clock.h"
 #include "Foundation/OperationQueue.h"
+#include "Foundation/OutsideWait.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/RunLoopRegistry.h"
 #include "Foundation/Thread.h"
@@ -24,6 +25,15 @@ namespace fnd {
 
 namespace detail {
 namespace {
+thread_local int t_held = 0;
+
+// Counts what the calling thread's work holds while it runs.
+struct Holding {
+    int n;
+    explicit Holding(int count) : n(count) { t_held += n; }
+    ~Holding() { t_held -= n; }
+};
+
 struct Activity {
     std::mutex mu;
     std::condition_variable cv;
@@ -55,8 +65,11 @@ struct Pool {
             auto job = std::move(jobs.front());
             jobs.pop_front();
             lk.unlock();
-            job();
-            job = nullptr;
+            {
+                Holding held(1);
+                job();
+                job = nullptr;
+            }
             activityEnd();
             lk.lock();
         }
@@ -86,6 +99,8 @@ int outstandingActivity() {
     std::lock_guard g(activity().mu);
     return activity().count;
 }
+
+int heldActivity() { return t_held; }
 
 bool waitForNoActivity(double seconds) {
     Activity& a = activity();
@@ -281,7 +296,8 @@ bool DispatchQueue::drain(double timeoutSeconds) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     for (;;) {
         RunLoop::main().runUntilIdle();
-        if (detail::outstandingActivity() == 0) {
+        // A wait on a peer that the virtual clock has stopped waiting for ends only as time moves.
+        if (detail::outstandingActivity() - detail::parkedActivity() <= 0) {
             auto next = RunLoop::main().nextDue();
             if (!next || *next > Clock::monotonic()) return true;
             continue;
@@ -304,7 +320,23 @@ bool DispatchQueue::serialQueuesBusy() {
 }
 
 namespace detail {
-bool serialQueuesIdle() { return !DispatchQueue::serialQueuesBusy(); }
+bool serialQueuesIdle() {
+    SerialQueues& all = serialQueues();
+    std::lock_guard g(all.mu);
+    for (const auto& w : all.queues) {
+        auto q = w.lock();
+        if (!q) continue;
+        bool scheduled;
+        {
+            std::lock_guard qg(q->s_->mu);
+            scheduled = q->s_->scheduled;
+        }
+        // A queue inside a wait on a peer the clock has stopped waiting for counts as idle: what
+        // it does next waits for time to move.
+        if (scheduled && !queueParked(q.get())) return false;
+    }
+    return true;
+}
 }  // namespace detail
 
 bool DispatchQueue::settleSerialQueues(double timeoutSeconds) {
@@ -328,8 +360,11 @@ void Thread::detachNewThread(std::function<void()> body) {
     if (!body) return;
     detail::activityBegin();
     std::thread([body = std::move(body)]() mutable {
-        body();
-        body = nullptr;  // what the body holds goes before the work counts as done
+        {
+            detail::Holding held(1);
+            body();
+            body = nullptr;  // what the body holds goes before the work counts as done
+        }
         detail::activityEnd();
     }).detach();
 }
@@ -366,7 +401,10 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
         }
         for (auto& op : start) {
             auto job = [self = shared_from_this(), op = std::move(op)] {
-                op();
+                {
+                    detail::Holding held(self->onMain ? 0 : 1);  // the pool's count is held already
+                    op();
+                }
                 {
                     std::lock_guard g(self->mu);
                     --self->running;

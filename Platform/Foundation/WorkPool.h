@@ -13,5 +13,8 @@ void activityEnd();
 // Waits up to `seconds` of real time for the outstanding count to reach 0; true when it did.
 bool waitForNoActivity(double seconds);
 int outstandingActivity();
+// How many of the outstanding counts the work running on the calling thread holds (a pool job 1,
+// an operation 2, a detached thread 1; 0 on the main thread).
+int heldActivity();
 
 }  // namespace fnd::detail

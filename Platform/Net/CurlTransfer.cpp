@@ -2,10 +2,11 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
+#include "Foundation/OutsideWait.h"
 #include "Net/CurlGlobal.h"
 #include "Net/HTTPCookieStorage.h"
 
@@ -17,16 +18,15 @@ void ensureCurlGlobal() {
 }
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
 struct TransferState {
     TransferEvents* events = nullptr;
     URLResponse response;
     bool responseSent = false;
-    bool timedOut = false;
+    fnd::OutsideWait::State limit = fnd::OutsideWait::State::Waiting;  // the limit that ended it
     bool cancelled = false;
-    Clock::duration idleLimit{};
-    Clock::time_point lastActivity = Clock::now();
+    bool tooLong = false;  // the body passed the request's cap
+    fnd::OutsideWait* wait = nullptr;
+    std::size_t maxBody = 0, received = 0;
     curl_off_t lastDown = 0, lastUp = 0;
     CURL* easy = nullptr;
 };
@@ -84,29 +84,38 @@ void sendResponseOnce(TransferState& st) {
 
 size_t onData(char* p, size_t size, size_t n, void* user) {
     auto* st = static_cast<TransferState*>(user);
+    const std::size_t bytes = size * n;
     sendResponseOnce(*st);
-    if (st->events->data) st->events->data(reinterpret_cast<const std::uint8_t*>(p), size * n);
-    return size * n;
+    // A body announced, or arriving, longer than the reader takes ends the transfer: returning
+    // less than was given makes libcurl stop with a write error.
+    const bool announcedTooLong = st->response.expectedContentLength >= 0 &&
+                                  std::uint64_t(st->response.expectedContentLength) > st->maxBody &&
+                                  st->response.valueForHTTPHeaderField("Content-Encoding").empty();
+    if (announcedTooLong || bytes > st->maxBody - st->received) {
+        st->tooLong = true;
+        return 0;
+    }
+    st->received += bytes;
+    if (st->events->data) st->events->data(reinterpret_cast<const std::uint8_t*>(p), bytes);
+    return bytes;
 }
 
-// Time-outs count idle time, as the phone's do: any progress restarts the count.
+// The time-out interval counts idle time, as the phone's does: any progress restarts the count;
+// the whole request has its bound besides. Both count on the clock of the wait (OutsideWait.h).
 int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
     auto* st = static_cast<TransferState*>(user);
     if (st->events->cancelled && st->events->cancelled()) {
         st->cancelled = true;
         return 1;
     }
-    auto now = Clock::now();
     if (dlnow != st->lastDown || ulnow != st->lastUp) {
         if (ulnow != st->lastUp && st->events->upload) st->events->upload(ulnow, ultotal);
         st->lastDown = dlnow;
         st->lastUp = ulnow;
-        st->lastActivity = now;
-    } else if (now - st->lastActivity > st->idleLimit) {
-        st->timedOut = true;
-        return 1;
+        st->wait->progress();
     }
-    return 0;
+    st->limit = st->wait->state();
+    return st->limit == fnd::OutsideWait::State::Waiting ? 0 : 1;
 }
 
 Error errorFor(CURLcode code, const TransferState& st, const char* detail) {
@@ -115,7 +124,17 @@ Error errorFor(CURLcode code, const TransferState& st, const char* detail) {
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
         e.code = st.cancelled ? Error::Cancelled : Error::TimedOut;
-        e.description = st.cancelled ? "cancelled" : "The request timed out.";
+        e.description = st.cancelled                                           ? "cancelled"
+                        : st.limit == fnd::OutsideWait::State::WholeLimit ? "The request took longer than it may."
+                                                                               : "The request timed out.";
+        break;
+    case CURLE_WRITE_ERROR:
+        if (st.tooLong) {
+            e.code = Error::DataLengthExceedsMaximum;
+            e.description = "The reply is longer than its reader takes.";
+        } else {
+            e.code = Error::Unknown;
+        }
         break;
     case CURLE_OPERATION_TIMEDOUT: e.code = Error::TimedOut; break;
     case CURLE_URL_MALFORMAT: e.code = Error::BadURL; break;
@@ -148,8 +167,11 @@ bool performTransfer(const URLRequest& request, TransferEvents& events, Error& e
     TransferState st;
     st.events = &events;
     st.easy = easy;
+    st.maxBody = request.maxReplyBytes();
     double timeout = request.timeoutInterval() > 0 ? request.timeoutInterval() : URLRequest::kDefaultTimeout;
-    st.idleLimit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+    const double whole = request.maxDuration() > 0 ? request.maxDuration() : URLRequest::kDefaultMaxDuration;
+    fnd::OutsideWait wait(timeout, whole);
+    st.wait = &wait;
     char detail[CURL_ERROR_SIZE] = {0};
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url().c_str());
@@ -160,7 +182,9 @@ bool performTransfer(const URLRequest& request, TransferEvents& events, Error& e
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // gzip and deflate bodies arrive decoded
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(timeout * 1000)));
+    // On the virtual clock the wait's limits bound the connection too, in virtual time.
+    if (!wait.countsVirtualTime())
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(std::min(timeout, whole) * 1000)));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &st);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onData);

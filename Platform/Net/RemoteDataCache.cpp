@@ -134,7 +134,9 @@ void RemoteDataCache::load(const std::string& url) {
             return;
         }
         fnd::DispatchQueue::main()->async([weak, url] {
-            URLConnection::sendAsynchronousRequest(URLRequest(url), [weak, url](const URLResponse& response,
+            URLRequest request(url);
+            request.setMaxReplyBytes(kMaxItemBytes);
+            URLConnection::sendAsynchronousRequest(request, [weak, url](const URLResponse& response,
                                                                                const std::optional<fnd::Data>& data, const Error*) {
                 auto s = weak.lock();
                 if (!s) return;

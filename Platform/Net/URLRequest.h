@@ -1,5 +1,6 @@
 #pragma once
 // A request for the URL loading system: address, method, headers, body, time-out and cache policy.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,13 @@ struct MultipartPart {
 class URLRequest {
 public:
     static constexpr double kDefaultTimeout = 60.0;  // seconds, as the phone's default
+    // A reply's body is read up to this many bytes (as decoded); a longer one fails the request
+    // (Error::DataLengthExceedsMaximum) rather than fill the memory. Texts and lists fit it; a
+    // reader of pictures or backups sets its own cap.
+    static constexpr std::size_t kDefaultMaxReplyBytes = std::size_t(4) << 20;
+    // However busy the peer keeps the connection, the whole request (connecting, sending, the
+    // answer) ends by then; the time-out interval counts idle time only.
+    static constexpr double kDefaultMaxDuration = 300.0;
 
     URLRequest() = default;
     explicit URLRequest(std::string url, CachePolicy policy = CachePolicy::UseProtocolCachePolicy,
@@ -48,6 +56,10 @@ public:
     void setTimeoutInterval(double seconds) { timeout_ = seconds; }
     CachePolicy cachePolicy() const { return cachePolicy_; }
     void setCachePolicy(CachePolicy policy) { cachePolicy_ = policy; }
+    std::size_t maxReplyBytes() const { return maxReplyBytes_; }
+    void setMaxReplyBytes(std::size_t bytes) { maxReplyBytes_ = bytes; }
+    double maxDuration() const { return maxDuration_; }
+    void setMaxDuration(double seconds) { maxDuration_ = seconds; }
 
     // Header names compare without regard to case; setting replaces, adding appends.
     void setValue(const std::string& value, const std::string& field);
@@ -67,6 +79,8 @@ private:
     fnd::Data body_;
     double timeout_ = kDefaultTimeout;
     CachePolicy cachePolicy_ = CachePolicy::UseProtocolCachePolicy;
+    std::size_t maxReplyBytes_ = kDefaultMaxReplyBytes;
+    double maxDuration_ = kDefaultMaxDuration;
 };
 
 }  // namespace net

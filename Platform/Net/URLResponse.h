@@ -33,6 +33,7 @@ struct Error {
         NetworkConnectionLost = -1005,
         NotConnectedToInternet = -1009,
         CannotDecodeContentData = -1016,
+        DataLengthExceedsMaximum = -1103,
     };
     int code = Unknown;
     std::string description;

@@ -94,7 +94,7 @@ bool visitFrontToBack(View& v, const std::function<bool(View&)>& visit) {
 }
 
 std::string shownText(const View& v) {
-    std::string t = v.displayText();
+    std::string t = v.readableText();
     return t.empty() ? v.accessibilityLabel() : t;
 }
 

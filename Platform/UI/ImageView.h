@@ -16,7 +16,8 @@ public:
     // Sized to the image, at the origin.
     explicit ImageView(std::shared_ptr<const Image> image, std::shared_ptr<const Image> highlighted = nullptr);
     std::string className() const override { return "ImageView"; }
-    std::string displayText() const override;
+    std::string displayText() const override;  // "image:NAME", for the tree
+    std::string readableText() const override { return {}; }
 
     std::shared_ptr<const Image> image() const { return image_; }
     void setImage(std::shared_ptr<const Image> image);

@@ -351,10 +351,35 @@ Responder* View::nextResponder() const {
 }
 
 namespace {
+// A text in double quotes, whole, on one line: control characters (a NUL, a line break), the quote
+// and the backslash are escaped, so a label shows as it is and the tree stays one view a line.
+std::string quotedForTree(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02x", c);
+                out += buf;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    return out + "\"";
+}
+
 void dumpInto(std::ostringstream& out, const View& v, int depth) {
     out << std::string(size_t(depth) * 2, ' ') << v.className() << " " << toString(v.frame());
     std::string text = v.displayText();
-    if (!text.empty()) out << " \"" << text << "\"";
+    if (!text.empty()) out << " " << quotedForTree(text);
     if (v.tag() != 0) out << " tag=" << v.tag();
     if (v.isHidden()) out << " hidden";
     if (v.alpha() < 1) {
@@ -362,7 +387,7 @@ void dumpInto(std::ostringstream& out, const View& v, int depth) {
         std::snprintf(buf, sizeof buf, " alpha=%g", v.alpha());
         out << buf;
     }
-    if (!v.accessibilityLabel().empty()) out << " label=\"" << v.accessibilityLabel() << "\"";
+    if (!v.accessibilityLabel().empty()) out << " label=" << quotedForTree(v.accessibilityLabel());
     out << "\n";
     for (auto& s : v.subviews()) dumpInto(out, *s, depth + 1);
 }

@@ -63,6 +63,9 @@ public:
     virtual std::string className() const { return "View"; }
     // The text a view shows (labels, buttons, fields), for the tree dump and the driver.
     virtual std::string displayText() const { return {}; }
+    // What a person can read on the view: its displayText, unless that only names what it draws
+    // (a picture's file name), which nobody sees on the screen. The driver finds views by it.
+    virtual std::string readableText() const { return displayText(); }
 
     // Geometry.
     Rect frame() const;

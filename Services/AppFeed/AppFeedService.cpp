@@ -174,12 +174,32 @@ std::string AppFeedService::today() const {
     return f.stringFromDate(fnd::Clock::now());
 }
 
+namespace {
+// The kind of a feed request, by its action (see AppFeedService::requestNames).
+std::string requestKind(const std::string& rawQuery) {
+    static const std::map<std::string, std::string> kinds = {
+        {"getAppList", "list"}, {"getRecommendApps", "list"}, {"getCategoryList", "categories"},
+        {"getDailyRecommend", "daily"}, {"getAppInfo", "app"}, {"search", "search"}, {"getHotWords", "hotwords"}};
+    const auto params = paramsOf(rawQuery);
+    if (!params) return {};
+    const auto action = params->find("action");
+    if (action == params->end()) return {};
+    const auto kind = kinds.find(action->second);
+    return kind == kinds.end() ? std::string() : kind->second;
+}
+}  // namespace
+
+const std::vector<std::string>& AppFeedService::requestNames() {
+    static const std::vector<std::string> names = {"list", "categories", "daily", "app", "search", "hotwords"};
+    return names;
+}
+
 Reply AppFeedService::feed(const RecordedRequest& r) {
     {
         std::lock_guard g(mutex_);
         ++feedRequests_;
     }
-    if (auto f = fail_.take()) {
+    if (auto f = fail_.take(requestKind(r.rawQuery))) {
         switch (f->kind) {
             case Failure::Kind::NoReply: return Reply::cutShort();
             case Failure::Kind::Corrupt: return Reply::text("{\"error_no\":\"0\",\"get_", 200);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Kit/FailNext.h"
 #include "Kit/LoopbackService.h"
@@ -24,8 +25,12 @@ public:
 
     // The next feed request gets, instead of its answer: Code, a reply whose top-level "error_no"
     // is "-CODE" (so 1 is a failed reply); NoReply, a transfer that breaks off; Corrupt, a body
-    // that is no JSON.
+    // that is no JSON. A failure that names its request hits the next request of that kind (see
+    // requestNames), whatever comes first.
     void failNext(Failure f) { fail_.set(f); }
+    // The kinds of feed request, by action: "list" (getAppList, getRecommendApps), "categories",
+    // "daily", "app" (getAppInfo), "search" and "hotwords".
+    static const std::vector<std::string>& requestNames();
     // The newest day of the daily picks ("yyyy-MM-dd"); by default today on the process clock in
     // the device's zone.
     void setToday(std::string date);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "Crypto/Digest.h"
 #include "Foundation/Base64.h"
@@ -10,6 +11,8 @@ namespace svc {
 namespace {
 
 constexpr std::string_view kFields[] = {"urls", "product", "combo", "v", "vk", "mid"};
+// Longer than any client waits for a check (the scanner gives up after 30 s).
+constexpr std::chrono::seconds kSilence{120};
 
 bool isLowerHex(std::string_view s, std::size_t length) {
     return s.size() == length &&
@@ -45,6 +48,17 @@ UrlSafetyService::UrlSafetyService(std::string marker, std::string letterMap) : 
     if (valid) unmap_ = unmap;
 
     on("POST", "/check_outchain.php", [this](const RecordedRequest& request) {
+        if (auto f = fail_.take()) {
+            switch (f->kind) {
+            case Failure::Kind::Code: return Reply::text("", f->code);
+            case Failure::Kind::Corrupt: return Reply::text("\xff\xfe<html>busy");
+            case Failure::Kind::NoReply: {
+                Reply r = Reply::text("");
+                r.delay = kSilence;
+                return r;
+            }
+            }
+        }
         const std::string boundary = boundaryOf(request.header("Content-Type"));
         const auto form = boundary.empty() ? std::nullopt : parseMultipart(request.body, boundary);
         const auto check = form ? judge(*form) : std::nullopt;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Kit/FailNext.h"
 #include "Kit/LoopbackService.h"
 
 namespace svc {
@@ -33,6 +34,10 @@ public:
     ~UrlSafetyService() override;
 
     void setVerdict(const std::string& domain, Verdict verdict);
+    // The next check gets, instead of its answer: Code, that HTTP status with no text (a
+    // refusal); NoReply, nothing at all (the connection stays open and silent until the client
+    // gives up); Corrupt, a text that is no verdict.
+    void failNext(Failure f) { fail_.set(f); }
     std::vector<Check> checks() const;
     std::size_t refusedCount() const;
 
@@ -48,6 +53,7 @@ private:
     std::optional<Check> judge(const Form& form) const;
 
     const std::string marker_;
+    FailNext fail_;
     std::string unmap_;  // the substitution undone: index is the substituted letter's place
     mutable std::mutex mutex_;
     std::map<std::string, Verdict> verdicts_;

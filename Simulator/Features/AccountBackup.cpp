@@ -3,6 +3,7 @@
 // so that a later run finds them again. The text messages they send reach the phone (page and
 // standard output); `smscode` types the last code into the field being edited. Accounts can be made
 // directly, and the next request to either service can be made to fail.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -138,10 +139,11 @@ bool account(Simulator& sim, const std::vector<std::string>& w) {
     return sim.fail("account takes legacy PHONE PASSWORD, or central NAME PASSWORD PHONE [EMAIL]");
 }
 
-// The next request to a service of any feature fails (see sim::FailableService).
+// The next request to a service of any feature fails (see sim::FailableService); a service with
+// several requests in flight at once takes the kind of request the failure hits.
 bool serviceFail(Simulator& sim, const std::vector<std::string>& w) {
-    const sim::FailableService* service = w.size() == 3 ? sim::findFailable(w[1]) : nullptr;
-    if (!service) return sim.fail("servicefail takes " + fnd::text::join(sim::failableNames(), "|") + " CODE|noreply|corrupt");
+    const sim::FailableService* service = w.size() >= 3 && w.size() <= 4 ? sim::findFailable(w[1]) : nullptr;
+    if (!service) return sim.fail("servicefail takes " + fnd::text::join(sim::failableNames(), "|") + " CODE|noreply|corrupt [REQUEST]");
     svc::Failure f;
     if (w[2] == "noreply") {
         f.kind = svc::Failure::Kind::NoReply;
@@ -154,6 +156,13 @@ bool serviceFail(Simulator& sim, const std::vector<std::string>& w) {
             return sim.fail("servicefail takes a CODE from 1 to 65535, noreply or corrupt");
         f = {svc::Failure::Kind::Code, int(code)};
     }
+    if (w.size() == 4) {
+        const auto& names = service->requests;
+        if (std::find(names.begin(), names.end(), w[3]) == names.end())
+            return sim.fail(names.empty() ? "servicefail " + w[1] + " takes no REQUEST: it has one request at a time"
+                                          : "servicefail " + w[1] + " takes a REQUEST of " + fnd::text::join(names, "|"));
+        f.request = w[3];
+    }
     return service->failNext(sim, f);
 }
 
@@ -163,7 +172,7 @@ const sim::Registration kAccountBackup{{
         {
             {"smscode", "smscode", smscode},
             {"account", "account legacy PHONE PASSWORD | account central NAME PASSWORD PHONE [EMAIL]", account},
-            {"servicefail", "servicefail account|backup|feed|microblog CODE|noreply|corrupt", serviceFail},
+            {"servicefail", "servicefail account|backup|feed|microblog|urlsafety CODE|noreply|corrupt [REQUEST]", serviceFail},
         },
     .pageControls = R"(<fieldset><legend>Account and backup services</legend>
   <div><button data-line="smscode">Type the last code</button></div>

@@ -1,7 +1,8 @@
 // The app advisor's feed and the microblog service its share screens post to, both on loopback:
 // the feed answers from its catalogue of sixty applications with pictures drawn at build time; the
 // microblog shows its authorisation page in the app's web page and keeps the posts, which the
-// served page lists. `servicefail feed|microblog ...` makes the next request to either fail.
+// served page lists. `servicefail feed|microblog ...` makes the next request to either fail (of the
+// feed, the next of a kind: `servicefail feed corrupt daily`).
 #include <mutex>
 
 #include "AppFeed/AppFeedService.h"
@@ -41,14 +42,16 @@ using SimulatorFeed = Registered<svc::AppFeedService, &AdvisorServices::feed>;
 using SimulatorMicroblog = Registered<svc::MicroblogService, &AdvisorServices::microblog>;
 
 template <class Service, Service* AdvisorServices::*slot>
-sim::FailableService failable(const char* name, const char* what) {
-    return {name, [what](Simulator& sim, const svc::Failure& f) {
+sim::FailableService failable(const char* name, const char* what, std::vector<std::string> requests = {}) {
+    return {name,
+            [what](Simulator& sim, const svc::Failure& f) {
                 std::lock_guard g(advisorServices().lock);
                 Service* s = advisorServices().*slot;
                 if (!s) return sim.fail(std::string("the ") + what + " is not running (--services none)");
                 s->failNext(f);
                 return true;
-            }};
+            },
+            std::move(requests)};
 }
 
 std::vector<std::string> postLines(Simulator&) {
@@ -66,10 +69,12 @@ const sim::Registration kAdvisorRegistration{{
   <div><label for="advwho">Next request to</label> <select id="advwho"><option>feed</option><option>microblog</option></select>
        <label for="advwhat">fails with</label> <select id="advwhat"><option>noreply</option><option>corrupt</option><option>1</option><option>21327</option>
        <option>20019</option></select>
-       <button data-template="servicefail {advwho} {advwhat}">Fails</button></div>
+       <label for="advreq">on</label> <select id="advreq"><option value="">any request</option><option>list</option><option>categories</option>
+       <option>daily</option><option>app</option><option>search</option><option>hotwords</option></select>
+       <button data-template="servicefail {advwho} {advwhat} {advreq}">Fails</button></div>
   <div>Posts <div data-status="advisor" style="white-space:pre-wrap"></div></div></fieldset>
 )HTML",
-    .failable = {failable<svc::AppFeedService, &AdvisorServices::feed>("feed", "app feed"),
+    .failable = {failable<svc::AppFeedService, &AdvisorServices::feed>("feed", "app feed", svc::AppFeedService::requestNames()),
                  failable<svc::MicroblogService, &AdvisorServices::microblog>("microblog", "microblog service")},
     .services =
         {

@@ -1,6 +1,7 @@
-// The camera feature: `camera FILE|qr "TEXT"|none` puts a picture before the back camera (a
-// video file instead: what it records next), and the served page offers the same with a QR code
-// drawn from a text. Whatever is put before it is also the next shot the camera takes.
+// The camera feature: `camera [--fill] FILE|qr "TEXT"|none` puts a picture before the back camera
+// (a video file instead: what it records next), and the served page offers the same with a QR code
+// drawn from a text. Whatever is put before it is also the next shot the camera takes. A picture
+// is seen whole, as a person aims a phone at a code, unless --fill fills the frames with it.
 #define ZX_USE_UTF8
 #include "Features/Camera.h"
 
@@ -26,6 +27,7 @@ namespace sim::camera {
 namespace {
 
 constexpr const char* kStateKey = "camera";
+constexpr const char* kFramingKey = "camera.framing";  // "fill", or "" for the whole picture
 constexpr const char* kFolder = "Device/Camera";
 constexpr int kWidth = 320, kHeight = 240;  // what the camera sees, in pixels
 // Room for the code with its quiet zone in the middle of the picture, where a scanner looks.
@@ -36,6 +38,7 @@ void forgetPicture(Simulator& sim) {
     std::error_code ec;
     fs::remove_all(sim.homePath() + "/" + kFolder, ec);
     sim.setDeviceState(kStateKey, "");
+    sim.setDeviceState(kFramingKey, "");
 }
 
 // Keeps `bytes` as the picture, named for its kind.
@@ -50,7 +53,7 @@ bool keep(Simulator& sim, const std::vector<std::uint8_t>& bytes, const std::str
     return true;
 }
 
-bool holdUpFile(Simulator& sim, const std::string& file) {
+bool holdUpFile(Simulator& sim, const std::string& file, bool fill) {
     std::string path;
     if (!sim.commandPath(file, path)) return false;
     auto bytes = fnd::FileManager::readFile(path, 64u << 20);
@@ -60,7 +63,9 @@ bool holdUpFile(Simulator& sim, const std::string& file) {
         ui::ImagePickerController::queueCameraShot(path);
         return true;
     }
-    return keep(sim, *bytes, (*bytes)[0] == 0x89 ? "png" : "jpg");
+    if (!keep(sim, *bytes, (*bytes)[0] == 0x89 ? "png" : "jpg")) return false;
+    sim.setDeviceState(kFramingKey, fill ? "fill" : "");
+    return true;
 }
 
 // The text as a QR code, black on white, its modules as large as whole pixels allow.
@@ -98,10 +103,12 @@ bool run(Simulator& sim, const std::vector<std::string>& w) {
         ok = true;
     } else if (w.size() == 3 && w[1] == "qr") {
         ok = holdUpCode(sim, w[2]);
-    } else if (w.size() == 2 && w[1] != "qr") {
-        ok = holdUpFile(sim, w[1]);
+    } else if (w.size() == 2 && w[1] != "qr" && w[1] != "--fill") {
+        ok = holdUpFile(sim, w[1], false);
+    } else if (w.size() == 3 && w[1] == "--fill") {
+        ok = holdUpFile(sim, w[2], true);
     } else {
-        return sim.fail("camera takes FILE, qr \"TEXT\" or none");
+        return sim.fail("camera takes [--fill] FILE, qr \"TEXT\" or none");
     }
     apply(sim);
     sim.driver().wait(0);
@@ -122,13 +129,14 @@ void apply(Simulator& sim) {
     if (denied) return;
     const std::string file = picture(sim);
     dev::Camera::simulateDevice("back", dev::CaptureDevicePosition::Back,
-                                file.empty() ? std::vector<std::string>{} : std::vector<std::string>{file});
+                                file.empty() ? std::vector<std::string>{} : std::vector<std::string>{file},
+                                sim.deviceState(kFramingKey) == "fill" ? dev::Framing::Fill : dev::Framing::Fit);
 }
 
 namespace {
 const Registration registration{{
     .name = "camera",
-    .commands = {{"camera", "camera FILE|qr \"TEXT\"|none", run}},
+    .commands = {{"camera", "camera [--fill] FILE|qr \"TEXT\"|none", run}},
     .pageControls = R"HTML( <fieldset><legend>Camera</legend>
   <div><label for="qrtext">QR code of</label> <input id="qrtext" value="http://safe.test/" style="width:140px">
        <button data-template='camera qr {"qrtext"}'>Hold up</button></div>

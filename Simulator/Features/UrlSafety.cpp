@@ -1,5 +1,6 @@
 // The URL safety service of the QR scanner: `urlsafety DOMAIN safe|dangerous|broken` sets how the
-// loopback service judges the addresses of a registrable domain (safe unless set).
+// loopback service judges the addresses of a registrable domain (safe unless set), and
+// `servicefail urlsafety CODE|noreply|corrupt` makes its next check fail.
 #include "Feature.h"
 #include "Foundation/Bundle.h"
 #include "Simulator.h"
@@ -36,8 +37,17 @@ const sim::Registration registration{{
     .pageControls = R"HTML( <fieldset><legend>URL safety service</legend>
   <div><label for="safedomain">Domain</label> <input id="safedomain" value="danger.test" style="width:110px">
        <label for="safeverdict">is</label> <select id="safeverdict"><option>dangerous</option><option>safe</option><option>broken</option></select>
-       <button data-template="urlsafety {safedomain} {safeverdict}">Judge</button></div></fieldset>
+       <button data-template="urlsafety {safedomain} {safeverdict}">Judge</button></div>
+  <div><label for="safefail">Next check</label> <select id="safefail"><option>noreply</option><option>corrupt</option><option>403</option>
+       <option>503</option></select> <button data-template="servicefail urlsafety {safefail}">Fails</button></div></fieldset>
 )HTML",
+    .failable = {{"urlsafety",
+                  [](Simulator& sim, const svc::Failure& f) {
+                      if (!running())
+                          return sim.fail("the URL safety service is not running (--services none, or --server urlsafety=URL)");
+                      running()->failNext(f);
+                      return true;
+                  }}},
     .services = {{
         .names = {{"urlsafety", "UrlSafetyServiceHost", "UrlSafetyServiceTestHost", "URL safety check of scanned addresses"}},
         .make = [](Simulator&) -> std::unique_ptr<svc::LoopbackService> {

@@ -119,3 +119,25 @@ TEST_F(AppFeed, PicturesAndFailuresOverHTTP) {
     EXPECT_FALSE(net::JSON::parse(fnd::textOf(*body)));
     EXPECT_TRUE(get(query)) << "a failure is for one request";
 }
+
+// A failure that names its kind of request waits for that one: requests of other kinds in flight
+// first are answered as usual, so the same request fails whatever the order they come in.
+TEST_F(AppFeed, AFailureNamingItsRequestHitsThatKindOnly) {
+    const std::string daily = "/intf/ios/?action=getDailyRecommend&page=1&count=3&device=iphone";
+    const std::string list = "/intf/ios/?action=getAppList&cate_id=0&mode=hot&page=1&count=3&device=iphone";
+    const std::string hot = "/intf/ios/?action=getHotWords&device=iphone";
+    auto parses = [&](const std::string& q) {
+        auto body = get(q);
+        return body && net::JSON::parse(fnd::textOf(*body)).has_value();
+    };
+    feed.failNext({svc::Failure::Kind::Corrupt, 0, "daily"});
+    EXPECT_TRUE(parses(list));
+    EXPECT_TRUE(parses(hot));
+    EXPECT_FALSE(parses(daily));
+    EXPECT_TRUE(parses(daily)) << "a failure is for one request";
+    feed.failNext({svc::Failure::Kind::Corrupt, 0, "hotwords"});
+    EXPECT_TRUE(parses(daily));
+    EXPECT_FALSE(parses(hot));
+    const auto& names = svc::AppFeedService::requestNames();
+    EXPECT_EQ(names, (std::vector<std::string>{"list", "categories", "daily", "app", "search", "hotwords"}));
+}

@@ -104,7 +104,7 @@ expect "软件详情"
 TEST(HalvernSim, ServicefailNamesEveryFailableService) {
     SimRun r = runScript(fnd::Sandbox::tmp() + "/phone", "servicefail nosuch 1\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("servicefail takes account|backup|feed|microblog CODE|noreply|corrupt"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("servicefail takes account|backup|feed|microblog|urlsafety CODE|noreply|corrupt [REQUEST]"), std::string::npos) << r.err;
     r = runScript(fnd::Sandbox::tmp() + "/phone", "servicefail feed 1\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the app feed is not running"), std::string::npos) << r.err;

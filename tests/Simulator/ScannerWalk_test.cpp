@@ -99,8 +99,9 @@ TEST(HalvernSim, CameraAndUrlSafetyCommandsSayWhatIsWrong) {
         const char* reason;
         bool services;
     } cases[] = {
-        {"camera", "camera takes FILE, qr \"TEXT\" or none", false},
-        {"camera qr", "camera takes FILE, qr \"TEXT\" or none", false},
+        {"camera", "camera takes [--fill] FILE, qr \"TEXT\" or none", false},
+        {"camera qr", "camera takes [--fill] FILE, qr \"TEXT\" or none", false},
+        {"camera --fill", "camera takes [--fill] FILE, qr \"TEXT\" or none", false},
         {"camera qr \"\"", "not empty", false},
         {"camera /no/such/picture.png", "no such file", false},
         {"camera " + notAPicture, "no PNG or JPEG picture", false},

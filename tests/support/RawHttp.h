@@ -185,4 +185,105 @@ inline std::string gzipOfZeros(std::size_t n) {
     return out;
 }
 
+
+// A server on 127.0.0.1 whose answers never end well: for every connection it reads the request's
+// head and then, by its kind, sends a body without end (chunks of 64 KiB, up to `limit` bytes so
+// that a test cannot run away), one byte every 50 ms without end (up to `limit` bytes), a gzip
+// body that inflates without end, or nothing at all while the connection stays open.
+class BadPeer {
+public:
+    enum class Kind { Endless, Trickle, GzipBomb, Silent };
+
+    explicit BadPeer(Kind kind, std::size_t limit = std::size_t(256) << 20) : kind_(kind), limit_(limit) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 16) != 0 ||
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~BadPeer() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (listen_ >= 0) ::close(listen_);
+    }
+    BadPeer(const BadPeer&) = delete;
+    BadPeer& operator=(const BadPeer&) = delete;
+
+    int port() const { return port_; }
+    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::size_t connections() const { return connections_; }
+    std::size_t bytesSent() const { return sent_; }
+
+private:
+    bool wait(int fd, short events, int ms) {
+        pollfd p{fd, events, 0};
+        return ::poll(&p, 1, ms) == 1;
+    }
+    // Sends while the client takes it and the test runs; false once either stops.
+    bool send(int fd, const char* p, std::size_t n) {
+        while (n && !done_) {
+            if (!wait(fd, POLLOUT, 50)) continue;
+            ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+            if (w <= 0) return false;
+            p += w;
+            n -= std::size_t(w);
+            sent_ += std::size_t(w);
+        }
+        return !done_;
+    }
+    void serve() {
+        while (!done_) {
+            if (!wait(listen_, POLLIN, 50)) continue;
+            int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            ++connections_;
+            answer(fd);
+            ::close(fd);
+        }
+    }
+    void answer(int fd) {
+        std::string head;
+        char buf[4096];
+        while (!done_ && head.find("\r\n\r\n") == std::string::npos && head.size() < (1u << 20)) {
+            if (!wait(fd, POLLIN, 50)) continue;
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return;
+            head.append(buf, std::size_t(n));
+        }
+        // A POST's body is taken as it comes, below; nothing waits for it.
+        if (kind_ == Kind::Silent) {
+            while (!done_ && !(wait(fd, POLLIN, 50) && ::recv(fd, buf, sizeof buf, 0) <= 0)) {
+            }
+            return;
+        }
+        std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n";
+        if (kind_ == Kind::GzipBomb) reply += "Content-Encoding: gzip\r\n";
+        reply += "\r\n";
+        if (!send(fd, reply.data(), reply.size())) return;
+        const std::string chunk = kind_ == Kind::GzipBomb ? gzipOfZeros(limit_) : std::string(std::size_t(1) << 16, 'x');
+        if (kind_ == Kind::GzipBomb) {
+            send(fd, chunk.data(), chunk.size());
+            return;
+        }
+        for (std::size_t total = 0; total < limit_ && !done_;) {
+            const std::size_t n = kind_ == Kind::Trickle ? 1 : chunk.size();
+            if (!send(fd, chunk.data(), n)) return;
+            total += n;
+            if (kind_ == Kind::Trickle) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    const Kind kind_;
+    const std::size_t limit_;
+    int listen_ = -1, port_ = 0;
+    std::atomic<bool> done_{false};
+    std::atomic<std::size_t> connections_{0}, sent_{0};
+    std::thread thread_;
+};
+
 }  // namespace raw_http

@@ -4,7 +4,9 @@
 //   video-fixturegen tests/fixtures/media
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -98,6 +100,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "video-fixturegen: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
     write(dir + "/clip-2s.mp4", "mp4", 64, 48, 10, 20, false);
     write(dir + "/clip-3s-turned.mov", "mov", 64, 48, 10, 30, true);
     write(dir + "/clip-1.5s.avi", "avi", 48, 32, 10, 15, false);

@@ -135,4 +135,18 @@ TEST(GZipUtils, FailuresLeaveTheTargetAsItWas) {
     EXPECT_EQ(libraryFiles(), (std::vector<std::string>{"crc.gz", "cut.gz", "target"}));
 }
 
+// A file that unpacks to more than its cap is refused whole, the target untouched, however small
+// it is packed; right at the cap it unpacks.
+TEST(GZipUtils, UnpackingAFileStopsAtItsCap) {
+    const Bytes plain = sample(100000);
+    put(inLib("a.gz"), GZipUtils::GZipCompressData(plain));
+    put(inLib("target"), gzipTestBytes("precious"));
+    EXPECT_FALSE(GZipUtils::GZipUnCompressFile(inLib("a.gz"), inLib("target"), plain.size() - 1));
+    EXPECT_EQ(get(inLib("target")), gzipTestBytes("precious"));
+    EXPECT_TRUE(GZipUtils::GZipUnCompressFile(inLib("a.gz"), inLib("target"), plain.size()));
+    EXPECT_EQ(get(inLib("target")), plain);
+
+    EXPECT_EQ(libraryFiles(), (std::vector<std::string>{"a.gz", "target"}));
+}
+
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <fstream>
 
+#include "AppShell/GZipUtils.h"
 #include "AppShell/SysUtils.h"
 #include "BackupTestKit.h"
 #include "ContactsBackup/ABRecovery.h"
+#include "ContactsBackup/BackupTempFiles.h"
+#include "ContactsBackup/ContactsArchiveRestore.h"
 #include "ContactsBackup/VCardFormatter.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
@@ -200,4 +203,27 @@ for card in vobject.readComponents(open(sys.argv[1], encoding='ascii').read(), a
         "TEL[CELL]='5551234'",
     };
     for (const auto& line : expected) EXPECT_NE(seen.find(line + "\n"), std::string::npos) << line << "\nin:\n" << seen;
+}
+
+// An archive that unpacks past its cap (a card, then blank lines to well over 64 MiB, packed into
+// a few dozen KiB) is no card text: nothing of it is restored, from the file or from the bytes.
+TEST_F(ContactsRestore, AnArchiveThatUnpacksPastItsCapIsRefused) {
+    std::string text = card(person("Lei", "Li", {"13912345678"}));
+    ASSERT_EQ(text.rfind("BEGIN:VCARD\r\nVERSION:2.1", 0), 0u);
+    for (const std::size_t size : {text.size(), kMaxUnpackedArchiveBytes + 1}) {
+        SCOPED_TRACE(size);
+        GZipUtils::Bytes plain(text.begin(), text.end());
+        plain.resize(std::max(size, plain.size()), '\n');
+        const GZipUtils::Bytes packed = GZipUtils::GZipCompressData(plain);
+        const std::string path = fnd::Sandbox::tmp() + "/archive.gz";
+        ASSERT_TRUE(fnd::FileManager::writeFile(path, packed));
+        const ContactsArchiveRestore outcome = restoreContactsArchive(path, packed, nullptr);
+        const bool whole = size == text.size();
+        EXPECT_EQ(outcome.readable, whole);
+        auto people = dev::AddressBook::create()->allPeople();
+        EXPECT_EQ(people.size(), whole ? 1u : 0u);
+        auto cleared = dev::AddressBook::create();
+        for (auto& p : people) cleared->removePerson(p.recordId);
+        ASSERT_TRUE(cleared->save());
+    }
 }

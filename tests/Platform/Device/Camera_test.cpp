@@ -159,6 +159,32 @@ TEST_F(CameraTest, OutputFramesArePicturesScaledToFillDecodedOnce) {
 }
 
 // While a frame is being handled the next ones are dropped, not queued behind it.
+// Fitted, the whole picture shows, centred, on white paper where it does not reach; filled, it
+// covers the frame. A transparent picture is white paper too, never black.
+TEST_F(CameraTest, APictureFitsTheFrameWholeOnWhitePaper) {
+    const std::array<int, 3> white{255, 255, 255}, red{0, 0, 255}, green{0, 255, 0};
+    const auto picture = dev::pixelBufferOfPicture(*fnd::FileManager::readFile(stripes(16, 32, 16)));  // 64 x 16
+    ASSERT_TRUE(picture);
+    const auto fitted = dev::scaledToFrame(*picture, 32, 32, dev::Framing::Fit);  // 32 x 8 in the middle
+    EXPECT_TRUE(near(bgr(fitted, 16, 2), white));
+    EXPECT_TRUE(near(bgr(fitted, 16, 29), white));
+    EXPECT_TRUE(near(bgr(fitted, 1, 16), red));
+    EXPECT_TRUE(near(bgr(fitted, 16, 16), green));
+    const auto filled = dev::scaledToFrame(*picture, 32, 32, dev::Framing::Fill);  // the green middle
+    for (auto [x, y] : {std::pair{0, 0}, {31, 31}, {16, 2}}) EXPECT_TRUE(near(bgr(filled, x, y), green)) << x << "," << y;
+
+    // A 2 x 1 PNG: an opaque black pixel and a transparent one.
+    const std::uint8_t png[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xf4, 0x22, 0x7f, 0x8a, 0x00, 0x00, 0x00,
+        0x0f, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x60, 0x60, 0x60, 0xf8, 0x0f, 0x04, 0x0c, 0x00, 0x0d, 0xfb,
+        0x03, 0xfd, 0xf6, 0x0e, 0x27, 0x38, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const auto clear = dev::pixelBufferOfPicture(std::vector<std::uint8_t>(std::begin(png), std::end(png)));
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(bgr(*clear, 0, 0), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(bgr(*clear, 1, 0), white);
+}
+
 TEST_F(CameraTest, LateFramesAreDroppedWhileTheQueueIsBusy) {
     dev::Camera::simulateDevice("back", dev::CaptureDevicePosition::Back, {fixturePath("home/camera_red_24x32.png")});
     dev::CaptureSession session;

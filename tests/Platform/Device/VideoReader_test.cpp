@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "Device/Picture.h"
@@ -136,6 +137,21 @@ TEST(Pictures, ThumbnailsAreTheMiddleSquareAndJPEGsDecodeAtAReducedScale) {
     EXPECT_TRUE(dev::squareThumbnail(dev::Bitmap{}, 16).empty());
     const std::uint8_t notAPicture[] = {'G', 'I', 'F', '8', '9', 'a'};
     EXPECT_FALSE(dev::decodePicture(notAPicture, sizeof notAPicture));
+}
+
+// The generator makes the folder it is told to write into, however deep, and what it writes is
+// what the fixtures are.
+TEST(VideoReader, TheFixtureGeneratorMakesItsFolder) {
+    const std::string folder = fnd::Sandbox::tmp() + "/made/by/the/tool";
+    ASSERT_EQ(std::system((std::string(HALVERN_BINARY_DIR) + "/tools/video-fixturegen '" + folder + "'").c_str()), 0);
+    for (const char* file : {"clip-2s.mp4", "clip-3s-turned.mov", "clip-1.5s.avi", "clip-2.5s.mkv"}) {
+        SCOPED_TRACE(file);
+        auto made = dev::VideoReader::open(folder + "/" + file);
+        auto fixture = dev::VideoReader::open(fixturePath(std::string("media/") + file));
+        ASSERT_TRUE(made && fixture);
+        EXPECT_EQ(made->duration(), fixture->duration());
+        EXPECT_EQ(made->width(), fixture->width());
+    }
 }
 
 }  // namespace

@@ -181,6 +181,26 @@ TEST(ViewTree, TagsLayoutAndDump) {
               "    View {0, 0, 5, 5} tag=9 hidden\n");
 }
 
+// A label is printed whole on its own line, whatever it holds: a NUL does not end it, a line break
+// does not split the view's line, and quotes and backslashes stay readable.
+TEST(ViewTree, TheDumpPrintsEveryTextWholeWithControlCharactersEscaped) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {std::string("a\0b", 3), "\"a\\x00b\""},
+        {"two\nlines\tand\r", "\"two\\nlines\\tand\\r\""},
+        {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
+        {"\x1b[31m\x7f", "\"\\x1b[31m\\x7f\""},
+        {"你好", "\"你好\""},
+    };
+    for (const auto& c : cases) {
+        auto label = std::make_shared<Label>(Rect(0, 0, 10, 10));
+        label->setText(c.text);
+        label->setAccessibilityLabel(c.text);
+        EXPECT_EQ(dumpViewTree(*label), "Label {0, 0, 10, 10} " + c.shown + " label=" + c.shown + "\n");
+    }
+}
+
 TEST(ViewTree, RemovingAViewResignsItsFirstResponder) {
     struct Input : View {
         using View::View;
