@@ -36,7 +36,7 @@ back
 wait 1
 tap "检查更新"
 wait 2
-expect "您当前使用的VeltoMorvane是最新的版本。"
+expect "您当前使用的Halvern是最新的版本。"
 alert "我知道了"
 back
 wait 1
