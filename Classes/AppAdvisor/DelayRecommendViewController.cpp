@@ -139,7 +139,10 @@ void DelayRecommendViewController::downloadList(bool cancel, int state, int page
 }
 
 void DelayRecommendViewController::requestFinished(TBInterface&, const TBRequest& request) {
-    auto reply = request.statusCode == 200 ? TBInterface::AnalysisJsonForGetAppInfoList(request.responseString) : std::nullopt;
+    // A reply that does not read is a failed load, not an empty list: what is shown stays.
+    auto reply = request.statusCode == 200 && TBInterface::readsAsReply(request.responseString)
+                     ? TBInterface::AnalysisJsonForGetAppInfoList(request.responseString)
+                     : std::nullopt;
     if (!reply) return doNetWorkError();
     const bool empty = reply->empty() || TBInterface::isEmptyMarker(*reply);
     if (urlState_ == FirstPage) {

@@ -194,3 +194,19 @@ TEST_F(DailyList, CollectingOnACardAndUncollectingInTheFavourites) {
     render();
     EXPECT_EQ(ui::Image::placeholdersDrawn(), 0);
 }
+
+// A first reply that does not read is a failed load: the default or cached list stays on the cards
+// and the toast says the load failed, where an empty list would have blanked the screen.
+TEST_F(DailyList, AnUnreadableFirstReplyKeepsTheListAndSaysSo) {
+    useProgrammedFeed();
+    for (const char* body : {"<html><body>502 Bad Gateway</body></html>", R"({"get_daily_recommend_list_response":{"daily_rec)", ""}) {
+        SCOPED_TRACE(body);
+        programmed.enqueueReply(svc::Reply::text(body));
+        open();
+        EXPECT_FALSE(daily->listData().empty());
+        EXPECT_TRUE(driver.expect("网络连接失败，请稍后再试")) << driver.lastError();
+        EXPECT_TRUE(driver.checkScreen()) << driver.lastError();
+        nav->popViewControllerAnimated(false);
+        driver.wait(3);
+    }
+}
