@@ -111,6 +111,26 @@ TEST_F(BackupHome, TheEventsLineReadsReadingUntilTheCountIsDone) {
     EXPECT_EQ(infoLine(*home, 2), fnd::format(tr("Backup events/events：%d/%d"), {0, 1}));
 }
 
+// The counts follow the device's change notifications while the home is shown: events gone (as after
+// a reset of the phone) and contacts added elsewhere show at once, without leaving the home.
+TEST_F(BackupHome, TheCountsFollowTheDeviceWhileShown) {
+    addEvent("例会");
+    addEvent("周会", 1394499600);
+    addPeople(2);
+    auto home = openHome();
+    countEvents();
+    EXPECT_EQ(infoLine(*home, 2), fnd::format(tr("Backup events/events：%d/%d"), {0, 2}));
+    EXPECT_EQ(infoLine(*home, 1), fnd::format(tr("Backup cantacts/cantacts：%d/%d"), {0, 2}));
+
+    auto store = dev::EventStore::create();
+    for (const dev::Event& e : store->events(fnd::Date{-3155673600.0}, fnd::Date{3155760000.0}))
+        ASSERT_TRUE(store->removeEvent(e.eventIdentifier));
+    addPeople(3, 3);
+    driver.wait(1);
+    EXPECT_EQ(infoLine(*home, 2), fnd::format(tr("Backup events/events：%d/%d"), {0, 0}));
+    EXPECT_EQ(infoLine(*home, 1), fnd::format(tr("Backup cantacts/cantacts：%d/%d"), {0, 5}));
+}
+
 TEST_F(BackupHome, TheAccountScreenLogsOutAtOnceAndNeedsAnAccountName) {
     logIn("alice", 0);
     auto screen = push(std::make_shared<AccountManagementViewController>());
