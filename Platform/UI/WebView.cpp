@@ -7,13 +7,16 @@
 #include <regex>
 #include <sstream>
 
+#include "Foundation/Bundle.h"
 #include "Foundation/RunLoop.h"
 #include "Net/URLConnection.h"
 #include "Net/URLEscape.h"
 #include "UI/Application.h"
 #include "UI/Button.h"
+#include "UI/Keyboard.h"
 #include "UI/Label.h"
 #include "UI/ScrollView.h"
+#include "UI/TextField.h"
 
 namespace ui {
 
@@ -90,6 +93,23 @@ std::string collapse(const std::string& s) {
     return out;
 }
 
+// An attribute of a tag's text, entities decoded; none when the tag has no such attribute.
+std::optional<std::string> attributeOf(const std::string& tag, const char* name) {
+    const std::regex a(std::string("(?:^|\\s)") + name + "\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')", std::regex::icase);
+    std::smatch m;
+    if (!std::regex_search(tag, m, a)) return std::nullopt;
+    return decodeEntities(m[1].matched ? m[1].str() : m[2].str());
+}
+
+// Room enough under a page for any keyboard: the Chinese one with its candidate bar.
+constexpr double kTallestKeyboard = 252;
+
+// Inputs that take typed text, as a browser shows them.
+bool takesText(const std::string& type) {
+    return type == "text" || type == "tel" || type == "email" || type == "number" || type == "password" ||
+           type == "search" || type == "url";
+}
+
 }  // namespace
 
 WebView::WebView() : WebView(Rect()) {}
@@ -111,12 +131,23 @@ void WebView::layoutSubviews() {
     const double w = std::max(0.0, b.width() - 16);
     double y = 8;
     for (auto& block : blocks_) {
-        const bool link = dynamic_cast<Button*>(block.get()) != nullptr;
-        const double h = link ? 44 : block->sizeThatFits({w, 100000}).height;
+        const bool button = dynamic_cast<Button*>(block.get()) != nullptr;
+        const bool field = dynamic_cast<TextField*>(block.get()) != nullptr;
+        const double h = button ? 44 : field ? 32 : block->sizeThatFits({w, 100000}).height;
         block->setFrame(Rect(8, y, w, h));
-        y += h + (link ? 0 : 4);
+        y += h + (button ? 0 : 4);
     }
-    scroll_->setContentSize({b.width(), std::max(b.height(), y + 8)});
+    const Size content{b.width(), std::max(b.height(), y + 8) + keyboardRoom_};
+    scroll_->setContentSize(content);
+    const double bottom = std::max(0.0, content.height - b.height());
+    if (scroll_->contentOffset().y > bottom) scroll_->setContentOffset({0, bottom});
+}
+
+void WebView::revealField(TextField& field) {
+    keyboardRoom_ = std::max(kTallestKeyboard, Keyboard::shared().height());
+    layoutSubviews();
+    const double bottom = std::max(0.0, scroll_->contentSize().height - bounds().height());
+    scroll_->setContentOffset({0, std::clamp(field.frame().y() - 8, 0.0, bottom)});
 }
 
 void WebView::loadRequest(const net::URLRequest& request) {
@@ -145,31 +176,32 @@ void WebView::clickLink(const std::string& href) {
 bool WebView::submitForm() {
     static const std::regex form("<form\\b([^>]*)>([\\s\\S]*?)</form\\s*>", std::regex::icase);
     static const std::regex input("<input\\b([^>]*)>", std::regex::icase);
-    auto attribute = [](const std::string& tag, const char* name) -> std::optional<std::string> {
-        const std::regex a(std::string("\\b") + name + "\\s*=\\s*\"([^\"]*)\"", std::regex::icase);
-        std::smatch m;
-        if (!std::regex_search(tag, m, a)) return std::nullopt;
-        return decodeEntities(m[1].str());
-    };
     std::smatch f;
     if (!std::regex_search(html_, f, form)) return false;
     std::string query;
     const std::string body = f[2].str();
     for (auto it = std::sregex_iterator(body.begin(), body.end(), input); it != std::sregex_iterator(); ++it) {
         const std::string tag = (*it)[1].str();
-        const auto name = attribute(tag, "name");
+        const auto name = attributeOf(tag, "name");
         if (!name || name->empty()) continue;
-        query += (query.empty() ? "" : "&") + net::percentEscapeComponent(*name) + "=" +
-                 net::percentEscapeComponent(attribute(tag, "value").value_or(""));
+        std::string value = attributeOf(tag, "value").value_or("");
+        if (auto field = formField(*name)) value = field->text();
+        query += (query.empty() ? "" : "&") + net::percentEscapeComponent(*name) + "=" + net::percentEscapeComponent(value);
     }
     std::string base = request_.url();
     if (!baseURL_.empty() && (base.empty() || base == "about:blank")) base = baseURL_;
-    std::string action = resolveURL(base, attribute(f[1].str(), "action").value_or(""));
+    std::string action = resolveURL(base, attributeOf(f[1].str(), "action").value_or(""));
     action = action.substr(0, action.find('#'));
     Entry e;
     e.request = net::URLRequest(action + (action.find('?') == std::string::npos ? "?" : "&") + query);
     navigate(e, WebViewNavigationType::FormSubmitted, true);
     return true;
+}
+
+std::shared_ptr<TextField> WebView::formField(const std::string& name) const {
+    for (const auto& [n, field] : fields_)
+        if (n == name) return field;
+    return nullptr;
 }
 
 void WebView::navigate(const Entry& entry, WebViewNavigationType type, bool addToHistory) {
@@ -287,9 +319,46 @@ void WebView::showPage(const std::string& html) {
     for (auto& block : blocks_) block->removeFromSuperview();
     blocks_.clear();
     links_.clear();
+    fields_.clear();
     pageText_ = textOfHTML(html);
+    std::weak_ptr<View> weak = weak_from_this();
     for (const Block& b : blocksOfHTML(html)) {
-        if (b.href) {
+        if (b.input && takesText(b.input->type)) {
+            auto field = std::make_shared<TextField>();
+            field->setBorderStyle(TextBorderStyle::RoundedRect);
+            field->setFont(Font::systemFontOfSize(16));
+            field->contentVerticalAlignment = ContentVerticalAlignment::Center;
+            field->setText(b.input->value);
+            field->setPlaceholder(b.input->placeholder);
+            field->setSecureTextEntry(b.input->type == "password");
+            if (b.input->type == "tel" || b.input->type == "number") field->setKeyboardType(KeyboardType::NumberPad);
+            // The return key puts the keyboard away.
+            field->addTarget(this, [] {}, ControlEventEditingDidEndOnExit);
+            // As a browser does, the page makes room for the keyboard and brings the field being
+            // edited to the top of the view, above the keyboard; the room goes with the keyboard.
+            std::weak_ptr<TextField> weakField = field;
+            field->addTarget(this, [weak, weakField] {
+                auto w = std::static_pointer_cast<WebView>(weak.lock());
+                auto f = weakField.lock();
+                if (w && f) w->revealField(*f);
+            }, ControlEventEditingDidBegin);
+            field->addTarget(this, [weak] {
+                if (auto w = std::static_pointer_cast<WebView>(weak.lock())) w->keyboardRoom_ = 0, w->layoutSubviews();
+            }, ControlEventEditingDidEnd);
+            if (!b.input->name.empty()) fields_.emplace_back(b.input->name, field);
+            blocks_.push_back(field);
+        } else if (b.input) {
+            auto button = std::make_shared<Button>(ButtonType::Custom);
+            button->setTitle(b.text);
+            button->setTitleColor(Color::whiteColor());
+            button->titleLabel().setFont(Font::systemFontOfSize(16));
+            button->setBackgroundColor(Color(0, 0.33, 0.8));
+            button->layer().setCornerRadius(6);
+            button->addTarget(this, [weak] {
+                if (auto w = std::static_pointer_cast<WebView>(weak.lock())) w->submitForm();
+            }, ControlEventTouchUpInside);
+            blocks_.push_back(button);
+        } else if (b.href) {
             links_.push_back({b.text, *b.href});
             auto button = std::make_shared<Button>(ButtonType::Custom);
             button->setTitle(b.text);
@@ -298,7 +367,6 @@ void WebView::showPage(const std::string& html) {
             button->titleLabel().setFont(Font::systemFontOfSize(16));
             button->contentHorizontalAlignment = ContentHorizontalAlignment::Left;
             const std::string href = *b.href;
-            std::weak_ptr<View> weak = weak_from_this();
             button->addTarget(this, [weak, href] {
                 if (auto w = std::static_pointer_cast<WebView>(weak.lock())) w->clickLink(href);
             }, ControlEventTouchUpInside);
@@ -317,22 +385,38 @@ void WebView::showPage(const std::string& html) {
 }
 
 std::vector<WebView::Block> WebView::blocksOfHTML(const std::string& html) {
-    static const std::regex anchor("<a\\s[^>]*?href\\s*=\\s*(\"([^\"]*)\"|'([^']*)')[^>]*>([\\s\\S]*?)</a\\s*>", std::regex::icase);
+    // A link with its address and text, or an input with its attributes.
+    static const std::regex element(
+        "<a\\s[^>]*?href\\s*=\\s*(\"([^\"]*)\"|'([^']*)')[^>]*>([\\s\\S]*?)</a\\s*>|<input\\b([^>]*)>", std::regex::icase);
     const std::string body = std::regex_replace(html, hiddenElements(), "");
     std::vector<Block> out;
     auto addText = [&](const std::string& part) {
         std::string t = textOfHTML(part);
-        if (!t.empty()) out.push_back({std::move(t), std::nullopt});
+        if (!t.empty()) out.push_back({std::move(t), std::nullopt, std::nullopt});
     };
     auto from = body.cbegin();
-    for (std::sregex_iterator it(body.begin(), body.end(), anchor), end; it != end; ++it) {
+    for (std::sregex_iterator it(body.begin(), body.end(), element), end; it != end; ++it) {
         const std::smatch& m = *it;
         addText(std::string(from, m[0].first));
+        from = m[0].second;
+        if (m[5].matched) {
+            const std::string tag = m[5].str();
+            Input in{lower(attributeOf(tag, "type").value_or("text")), attributeOf(tag, "name").value_or(""),
+                     attributeOf(tag, "value").value_or(""), attributeOf(tag, "placeholder").value_or("")};
+            if (in.type.empty()) in.type = "text";
+            if (takesText(in.type)) {
+                out.push_back({{}, std::nullopt, std::move(in)});
+            } else if (in.type == "submit") {
+                // A browser titles a submit button without a value in the phone's language.
+                std::string title = in.value.empty() ? fnd::localizedString("Submit") : in.value;
+                out.push_back({std::move(title), std::nullopt, std::move(in)});
+            }
+            continue;  // hidden fields and other kinds show nothing
+        }
         std::string text = textOfHTML(m[4].str());
         std::replace(text.begin(), text.end(), '\n', ' ');
         const std::string href = decodeEntities(m[2].matched ? m[2].str() : m[3].str());
-        if (!text.empty()) out.push_back({std::move(text), href});
-        from = m[0].second;
+        if (!text.empty()) out.push_back({std::move(text), href, std::nullopt});
     }
     addText(std::string(from, body.cend()));
     return out;
