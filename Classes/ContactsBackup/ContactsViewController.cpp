@@ -229,7 +229,8 @@ std::shared_ptr<ui::TableViewCell> ContactsViewController::actionCell(ui::TableV
         }
         cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
         cell->setBackgroundView(nullptr);
-        auto mark = std::make_shared<LoginMarkView>(ui::Rect(235, 14, 65, 30));
+        // Inside the row, ending where the other rows' chevrons end, not at the panel's edge.
+        auto mark = std::make_shared<LoginMarkView>(ui::Rect(225, 14, 65, 30));
         mark->setTag(kLoginMarkTag);
         mark->setLogin(loggedIn);
         cell->contentView().addSubview(mark);

@@ -210,3 +210,18 @@ TEST_F(DailyList, AnUnreadableFirstReplyKeepsTheListAndSaysSo) {
         driver.wait(3);
     }
 }
+
+// A card's frame lies wholly between the date strip and the dots, not with its top under the strip.
+TEST_F(DailyList, TheCardLiesBetweenTheDateStripAndTheDots) {
+    useProgrammedFeed();
+    programmed.enqueueReply(svc::Reply::text(dailyReply(daysBack("2013-05-31", 3))));
+    open();
+    auto card = std::dynamic_pointer_cast<DelayAppContentCell>(daily->delayAppView().appTabView().cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+    ASSERT_TRUE(card);
+    const ui::View& cardFrame = *card->upright().subviews().front();
+    const ui::Rect onScreen = cardFrame.convertRectToView(cardFrame.bounds(), nullptr);
+    const ui::Rect strip = daily->datePickerView().convertRectToView(daily->datePickerView().bounds(), nullptr);
+    const ui::Rect dots = daily->pageControl().convertRectToView(daily->pageControl().bounds(), nullptr);
+    EXPECT_GE(onScreen.minY() + 0.5, strip.maxY());
+    EXPECT_LE(onScreen.maxY(), dots.minY());
+}

@@ -61,6 +61,8 @@ TEST_F(BackupHome, TheLastLoginCodeDecidesTheAccountRowAndWhereItLeads) {
         auto* mark = dynamic_cast<LoginMarkView*>(account->contentView().subviews().back().get());
         ASSERT_TRUE(mark);
         EXPECT_EQ(mark->lblLoginMark().text(), tr(c.in ? "logout" : "Not logged in"));
+        // The badge ends inside the row where the other rows' chevrons end, not at the panel's edge.
+        EXPECT_LE(mark->frame().maxX(), account->contentView().bounds().width() - 10);
         EXPECT_EQ(account->accessoryType(), ui::TableViewCellAccessoryType::None);
         EXPECT_EQ(actionRow(*home, 0)->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
         home->didSelectRowAtIndexPath(*home->actionTable(), {0, 3});
