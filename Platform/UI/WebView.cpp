@@ -4,7 +4,6 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include "Foundation/Bundle.h"
@@ -65,10 +64,59 @@ std::string decodeEntities(const std::string& s) {
     return out;
 }
 
-// Elements whose content a page does not show.
-const std::regex& hiddenElements() {
-    static const std::regex hidden("<(script|style|head)[^>]*>[\\s\\S]*?</\\1\\s*>", std::regex::icase);
-    return hidden;
+// A tag of the page: where it begins and where it ends (past its '>'), its name in lower case ("a",
+// "/a", "input") and the text between its name and its '>'. The page is scanned by hand, not with
+// regular expressions, whose matching recurses once a character and so overflows the stack on long
+// pages.
+struct Tag {
+    std::size_t begin = 0, end = 0;
+    std::string name, attributes;
+};
+
+// The next tag at or after `from`; none when no '<' followed by a letter, '/' or '!' is closed by a
+// '>' (what is left is text).
+std::optional<Tag> nextTag(const std::string& s, std::size_t from) {
+    for (std::size_t at = s.find('<', from); at != std::string::npos; at = s.find('<', at + 1)) {
+        const std::size_t nameAt = at + 1;
+        if (nameAt >= s.size()) return std::nullopt;
+        const unsigned char first = static_cast<unsigned char>(s[nameAt]);
+        if (!std::isalpha(first) && first != '/' && first != '!') continue;
+        std::size_t nameEnd = nameAt + 1;
+        while (nameEnd < s.size() && (std::isalnum(static_cast<unsigned char>(s[nameEnd])) || s[nameEnd] == '-')) ++nameEnd;
+        const std::size_t close = s.find('>', nameEnd);
+        if (close == std::string::npos) return std::nullopt;
+        return Tag{at, close + 1, lower(s.substr(nameAt, nameEnd - nameAt)), s.substr(nameEnd, close - nameEnd)};
+    }
+    return std::nullopt;
+}
+
+// The first tag named `name` at or after `from`.
+std::optional<Tag> findTag(const std::string& s, std::size_t from, std::string_view name) {
+    for (auto t = nextTag(s, from); t; t = nextTag(s, t->end))
+        if (t->name == name) return t;
+    return std::nullopt;
+}
+
+// The page without the elements whose content it does not show (scripts, styles, the head).
+std::string withoutHiddenElements(const std::string& html) {
+    std::string out;
+    std::size_t from = 0;
+    // Once a closing tag is missing to the end, later openings of that name need not look again.
+    std::vector<std::string> unclosed;
+    for (auto t = nextTag(html, 0); t; t = nextTag(html, t->end)) {
+        if (t->name != "script" && t->name != "style" && t->name != "head") continue;
+        if (std::find(unclosed.begin(), unclosed.end(), t->name) != unclosed.end()) continue;
+        auto closing = findTag(html, t->end, "/" + t->name);
+        if (!closing) {
+            unclosed.push_back(t->name);
+            continue;
+        }
+        out.append(html, from, t->begin - from);
+        from = closing->end;
+        t = closing;
+    }
+    out.append(html, from, std::string::npos);
+    return out;
 }
 
 std::string collapse(const std::string& s) {
@@ -93,12 +141,23 @@ std::string collapse(const std::string& s) {
     return out;
 }
 
-// An attribute of a tag's text, entities decoded; none when the tag has no such attribute.
-std::optional<std::string> attributeOf(const std::string& tag, const char* name) {
-    const std::regex a(std::string("(?:^|\\s)") + name + "\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')", std::regex::icase);
-    std::smatch m;
-    if (!std::regex_search(tag, m, a)) return std::nullopt;
-    return decodeEntities(m[1].matched ? m[1].str() : m[2].str());
+// An attribute of a tag's text, quoted, entities decoded; none when the tag has no such attribute.
+std::optional<std::string> attributeOf(const std::string& tag, std::string_view name) {
+    const std::string low = lower(tag);
+    auto space = [&](std::size_t i) { return i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])); };
+    for (std::size_t at = low.find(name); at != std::string::npos; at = low.find(name, at + 1)) {
+        if (at > 0 && !space(at - 1)) continue;
+        std::size_t i = at + name.size();
+        while (space(i)) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (space(i)) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+        const std::size_t close = tag.find(tag[i], i + 1);
+        if (close == std::string::npos) continue;
+        return decodeEntities(tag.substr(i + 1, close - i - 1));
+    }
+    return std::nullopt;
 }
 
 // Room enough under a page for any keyboard: the Chinese one with its candidate bar.
@@ -174,23 +233,21 @@ void WebView::clickLink(const std::string& href) {
 }
 
 bool WebView::submitForm() {
-    static const std::regex form("<form\\b([^>]*)>([\\s\\S]*?)</form\\s*>", std::regex::icase);
-    static const std::regex input("<input\\b([^>]*)>", std::regex::icase);
-    std::smatch f;
-    if (!std::regex_search(html_, f, form)) return false;
+    const auto form = findTag(html_, 0, "form");
+    if (!form) return false;
+    const auto formEnd = findTag(html_, form->end, "/form");
+    if (!formEnd) return false;
     std::string query;
-    const std::string body = f[2].str();
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), input); it != std::sregex_iterator(); ++it) {
-        const std::string tag = (*it)[1].str();
-        const auto name = attributeOf(tag, "name");
+    for (auto t = findTag(html_, form->end, "input"); t && t->begin < formEnd->begin; t = findTag(html_, t->end, "input")) {
+        const auto name = attributeOf(t->attributes, "name");
         if (!name || name->empty()) continue;
-        std::string value = attributeOf(tag, "value").value_or("");
+        std::string value = attributeOf(t->attributes, "value").value_or("");
         if (auto field = formField(*name)) value = field->text();
         query += (query.empty() ? "" : "&") + net::percentEscapeComponent(*name) + "=" + net::percentEscapeComponent(value);
     }
     std::string base = request_.url();
     if (!baseURL_.empty() && (base.empty() || base == "about:blank")) base = baseURL_;
-    std::string action = resolveURL(base, attributeOf(f[1].str(), "action").value_or(""));
+    std::string action = resolveURL(base, attributeOf(form->attributes, "action").value_or(""));
     action = action.substr(0, action.find('#'));
     Entry e;
     e.request = net::URLRequest(action + (action.find('?') == std::string::npos ? "?" : "&") + query);
@@ -385,24 +442,20 @@ void WebView::showPage(const std::string& html) {
 }
 
 std::vector<WebView::Block> WebView::blocksOfHTML(const std::string& html) {
-    // A link with its address and text, or an input with its attributes.
-    static const std::regex element(
-        "<a\\s[^>]*?href\\s*=\\s*(\"([^\"]*)\"|'([^']*)')[^>]*>([\\s\\S]*?)</a\\s*>|<input\\b([^>]*)>", std::regex::icase);
-    const std::string body = std::regex_replace(html, hiddenElements(), "");
+    const std::string body = withoutHiddenElements(html);
     std::vector<Block> out;
-    auto addText = [&](const std::string& part) {
-        std::string t = textOfHTML(part);
+    auto addText = [&](std::size_t from, std::size_t to) {
+        std::string t = textOfHTML(body.substr(from, to - from));
         if (!t.empty()) out.push_back({std::move(t), std::nullopt, std::nullopt});
     };
-    auto from = body.cbegin();
-    for (std::sregex_iterator it(body.begin(), body.end(), element), end; it != end; ++it) {
-        const std::smatch& m = *it;
-        addText(std::string(from, m[0].first));
-        from = m[0].second;
-        if (m[5].matched) {
-            const std::string tag = m[5].str();
-            Input in{lower(attributeOf(tag, "type").value_or("text")), attributeOf(tag, "name").value_or(""),
-                     attributeOf(tag, "value").value_or(""), attributeOf(tag, "placeholder").value_or("")};
+    std::size_t from = 0;
+    bool unclosedLinks = false;
+    for (auto t = nextTag(body, 0); t; t = nextTag(body, t->end)) {
+        if (t->name == "input") {
+            addText(from, t->begin);
+            from = t->end;
+            Input in{lower(attributeOf(t->attributes, "type").value_or("text")), attributeOf(t->attributes, "name").value_or(""),
+                     attributeOf(t->attributes, "value").value_or(""), attributeOf(t->attributes, "placeholder").value_or("")};
             if (in.type.empty()) in.type = "text";
             if (takesText(in.type)) {
                 out.push_back({{}, std::nullopt, std::move(in)});
@@ -413,12 +466,22 @@ std::vector<WebView::Block> WebView::blocksOfHTML(const std::string& html) {
             }
             continue;  // hidden fields and other kinds show nothing
         }
-        std::string text = textOfHTML(m[4].str());
+        if (t->name != "a" || unclosedLinks) continue;
+        const auto href = attributeOf(t->attributes, "href");
+        if (!href) continue;
+        const auto closing = findTag(body, t->end, "/a");
+        if (!closing) {
+            unclosedLinks = true;  // no "</a>" to the end: no later link has one either
+            continue;
+        }
+        addText(from, t->begin);
+        std::string text = textOfHTML(body.substr(t->end, closing->begin - t->end));
         std::replace(text.begin(), text.end(), '\n', ' ');
-        const std::string href = decodeEntities(m[2].matched ? m[2].str() : m[3].str());
-        if (!text.empty()) out.push_back({std::move(text), href, std::nullopt});
+        if (!text.empty()) out.push_back({std::move(text), *href, std::nullopt});
+        from = closing->end;
+        t = closing;
     }
-    addText(std::string(from, body.cend()));
+    addText(from, body.size());
     return out;
 }
 
@@ -431,21 +494,26 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
 }
 
 std::string WebView::titleOfHTML(const std::string& html) {
-    static const std::regex title("<title[^>]*>([\\s\\S]*?)</title\\s*>", std::regex::icase);
-    std::smatch m;
-    if (!std::regex_search(html, m, title)) return {};
-    std::string t = collapse(decodeEntities(m[1].str()));
+    const auto title = findTag(html, 0, "title");
+    const auto closing = title ? findTag(html, title->end, "/title") : std::nullopt;
+    if (!closing) return {};
+    std::string t = collapse(decodeEntities(html.substr(title->end, closing->begin - title->end)));
     std::replace(t.begin(), t.end(), '\n', ' ');
     return t;
 }
 
 std::string WebView::textOfHTML(const std::string& html) {
-    static const std::regex breaks("<(br|/p|/div|/li|/h[1-6]|/tr|/title)[^>]*>", std::regex::icase);
-    static const std::regex tags("<[^>]*>");
-    std::string s = std::regex_replace(html, hiddenElements(), "");
-    s = std::regex_replace(s, breaks, "\n");
-    s = std::regex_replace(s, tags, "");
-    return collapse(decodeEntities(s));
+    static const std::string_view breaks[] = {"br", "/p", "/div", "/li", "/h1", "/h2", "/h3", "/h4", "/h5", "/h6", "/tr", "/title"};
+    const std::string s = withoutHiddenElements(html);
+    std::string out;
+    std::size_t from = 0;
+    for (auto t = nextTag(s, 0); t; t = nextTag(s, t->end)) {
+        out.append(s, from, t->begin - from);
+        if (std::find(std::begin(breaks), std::end(breaks), t->name) != std::end(breaks)) out += '\n';
+        from = t->end;
+    }
+    out.append(s, from, std::string::npos);
+    return collapse(decodeEntities(out));
 }
 
 std::string WebView::resolveURL(const std::string& base, const std::string& href) {
