@@ -185,10 +185,10 @@ tap "流量监控"
 expect "完成设置"
 tap "套餐流量"
 type "500"
-tap 223 188
+tap "确认"
 tap "本月已用"
 type "20"
-tap 223 188
+tap "确认"
 tap "完成设置"
 wait 4
 expectnot "手机重启过，流量统计可能有偏差，手动校准一下吧"
