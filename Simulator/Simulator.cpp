@@ -1,5 +1,6 @@
 #include "Simulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
+#include "Foundation/DateFormatter.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/ISO8601.h"
@@ -308,6 +310,17 @@ bool Simulator::prepareTime(bool virtualClock) {
         if (!start)
             return fail("unreadable time \"" + options_.start + "\" (--start takes ISO 8601, such as 2014-03-09T08:00:00)");
     }
+    // A language code and a region code ("zh_CN", "en_US"): dates the app formats by style follow it.
+    const std::string& l = options_.locale;
+    const std::size_t cut = l.find('_');
+    const std::string language = l.substr(0, cut), region = cut == std::string::npos ? std::string() : l.substr(cut + 1);
+    auto all = [](const std::string& s, char from, char to) {
+        return std::all_of(s.begin(), s.end(), [&](char c) { return c >= from && c <= to; });
+    };
+    if (language.size() < 2 || language.size() > 3 || !all(language, 'a', 'z') ||
+        (cut != std::string::npos && (region.size() != 2 || !all(region, 'A', 'Z'))))
+        return fail("unknown locale \"" + options_.locale + "\" (--locale takes a name such as zh_CN or en_US)");
+    fnd::DateFormatter::setCurrentLocale(options_.locale);
     if (zone) fnd::TimeZone::setSystemTimeZone(*zone);
     if (virtualClock) {
         // A replayable run cannot read the machine's live memory, disk and interface figures: the

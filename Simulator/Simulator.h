@@ -34,6 +34,7 @@ struct SimulatorOptions {
     std::string clock;                           // "real", "virtual" or empty (the mode's default)
     std::string start;                           // ISO 8601 first moment of the virtual clock; empty: now
     std::string timeZone;                        // IANA name of the device's zone; empty: the machine's
+    std::string locale = "zh_CN";                // the phone's region format, as "zh_CN" or "en_US"
     bool services = true;                        // start the loopback services
     std::map<std::string, std::string> servers;  // server name -> base URL
     std::string counters;                        // "real" or "sim" (the default)

@@ -30,6 +30,8 @@ void usage(std::FILE* out) {
                  "  --start TIME        the virtual clock's first moment, ISO 8601 (2014-03-09T08:00:00,\n"
                  "                      local to --tz unless it ends in Z or +HH:MM); not with the real clock\n"
                  "  --tz ZONE           the device's time zone, an IANA name (default: the machine's zone)\n"
+                 "  --locale NAME       the phone's region format, such as zh_CN (the default) or en_US:\n"
+                 "                      the dates the app writes by style follow it\n"
                  "  --counters real|sim the machine's interface counters and boot time, or the simulated\n"
                  "                      device's (wl0, ww0, kept in the home folder; the default)\n"
                  "  --battery real|sim  the machine's battery (the first of /sys/class/power_supply) or the\n"
@@ -141,6 +143,8 @@ int main(int argc, char** argv) {
             if (!value(options.start)) return 2;
         } else if (a == "--tz") {
             if (!value(options.timeZone)) return 2;
+        } else if (a == "--locale") {
+            if (!value(options.locale)) return 2;
         } else if (a == "--counters") {
             if (!value(options.counters)) return 2;
         } else if (a == "--battery") {

@@ -18,6 +18,7 @@
 namespace {
 using State = AccountLoginState;
 constexpr double kKeyboardRoom = 216;
+constexpr double kFormTop = 44;
 }  // namespace
 
 UCChangePasswordController::LegacyPasswordChange& UCChangePasswordController::legacyPasswordChange() {
@@ -37,14 +38,16 @@ void UCChangePasswordController::viewDidLoad() {
     ui::View& root = *view();
     sv_ = std::make_shared<ui::ScrollView>(root.bounds());
     root.addSubview(sv_);
-    tv_ = std::make_shared<ui::TableView>(ui::Rect(15, 14, 290, 138), ui::TableViewStyle::Plain);
+    // The form starts below the strip where a refusal is told (36 points at the top of the screen),
+    // so the message never lies over the old password's row.
+    tv_ = std::make_shared<ui::TableView>(ui::Rect(15, kFormTop, 290, 138), ui::TableViewStyle::Plain);
     dressFormTable(*tv_);
     sv_->addSubview(tv_);
-    btnSubmit_ = uclook::makeActionButton(ui::Rect(15, 167, 290, 36), UCText("submit new password"));
+    btnSubmit_ = uclook::makeActionButton(ui::Rect(15, kFormTop + 153, 290, 36), UCText("submit new password"));
     btnSubmit_->setBackgroundImage(kit::stretchable(ui::Image::imageNamed("backup_button_click.png"), 5, 0));
     btnSubmit_->addTarget(this, [this] { buttonTouchUpInside(); }, ui::ControlEventTouchUpInside);
     sv_->addSubview(btnSubmit_);
-    sv_->setContentSize({320, 205});
+    sv_->setContentSize({320, kFormTop + 191});
 }
 
 void UCChangePasswordController::viewWillAppear(bool animated) {

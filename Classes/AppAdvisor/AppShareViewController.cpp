@@ -20,7 +20,7 @@ std::string AppShareViewController::postedText(const std::string& typed) const {
 
 std::optional<std::string> AppShareViewController::authorisedText() const {
     if (!appInfo_) return std::nullopt;
-    return "分享软件 " + appInfo_->name + "，分享自iPhone版 @VeltoMorvane 的限免推荐，赶快来下载吧";
+    return "分享软件 " + appInfo_->name + "，分享自iPhone版 @Halvern 的限免推荐，赶快来下载吧";
 }
 
 void AppShareViewController::viewDidLoad() {

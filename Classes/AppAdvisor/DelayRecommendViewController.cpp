@@ -30,7 +30,9 @@ DelayRecommendViewController::DelayRecommendViewController() {
     datePickerView_->dateArray() = {dayFormatter().stringFromDate(fnd::Clock::now())};
     datePickerView_->reloadData();
     datePickerView_->setSelection(0, false);
-    delayAppView_ = std::make_shared<DelayAppTabView>(tall ? ui::Rect(0, 20, 320, 400) : ui::Rect(0, 15, 320, 320));
+    // The cards begin below the 32-point date strip: a card's frame picture lies 10 points into its
+    // page, so the pager starts 24 points down on both screens (its last 10 stay clear of the dots).
+    delayAppView_ = std::make_shared<DelayAppTabView>(tall ? ui::Rect(0, 24, 320, 400) : ui::Rect(0, 24, 320, 320));
     delayAppView_->setDelegate(this);
     pageControl_ = std::make_shared<XMPageControl>(ui::Rect(0, tall ? 420 : 344, 320, 20));
     pageControl_->addTarget(this, [this] { changePage(); }, ui::ControlEventValueChanged);
@@ -139,7 +141,10 @@ void DelayRecommendViewController::downloadList(bool cancel, int state, int page
 }
 
 void DelayRecommendViewController::requestFinished(TBInterface&, const TBRequest& request) {
-    auto reply = request.statusCode == 200 ? TBInterface::AnalysisJsonForGetAppInfoList(request.responseString) : std::nullopt;
+    // A reply that does not read is a failed load, not an empty list: what is shown stays.
+    auto reply = request.statusCode == 200 && TBInterface::readsAsReply(request.responseString)
+                     ? TBInterface::AnalysisJsonForGetAppInfoList(request.responseString)
+                     : std::nullopt;
     if (!reply) return doNetWorkError();
     const bool empty = reply->empty() || TBInterface::isEmptyMarker(*reply);
     if (urlState_ == FirstPage) {

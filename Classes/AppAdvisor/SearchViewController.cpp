@@ -50,6 +50,8 @@ SearchViewController::SearchViewController() {
 
 SearchViewController::~SearchViewController() {
     tbInterface_->cancelRequest();
+    // A search cancelled here never answers, so the status bar's spinner stops with the screen.
+    showNetworkActivity(false);
     searchBar_->setDelegate(nullptr);
     for (auto* t : {searchLoglistView_.get(), appListTableView_.get()}) {
         t->setDataSource(nullptr);
@@ -114,7 +116,7 @@ void SearchViewController::switchState(unsigned state) {
             searchLoglistView_->setHidden(true);
             loadingView_->stopAnimating();
             errorView_->setHidden(false);
-            ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+            showNetworkActivity(false);
             break;
         case Log:
             appListTableView_->setHidden(true);
@@ -164,14 +166,22 @@ void SearchViewController::searchBarTextDidChange(ui::SearchBar&, const std::str
     if (text.empty()) switchState(Log);
 }
 
+void SearchViewController::showNetworkActivity(bool on) {
+    // Only the spinner this screen started is stopped by it: another screen's stays as it was.
+    if (on == spinning_) return;
+    spinning_ = on;
+    ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(on);
+}
+
 void SearchViewController::request() {
-    ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
+    showNetworkActivity(true);
     std::string keyword = searchBar_->text();
     const auto first = keyword.find_first_not_of(" \t"), last = keyword.find_last_not_of(" \t");
     keyword = first == std::string::npos ? std::string() : keyword.substr(first, last - first + 1);
     // At most 100 UTF-16 units, never half of a character outside the basic plane.
     keyword = fnd::text::prefixUtf16(keyword, kKeywordLength);
     if (keyword.empty()) {
+        showNetworkActivity(false);
         switchState(hostReachable() ? Log : Error);
         return;
     }
@@ -191,6 +201,7 @@ void SearchViewController::downloadList(bool cancel, int state, int page) {
 
 void SearchViewController::requestFinished(TBInterface&, const TBRequest& request) {
     showMoreBtn_->moreIndicator().stopAnimating();
+    showNetworkActivity(false);
     if (request.statusCode != 200) return switchState(Error);
     auto reply = TBInterface::AnalysisJsonForGetSearchAppList(request.responseString);
     if (urlState_ == NewSearch) {
@@ -215,6 +226,7 @@ void SearchViewController::requestFinished(TBInterface&, const TBRequest& reques
 
 void SearchViewController::requestFailed(TBInterface&, const TBRequest&) {
     showMoreBtn_->moreIndicator().stopAnimating();
+    showNetworkActivity(false);
     if (urlState_ == NewSearch) switchState(Error);
     searchLoglistView_->reloadData();
 }

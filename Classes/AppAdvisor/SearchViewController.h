@@ -79,6 +79,7 @@ public:
     unsigned viewState() const { return viewState_; }
 
 private:
+    void showNetworkActivity(bool on);
     bool hostReachable() const;
 
     std::shared_ptr<ui::SearchBar> searchBar_;
@@ -93,4 +94,5 @@ private:
     std::shared_ptr<ui::AlertView> alertView_;
     int urlState_ = NewSearch;
     unsigned viewState_ = Log;
+    bool spinning_ = false;  // the status bar's network spinner is this screen's
 };

@@ -114,6 +114,11 @@ ListReply<AppList> TBInterface::AnalysisJsonForGetSearchAppList(std::string_view
                              [](AppList& r, const fnd::Value& d) { r.setAppList(d); });
 }
 
+bool TBInterface::readsAsReply(std::string_view body) {
+    const auto json = net::JSON::parse(body);
+    return json && json->isDictionary();
+}
+
 ListReply<AppInfoList> TBInterface::AnalysisJsonForGetAppInfoList(std::string_view body) {
     return readList<AppInfoList>(body, "get_daily_recommend_list_response", "daily_recommend_list",
                                  [](AppInfoList& r, const fnd::Value& d) { r.setAppInfoList(d); });

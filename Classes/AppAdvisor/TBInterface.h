@@ -71,6 +71,9 @@ public:
     static std::optional<fnd::Array> AnalysisJsonForGetHotWordsList(std::string_view body);
     // Nothing (failed, or no "app_info"), a null record (the reply is marked empty), or the record.
     static std::optional<std::shared_ptr<AppInfo>> AnalysisJsonForGetAppInfo(std::string_view body);
+    // Whether a body reads as a reply object at all: the list readers take one that does not as the
+    // empty marker, which a screen that keeps its list on a failed load tells apart this way.
+    static bool readsAsReply(std::string_view body);
     template <class T>
     static bool isEmptyMarker(const Records<T>& list) {
         return !list.empty() && !list.front();

@@ -21,7 +21,9 @@
 
 namespace {
 constexpr int kUsageEvents[] = {19010, 19020, 19030, 19040};
-constexpr double kTabWidth = 80;
+constexpr double kTabWidth = 80, kMaskWidth = 64;
+// The selection's green block, centred in its tab's 80-point slot under the tab's picture.
+ui::Rect maskFrame(int index) { return ui::Rect(kTabWidth * index + (kTabWidth - kMaskWidth) / 2, 0, kMaskWidth, 49); }
 }  // namespace
 
 CallIntercepterController::CallIntercepterController() {
@@ -52,7 +54,7 @@ void CallIntercepterController::viewDidLoad() {
     bar.addSubview(std::make_shared<ui::ImageView>(ui::Image::imageNamed("tabbar_background.png")));
     bar.subviews().back()->setFrame(ui::Rect(0, 0, 320, 49));
     selectItemMask_ = std::make_shared<ui::ImageView>(ui::Image::imageNamed("tabbar_click.png"));
-    selectItemMask_->setFrame(ui::Rect(kTabWidth * highlighted_, 0, 64, 49));
+    selectItemMask_->setFrame(maskFrame(highlighted_));
     bar.addSubview(selectItemMask_);
     for (unsigned i = 0; i < tabs.size(); ++i) {
         auto item = std::make_shared<TabImage>(ui::Rect(kTabWidth * i, 2, kTabWidth, 49), i);
@@ -116,7 +118,7 @@ void CallIntercepterController::viewWillDisappear(bool animated) {
 void CallIntercepterController::tabBarDidSelectItemManually(int index) {
     highlighted_ = index;
     if (selectItemMask_) {
-        ui::View::animate(0.3, [&] { selectItemMask_->setFrame(ui::Rect(kTabWidth * index, 0, 64, 49)); });
+        ui::View::animate(0.3, [&] { selectItemMask_->setFrame(maskFrame(index)); });
     }
     for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->setSelected(int(i) == index);
     if (index >= 0 && index < int(std::size(kUsageEvents))) countEvent(kUsageEvents[index]);

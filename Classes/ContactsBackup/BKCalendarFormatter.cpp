@@ -49,7 +49,7 @@ BKCalendarFormatter& BKCalendarFormatter::sharedBKCalendarFormatter() {
 }
 
 BKCalendarFormatter::BKCalendarFormatter() {
-    store_ = dev::EventStore::create();
+    store_ = watchedStore();
     dev::EventStore::requestAccess([this](bool) {
         std::lock_guard g(lock_);
         replaceStore();
@@ -59,8 +59,17 @@ BKCalendarFormatter::BKCalendarFormatter() {
     updateEventsCount();
 }
 
+std::shared_ptr<dev::EventStore> BKCalendarFormatter::watchedStore() {
+    auto st = dev::EventStore::create();
+    // A wipe removes events one by one: the changes before the count starts share it.
+    st->registerChangeCallback([this] {
+        if (!recountAsked_.exchange(true)) updateEventsCount();
+    });
+    return st;
+}
+
 void BKCalendarFormatter::replaceStore() {
-    auto fresh = dev::EventStore::create();
+    auto fresh = watchedStore();
     std::lock_guard g(storeLock_);
     store_ = std::move(fresh);
 }
@@ -117,6 +126,7 @@ void BKCalendarFormatter::updateEventsCount() {
     GlobalDictionary::setObject(fnd::Value(true), kCountingKey);
     fnd::DispatchQueue::global()->async([this] {
         std::lock_guard g(lock_);
+        recountAsked_ = false;
         getAllEventsWithCalendars(nullptr, false, true);
     });
 }

@@ -112,6 +112,9 @@ public:
 private:
     BKCalendarFormatter();
     void replaceStore();
+    // A store handle whose changes (this app's, another app's, a reset of the device) start a new
+    // count, so that the count shown follows the device as the contact count does.
+    std::shared_ptr<dev::EventStore> watchedStore();
 
     mutable std::mutex lock_;          // held by a backup, a restore and a count
     mutable std::mutex storeLock_;     // guards store_ alone
@@ -120,4 +123,5 @@ private:
     BKCalendarFormatterDelegate* delegate_ = nullptr;
     std::atomic<std::uint32_t> eventsCount_{0};
     std::atomic<std::uint32_t> eventInsert_{0};
+    std::atomic<bool> recountAsked_{false};  // a count for a change waits to start
 };

@@ -18,6 +18,7 @@
 #include "Device/SystemVersion.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/DateFormatter.h"
+#include "Foundation/DispatchQueue.h"
 #include "Foundation/Format.h"
 #include "Foundation/NotificationCenter.h"
 #include "TrelvaneWorks/CustomAlertView.h"
@@ -50,6 +51,7 @@ ContactsViewController::ContactsViewController() = default;
 
 ContactsViewController::~ContactsViewController() {
     fnd::NotificationCenter::defaultCenter().removeObserversFor(this);
+    watchContacts(false);
     if (tvBackupInfo_) tvBackupInfo_->setDataSource(nullptr), tvBackupInfo_->setDelegate(nullptr);
     if (auto* actions = actionTable()) actions->setDataSource(nullptr), actions->setDelegate(nullptr);
 }
@@ -94,6 +96,7 @@ void ContactsViewController::viewWillAppear(bool animated) {
     fnd::NotificationCenter::defaultCenter().removeObserversFor(this);
     fnd::NotificationCenter::defaultCenter().addObserverFor(this, "CalendarEventsCountDone", nullptr,
                                                             [this](const fnd::Notification&) { applicationBecomeActive(); });
+    watchContacts(true);
     if (auto* nav = dynamic_cast<NavigationController*>(navigationController())) {
         nav->setNavigationBarHidden(false, false);
         nav->setTitle(localizedString("ContactsBackup"));
@@ -109,6 +112,20 @@ void ContactsViewController::viewWillDisappear(bool animated) {
         nav->setRightButton(nullptr, false);
     }
     fnd::NotificationCenter::defaultCenter().removeObserversFor(this);
+    watchContacts(false);
+}
+
+void ContactsViewController::watchContacts(bool on) {
+    if (book_ && bookToken_ >= 0) book_->unregisterExternalChangeCallback(bookToken_);
+    book_.reset();
+    bookToken_ = -1;
+    if (!on || !(book_ = dev::AddressBook::create())) return;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    bookToken_ = book_->registerExternalChangeCallback([weak] {
+        fnd::DispatchQueue::main()->async([weak] {
+            if (auto self = std::static_pointer_cast<ContactsViewController>(weak.lock())) self->applicationBecomeActive();
+        });
+    });
 }
 
 void ContactsViewController::applicationBecomeActive() {
@@ -212,7 +229,8 @@ std::shared_ptr<ui::TableViewCell> ContactsViewController::actionCell(ui::TableV
         }
         cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
         cell->setBackgroundView(nullptr);
-        auto mark = std::make_shared<LoginMarkView>(ui::Rect(235, 14, 65, 30));
+        // Inside the row, ending where the other rows' chevrons end, not at the panel's edge.
+        auto mark = std::make_shared<LoginMarkView>(ui::Rect(225, 14, 65, 30));
         mark->setTag(kLoginMarkTag);
         mark->setLogin(loggedIn);
         cell->contentView().addSubview(mark);

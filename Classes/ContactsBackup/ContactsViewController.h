@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace dev {
+class AddressBook;
+}
+
 #include "UI/TableView.h"
 #include "UI/ViewController.h"
 
@@ -62,5 +66,10 @@ private:
     std::shared_ptr<ui::TableViewCell> infoCell(ui::TableView& table, int row);
     std::shared_ptr<ui::TableViewCell> actionCell(ui::TableView& table, int row);
 
+    // While the home is shown, a change of the device's contacts redraws the counts at once.
+    void watchContacts(bool on);
+
     std::shared_ptr<ui::TableView> tvBackupInfo_;
+    std::shared_ptr<dev::AddressBook> book_;
+    int bookToken_ = -1;
 };

@@ -214,7 +214,7 @@ void AboutViewController::userExperience(const std::string& latest, const std::s
     else if (versionNumber(current) < versionNumber(latest))
         return;  // the update alert of the check is on screen
     else
-        message = "您当前使用的VeltoMorvane是最新的版本。";
+        message = "您当前使用的Halvern是最新的版本。";
     auto* nav = navigationController();
     if (!nav || nav->topViewController() != this) return;
     auto alert = std::make_shared<ui::AlertView>(homeText("Upgrade Info"), message, nullptr, homeText("I understand"));

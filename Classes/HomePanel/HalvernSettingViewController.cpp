@@ -184,8 +184,8 @@ void HalvernSettingViewController::switchShowRegistrationLocation(ui::Switch& s)
         return;
     }
     auto alert = std::make_shared<ui::AlertView>(
-        "VeltoMorvane提醒",
-        "显示来电归属地，需要开启VeltoMorvane访问通讯录的权限，请前往“设置”->“隐私”->“通讯录”启用VeltoMorvane的访问权限！",
+        "Halvern提醒",
+        "显示来电归属地，需要开启Halvern访问通讯录的权限，请前往“设置”->“隐私”->“通讯录”启用Halvern的访问权限！",
         nullptr, homeText("I Know"));
     alert->show();
     s.setOn(false, true);

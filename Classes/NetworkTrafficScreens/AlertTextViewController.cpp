@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 #include "Foundation/Bundle.h"
 #include "Foundation/Text.h"
@@ -62,6 +63,14 @@ AlertTextViewController::AlertTextViewController() {
     if (cancelImage && confirmImage) {
         cancleBtn_->setBackgroundImage(cancelImage);
         confirmBtn_->setBackgroundImage(confirmImage);
+    }
+    // The words are the string table's, drawn over the pictures, so that they read in the phone's
+    // language and the screen check sees them.
+    for (auto& [button, key, colour] : {std::tuple{cancleBtn_.get(), "Cancel", ui::Color::rgb255(0x4D, 0x54, 0x63)},
+                                        std::tuple{confirmBtn_.get(), "Confirm", ui::Color::whiteColor()}}) {
+        button->setTitle(fnd::localizedString(key));
+        button->setTitleColor(colour);
+        button->titleLabel().setFont(ui::Font::systemFontOfSize(16));
     }
     cancleBtn_->addTarget(this, [this] { cancleBtnDidTapped(); }, ui::ControlEventTouchUpInside);
     confirmBtn_->addTarget(this, [this] { confirmBtnDidTapped(); }, ui::ControlEventTouchUpInside);

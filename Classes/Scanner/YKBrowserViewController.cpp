@@ -159,11 +159,15 @@ void YKBrowserViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& s
 
 void YKBrowserViewController::cancelWeb() {
     if (!webView_->isLoading()) return;
+    tellSiteUnavailable();
+    activityIndicator_->stopAnimating();
+    updateToolbar();
+}
+
+void YKBrowserViewController::tellSiteUnavailable() {
     if (alert_) alert_->dismissUnheard();
     alert_ = std::make_shared<ui::AlertView>(YKText("Cannot open page"), YKText("Site unavailable"), nullptr, YKText("OK"));
     alert_->show();
-    activityIndicator_->stopAnimating();
-    updateToolbar();
 }
 
 std::optional<bool> YKBrowserViewController::shouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request,
@@ -183,9 +187,14 @@ void YKBrowserViewController::webViewDidFinishLoad(ui::WebView& webView) {
     updateToolbar();
 }
 
-void YKBrowserViewController::didFailLoadWithError(ui::WebView&, const net::Error&) {
+void YKBrowserViewController::didFailLoadWithError(ui::WebView&, const net::Error& error) {
     activityIndicator_->stopAnimating();
     updateToolbar();
+    // A page that cannot be had says so, rather than leave "loading" over an empty page; a load
+    // the user stopped is no failure.
+    if (error.code == net::Error::Cancelled) return;
+    if (webView_->stringByEvaluatingJavaScriptFromString("document.title").empty()) navView_->setTitle(YKText("Cannot open page"));
+    tellSiteUnavailable();
 }
 
 void YKBrowserViewController::closeYKWebBrowseTips(YKWebBrowseTips*) {

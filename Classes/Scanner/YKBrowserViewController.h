@@ -65,6 +65,8 @@ public:
     ui::BarButtonItem& forwardButton() const { return *forwardButton_; }
 
 private:
+    // The alert that says the site cannot be reached now.
+    void tellSiteUnavailable();
     ui::Rect bannerShownFrame() const;
     ui::Rect bannerParkedFrame() const;
 

@@ -140,7 +140,11 @@ void CaptureSession::State::tick() {
         std::lock_guard g(mu);
         if (!input) return;
         auto pictures = picturesOf(input->uniqueID);
-        if (!pictures || pictures->empty()) return;
+        if (!pictures || pictures->empty()) {
+            // Nothing before the lens (or no lens): a preview shows no picture, not the last one.
+            latest.reset();
+            return;
+        }
         picture = (*pictures)[next % pictures->size()];
         frame = CameraFrame{next++, fnd::Clock::monotonic(), picture->path(), picture->bytes(), nullptr};
         latest = frame;

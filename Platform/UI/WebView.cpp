@@ -4,16 +4,18 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
+#include "Foundation/Bundle.h"
 #include "Foundation/RunLoop.h"
 #include "Net/URLConnection.h"
 #include "Net/URLEscape.h"
 #include "UI/Application.h"
 #include "UI/Button.h"
+#include "UI/Keyboard.h"
 #include "UI/Label.h"
 #include "UI/ScrollView.h"
+#include "UI/TextField.h"
 
 namespace ui {
 
@@ -62,10 +64,59 @@ std::string decodeEntities(const std::string& s) {
     return out;
 }
 
-// Elements whose content a page does not show.
-const std::regex& hiddenElements() {
-    static const std::regex hidden("<(script|style|head)[^>]*>[\\s\\S]*?</\\1\\s*>", std::regex::icase);
-    return hidden;
+// A tag of the page: where it begins and where it ends (past its '>'), its name in lower case ("a",
+// "/a", "input") and the text between its name and its '>'. The page is scanned by hand, not with
+// regular expressions, whose matching recurses once a character and so overflows the stack on long
+// pages.
+struct Tag {
+    std::size_t begin = 0, end = 0;
+    std::string name, attributes;
+};
+
+// The next tag at or after `from`; none when no '<' followed by a letter, '/' or '!' is closed by a
+// '>' (what is left is text).
+std::optional<Tag> nextTag(const std::string& s, std::size_t from) {
+    for (std::size_t at = s.find('<', from); at != std::string::npos; at = s.find('<', at + 1)) {
+        const std::size_t nameAt = at + 1;
+        if (nameAt >= s.size()) return std::nullopt;
+        const unsigned char first = static_cast<unsigned char>(s[nameAt]);
+        if (!std::isalpha(first) && first != '/' && first != '!') continue;
+        std::size_t nameEnd = nameAt + 1;
+        while (nameEnd < s.size() && (std::isalnum(static_cast<unsigned char>(s[nameEnd])) || s[nameEnd] == '-')) ++nameEnd;
+        const std::size_t close = s.find('>', nameEnd);
+        if (close == std::string::npos) return std::nullopt;
+        return Tag{at, close + 1, lower(s.substr(nameAt, nameEnd - nameAt)), s.substr(nameEnd, close - nameEnd)};
+    }
+    return std::nullopt;
+}
+
+// The first tag named `name` at or after `from`.
+std::optional<Tag> findTag(const std::string& s, std::size_t from, std::string_view name) {
+    for (auto t = nextTag(s, from); t; t = nextTag(s, t->end))
+        if (t->name == name) return t;
+    return std::nullopt;
+}
+
+// The page without the elements whose content it does not show (scripts, styles, the head).
+std::string withoutHiddenElements(const std::string& html) {
+    std::string out;
+    std::size_t from = 0;
+    // Once a closing tag is missing to the end, later openings of that name need not look again.
+    std::vector<std::string> unclosed;
+    for (auto t = nextTag(html, 0); t; t = nextTag(html, t->end)) {
+        if (t->name != "script" && t->name != "style" && t->name != "head") continue;
+        if (std::find(unclosed.begin(), unclosed.end(), t->name) != unclosed.end()) continue;
+        auto closing = findTag(html, t->end, "/" + t->name);
+        if (!closing) {
+            unclosed.push_back(t->name);
+            continue;
+        }
+        out.append(html, from, t->begin - from);
+        from = closing->end;
+        t = closing;
+    }
+    out.append(html, from, std::string::npos);
+    return out;
 }
 
 std::string collapse(const std::string& s) {
@@ -90,6 +141,34 @@ std::string collapse(const std::string& s) {
     return out;
 }
 
+// An attribute of a tag's text, quoted, entities decoded; none when the tag has no such attribute.
+std::optional<std::string> attributeOf(const std::string& tag, std::string_view name) {
+    const std::string low = lower(tag);
+    auto space = [&](std::size_t i) { return i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])); };
+    for (std::size_t at = low.find(name); at != std::string::npos; at = low.find(name, at + 1)) {
+        if (at > 0 && !space(at - 1)) continue;
+        std::size_t i = at + name.size();
+        while (space(i)) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (space(i)) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+        const std::size_t close = tag.find(tag[i], i + 1);
+        if (close == std::string::npos) continue;
+        return decodeEntities(tag.substr(i + 1, close - i - 1));
+    }
+    return std::nullopt;
+}
+
+// Room enough under a page for any keyboard: the Chinese one with its candidate bar.
+constexpr double kTallestKeyboard = 252;
+
+// Inputs that take typed text, as a browser shows them.
+bool takesText(const std::string& type) {
+    return type == "text" || type == "tel" || type == "email" || type == "number" || type == "password" ||
+           type == "search" || type == "url";
+}
+
 }  // namespace
 
 WebView::WebView() : WebView(Rect()) {}
@@ -111,12 +190,23 @@ void WebView::layoutSubviews() {
     const double w = std::max(0.0, b.width() - 16);
     double y = 8;
     for (auto& block : blocks_) {
-        const bool link = dynamic_cast<Button*>(block.get()) != nullptr;
-        const double h = link ? 44 : block->sizeThatFits({w, 100000}).height;
+        const bool button = dynamic_cast<Button*>(block.get()) != nullptr;
+        const bool field = dynamic_cast<TextField*>(block.get()) != nullptr;
+        const double h = button ? 44 : field ? 32 : block->sizeThatFits({w, 100000}).height;
         block->setFrame(Rect(8, y, w, h));
-        y += h + (link ? 0 : 4);
+        y += h + (button ? 0 : 4);
     }
-    scroll_->setContentSize({b.width(), std::max(b.height(), y + 8)});
+    const Size content{b.width(), std::max(b.height(), y + 8) + keyboardRoom_};
+    scroll_->setContentSize(content);
+    const double bottom = std::max(0.0, content.height - b.height());
+    if (scroll_->contentOffset().y > bottom) scroll_->setContentOffset({0, bottom});
+}
+
+void WebView::revealField(TextField& field) {
+    keyboardRoom_ = std::max(kTallestKeyboard, Keyboard::shared().height());
+    layoutSubviews();
+    const double bottom = std::max(0.0, scroll_->contentSize().height - bounds().height());
+    scroll_->setContentOffset({0, std::clamp(field.frame().y() - 8, 0.0, bottom)});
 }
 
 void WebView::loadRequest(const net::URLRequest& request) {
@@ -143,33 +233,32 @@ void WebView::clickLink(const std::string& href) {
 }
 
 bool WebView::submitForm() {
-    static const std::regex form("<form\\b([^>]*)>([\\s\\S]*?)</form\\s*>", std::regex::icase);
-    static const std::regex input("<input\\b([^>]*)>", std::regex::icase);
-    auto attribute = [](const std::string& tag, const char* name) -> std::optional<std::string> {
-        const std::regex a(std::string("\\b") + name + "\\s*=\\s*\"([^\"]*)\"", std::regex::icase);
-        std::smatch m;
-        if (!std::regex_search(tag, m, a)) return std::nullopt;
-        return decodeEntities(m[1].str());
-    };
-    std::smatch f;
-    if (!std::regex_search(html_, f, form)) return false;
+    const auto form = findTag(html_, 0, "form");
+    if (!form) return false;
+    const auto formEnd = findTag(html_, form->end, "/form");
+    if (!formEnd) return false;
     std::string query;
-    const std::string body = f[2].str();
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), input); it != std::sregex_iterator(); ++it) {
-        const std::string tag = (*it)[1].str();
-        const auto name = attribute(tag, "name");
+    for (auto t = findTag(html_, form->end, "input"); t && t->begin < formEnd->begin; t = findTag(html_, t->end, "input")) {
+        const auto name = attributeOf(t->attributes, "name");
         if (!name || name->empty()) continue;
-        query += (query.empty() ? "" : "&") + net::percentEscapeComponent(*name) + "=" +
-                 net::percentEscapeComponent(attribute(tag, "value").value_or(""));
+        std::string value = attributeOf(t->attributes, "value").value_or("");
+        if (auto field = formField(*name)) value = field->text();
+        query += (query.empty() ? "" : "&") + net::percentEscapeComponent(*name) + "=" + net::percentEscapeComponent(value);
     }
     std::string base = request_.url();
     if (!baseURL_.empty() && (base.empty() || base == "about:blank")) base = baseURL_;
-    std::string action = resolveURL(base, attribute(f[1].str(), "action").value_or(""));
+    std::string action = resolveURL(base, attributeOf(form->attributes, "action").value_or(""));
     action = action.substr(0, action.find('#'));
     Entry e;
     e.request = net::URLRequest(action + (action.find('?') == std::string::npos ? "?" : "&") + query);
     navigate(e, WebViewNavigationType::FormSubmitted, true);
     return true;
+}
+
+std::shared_ptr<TextField> WebView::formField(const std::string& name) const {
+    for (const auto& [n, field] : fields_)
+        if (n == name) return field;
+    return nullptr;
 }
 
 void WebView::navigate(const Entry& entry, WebViewNavigationType type, bool addToHistory) {
@@ -287,9 +376,46 @@ void WebView::showPage(const std::string& html) {
     for (auto& block : blocks_) block->removeFromSuperview();
     blocks_.clear();
     links_.clear();
+    fields_.clear();
     pageText_ = textOfHTML(html);
+    std::weak_ptr<View> weak = weak_from_this();
     for (const Block& b : blocksOfHTML(html)) {
-        if (b.href) {
+        if (b.input && takesText(b.input->type)) {
+            auto field = std::make_shared<TextField>();
+            field->setBorderStyle(TextBorderStyle::RoundedRect);
+            field->setFont(Font::systemFontOfSize(16));
+            field->contentVerticalAlignment = ContentVerticalAlignment::Center;
+            field->setText(b.input->value);
+            field->setPlaceholder(b.input->placeholder);
+            field->setSecureTextEntry(b.input->type == "password");
+            if (b.input->type == "tel" || b.input->type == "number") field->setKeyboardType(KeyboardType::NumberPad);
+            // The return key puts the keyboard away.
+            field->addTarget(this, [] {}, ControlEventEditingDidEndOnExit);
+            // As a browser does, the page makes room for the keyboard and brings the field being
+            // edited to the top of the view, above the keyboard; the room goes with the keyboard.
+            std::weak_ptr<TextField> weakField = field;
+            field->addTarget(this, [weak, weakField] {
+                auto w = std::static_pointer_cast<WebView>(weak.lock());
+                auto f = weakField.lock();
+                if (w && f) w->revealField(*f);
+            }, ControlEventEditingDidBegin);
+            field->addTarget(this, [weak] {
+                if (auto w = std::static_pointer_cast<WebView>(weak.lock())) w->keyboardRoom_ = 0, w->layoutSubviews();
+            }, ControlEventEditingDidEnd);
+            if (!b.input->name.empty()) fields_.emplace_back(b.input->name, field);
+            blocks_.push_back(field);
+        } else if (b.input) {
+            auto button = std::make_shared<Button>(ButtonType::Custom);
+            button->setTitle(b.text);
+            button->setTitleColor(Color::whiteColor());
+            button->titleLabel().setFont(Font::systemFontOfSize(16));
+            button->setBackgroundColor(Color(0, 0.33, 0.8));
+            button->layer().setCornerRadius(6);
+            button->addTarget(this, [weak] {
+                if (auto w = std::static_pointer_cast<WebView>(weak.lock())) w->submitForm();
+            }, ControlEventTouchUpInside);
+            blocks_.push_back(button);
+        } else if (b.href) {
             links_.push_back({b.text, *b.href});
             auto button = std::make_shared<Button>(ButtonType::Custom);
             button->setTitle(b.text);
@@ -298,7 +424,6 @@ void WebView::showPage(const std::string& html) {
             button->titleLabel().setFont(Font::systemFontOfSize(16));
             button->contentHorizontalAlignment = ContentHorizontalAlignment::Left;
             const std::string href = *b.href;
-            std::weak_ptr<View> weak = weak_from_this();
             button->addTarget(this, [weak, href] {
                 if (auto w = std::static_pointer_cast<WebView>(weak.lock())) w->clickLink(href);
             }, ControlEventTouchUpInside);
@@ -317,24 +442,46 @@ void WebView::showPage(const std::string& html) {
 }
 
 std::vector<WebView::Block> WebView::blocksOfHTML(const std::string& html) {
-    static const std::regex anchor("<a\\s[^>]*?href\\s*=\\s*(\"([^\"]*)\"|'([^']*)')[^>]*>([\\s\\S]*?)</a\\s*>", std::regex::icase);
-    const std::string body = std::regex_replace(html, hiddenElements(), "");
+    const std::string body = withoutHiddenElements(html);
     std::vector<Block> out;
-    auto addText = [&](const std::string& part) {
-        std::string t = textOfHTML(part);
-        if (!t.empty()) out.push_back({std::move(t), std::nullopt});
+    auto addText = [&](std::size_t from, std::size_t to) {
+        std::string t = textOfHTML(body.substr(from, to - from));
+        if (!t.empty()) out.push_back({std::move(t), std::nullopt, std::nullopt});
     };
-    auto from = body.cbegin();
-    for (std::sregex_iterator it(body.begin(), body.end(), anchor), end; it != end; ++it) {
-        const std::smatch& m = *it;
-        addText(std::string(from, m[0].first));
-        std::string text = textOfHTML(m[4].str());
+    std::size_t from = 0;
+    bool unclosedLinks = false;
+    for (auto t = nextTag(body, 0); t; t = nextTag(body, t->end)) {
+        if (t->name == "input") {
+            addText(from, t->begin);
+            from = t->end;
+            Input in{lower(attributeOf(t->attributes, "type").value_or("text")), attributeOf(t->attributes, "name").value_or(""),
+                     attributeOf(t->attributes, "value").value_or(""), attributeOf(t->attributes, "placeholder").value_or("")};
+            if (in.type.empty()) in.type = "text";
+            if (takesText(in.type)) {
+                out.push_back({{}, std::nullopt, std::move(in)});
+            } else if (in.type == "submit") {
+                // A browser titles a submit button without a value in the phone's language.
+                std::string title = in.value.empty() ? fnd::localizedString("Submit") : in.value;
+                out.push_back({std::move(title), std::nullopt, std::move(in)});
+            }
+            continue;  // hidden fields and other kinds show nothing
+        }
+        if (t->name != "a" || unclosedLinks) continue;
+        const auto href = attributeOf(t->attributes, "href");
+        if (!href) continue;
+        const auto closing = findTag(body, t->end, "/a");
+        if (!closing) {
+            unclosedLinks = true;  // no "</a>" to the end: no later link has one either
+            continue;
+        }
+        addText(from, t->begin);
+        std::string text = textOfHTML(body.substr(t->end, closing->begin - t->end));
         std::replace(text.begin(), text.end(), '\n', ' ');
-        const std::string href = decodeEntities(m[2].matched ? m[2].str() : m[3].str());
-        if (!text.empty()) out.push_back({std::move(text), href});
-        from = m[0].second;
+        if (!text.empty()) out.push_back({std::move(text), *href, std::nullopt});
+        from = closing->end;
+        t = closing;
     }
-    addText(std::string(from, body.cend()));
+    addText(from, body.size());
     return out;
 }
 
@@ -347,21 +494,26 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
 }
 
 std::string WebView::titleOfHTML(const std::string& html) {
-    static const std::regex title("<title[^>]*>([\\s\\S]*?)</title\\s*>", std::regex::icase);
-    std::smatch m;
-    if (!std::regex_search(html, m, title)) return {};
-    std::string t = collapse(decodeEntities(m[1].str()));
+    const auto title = findTag(html, 0, "title");
+    const auto closing = title ? findTag(html, title->end, "/title") : std::nullopt;
+    if (!closing) return {};
+    std::string t = collapse(decodeEntities(html.substr(title->end, closing->begin - title->end)));
     std::replace(t.begin(), t.end(), '\n', ' ');
     return t;
 }
 
 std::string WebView::textOfHTML(const std::string& html) {
-    static const std::regex breaks("<(br|/p|/div|/li|/h[1-6]|/tr|/title)[^>]*>", std::regex::icase);
-    static const std::regex tags("<[^>]*>");
-    std::string s = std::regex_replace(html, hiddenElements(), "");
-    s = std::regex_replace(s, breaks, "\n");
-    s = std::regex_replace(s, tags, "");
-    return collapse(decodeEntities(s));
+    static const std::string_view breaks[] = {"br", "/p", "/div", "/li", "/h1", "/h2", "/h3", "/h4", "/h5", "/h6", "/tr", "/title"};
+    const std::string s = withoutHiddenElements(html);
+    std::string out;
+    std::size_t from = 0;
+    for (auto t = nextTag(s, 0); t; t = nextTag(s, t->end)) {
+        out.append(s, from, t->begin - from);
+        if (std::find(std::begin(breaks), std::end(breaks), t->name) != std::end(breaks)) out += '\n';
+        from = t->end;
+    }
+    out.append(s, from, std::string::npos);
+    return collapse(decodeEntities(out));
 }
 
 std::string WebView::resolveURL(const std::string& base, const std::string& href) {

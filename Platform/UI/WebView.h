@@ -1,7 +1,7 @@
 #pragma once
 // The web view stand-in: loads HTML strings, files and http(s) pages (over the URL loading
 // library), keeps a history with back, forward, reload and stop, takes the title from <title> and
-// shows the page's text. Addresses of other schemes (tel:, sms:, mailto:, itms-services: ...) go
+// shows the page's text, its links and its form's text fields and submit button. Addresses of other schemes (tel:, sms:, mailto:, itms-services: ...) go
 // to the application's openURL, as the phone hands them to the system.
 #include <cstdint>
 #include <memory>
@@ -17,6 +17,7 @@ namespace ui {
 
 class Label;
 class ScrollView;
+class TextField;
 class WebView;
 
 enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
@@ -73,9 +74,13 @@ public:
 
     // A tap on a link of the page (tests and the simulator): resolved against the page's address.
     void clickLink(const std::string& href);
-    // Sends the page's first form by GET with its fields' values (the user pressed its submit
-    // button); false when the page has no form.
+    // Sends the page's first form by GET with its fields' values: what the user typed into its
+    // text fields, else the values the page wrote (the user pressed its submit button); false when
+    // the page has no form.
     bool submitForm();
+    // The text fields the page shows for its inputs, by their name: a tap gives one the keyboard,
+    // as on the phone, and the return key puts the keyboard away.
+    std::shared_ptr<TextField> formField(const std::string& name) const;
 
     bool scalesPageToFit = false;
     unsigned dataDetectorTypes = DataDetectorAll;
@@ -85,10 +90,17 @@ public:
 
     // The title inside <title>, entities decoded; the text of the body with tags removed.
     static std::string titleOfHTML(const std::string& html);
-    // The body cut into runs of text and links, in order.
+    // An <input> of the page: its type ("text" when the page names none), name, value and
+    // placeholder as written, entities decoded.
+    struct Input {
+        std::string type, name, value, placeholder;
+    };
+    // The body cut into runs of text, links and the inputs a person sees (hidden ones are left
+    // out), in order.
     struct Block {
-        std::string text;
+        std::string text;  // a submit button's title
         std::optional<std::string> href;  // a link's address
+        std::optional<Input> input;
     };
     static std::vector<Block> blocksOfHTML(const std::string& html);
     static std::string textOfHTML(const std::string& html);
@@ -106,6 +118,7 @@ private:
     void showPage(const std::string& html);
     void finish(std::uint64_t generation, const std::string& html, const std::string& url);
     void fail(std::uint64_t generation, const net::Error& error);
+    void revealField(TextField& field);
 
     WebViewDelegate* delegate_ = nullptr;
     std::shared_ptr<ScrollView> scroll_;
@@ -113,11 +126,13 @@ private:
     std::vector<std::shared_ptr<View>> blocks_;
     std::string pageText_;
     std::vector<Link> links_;
+    std::vector<std::pair<std::string, std::shared_ptr<TextField>>> fields_;  // by the input's name
     net::URLRequest request_;
     std::string html_, title_, baseURL_;
     std::vector<Entry> history_;
     int index_ = -1;
     bool loading_ = false;
+    double keyboardRoom_ = 0;  // below the page while one of its fields has the keyboard
     std::uint64_t generation_ = 0;
     std::uint64_t task_ = 0;
 };

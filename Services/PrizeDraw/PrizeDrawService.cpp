@@ -140,7 +140,8 @@ Reply PrizeDrawService::page(const RecordedRequest& request) const {
         html += "<p>恭喜您中奖了！</p><p>兑奖码：<span>" + fnd::text::escapeMarkup(code) + "</span></p>";
         html += "<form action=\"" + base + "/lottery/success\" method=\"get\">";
         html += "<input type=\"hidden\" name=\"active_id\" value=\"" + fnd::text::escapeMarkup(request.queryValue("active_id")) + "\">";
-        html += "<p>姓名 <input name=\"name\" value=\"\"></p><p>手机 <input name=\"phone\" value=\"\"></p>";
+        html += "<p>姓名 <input name=\"name\" value=\"\" placeholder=\"请填写领奖人姓名\"></p>";
+        html += "<p>手机 <input type=\"tel\" name=\"phone\" value=\"\" placeholder=\"请填写手机号码\"></p>";
         html += "<input type=\"submit\" value=\"提交\"></form>";
     } else {
         html += "<p>很遗憾，这次没有中奖</p><p>明天再来试试手气</p>";

@@ -43,3 +43,36 @@ opened "http://web.halvern.test/findpwd/"
         EXPECT_EQ(sqlite(home + "/Services/Cloud.sqlite", "SELECT legacy, active, phone FROM users"), "0|1|13900000001\n");
     }
 }
+
+// A refused password change tells why in the strip at the top of the screen, which leaves the
+// form's rows in view: the screen check finds nothing covered.
+TEST(AccountCentreWalk, ARefusedPasswordChangeSaysWhyAboveTheForm) {
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        SimRun run = runWalk(home, R"(account central alice secret1 13900000002
+tap "Log in"
+tap "用户名/邮箱/手机号"
+type "alice"
+tap "请输入6-20位密码"
+type "secret1"
+tap "登   录"
+wait 2
+tap "Change password"
+wait 1
+tap "请输入原密码"
+type "wrong12"
+tap "请输入新密码"
+type "newpass9"
+tap "请再次输入密码"
+type "newpass9"
+tap "提交新密码"
+wait 1
+expect "账号或密码错误"
+expect "原密码:"
+)",
+                             height, "--start 2014-03-09T08:00:00 --tz Asia/Shanghai --test-screen account-centre",
+                             kSimWithTestScreens, true);
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+}

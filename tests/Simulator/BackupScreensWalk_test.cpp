@@ -56,6 +56,9 @@ expect "已备份联系人/本机联系人：1/1"
 expect "已备份日程/本机日程：1/1"
 wipe contacts
 wipe calendar
+wait 1
+expect "已备份联系人/本机联系人：1/0"
+expect "已备份日程/本机日程：1/0"
 tap "恢复个人数据"
 wait 1
 tap "恢  复"
@@ -75,6 +78,7 @@ tap "通讯录"
 wait 3
 expect "查看历史记录"
 expect "通讯录数量：1"
+expect "2014-3-9 上午8:0"
 tap "编辑"
 wait 1
 tap "-"

@@ -71,6 +71,49 @@ TEST(HalvernSim, DeviceCareWalkDrawsEveryScreenWithItsPicturesAndTexts) {
     }
 }
 
+// A won draw's page holds the prize form: the winner types a name and a number into the page's
+// fields and sends it, which brings the close and share buttons; the winning records show the
+// time in the phone's region format (Chinese unless --locale says otherwise), and the page closes.
+TEST(HalvernSim, TheWinnerFillsAndSendsThePrizeFormAndClosesThePage) {
+    const char* walk = R"(prize win "ABC123"
+shake
+wait 6
+expectnot "关闭"
+tap "请填写领奖人姓名"
+type "张三"
+tap "请填写手机号码"
+type "13912345678"
+tap "提交"
+wait 2
+expect "凭兑奖码领取奖品"
+tap "中奖记录"
+wait 1
+expect "DATE"
+tap "摇一摇幸运抽奖"
+wait 1
+expect "DATE"
+back
+back
+tap "关闭"
+wait 1
+expect "骚扰拦截"
+)";
+    struct Case {
+        const char* options;
+        const char* date;
+    } cases[] = {{"", "2026-3-2 上午10:00"}, {"--locale en_US", "Mar 2, 2026 10:00"}};
+    for (const int height : kScreenHeights) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(height) + " " + c.options);
+            const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height) + c.options;
+            std::string script = std::string(kFirstRunWalk) + "alert \"Allow\"\n" + walk;
+            for (auto at = script.find("DATE"); at != std::string::npos; at = script.find("DATE", at)) script.replace(at, 4, c.date);
+            SimRun r = runWalk(home, script, height, std::string("--start 2026-03-02T10:00:00 --tz Asia/Shanghai ") + c.options, kSim, true);
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+    }
+}
+
 TEST(HalvernSim, TheDeviceFactsStayAsTheScriptLeftThemAndBadOnesAreRefused) {
     const std::string home = fnd::Sandbox::tmp() + "/phone";
     SimRun first = runScript(home, std::string(kFirstRunWalk) + "alert \"Allow\"\ndisk 1G 16G\nmusic 1500\ntilt 0 0 -1\n");

@@ -20,7 +20,8 @@ TEST(HalvernSim, ScannerWalkReadsATextBlocksADangerousSiteAndOpensASafeOne) {
         SCOPED_TRACE(height);
         const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
         const std::string shot = fnd::Sandbox::tmp() + "/qr" + std::to_string(height) + ".png";
-        // The browser's tool bar: reload and action at the bottom of the screen.
+        // The browser's tool bar: reload and action at the bottom of the screen. The safe site is
+        // not on this machine: the browser says it cannot be reached, also after a reload.
         const std::string toolbarY = std::to_string(height - 23);
         SimRun r = runWalk(home, std::string(kFirstRunWalk) + kOpenScanner + R"(camera qr "hello"
 tap "二维码"
@@ -48,6 +49,8 @@ tap "重新检测"
 wait 9
 expect "可以放心访问该网站"
 shot )" + shot + R"(
+expect "无法打开网页！"
+alert "确定"
 tap 299 )" + toolbarY + R"(
 wait 1
 expect "在Safari中打开"
@@ -55,6 +58,8 @@ alert "取消"
 wait 1
 tap 207 )" + toolbarY + R"(
 wait 1
+expect "该网站暂时无法访问，请稍后重试。"
+alert "确定"
 camera qr "hello"
 tap "返回"
 wait 2

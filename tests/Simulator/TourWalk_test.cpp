@@ -36,7 +36,7 @@ back
 wait 1
 tap "检查更新"
 wait 2
-expect "您当前使用的VeltoMorvane是最新的版本。"
+expect "您当前使用的Halvern是最新的版本。"
 alert "我知道了"
 back
 wait 1
@@ -185,10 +185,10 @@ tap "流量监控"
 expect "完成设置"
 tap "套餐流量"
 type "500"
-tap 223 188
+tap "确认"
 tap "本月已用"
 type "20"
-tap 223 188
+tap "确认"
 tap "完成设置"
 wait 4
 expectnot "手机重启过，流量统计可能有偏差，手动校准一下吧"

@@ -4,6 +4,7 @@
 #include "UI/Application.h"
 #include "UI/Pasteboard.h"
 #include "ZadiviDav/Controllers/BasicViewController.h"
+#include "ZadiviDav/Controllers/VaultMedia.h"
 #include "ZadiviDav/Controllers/VaultScreens.h"
 
 namespace {
@@ -74,18 +75,13 @@ void NoteSharing::dismissComposers() {
 
 void NoteSharing::mailComposeControllerDidFinish(ui::MailComposeViewController&, ui::MailComposeResult result,
                                                  const std::string&) {
-    const char* title = result == ui::MailComposeResult::Sent    ? "Mail has already sent"
-                        : result == ui::MailComposeResult::Saved ? "Mail has already saved"
-                        : result == ui::MailComposeResult::Failed ? "Mail sents fail"
-                                                                  : nullptr;
-    if (title) screen_.showAlertViewWithMessage("", text(title), nullptr, text("OK"), std::nullopt, 0);
+    if (auto title = vaultmedia::mailResultText(result))
+        screen_.showAlertViewWithMessage("", *title, nullptr, text("OK"), std::nullopt, 0);
     screen_.dismissViewControllerAnimated(true);
 }
 
 void NoteSharing::messageComposeViewControllerDidFinish(ui::MessageComposeViewController&, ui::MessageComposeResult result) {
-    const char* title = result == ui::MessageComposeResult::Sent     ? "Msg has already sent"
-                        : result == ui::MessageComposeResult::Failed ? "Msg sents fail"
-                                                                     : nullptr;
-    if (title) screen_.showAlertViewWithMessage("", text(title), nullptr, text("OK"), std::nullopt, 0);
+    if (auto title = vaultmedia::messageResultText(result))
+        screen_.showAlertViewWithMessage("", *title, nullptr, text("OK"), std::nullopt, 0);
     screen_.dismissViewControllerAnimated(true);
 }

@@ -401,7 +401,7 @@ void PictureFullscreenViewController::launchMailAppOnDevice() {
 
 void PictureFullscreenViewController::mailComposeControllerDidFinish(ui::MailComposeViewController& composer,
                                                                      ui::MailComposeResult result, const std::string&) {
-    if (const char* told = vaultmedia::mailResultKey(result)) messageShow(text(told));
+    if (auto told = vaultmedia::mailResultText(result)) messageShow(*told);
     composer.setMailComposeDelegate(nullptr);
     composer.dismissViewControllerAnimated(true);
     picker_.reset();

@@ -6,9 +6,12 @@
 #include "Foundation/RunLoop.h"
 #include "TrelvaneWorks/IndicatorView.h"
 #include "ZadiviDav/Controllers/MediaChooseViewController.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace vaultmedia {
+
+using vaultscreens::text;
 
 bool photoLibraryMayBeRead() {
     if (dev::AssetsLibrary::answersAuthorizationStatus())
@@ -53,14 +56,23 @@ void savePictureToSavedPhotos(std::shared_ptr<const ui::Image> picture, ui::Save
     });
 }
 
-const char* mailResultKey(ui::MailComposeResult result) {
+std::optional<std::string> mailResultText(ui::MailComposeResult result) {
     switch (result) {
-    case ui::MailComposeResult::Saved: return "Mail has already saved";
-    case ui::MailComposeResult::Sent: return "Mail has already sent";
-    case ui::MailComposeResult::Failed: return "Mail sents fail";
+    case ui::MailComposeResult::Saved: return text("Mail has already saved");
+    case ui::MailComposeResult::Sent: return text("Mail has already sent");
+    case ui::MailComposeResult::Failed: return text("Mail sents fail");
     case ui::MailComposeResult::Cancelled: break;
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+std::optional<std::string> messageResultText(ui::MessageComposeResult result) {
+    switch (result) {
+    case ui::MessageComposeResult::Sent: return text("Msg has already sent");
+    case ui::MessageComposeResult::Failed: return text("Msg sents fail");
+    case ui::MessageComposeResult::Cancelled: break;
+    }
+    return std::nullopt;
 }
 
 std::string mailtoURL(const std::string& subject) {

@@ -1,12 +1,14 @@
 #pragma once
 // What the vault's album and video screens share: whether the photo library may be read or
-// written, the loading layer they lay over a system picker, the mail results and the new-message
+// written, the loading layer they lay over a system picker, the mail and message results and the new-message
 // link of the mail application, and the name a picked or recorded video takes in the vault.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "UI/Geometry.h"
 #include "UI/MailComposeViewController.h"
+#include "UI/MessageComposeViewController.h"
 #include "UI/SavedPhotosAlbum.h"
 
 namespace ui {
@@ -30,8 +32,10 @@ void showLoadingLayerInView(std::shared_ptr<ui::View>& layer, ui::View& view, ui
 // A vault picture into the saved photos; a picture that did not read (none) is a save that failed,
 // told on the main run loop like any other.
 void savePictureToSavedPhotos(std::shared_ptr<const ui::Image> picture, ui::SavedPhotosCompletion done);
-// The key of the message that tells how a mail ended; null for a cancelled one, which is not told.
-const char* mailResultKey(ui::MailComposeResult result);
+// The message that tells how a mail or a text message ended; none for a cancelled one, which is
+// not told.
+std::optional<std::string> mailResultText(ui::MailComposeResult result);
+std::optional<std::string> messageResultText(ui::MessageComposeResult result);
 // "mailto:?subject=SUBJECT&body=SUBJECT", escaped as UTF-8.
 std::string mailtoURL(const std::string& subject);
 // A vault video's file name: a new unique name with the picked file's extension when that is 1 to

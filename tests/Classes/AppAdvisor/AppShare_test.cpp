@@ -36,14 +36,14 @@ TEST_F(AppShare, PostsTheDefaultTextWithTheDownloadLinkAndTheScreenshot) {
     settle();
     ASSERT_TRUE(driver.pressAlertButton("确定"));
     settle();
-    EXPECT_EQ(share->editor()->text(), "分享软件 Transit Maps 公交通，分享自iPhone版 @VeltoMorvane 的限免推荐，赶快来下载吧");
+    EXPECT_EQ(share->editor()->text(), "分享软件 Transit Maps 公交通，分享自iPhone版 @Halvern 的限免推荐，赶快来下载吧");
     ASSERT_TRUE(share->thumbnailPicture()) << "the screenshot came";
     EXPECT_FALSE(share->thumbnail()->isHidden());
     share->editor()->insertText("\n");
     settle();
     ASSERT_EQ(microblog.posts().size(), 1u);
     EXPECT_EQ(microblog.posts()[0].text,
-              "分享软件 Transit Maps 公交通，分享自iPhone版 @VeltoMorvane 的限免推荐，赶快来下载吧，下载链接：itms-apps://itunes.apple.com/app/id600001012");
+              "分享软件 Transit Maps 公交通，分享自iPhone版 @Halvern 的限免推荐，赶快来下载吧，下载链接：itms-apps://itunes.apple.com/app/id600001012");
     EXPECT_GT(microblog.posts()[0].pictureBytes, 0u);
     // Leaving takes the thumbnail out of the window.
     ASSERT_TRUE(driver.pressAlertButton("确定"));

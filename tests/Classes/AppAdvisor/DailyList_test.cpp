@@ -194,3 +194,34 @@ TEST_F(DailyList, CollectingOnACardAndUncollectingInTheFavourites) {
     render();
     EXPECT_EQ(ui::Image::placeholdersDrawn(), 0);
 }
+
+// A first reply that does not read is a failed load: the default or cached list stays on the cards
+// and the toast says the load failed, where an empty list would have blanked the screen.
+TEST_F(DailyList, AnUnreadableFirstReplyKeepsTheListAndSaysSo) {
+    useProgrammedFeed();
+    for (const char* body : {"<html><body>502 Bad Gateway</body></html>", R"({"get_daily_recommend_list_response":{"daily_rec)", ""}) {
+        SCOPED_TRACE(body);
+        programmed.enqueueReply(svc::Reply::text(body));
+        open();
+        EXPECT_FALSE(daily->listData().empty());
+        EXPECT_TRUE(driver.expect("网络连接失败，请稍后再试")) << driver.lastError();
+        EXPECT_TRUE(driver.checkScreen()) << driver.lastError();
+        nav->popViewControllerAnimated(false);
+        driver.wait(3);
+    }
+}
+
+// A card's frame lies wholly between the date strip and the dots, not with its top under the strip.
+TEST_F(DailyList, TheCardLiesBetweenTheDateStripAndTheDots) {
+    useProgrammedFeed();
+    programmed.enqueueReply(svc::Reply::text(dailyReply(daysBack("2013-05-31", 3))));
+    open();
+    auto card = std::dynamic_pointer_cast<DelayAppContentCell>(daily->delayAppView().appTabView().cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+    ASSERT_TRUE(card);
+    const ui::View& cardFrame = *card->upright().subviews().front();
+    const ui::Rect onScreen = cardFrame.convertRectToView(cardFrame.bounds(), nullptr);
+    const ui::Rect strip = daily->datePickerView().convertRectToView(daily->datePickerView().bounds(), nullptr);
+    const ui::Rect dots = daily->pageControl().convertRectToView(daily->pageControl().bounds(), nullptr);
+    EXPECT_GE(onScreen.minY() + 0.5, strip.maxY());
+    EXPECT_LE(onScreen.maxY(), dots.minY());
+}

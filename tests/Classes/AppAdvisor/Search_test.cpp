@@ -127,3 +127,35 @@ TEST_F(Search, AFailedSearchShowsThePanelWhoseTouchSearchesAgain) {
     search->searchBar().textField().clear();
     EXPECT_EQ(search->viewState(), unsigned(SearchViewController::Log));
 }
+
+// The status bar's network spinner runs while a search is under way and stops whatever the answer,
+// and also when the screen goes with a search still under way.
+TEST_F(Search, TheNetworkSpinnerStopsWhateverTheAnswer) {
+    useProgrammedFeed();
+    auto& app = ui::Application::sharedApplication();
+    struct Case {
+        const char* name;
+        std::optional<svc::Reply> reply;  // none: no answer
+        unsigned state;
+    } cases[] = {
+        {"results", svc::Reply::text(searchReply(3)), SearchViewController::Results},
+        {"an empty list", svc::Reply::text(R"({"get_search_app_list_response":{"error_no":"-1"}})"), SearchViewController::Results},
+        {"a reply that does not read (the list readers take it as the empty list)", svc::Reply::text("<html>"), SearchViewController::Results},
+        {"an error status", svc::Reply::text("", 500), SearchViewController::Error},
+    };
+    for (const Case& c : cases) {
+        programmed.enqueueReply(*c.reply);
+        find("maps");
+        EXPECT_EQ(search->viewState(), c.state) << c.name;
+        EXPECT_FALSE(app.isNetworkActivityIndicatorVisible()) << c.name;
+    }
+    // Leaving the screen while a search waits for its answer.
+    programmed.enqueueReply(svc::Reply::text(searchReply(3)));
+    search->searchBar().setText("maps");
+    search->request();
+    EXPECT_TRUE(app.isNetworkActivityIndicatorVisible());
+    nav->popViewControllerAnimated(false);
+    search.reset();
+    settle();
+    EXPECT_FALSE(app.isNetworkActivityIndicatorVisible());
+}

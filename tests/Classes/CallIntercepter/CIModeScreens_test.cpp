@@ -53,7 +53,7 @@ TEST_F(CIModeScreen, FirstOpeningStoresTheBlackListModeAndOffersTheListEvenWhenI
     EXPECT_EQ(c->selectedIndex(), CallIntercepterController::kTabBlackList);
     EXPECT_TRUE(c->items()[1]->isSelected());
     EXPECT_FALSE(c->items()[0]->isSelected());
-    EXPECT_EQ(c->selectItemMask()->frame(), ui::Rect(80, 0, 64, 49));
+    EXPECT_EQ(c->selectItemMask()->frame(), ui::Rect(88, 0, 64, 49));  // centred in the second slot
     ASSERT_TRUE(sheet());
     EXPECT_EQ(buttonsOf(*sheet()), (std::vector<std::string>{"从通讯录添加", "手动输入", "取消"}));
     EXPECT_EQ(counted(19020), 1);

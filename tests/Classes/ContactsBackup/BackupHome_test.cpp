@@ -61,6 +61,8 @@ TEST_F(BackupHome, TheLastLoginCodeDecidesTheAccountRowAndWhereItLeads) {
         auto* mark = dynamic_cast<LoginMarkView*>(account->contentView().subviews().back().get());
         ASSERT_TRUE(mark);
         EXPECT_EQ(mark->lblLoginMark().text(), tr(c.in ? "logout" : "Not logged in"));
+        // The badge ends inside the row where the other rows' chevrons end, not at the panel's edge.
+        EXPECT_LE(mark->frame().maxX(), account->contentView().bounds().width() - 10);
         EXPECT_EQ(account->accessoryType(), ui::TableViewCellAccessoryType::None);
         EXPECT_EQ(actionRow(*home, 0)->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
         home->didSelectRowAtIndexPath(*home->actionTable(), {0, 3});
@@ -109,6 +111,26 @@ TEST_F(BackupHome, TheEventsLineReadsReadingUntilTheCountIsDone) {
     EXPECT_EQ(infoLine(*home, 2), fnd::format(tr("Backup events/events：%@"), {tr("Reading...")}));
     countEvents();  // ends with "CalendarEventsCountDone"
     EXPECT_EQ(infoLine(*home, 2), fnd::format(tr("Backup events/events：%d/%d"), {0, 1}));
+}
+
+// The counts follow the device's change notifications while the home is shown: events gone (as after
+// a reset of the phone) and contacts added elsewhere show at once, without leaving the home.
+TEST_F(BackupHome, TheCountsFollowTheDeviceWhileShown) {
+    addEvent("例会");
+    addEvent("周会", 1394499600);
+    addPeople(2);
+    auto home = openHome();
+    countEvents();
+    EXPECT_EQ(infoLine(*home, 2), fnd::format(tr("Backup events/events：%d/%d"), {0, 2}));
+    EXPECT_EQ(infoLine(*home, 1), fnd::format(tr("Backup cantacts/cantacts：%d/%d"), {0, 2}));
+
+    auto store = dev::EventStore::create();
+    for (const dev::Event& e : store->events(fnd::Date{-3155673600.0}, fnd::Date{3155760000.0}))
+        ASSERT_TRUE(store->removeEvent(e.eventIdentifier));
+    addPeople(3, 3);
+    driver.wait(1);
+    EXPECT_EQ(infoLine(*home, 2), fnd::format(tr("Backup events/events：%d/%d"), {0, 0}));
+    EXPECT_EQ(infoLine(*home, 1), fnd::format(tr("Backup cantacts/cantacts：%d/%d"), {0, 5}));
 }
 
 TEST_F(BackupHome, TheAccountScreenLogsOutAtOnceAndNeedsAnAccountName) {

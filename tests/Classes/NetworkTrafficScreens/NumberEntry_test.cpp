@@ -86,8 +86,10 @@ TEST_F(NumberEntry, ConfirmSendsTheTextOnceAndLeavingSendsNothing) {
     std::weak_ptr<AlertTextViewController> weak = e;
     e.reset();  // the shown box keeps itself
     ASSERT_FALSE(weak.expired());
-    // The confirm button is a picture: tapped where it lies on the box.
-    ASSERT_TRUE(driver.tap(ui::Point{20 + 140 + 60, 87 + 80 + 20})) << driver.lastError();
+    // The buttons' words are the string table's, drawn as text over plain pictures.
+    EXPECT_TRUE(driver.expect("取消")) << driver.lastError();
+    EXPECT_TRUE(driver.checkScreen()) << driver.lastError();
+    ASSERT_TRUE(driver.tap("确认")) << driver.lastError();
     EXPECT_EQ(values.got, std::vector<std::string>{"42"});
     driver.wait(1);
     EXPECT_TRUE(weak.expired());

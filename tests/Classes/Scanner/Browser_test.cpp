@@ -120,3 +120,28 @@ TEST_F(BrowserTest, SafeSiteBannerComesAndGoes) {
     wait(3);
     EXPECT_FALSE(driver.expect("可以放心访问该网站"));
 }
+
+// A site that cannot be reached says so and stops the spinner; a page shown before keeps its title.
+TEST_F(BrowserTest, AnUnreachableSiteSaysSoAndStopsTheSpinner) {
+    const std::string unreachable = "http://127.0.0.1:1/";  // nothing listens there: the connection is refused
+    browser = std::make_shared<YKBrowserViewController>(*net::URL::withString(unreachable));
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    ui::setRootViewController(*window, nav);
+    nav->pushViewController(browser, false);
+    driver.wait(0);
+    ASSERT_TRUE(loaded());
+    driver.wait(1);
+    EXPECT_FALSE(browser->activityIndicator().isAnimating());
+    EXPECT_EQ(items(), (std::vector<std::string>{"image", "image", "Refresh", "Action"}));
+    EXPECT_EQ(browser->navView().titleLabel().text(), "无法打开网页！");
+    ASSERT_TRUE(popups::alert("该网站暂时无法访问，请稍后重试。"));
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
+
+    // From a page that loaded, a link that fails leaves the page and its title.
+    openBrowser("/a");
+    browser->webView().clickLink(unreachable);
+    ASSERT_TRUE(loaded());
+    driver.wait(1);
+    EXPECT_EQ(browser->navView().titleLabel().text(), "Page A");
+    EXPECT_TRUE(popups::alert("该网站暂时无法访问，请稍后重试。"));
+}

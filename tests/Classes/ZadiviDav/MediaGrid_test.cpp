@@ -88,7 +88,7 @@ TEST_F(MediaGrid, EditModeTicksAndUnticksEachItemOnce) {
     tap(centreOf(*second->arrayThumbs()[1]));  // item 5 again: unticked
     EXPECT_EQ(grid->selectedItems(), (std::set<int>{4}));
     EXPECT_TRUE(second->arrayThumbs()[0]->isShowingSelection());
-    EXPECT_EQ(second->arrayThumbs()[1]->alpha(), 0.5);
+    EXPECT_TRUE(second->arrayThumbs()[1]->isDimmed());
     EXPECT_TRUE(grid->opened.empty());
 }
 
@@ -111,9 +111,9 @@ TEST_F(MediaGrid, MailResultsShowTheirMessagesAndTheComposerCloses) {
         ui::MailComposeResult result;
         const char* message;
     } cases[] = {
-        {ui::MailComposeResult::Saved, "Mail has already saved"},
-        {ui::MailComposeResult::Sent, "Mail has already sent"},
-        {ui::MailComposeResult::Failed, "Mail sents fail"},
+        {ui::MailComposeResult::Saved, "邮件已存为草稿"},
+        {ui::MailComposeResult::Sent, "邮件已发送"},
+        {ui::MailComposeResult::Failed, "邮件发送失败"},
         {ui::MailComposeResult::Cancelled, nullptr},
     };
     for (const auto& c : cases) {
@@ -124,7 +124,7 @@ TEST_F(MediaGrid, MailResultsShowTheirMessagesAndTheComposerCloses) {
         driver.wait(1);
         EXPECT_EQ(grid->presentedViewController(), nullptr);
         if (c.message) {
-            EXPECT_TRUE(driver.expect(text(c.message))) << c.message;
+            EXPECT_TRUE(driver.expect(c.message)) << c.message;
             ASSERT_TRUE(driver.pressAlertButton(text("OK")));
         } else {
             EXPECT_TRUE(driver.alertButtons().empty());

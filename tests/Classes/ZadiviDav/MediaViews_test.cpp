@@ -6,6 +6,7 @@
 #include "UI/Driver.h"
 #include "UI/Image.h"
 #include "UI/Label.h"
+#include "UI/ScreenCheck.h"
 #include "UI/ScrollView.h"
 #include "VaultUITest.h"
 #include "ZadiviDav/Controllers/AudioListViewController.h"
@@ -99,11 +100,11 @@ TEST_F(ThumbnailRow, EditModeDimsTheUnselectedAndReuseLeavesNoStaleMarks) {
     const bool shown[] = {false, true, false, true};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(t[std::size_t(i)]->isShowingSelection(), shown[i]) << i;
-        EXPECT_EQ(t[std::size_t(i)]->alpha(), shown[i] ? 1.0 : 0.5) << i;
+        EXPECT_EQ(t[std::size_t(i)]->isDimmed(), !shown[i]) << i;
     }
     cell->clearSelectionAtColumn(1);
     EXPECT_FALSE(t[1]->isShowingSelection());
-    EXPECT_EQ(t[1]->alpha(), 0.5);
+    EXPECT_TRUE(t[1]->isDimmed());
     // Filled again for another row: the owner clears before it marks.
     cell->clearSelection();
     cell->selectColumns({"0"});
@@ -112,8 +113,22 @@ TEST_F(ThumbnailRow, EditModeDimsTheUnselectedAndReuseLeavesNoStaleMarks) {
     cell->setEditing(false, false);
     for (auto& thumb : t) {
         EXPECT_FALSE(thumb->isShowingSelection());
-        EXPECT_EQ(thumb->alpha(), 1.0);
+        EXPECT_FALSE(thumb->isDimmed());
     }
+}
+
+// In edit mode the durations of the videos read as well as outside it: the dimming takes the
+// pictures only, and the check mark of a selected video leaves its duration clear.
+TEST_F(ThumbnailRow, EditModeKeepsTheDurationsReadable) {
+    auto cell = row(3, {2, 2});
+    cell->setVideoAlbumContents({{ui::Image::imageNamed("videoIcon.png"), 2}, {ui::Image::imageNamed("videoIcon.png"), 2}});
+    cell->setEditing(true, false);
+    cell->clearSelection();
+    cell->selectColumn(1);
+    const auto& t = cell->arrayThumbs();
+    ASSERT_TRUE(t[0]->isDimmed());
+    ASSERT_FALSE(t[1]->isDimmed());
+    EXPECT_EQ(ui::screenCheckReport(), "");
 }
 
 // A viewer over numbered pages whose page views record which page they show.

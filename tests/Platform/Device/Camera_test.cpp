@@ -230,4 +230,12 @@ TEST_F(CameraTest, RunningSessionFollowsNewPicturesAndALostDevice) {
     EXPECT_EQ(got.all().size(), 2u);
     EXPECT_TRUE(session.isRunning());
     EXPECT_EQ(session.inputDevice()->uniqueID, "back");
+    // What a preview shows follows the lens: no picture once the device is gone or sees nothing.
+    EXPECT_FALSE(session.latestFrame());
+    dev::Camera::simulateDevice("back", dev::CaptureDevicePosition::Back, {fixturePath("home/camera_red_24x32.png")});
+    fnd::Clock::advance(1.0 / 30);
+    EXPECT_TRUE(session.latestFrame());
+    dev::Camera::simulateDevice("back", dev::CaptureDevicePosition::Back, {});
+    fnd::Clock::advance(1.0 / 30);
+    EXPECT_FALSE(session.latestFrame());
 }

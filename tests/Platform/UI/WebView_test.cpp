@@ -10,6 +10,7 @@
 #include "Kit/LoopbackService.h"
 #include "UITest.h"
 #include "UI/Driver.h"
+#include "UI/TextField.h"
 #include "UI/WebView.h"
 
 using namespace ui;
@@ -137,6 +138,38 @@ TEST_F(WebViewTest, AFormIsSentWithItsFieldsByGet) {
     log.calls.clear();
     log.refused = {"http://127.0.0.1:9/lottery/success?id=a%26b&name=%E5%BC%A0%E4%B8%89"};
     EXPECT_TRUE(web->submitForm());
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"should " + log.refused[0]}));
+}
+
+// The page's inputs are fields a person types into and a button that sends them: what was typed
+// goes with the form, the values the page wrote with the fields it hides; the keyboard's return
+// key puts the keyboard away, and the field being edited comes above the keyboard.
+TEST_F(WebViewTest, AFormsFieldsAreTypedIntoAndItsButtonSendsThem) {
+    web->setFrame(Rect(0, 200, 320, 200));
+    web->loadHTMLString("<form action='/lottery/success'><input type='hidden' name='id' value='7'>"
+                        "<p>姓名 <input name='name' placeholder='请填写姓名'></p><p>手机 <input type=tel name='phone' value='138'></p>"
+                        "<input type='submit'></form>",
+                        "http://127.0.0.1:9/lottery/page");
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(web->formField("name") && web->formField("phone"));
+    EXPECT_FALSE(web->formField("id"));
+    EXPECT_EQ(web->formField("phone")->text(), "138");
+    Driver d;
+    d.settleTime = 0;
+    EXPECT_TRUE(d.expect("提交")) << "a submit button without a value takes the phone's word";
+    ASSERT_TRUE(d.tap("手机")) << d.lastError();  // the label is text, not the field
+    EXPECT_FALSE(web->formField("phone")->isFirstResponder());
+    ASSERT_TRUE(d.tap("138")) << d.lastError();
+    EXPECT_TRUE(web->formField("phone")->isFirstResponder());
+    EXPECT_GT(web->scrollView().contentOffset().y, 0) << "the field comes up, above the keyboard";
+    ASSERT_TRUE(d.type("0\n"));
+    EXPECT_FALSE(web->formField("phone")->isFirstResponder());
+    EXPECT_EQ(web->scrollView().contentOffset().y, 0) << "the room for the keyboard goes with it";
+    ASSERT_TRUE(d.tap("请填写姓名")) << d.lastError();
+    ASSERT_TRUE(d.type("李 四\n")) << d.lastError();
+    log.calls.clear();
+    log.refused = {"http://127.0.0.1:9/lottery/success?id=7&name=%E6%9D%8E%20%E5%9B%9B&phone=1380"};
+    ASSERT_TRUE(d.tap("提交")) << d.lastError();
     EXPECT_EQ(log.calls, (std::vector<std::string>{"should " + log.refused[0]}));
 }
 

@@ -68,8 +68,9 @@ void AlbumContentsCell::selectColumns(const std::vector<std::string>& columns) {
 
 void AlbumContentsCell::selectColumn(unsigned column) {
     if (column >= arrayThumbs_.size()) return;
-    arrayThumbs_[column]->didSelection();
-    arrayThumbs_[column]->setAlpha(1.0);
+    ThumbnailImageView& thumb = *arrayThumbs_[column];
+    thumb.didSelection();
+    thumb.setEditing(thumb.isEditing());  // a selected thumbnail is not dimmed
 }
 
 

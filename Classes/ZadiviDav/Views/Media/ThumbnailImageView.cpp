@@ -16,20 +16,25 @@ void ThumbnailImageView::createContentImageViewIfNecessary() {
     contentImageView_ = std::make_shared<ui::ImageView>(ui::Rect(kContentInset, kContentInset, kContentSide, kContentSide));
     contentImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
     contentImageView_->setClipsToBounds(true);
+    contentImageView_->setAlpha(dimmed_ ? kDimmedAlpha : 1.0);
 }
 
 void ThumbnailImageView::setContent(std::shared_ptr<const ui::Image> image) {
     createContentImageViewIfNecessary();
     contentImageView_->setImage(std::move(image));
     addSubview(contentImageView_);
-    // The check mark or pressed look stays on top of a picture that arrives later.
+    // The duration strip, then the check mark or pressed look, stay on top of a picture that
+    // arrives later.
+    if (durationStrip_) bringSubviewToFront(durationStrip_.get());
     if (highlightView_ && highlightView_->superview() == this) bringSubviewToFront(highlightView_.get());
 }
 
 void ThumbnailImageView::setVideoContent(std::shared_ptr<const ui::Image> image, const std::string& duration) {
     setContent(std::move(image));
     if (!durationStrip_) {
-        durationStrip_ = std::make_shared<ui::View>(ui::Rect(0, 55, kContentSide, 15));
+        // Over the picture but not inside it: dimming the picture in edit mode leaves the duration
+        // readable.
+        durationStrip_ = std::make_shared<ui::View>(ui::Rect(kContentInset, kContentInset + 55, kContentSide, 15));
         durationStrip_->setBackgroundColor(ui::Color::clear());
         durationStrip_->setUserInteractionEnabled(false);
         durationStrip_->addSubview(std::make_shared<ui::ImageView>(ui::Image::imageNamed("videoInfoLayer.png")));
@@ -43,7 +48,8 @@ void ThumbnailImageView::setVideoContent(std::shared_ptr<const ui::Image> image,
         auto icon = std::make_shared<ui::ImageView>(ui::Rect(5, 4, 15, 8));
         icon->setImage(ui::Image::imageNamed("videoIcon.png"));
         durationStrip_->addSubview(icon);
-        contentImageView_->addSubview(durationStrip_);
+        addSubview(durationStrip_);
+        if (highlightView_ && highlightView_->superview() == this) bringSubviewToFront(highlightView_.get());
     }
     lblDuration_->setText(duration);
 }
@@ -73,7 +79,9 @@ void ThumbnailImageView::clearSelection() {
 
 void ThumbnailImageView::setEditing(bool editing) {
     editing_ = editing;
-    setAlpha(editing && !isShowingSelection() ? 0.5 : 1.0);
+    // The picture is dimmed, not the whole thumbnail: the duration over it keeps its contrast.
+    dimmed_ = editing && !isShowingSelection();
+    if (contentImageView_) contentImageView_->setAlpha(dimmed_ ? kDimmedAlpha : 1.0);
 }
 
 void ThumbnailImageView::touchesBegan(const ui::TouchSet&, const ui::Event&) { didSelection(); }

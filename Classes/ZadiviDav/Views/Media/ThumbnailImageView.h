@@ -1,7 +1,7 @@
 #pragma once
 // One thumbnail of a vault grid row: the frame picture with the thumbnail inside, for a video a
 // strip with a camera icon and the duration over its bottom, a pressed look while touched and a
-// check mark when selected in edit mode (where an unselected thumbnail is dimmed). A tap goes to
+// check mark when selected in edit mode (where an unselected thumbnail's picture is dimmed). A tap goes to
 // its row, which names the column to the grid's owner.
 #include <memory>
 #include <string>
@@ -38,6 +38,9 @@ public:
     bool isEditing() const { return editing_; }
     // The check mark or the pressed look is shown.
     bool isShowingSelection() const;
+    // In edit mode an unselected thumbnail's picture is dimmed (to half its opacity).
+    bool isDimmed() const { return dimmed_; }
+    static constexpr double kDimmedAlpha = 0.5;
 
     unsigned index() const { return index_; }
     void setIndex(unsigned index) { index_ = index; }
@@ -57,6 +60,6 @@ private:
     std::shared_ptr<ui::View> durationStrip_;
     std::shared_ptr<ui::Label> lblDuration_;
     ThumbnailImageViewSelectionDelegate* delegate_ = nullptr;
-    bool editing_ = false;
+    bool editing_ = false, dimmed_ = false;
     unsigned index_ = 0;
 };
