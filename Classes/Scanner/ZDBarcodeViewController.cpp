@@ -169,7 +169,9 @@ void ZDBarcodeViewController::willResignActive() { stopCapture(); }
 // ---- camera ----
 
 void ZDBarcodeViewController::initCapture() {
-    decoding_->store(true);
+    // While an address is being checked, the camera comes back without reading: a second read
+    // would schedule a second check and open a second browser over the first.
+    decoding_->store(!checkPending_);
     ui::View& root = *view();
     auto session = std::make_shared<dev::CaptureSession>();
     const auto device = dev::Camera::defaultDevice();
@@ -343,6 +345,7 @@ void ZDBarcodeViewController::reOpenNetworkWithToolBar(YKToolBarView*) {
 // ---- the URL check ----
 
 void ZDBarcodeViewController::delayRequltSafeCenter() {
+    checkPending_ = true;
     showResultViewWithType(YKResultView::Checking);
     showResultViewWithAnimaton();
     fnd::DispatchQueue::main()->after(2, [weak = weakAs<ZDBarcodeViewController>()] {
@@ -362,12 +365,14 @@ void ZDBarcodeViewController::requltSafeCenter(const std::string& address) {
                 1, 2, ui::AnimationOptionNone, [&] { self->resltView_->setFrame(parked); },
                 [weak, address](bool) {
                     auto me = weak.lock();
+                    if (me) me->checkPending_ = false;
                     auto url = net::URL::withString(address);
                     if (!me || !url || !me->navigationController()) return;
                     me->navigationController()->pushViewController(std::make_shared<YKBrowserViewController>(*url), true);
                 });
             return;
         }
+        self->checkPending_ = false;
         const bool dangerous = verdict == YKDataService::kVerdictDangerous;
         self->hideResultViewWithAnimation();
         self->showResultViewWithType(dangerous ? YKResultView::Dangerous : YKResultView::CheckFailed);
