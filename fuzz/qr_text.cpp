@@ -2,6 +2,7 @@
 // and the character-set conversion it shares with the contacts reader: whatever comes back is
 // UTF-8.
 #include "Device/PixelBuffer.h"
+#include "Foundation/Charset.h"
 #include "Foundation/Text.h"
 #include "Scanner/YKQRDecoder.h"
 #include "fuzz/FuzzTarget.h"

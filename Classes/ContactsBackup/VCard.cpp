@@ -6,6 +6,7 @@
 #include "ContactsBackup/VCardItem.h"
 #include "Device/AddressBook.h"
 #include "Foundation/Calendar.h"
+#include "Foundation/Charset.h"
 #include "Foundation/Text.h"
 
 namespace {

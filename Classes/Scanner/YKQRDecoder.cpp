@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Foundation/Charset.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/Text.h"
 

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
-
-#include <iconv.h>
 
 namespace fnd::text {
 
@@ -176,33 +173,6 @@ std::string toValidUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 8);
     for (std::size_t i = 0; i < s.size();) appendUtf8(out, decode(s, i));
-    return out;
-}
-
-std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::string& charset) {
-    iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    if (cd == iconv_t(-1)) return std::nullopt;
-    std::string out;
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char buffer[1024];
-    bool ok = true;
-    // The final call with no input flushes a stateful set's shift back to its initial state.
-    for (bool flushing = false;;) {
-        char* to = buffer;
-        std::size_t toLeft = sizeof buffer;
-        const std::size_t r = flushing ? iconv(cd, nullptr, nullptr, &to, &toLeft) : iconv(cd, &in, &inLeft, &to, &toLeft);
-        out.append(buffer, std::size_t(to - buffer));
-        if (r == std::size_t(-1) && errno == E2BIG) continue;
-        if (r == std::size_t(-1)) {
-            ok = false;  // an invalid or cut-off sequence
-            break;
-        }
-        if (flushing) break;
-        flushing = true;
-    }
-    iconv_close(cd);
-    if (!ok || !isValidUtf8(out)) return std::nullopt;
     return out;
 }
 

@@ -2,7 +2,6 @@
 // Text helpers. Text is UTF-8; where the phone counts or cuts text in UTF-16 units, these do the
 // same. Malformed UTF-8 bytes each read as U+FFFD.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +27,6 @@ bool isValidUtf8(std::string_view s);
 // comes back unchanged. For texts made of outside bytes (file names, other processes' names).
 std::string toValidUtf8(std::string_view s);
 bool isAscii(std::string_view s);
-// Bytes in the named character set ("Shift_JIS", "windows-1252", "GB18030", ... as iconv names
-// them) as UTF-8; none when the set is unknown or the bytes are not valid in it.
-std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::string& charset);
 // Code-point classes.
 inline bool inRange(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
 // Every code point lies in [lo, hi]; false for the empty text.

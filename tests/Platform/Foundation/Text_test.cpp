@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Foundation/Charset.h"
 #include "Foundation/Format.h"
 #include "Foundation/Text.h"
 
@@ -52,6 +53,8 @@ TEST(Text, BytesOfOtherCharacterSetsBecomeUtf8) {
         {"Shift_JIS", "\x93", std::nullopt},             // cut off inside a character
         {"UTF-8", "\xff", std::nullopt},                 // not valid in the set
         {"X-NO-SUCH-SET", "abc", std::nullopt},          // a set iconv does not know
+        {"UTF-8//IGNORE", "a\xffb", std::nullopt},      // iconv's options are not taken from a name
+        {"../../tmp/x", "abc", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(text::toUtf8FromCharset(c.bytes, c.charset), c.utf8) << c.charset << " " << c.bytes;
     // Longer than the conversion's buffer.
