@@ -98,6 +98,7 @@ TEST(HalvernSim, TheDeviceFactsStayAsTheScriptLeftThemAndBadOnesAreRefused) {
 TEST(HalvernSim, MemoryFiguresPastThirtyTwoBitPageCountsAreClipped) {
     const std::string home = fnd::Sandbox::tmp() + "/phone";
     SimRun r = runScript(home, std::string(kFirstRunWalk) + "alert \"Allow\"\nmemory 2097152T 4194304T\nswipe 250 250 50 250\n"
-                                                            "tap \"系统信息\"\nwait 1\nexpect \"4.0E\"\nexpect \"32T\"\n");
+                                                            "tap \"系统信息\"\nwait 1\nswipe 160 400 160 300\nwait 1\nswipe 160 400 160 300\nwait 1\n"
+                                                            "expect \"4.0E\"\nexpect \"32T\"\n");
     EXPECT_EQ(r.status, 0) << r.err;
 }
