@@ -10,7 +10,7 @@ HALVERN_FUZZ_TARGET(restore_stream) {
     // Items come only from a whole stream that checked out, and never outgrow it.
     if ((s.state == RestoreStream::State::Items) == s.items.empty()) __builtin_trap();
     std::size_t total = 0;
-    for (const auto& item : s.items) total += item.data.size();
+    for (const auto& item : s.items) total += item.data ? item.data->size() : 0;
     if (total > size) __builtin_trap();
 
     AddressStreamParser single;

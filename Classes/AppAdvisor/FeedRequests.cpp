@@ -38,25 +38,9 @@ std::string searchURL(const std::string& escapedKeyword, std::int32_t page) {
            std::to_string(kPageSize) + "&device=iphone";
 }
 
-std::string escapeKeyword(const std::string& keyword) {
-    static const char* const kCodes[][2] = {{";", "%3B"}, {"/", "%2F"}, {"?", "%3F"}, {":", "%3A"}, {"@", "%40"},
-                                            {"&", "%26"}, {"=", "%3D"}, {"+", "%2B"}, {"$", "%24"}, {",", "%2C"},
-                                            {"!", "%21"}, {"'", "%27"}, {"(", "%28"}, {")", "%29"}, {"*", "%2A"}};
-    const std::string escaped = net::addingPercentEscapes(keyword);
-    std::string out;
-    out.reserve(escaped.size() * 2);
-    for (char c : escaped) {
-        bool replaced = false;
-        for (const auto& [from, to] : kCodes)
-            if (c == from[0]) {
-                out += to;
-                replaced = true;
-                break;
-            }
-        if (!replaced) out += c;
-    }
-    return out;
-}
+// The service decodes the value whole, so everything outside the unreserved set is escaped: a raw
+// "#" would end the address there and "[" or "]" are not allowed in a query at all.
+std::string escapeKeyword(const std::string& keyword) { return net::percentEscapeComponent(keyword); }
 
 std::string recommendAppFolder() { return fnd::path::join(fnd::Sandbox::library(), "RecommendApp"); }
 std::string configurationFolder() { return fnd::path::join(fnd::Sandbox::library(), "Configuration"); }

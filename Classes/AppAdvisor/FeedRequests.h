@@ -21,8 +21,8 @@ std::string dailyRecommendURL(std::int32_t page);
 std::string appInfoURL(std::int32_t appId);
 // The keyword already escaped (see escapeKeyword).
 std::string searchURL(const std::string& escapedKeyword, std::int32_t page);
-// The search text for a query value: escaped as UTF-8 for an address, then each of
-// ; / ? : @ & = + $ , ! ' ( ) * as its %XX code.
+// The search text for a query value: every UTF-8 byte outside letters, digits and "-", ".",
+// "_", "~" as its %XX code.
 std::string escapeKeyword(const std::string& keyword);
 
 // "Library/RecommendApp" (list caches) and "Library/Configuration" (favourites, search log).

@@ -264,7 +264,7 @@ VmStatistics SysUtils::vm_info() {
     VmStatistics v;
     const std::string mi = meminfo();
     const std::string vs = sysutils_detail::readFile(paths().proc + "/vmstat");
-    auto clip = [](std::uint64_t x) { return std::uint32_t(std::min<std::uint64_t>(x, 0xffffffffu)); };
+    const auto clip = clippedCount;
     v.free_count = clip(pagesOf(sysutils_detail::meminfoKiB(mi, "MemFree")));
     v.active_count = clip(pagesOf(sysutils_detail::meminfoKiB(mi, "Active")));
     v.inactive_count = clip(pagesOf(sysutils_detail::meminfoKiB(mi, "Inactive")));
@@ -329,33 +329,46 @@ namespace {
 // terabyte-sized value came out as a bare number.
 const char* const kUnits[] = {"", "K", "M", "G", "T", "P", "E"};
 
-std::string numberPart(std::uint64_t bytes) {
+struct SizeParts {
+    std::string number;
+    int steps = 0;
+};
+
+// The number and the count of 1024 steps taken to reach it, by one rule for both: the phone
+// counted the unit in real division and the number in whole shifts, so 1 MiB + 1 byte read
+// "1024M".
+SizeParts sizeParts(std::uint64_t bytes) {
+    SizeParts out;
     char buf[64];
     if (bytes > (1ull << 30)) {
         double d = double(bytes);
-        while (d > 1024.0) d /= 1024;
+        while (d > 1024.0) {
+            d /= 1024;
+            ++out.steps;
+        }
         std::snprintf(buf, sizeof buf, "%2.1f", d);
     } else {
         std::uint64_t v = bytes;
-        while (v > 1024) v >>= 10;
+        while (v > 1024) {
+            v >>= 10;
+            ++out.steps;
+        }
         std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(v));
     }
-    return buf;
+    out.number = buf;
+    return out;
 }
 }  // namespace
 
 std::string SysUtils::getUint(std::uint64_t bytes) {
-    double d = double(bytes);
-    int k = 0;
-    while (d > 1024.0) {
-        d /= 1024;
-        ++k;
-    }
+    const int k = sizeParts(bytes).steps;
     return k < int(std::size(kUnits)) ? kUnits[k] : "";
 }
 
-std::string SysUtils::getSize(std::uint64_t bytes) { return numberPart(bytes); }
+std::string SysUtils::getSize(std::uint64_t bytes) { return sizeParts(bytes).number; }
 std::string SysUtils::readableSize(std::uint64_t bytes) { return getSize(bytes) + getUint(bytes); }
+
+std::uint32_t SysUtils::clippedCount(std::uint64_t count) { return std::uint32_t(std::min<std::uint64_t>(count, 0xffffffffu)); }
 
 std::optional<std::string> SysUtils::localMacAddress() {
     std::string text = sysutils_detail::readFile(paths().sys + "/class/net/" + primaryInterface() + "/address");

@@ -70,6 +70,9 @@ public:
     // Touches at most kFreeUpMemoryCap bytes; see the .cpp.
     static std::uint64_t freeUpMemory();
     static constexpr std::uint64_t kFreeUpMemoryCap = 32ull << 20;
+    // Byte counts as the device care screens show them: the number ("%llu" of whole steps up to
+    // 1 GiB, "%2.1f" above) and its unit, counted by the same steps ("K", "M", "G", "T", "P", "E";
+    // none up to 1024 bytes).
     static std::string readableSize(std::uint64_t bytes);
     static std::string getSize(std::uint64_t bytes);
     static std::string getUint(std::uint64_t bytes);
@@ -82,6 +85,8 @@ public:
     static std::string PhoneNumberFormat(const std::string& number);
 
     static constexpr std::uint64_t kPageSize = 4096;
+    // A count as the 32-bit virtual-memory counters hold it: clipped, never wrapped.
+    static std::uint32_t clippedCount(std::uint64_t count);
 };
 
 namespace sysutils_detail {

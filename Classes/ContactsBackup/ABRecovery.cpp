@@ -1,22 +1,57 @@
 #include "ContactsBackup/ABRecovery.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "AppShell/CustomDevice.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/Text.h"
 
 namespace {
 constexpr std::size_t kEmptyCardLength = 37;
 constexpr std::string_view kCardEnd = "END:VCARD";
+constexpr std::string_view kCardBegin = "BEGIN:VCARD";
 
-// The text cut at every "END:VCARD" (the mark itself dropped).
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// Where `mark` (any case) stands alone on a line from `from` on, or npos.
+std::size_t findMarkLine(std::string_view text, std::string_view mark, std::size_t from) {
+    for (std::size_t at = from; at + mark.size() <= text.size(); ++at) {
+        if (!fnd::text::equalsIgnoringCase(text.substr(at, mark.size()), mark)) continue;
+        std::size_t before = at;
+        while (before > 0 && blank(text[before - 1])) --before;
+        std::size_t after = at + mark.size();
+        while (after < text.size() && blank(text[after])) ++after;
+        if ((before == 0 || text[before - 1] == '\n' || text[before - 1] == '\r') &&
+            (after == text.size() || text[after] == '\r' || text[after] == '\n'))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// The text cut at every END:VCARD line (the mark itself dropped).
 std::vector<std::string_view> pieces(std::string_view text) {
     std::vector<std::string_view> out;
     std::size_t start = 0;
-    for (std::size_t at; (at = text.find(kCardEnd, start)) != std::string_view::npos; start = at + kCardEnd.size())
+    for (std::size_t at; (at = findMarkLine(text, kCardEnd, start)) != std::string_view::npos; start = at + kCardEnd.size())
         out.push_back(text.substr(start, at - start));
     out.push_back(text.substr(start));
     return out;
+}
+
+// A piece is a card when it opens one, or (text written without the head) when it is longer
+// than an empty card; what follows the last card is none.
+bool isCard(std::string_view piece) {
+    return piece.size() > kEmptyCardLength || findMarkLine(piece, kCardBegin, 0) != std::string_view::npos;
+}
+
+// A card with no line besides its head and version gives no contact.
+bool isEmptyCard(std::string_view piece) {
+    for (const std::string& line : VCardFormatter::vCardLines(piece)) {
+        const std::string upper = fnd::text::toUpper(line);
+        if (upper != kCardBegin && upper.rfind("VERSION:", 0) != 0) return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -43,7 +78,7 @@ ABRecoveryResult ABRecovery::ABRecoveryFromDataString(std::string_view text, ABR
     if (delegate_) delegate_->recover(*this, 0);
     ABRecoveryResult r;
     const std::vector<std::string_view> cards = pieces(text);
-    r.total = std::int32_t(cards.size()) - (cards.back().size() <= kEmptyCardLength ? 1 : 0);
+    r.total = std::int32_t(std::count_if(cards.begin(), cards.end(), isCard));
     // What the cards since the last save changed: lost, and so failed, when that save fails.
     std::int32_t unsavedMerged = 0, unsavedAdded = 0;
     auto save = [&] {
@@ -55,16 +90,19 @@ ABRecoveryResult ABRecovery::ABRecoveryFromDataString(std::string_view text, ABR
         unsavedMerged = unsavedAdded = 0;
     };
     std::int64_t batchNumber = 1;
+    std::int32_t cardIndex = 0;
     for (std::size_t k = 0; k < cards.size(); ++k) {
-        if (cards[k].size() > kEmptyCardLength) {
-            switch (book ? ABRecoveryFromVcard(cards[k], *book) : kFailed) {
+        if (isCard(cards[k])) {
+            // Every card counts once: one that is skipped counts as failed.
+            switch (book && !isEmptyCard(cards[k]) ? ABRecoveryFromVcard(cards[k], *book) : kFailed) {
             case kMerged: ++r.merged, ++unsavedMerged; break;
             case kAdded: ++r.added, ++unsavedAdded; break;
             case kUnchanged: ++r.unchanged; break;
             case kMissing: ++r.missing; break;
             default: ++r.failed; break;
             }
-            if (delegate_) delegate_->parse(*this, std::int32_t(k), r.total);
+            if (delegate_) delegate_->parse(*this, cardIndex, r.total);
+            ++cardIndex;
         }
         if (std::int64_t(k) >= batch * batchNumber) {
             if (delegate_) delegate_->recover(*this, 1);

@@ -42,7 +42,8 @@ std::optional<DSNetworkResult> DSNetworkAPIRestore::downloadDataWithInfo(const f
         for (auto& item : stream.items) {
             fnd::Dictionary d;
             d[backupitem::kType] = fnd::Value(int(item.type));
-            d[backupitem::kData] = fnd::Value(std::move(item.data));
+            // An item that did not decipher goes on without data: its type's restore fails alone.
+            if (item.data) d[backupitem::kData] = fnd::Value(std::move(*item.data));
             items.emplace_back(std::move(d));
         }
         DSNetworkResult result;

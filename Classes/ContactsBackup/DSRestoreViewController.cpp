@@ -124,19 +124,19 @@ void DSRestoreViewController::restoreJob(const std::vector<int>& types) {
         appendNewLineString(text, result->desc);
         failures = types.size();
     } else {
-        std::set<int> restored;
+        // Code 0 without items (no backup of any type asked for, or a checksum that does not
+        // match) restores nothing and adds no line.
         if (const fnd::Array* items = result->items()) {
+            std::set<int> restored;
             BackgroundTaskHelper::setTitle(localizedString("正在恢复数据..."), "", true);
             for (const fnd::Value& item : *items) {
                 restored.insert(int(item[backupitem::kType].asInt(0)));
                 if (!dsjob::restoreItem(item, this, text, "%@：恢复失败")) ++failures;
             }
+            for (int type : types)
+                if (!restored.count(type))
+                    appendNewLineFormat(text, localizedString("%@：没有备份过"), {localizedString(config.row(type)["Title"].asString(""))});
         }
-        // A type the service holds no backup of gets its line even when the service sent no item
-        // at all, so that the result never reads as a restore without saying what happened.
-        for (int type : types)
-            if (!restored.count(type))
-                appendNewLineFormat(text, localizedString("%@：没有备份过"), {localizedString(config.row(type)["Title"].asString(""))});
     }
     auto self = std::static_pointer_cast<DSRestoreViewController>(shared_from_this());
     const std::int64_t traffic = result ? result->networkUsage : 0;

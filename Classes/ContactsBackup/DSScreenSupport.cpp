@@ -61,13 +61,17 @@ std::shared_ptr<DSDataManager> managerForType(int type, DSDataManagerDelegate* d
 bool restoreItem(const fnd::Value& item, DSDataManagerDelegate* delegate, std::string& text, const char* failureFormat) {
     const int type = int(item[backupitem::kType].asInt(0));
     std::optional<DSDataManagerResult> done;
-    if (auto manager = managerForType(type, delegate, "RestoringDescription")) done = manager->restoreData(item[backupitem::kData].asData());
+    const fnd::Value& data = item[backupitem::kData];
+    if (auto manager = data.isData() ? managerForType(type, delegate, "RestoringDescription") : nullptr)
+        done = manager->restoreData(data.asData());
     if (done && done->code == 0) {
         if (!done->description.empty()) appendNewLineString(text, done->description);
         return true;
     }
+    // A type the app does not know is named by its number rather than by nothing.
     const fnd::Value& row = DSTransferTypeConfigration::sharedTransferTypeConfigration().row(type);
-    appendNewLineFormat(text, fnd::localizedString(failureFormat), {fnd::localizedString(row["Title"].asString(""))});
+    const std::string title = row["Title"].isString() ? fnd::localizedString(row["Title"].asString("")) : std::to_string(type);
+    appendNewLineFormat(text, fnd::localizedString(failureFormat), {title});
     return false;
 }
 

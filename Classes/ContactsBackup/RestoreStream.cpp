@@ -73,19 +73,11 @@ RestoreStream readRestoreStream(std::span<const std::uint8_t> bytes) {
         if (!data) return out;
         frames.push_back({std::int16_t(*type), *data});
     }
-    if (!c.rest().empty()) return out;
     if (frames.empty()) {
         out.state = RestoreStream::State::Empty;
         return out;
     }
-    for (const Frame& f : frames) {
-        auto plain = decryptBackupPayload(fnd::Data(f.data.begin(), f.data.end()));
-        if (!plain) {
-            out.items.clear();
-            return out;
-        }
-        out.items.push_back({f.type, std::move(*plain)});
-    }
+    for (const Frame& f : frames) out.items.push_back({f.type, decryptBackupPayload(fnd::Data(f.data.begin(), f.data.end()))});
     out.state = RestoreStream::State::Items;
     return out;
 }

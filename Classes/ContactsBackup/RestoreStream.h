@@ -3,10 +3,12 @@
 //   code u16, descLength u16, desc (UTF-8); the stream ends here unless code is 0;
 //   md5Length u16, md5 (lower-case hexadecimal MD5 of every byte after it);
 //   count u16, then per item: type u16, length u32, data (enciphered with the payload key).
-// The items are checked whole before any is deciphered: a stream whose MD5 text differs, whose
-// lengths run past its end or leave bytes over, or holding an item that does not decipher, is
-// damaged and gives no item at all.
+// The framing is checked whole before any item is deciphered: a stream whose MD5 text differs or
+// whose lengths run past its end is damaged and gives no item at all. Bytes after the last item
+// are not read. Each item stands alone: one that does not decipher is kept without data, so that
+// its type can say it failed while the others restore.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@
 
 struct RestoreStreamItem {
     std::int16_t type = 0;
-    fnd::Data data;  // deciphered
+    std::optional<fnd::Data> data;  // deciphered; none when it does not decipher
 };
 
 struct RestoreStream {

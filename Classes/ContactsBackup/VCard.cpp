@@ -1,10 +1,12 @@
 #include "ContactsBackup/VCard.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ContactsBackup/VCardItem.h"
 #include "Device/AddressBook.h"
 #include "Foundation/Calendar.h"
+#include "Foundation/Charset.h"
 #include "Foundation/Text.h"
 
 namespace {
@@ -16,6 +18,51 @@ int hexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
+}
+
+std::string unquoted(std::string_view v) {
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
+// The label's type words in order, upper-cased: vCard 2.1 writes them bare ("TEL;VOICE;CELL"),
+// vCard 3.0 as TYPE values, possibly several to one ("TYPE=voice,cell"). Other parameters
+// (ENCODING, CHARSET, ...) are not types.
+std::vector<std::string> typeWords(const VCardLabel& label) {
+    std::vector<std::string> words;
+    for (const auto& p : label.properties) {
+        if (!p.value) {
+            words.push_back(fnd::text::toUpper(p.key));
+        } else if (fnd::text::equalsIgnoringCase(p.key, "TYPE")) {
+            for (const std::string& w : fnd::text::split(unquoted(*p.value), ","))
+                if (!w.empty()) words.push_back(fnd::text::toUpper(w));
+        }
+    }
+    return words;
+}
+
+// The value of the parameter `key` (any case), or the empty text.
+std::string parameter(const VCardLabel& label, std::string_view key) {
+    for (const auto& p : label.properties)
+        if (p.value && fnd::text::equalsIgnoringCase(p.key, key)) return unquoted(*p.value);
+    return {};
+}
+
+std::string quotedPrintableBytes(std::string_view text) {
+    std::string joined = VCard::removeSoftLineBreaks(text);
+    // A soft break at the very end of the value, its line end already gone (the next line was empty).
+    if (!joined.empty() && joined.back() == '=') joined.pop_back();
+    std::string bytes;
+    bytes.reserve(joined.size());
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        if (joined[i] == '=' && i + 2 < joined.size() && hexValue(joined[i + 1]) >= 0 && hexValue(joined[i + 2]) >= 0) {
+            bytes += char(hexValue(joined[i + 1]) << 4 | hexValue(joined[i + 2]));
+            i += 2;
+        } else {
+            bytes += joined[i];
+        }
+    }
+    return bytes;
 }
 }  // namespace
 
@@ -86,56 +133,67 @@ std::string VCard::removeSoftLineBreaks(std::string_view text) {
 }
 
 std::string VCard::utf8Decode(std::string_view text) {
-    const std::string joined = removeSoftLineBreaks(text);
-    std::string bytes;
-    bytes.reserve(joined.size());
-    for (std::size_t i = 0; i < joined.size(); ++i) {
-        if (joined[i] == '=' && i + 2 < joined.size() && hexValue(joined[i + 1]) >= 0 && hexValue(joined[i + 2]) >= 0) {
-            bytes += char(hexValue(joined[i + 1]) << 4 | hexValue(joined[i + 2]));
-            i += 2;
-        } else {
-            bytes += joined[i];
-        }
-    }
+    std::string bytes = quotedPrintableBytes(text);
     return fnd::text::isValidUtf8(bytes) ? bytes : "unknown";
 }
 
+std::string VCard::decodedValue(std::string_view text, const VCardLabel& label) {
+    const bool quoted = isQuatedPrintable(label);
+    std::string bytes = quoted ? quotedPrintableBytes(text) : std::string(text);
+    const std::string charset = parameter(label, "CHARSET");
+    if (!charset.empty() && !fnd::text::equalsIgnoringCase(charset, "UTF-8") && !fnd::text::isAscii(bytes)) {
+        if (auto converted = fnd::text::toUtf8FromCharset(bytes, charset)) return *converted;
+        return "unknown";
+    }
+    if (quoted && !fnd::text::isValidUtf8(bytes)) return "unknown";
+    return bytes;
+}
+
 bool VCard::isQuatedPrintable(const VCardLabel& label) {
-    for (const auto& p : label.properties)
-        if (p.key == "ENCODING" && p.value == "QUOTED-PRINTABLE") return true;
+    for (const auto& p : label.properties) {
+        if (p.value ? fnd::text::equalsIgnoringCase(p.key, "ENCODING") && fnd::text::equalsIgnoringCase(*p.value, "QUOTED-PRINTABLE")
+                    : fnd::text::equalsIgnoringCase(p.key, "QUOTED-PRINTABLE"))
+            return true;
+    }
+    return false;
+}
+
+bool VCard::isBinary(const VCardLabel& label) {
+    for (const auto& p : label.properties) {
+        const std::string word = fnd::text::toUpper(p.value ? *p.value : p.key);
+        if ((!p.value || fnd::text::equalsIgnoringCase(p.key, "ENCODING")) && (word == "BASE64" || word == "B")) return true;
+    }
     return false;
 }
 
 std::string VCard::labelCategory(const VCardLabel& label) {
-    for (const auto& p : label.properties) {
-        if (p.key == "HOME") return dev::kHomeLabel;
-        if (p.key == "WORK") return dev::kWorkLabel;
+    for (const std::string& w : typeWords(label)) {
+        if (w == "HOME") return dev::kHomeLabel;
+        if (w == "WORK") return dev::kWorkLabel;
     }
     return dev::kOtherLabel;
 }
 
 std::string VCard::telLabelCategory(const VCardLabel& label) {
-    bool fax = false, home = false;
-    for (const auto& p : label.properties) {
-        fax = fax || p.key == "FAX";
-        home = home || p.key == "HOME";
-    }
-    if (fax) return home ? dev::kPersonPhoneHomeFAXLabel : dev::kPersonPhoneWorkFAXLabel;
-    if (label.properties.empty()) return dev::kOtherLabel;
-    const std::string& first = label.properties.front().key;
-    if (first == "X-iPhone") return dev::kPersonPhoneIPhoneLabel;
-    if (first == "MAIN") return dev::kPersonPhoneMainLabel;
-    if (first == "CELL") return dev::kPersonPhoneMobileLabel;
-    if (first == "PAGER") return dev::kPersonPhonePagerLabel;
-    if (first == "HOME") return dev::kHomeLabel;
-    if (first == "WORK") return dev::kWorkLabel;
+    const std::vector<std::string> words = typeWords(label);
+    auto has = [&](const char* w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    if (has("FAX")) return has("HOME") ? dev::kPersonPhoneHomeFAXLabel : dev::kPersonPhoneWorkFAXLabel;
+    // The first word that names a label; words that name none (VOICE, PREF, MSG, ...) are passed.
+    static const std::pair<const char*, const char*> kLabels[] = {
+        {"X-IPHONE", dev::kPersonPhoneIPhoneLabel}, {"MAIN", dev::kPersonPhoneMainLabel}, {"CELL", dev::kPersonPhoneMobileLabel},
+        {"PAGER", dev::kPersonPhonePagerLabel},     {"HOME", dev::kHomeLabel},            {"WORK", dev::kWorkLabel},
+        {"OTHER", dev::kOtherLabel},
+    };
+    for (const std::string& w : words)
+        for (const auto& [word, l] : kLabels)
+            if (w == word) return l;
     return dev::kOtherLabel;
 }
 
 std::string VCard::dateLabelCategory(const VCardLabel& label) {
-    for (const auto& p : label.properties) {
-        if (p.key == "ANNIVERSARY") return dev::kPersonAnniversaryLabel;
-        if (p.key == "OTHER") break;
+    for (const std::string& w : typeWords(label)) {
+        if (w == "ANNIVERSARY") return dev::kPersonAnniversaryLabel;
+        if (w == "OTHER") break;
     }
     return dev::kOtherLabel;
 }

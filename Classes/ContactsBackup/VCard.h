@@ -24,19 +24,26 @@ public:
     static std::string quotatedPrintableString(std::string_view text, bool* isRealQuoted);
     // Soft line breaks ("=" at a line's end, CR LF or LF alone) removed.
     static std::string removeSoftLineBreaks(std::string_view text);
-    // A quoted-printable value decoded: soft breaks removed, "=XX" turned into its byte (an "="
-    // without two hexadecimal digits stays as it is), the bytes read as UTF-8; "unknown" when
-    // they are not UTF-8.
+    // A quoted-printable value decoded: soft breaks removed (also one that ends the value),
+    // "=XX" turned into its byte (an "=" without two hexadecimal digits stays as it is), the bytes
+    // read as UTF-8; "unknown" when they are not UTF-8.
     static std::string utf8Decode(std::string_view text);
-    // The label carries ENCODING=QUOTED-PRINTABLE.
+    // A value of a line with this label as text: quoted-printable decoded when the label says so,
+    // then read in the label's CHARSET when that is another set than UTF-8 (Shift_JIS, GBK,
+    // windows-1252, ...); "unknown" when the bytes are not valid in their set.
+    static std::string decodedValue(std::string_view text, const VCardLabel& label);
+    // The label carries ENCODING=QUOTED-PRINTABLE, or the bare QUOTED-PRINTABLE of vCard 2.1 (any case).
     static bool isQuatedPrintable(const VCardLabel& label);
+    // The label carries a base64 encoding (ENCODING=BASE64 or B, or a bare BASE64).
+    static bool isBinary(const VCardLabel& label);
 
-    // The address-book label of an e-mail, address or URL line: the first HOME or WORK parameter,
+    // Labels come from the type words of a line (bare parameters and TYPE values, any case).
+    // The address-book label of an e-mail, address or URL line: the first HOME or WORK word,
     // else other.
     static std::string labelCategory(const VCardLabel& label);
-    // Of a phone line: a FAX parameter anywhere gives the home fax label beside HOME and the work
-    // fax label otherwise; else the first parameter: X-iPhone, MAIN, CELL, PAGER, HOME, WORK;
-    // anything else is other.
+    // Of a phone line: a FAX word gives the home fax label beside HOME and the work fax label
+    // otherwise; else the first word that names a label: X-iPhone, MAIN, CELL, PAGER, HOME, WORK,
+    // OTHER; none is other.
     static std::string telLabelCategory(const VCardLabel& label);
     // Of a date line: ANNIVERSARY before any OTHER gives the anniversary label, else other.
     static std::string dateLabelCategory(const VCardLabel& label);

@@ -8,6 +8,7 @@
 #include "AppShell/Helper.h"
 #include "ContactsBackup/VCard.h"
 #include "ContactsBackup/VCardItem.h"
+#include "Foundation/Text.h"
 
 namespace {
 constexpr std::size_t kEmptyCardLength = 37;  // "BEGIN:VCARD\r\nVERSION:2.1\r\nEND:VCARD\r\n"
@@ -93,13 +94,25 @@ bool startsWithProperty(std::string_view line, std::string_view name) {
            (line[name.size()] == ':' || line[name.size()] == ';');
 }
 
-std::string decoded(const std::string& s, bool quoted) { return quoted ? VCard::utf8Decode(s) : s; }
+// A value of the item's line as text (quoted-printable and character set as its label says).
+std::string decoded(const std::string& s, const VCardItem& item) { return VCard::decodedValue(s, *item.label); }
 
 // The single value of a line parsed without force, decoded; nothing when it has components.
 std::optional<std::string> singleValue(std::string_view line) {
     const VCardItem item = VCardItem::itemWithString(line);
     if (!item.value || !item.value->value) return std::nullopt;
-    return decoded(*item.value->value, item.isQuotedPrintable());
+    return decoded(*item.value->value, item);
+}
+
+// The line with its property name as the dictionary knows it: a group ("item2.TEL") dropped and
+// the name in capitals ("Note" is NOTE); parameters and value as they stand.
+std::string normalisedLine(std::string_view line) {
+    const auto nameEnd = line.find_first_of(";:");
+    std::string_view name = line.substr(0, nameEnd);
+    if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+    std::string out = fnd::text::toUpper(name);
+    if (nameEnd != std::string_view::npos) out += line.substr(nameEnd);
+    return out;
 }
 
 std::string nameKey(std::string first, std::string middle, std::string last) {
@@ -112,13 +125,13 @@ std::string nameKey(std::string first, std::string middle, std::string last) {
 }
 
 // The address value of an ADR line's components 3 to 7 (street, city, state, ZIP, country).
-dev::AddressValue addressOf(const std::vector<std::string>& components, bool quoted) {
+dev::AddressValue addressOf(const std::vector<std::string>& components, const VCardItem& item) {
     static const char* const kKeys[] = {dev::kPersonAddressStreetKey, dev::kPersonAddressCityKey,
                                         dev::kPersonAddressStateKey, dev::kPersonAddressZIPKey,
                                         dev::kPersonAddressCountryKey};
     dev::AddressValue a;
     for (std::size_t i = 0; i < 5; ++i)
-        if (i + 2 < components.size() && !components[i + 2].empty()) a[kKeys[i]] = decoded(components[i + 2], quoted);
+        if (i + 2 < components.size() && !components[i + 2].empty()) a[kKeys[i]] = decoded(components[i + 2], item);
     return a;
 }
 
@@ -244,28 +257,49 @@ bool VCardFormatter::purgeAddressBook() {
 
 // ---- reading
 
-std::vector<std::string_view> VCardFormatter::vCardLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == '\r' || text[i] == '\n' || text[i] == ' ')) ++i;
-    std::size_t start = i;
-    auto emit = [&](std::size_t end) {
-        const std::string_view line = trimView(text.substr(start, end - start));
-        if (!line.empty()) lines.push_back(line);
+std::vector<std::string> VCardFormatter::vCardLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool version3 = false;  // vCard 3.0 and later have no quoted-printable
+    auto emit = [&] {
+        const std::string_view trimmed = trimView(line);
+        if (!trimmed.empty()) {
+            lines.emplace_back(trimmed);
+            const std::string name = normalisedLine(trimmed);
+            if (name == "BEGIN:VCARD") version3 = false;
+            if (name.rfind("VERSION:", 0) == 0) version3 = trimView(name.substr(8)) != "2.1";
+        }
+        line.clear();
     };
-    for (; i < text.size(); ++i) {
+    // An "=" at the end of a line is a soft break where the line is quoted-printable, and in a
+    // vCard 2.1 line that is not base64 (older backups broke long plain values so); base64 ends
+    // with "=" of its own.
+    auto softBreak = [&] {
+        if (line.empty() || line.back() != '=') return false;
+        const auto end = VCardItem::labelEnd(line);
+        if (end == std::string::npos) return !version3;
+        const VCardLabel label = VCardLabel::labelWithString(std::string_view(line).substr(0, end));
+        return VCard::isQuatedPrintable(label) || (!version3 && !VCard::isBinary(label));
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c != '\r' && c != '\n') continue;
-        const bool pair = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-        if (i > start && text[i - 1] == '=') {  // a soft line break: the value goes on
-            if (pair) ++i;
+        if (c != '\r' && c != '\n') {
+            line += c;
             continue;
         }
-        emit(i);
-        if (pair) ++i;
-        start = i + 1;
+        const std::size_t next = i + (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1);
+        if (softBreak()) {  // the value goes on; "=\r\n" stays in the line for the decoder
+            line.append(text.substr(i, next - i));
+        } else if (next < text.size() && (text[next] == ' ' || text[next] == '\t') && !trimView(line).empty()) {
+            // A folded line: the line end and the one blank after it are not part of the value.
+            i = next;
+            continue;
+        } else {
+            emit();
+        }
+        i = next - 1;
     }
-    if (start < text.size()) emit(text.size());
+    emit();
     return lines;
 }
 
@@ -284,26 +318,28 @@ VCardDictionary VCardFormatter::vCardStringToDictionary(std::string_view card) c
         {"TEL", "TEL:", true},      {"EMAIL", "EMAIL:", true},      {"URL", "URL:", true},
     };
     VCardDictionary dict;
-    for (std::string_view line : vCardLines(card))
+    for (const std::string& raw : vCardLines(card)) {
+        std::string line = normalisedLine(raw);
         for (const Rule& r : kRules)
             if (startsWithProperty(line, r.prefix)) {
-                if (r.list) dict.add(r.key, std::string(line));
-                else dict.setSingle(r.key, std::string(line));
+                if (r.list) dict.add(r.key, std::move(line));
+                else dict.setSingle(r.key, std::move(line));
                 break;
             }
+    }
     return dict;
 }
 
 std::optional<std::string> VCardFormatter::vCardNString(std::string_view card) const {
-    for (std::string_view line : vCardLines(card))
-        if (startsWithProperty(line, "N")) return std::string(line);
+    for (const std::string& raw : vCardLines(card))
+        if (std::string line = normalisedLine(raw); startsWithProperty(line, "N")) return line;
     return std::nullopt;
 }
 
 std::vector<std::string> VCardFormatter::vCardTelArray(std::string_view card) const {
     std::vector<std::string> out;
-    for (std::string_view line : vCardLines(card))
-        if (startsWithProperty(line, "TEL")) out.emplace_back(line);
+    for (const std::string& raw : vCardLines(card))
+        if (std::string line = normalisedLine(raw); startsWithProperty(line, "TEL")) out.push_back(std::move(line));
     return out;
 }
 
@@ -329,7 +365,7 @@ dev::Person VCardFormatter::formateABRecordFromVcardString(std::string_view card
             std::vector<std::string> c = item.value->values;
             c.resize(5);
             for (auto& part : c)
-                if (!part.empty()) part = decoded(part, item.isQuotedPrintable());
+                if (!part.empty()) part = decoded(part, item);
             if (!c[1].empty() && !c[2].empty() && Helper::isAllUTF8ChineseWithString(c[0] + c[1] + c[2])) {
                 c[1] = c[2] + c[1];
                 c[2].clear();
@@ -342,11 +378,11 @@ dev::Person VCardFormatter::formateABRecordFromVcardString(std::string_view card
     if (const std::string* org = dict.single("ORG:")) {
         const VCardItem item = VCardItem::itemWithString(*org);
         if (item.value && item.value->value) {
-            p.organization = decoded(*item.value->value, item.isQuotedPrintable());
+            p.organization = decoded(*item.value->value, item);
         } else if (item.value) {
             const auto& c = item.value->values;
-            if (!c[0].empty()) p.organization = decoded(c[0], item.isQuotedPrintable());
-            if (c.size() > 1 && !c[1].empty()) p.department = decoded(c[1], item.isQuotedPrintable());
+            if (!c[0].empty()) p.organization = decoded(c[0], item);
+            if (c.size() > 1 && !c[1].empty()) p.department = decoded(c[1], item);
         }
     }
     if (const auto& titles = dict.list("TITLE:"); !titles.empty()) p.jobTitle = singleValue(titles.front()).value_or(std::string());
@@ -363,7 +399,7 @@ void VCardFormatter::parseTel(const std::vector<std::string>& lines, dev::Person
     for (const auto& line : lines) {
         const VCardItem item = VCardItem::itemWithString(line, true);
         if (!item.value || !item.value->value || item.value->value->empty()) continue;
-        phones.addValue(decoded(*item.value->value, item.isQuotedPrintable()), VCard::telLabelCategory(*item.label));
+        phones.addValue(decoded(*item.value->value, item), VCard::telLabelCategory(*item.label));
     }
     person.phones = phones;
 }
@@ -373,7 +409,7 @@ void VCardFormatter::parseAddr(const std::vector<std::string>& lines, dev::Perso
     for (const auto& line : lines) {
         const VCardItem item = VCardItem::itemWithString(line);
         if (!item.label) continue;
-        addresses.addValue(addressOf(item.value->components(), item.isQuotedPrintable()), VCard::labelCategory(*item.label));
+        addresses.addValue(addressOf(item.value->components(), item), VCard::labelCategory(*item.label));
     }
     person.addresses = addresses;
 }
@@ -384,7 +420,7 @@ void parseTexts(const std::vector<std::string>& lines, dev::MultiValue& into) {
     for (const auto& line : lines) {
         const VCardItem item = VCardItem::itemWithString(line);
         if (!item.value || !item.value->value) continue;
-        values.addValue(decoded(*item.value->value, item.isQuotedPrintable()), VCard::labelCategory(*item.label));
+        values.addValue(decoded(*item.value->value, item), VCard::labelCategory(*item.label));
     }
     into = values;
 }
@@ -416,7 +452,7 @@ std::string VCardFormatter::getAddressBookNameKeyFromVcardString(std::string_vie
     const VCardItem item = VCardItem::itemWithString(*n);
     if (!item.value || item.value->values.size() < 2) return {};
     const auto& c = item.value->values;
-    auto part = [&](std::size_t i) { return i < c.size() ? decoded(c[i], item.isQuotedPrintable()) : std::string(); };
+    auto part = [&](std::size_t i) { return i < c.size() ? decoded(c[i], item) : std::string(); };
     return nameKey(part(1), part(2), part(0));
 }
 
@@ -452,7 +488,7 @@ bool mergeTexts(dev::MultiValue& mine, const std::vector<std::string>& lines) {
     for (const auto& line : lines) {
         const VCardItem item = VCardItem::itemWithString(line);
         if (!item.value || !item.value->value) continue;
-        const std::string value = decoded(*item.value->value, item.isQuotedPrintable());
+        const std::string value = decoded(*item.value->value, item);
         const auto& have = mine.entries();
         if (std::any_of(have.begin(), have.end(), [&](const auto& e) { return e.value == value; })) continue;
         merged.addValue(value, VCard::labelCategory(*item.label));
@@ -474,7 +510,7 @@ bool VCardFormatter::mergeAddr(dev::Person& person, const std::vector<std::strin
     for (const auto& line : lines) {
         const VCardItem item = VCardItem::itemWithString(line);
         if (!item.label) continue;
-        dev::AddressValue a = addressOf(item.value->components(), item.isQuotedPrintable());
+        dev::AddressValue a = addressOf(item.value->components(), item);
         const std::string key = addressKey(a);
         auto same = std::find_if(card.begin(), card.end(), [&](const auto& c) { return c.first == key; });
         std::pair<dev::AddressValue, std::string> entry{std::move(a), VCard::labelCategory(*item.label)};
@@ -498,7 +534,7 @@ bool VCardFormatter::mergeTel(dev::Person& person, const std::vector<std::string
     for (const auto& line : lines) {
         const VCardItem item = VCardItem::itemWithString(line, true);
         if (!item.value || !item.value->value) continue;
-        std::string number = decoded(*item.value->value, item.isQuotedPrintable());
+        std::string number = decoded(*item.value->value, item);
         const std::string label = VCard::telLabelCategory(*item.label);
         auto same = std::find_if(card.begin(), card.end(), [&](const auto& c) { return c.first == number; });
         if (same != card.end()) same->second = label;
@@ -555,6 +591,6 @@ bool VCardFormatter::mergeOrg(dev::Person& person, std::string_view line) const 
     const std::vector<std::string> c = item.value->components();
     if (c.empty() || c[0].empty()) return false;
     // Only an escaped line is decoded: a plain "%" or "=" is the organisation's own.
-    person.organization = decoded(c[0], item.isQuotedPrintable());
+    person.organization = decoded(c[0], item);
     return true;
 }

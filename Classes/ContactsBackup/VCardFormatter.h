@@ -21,7 +21,8 @@ public:
     virtual void exportToPerson(VCardFormatter&, std::int32_t /*index*/, std::int32_t /*count*/) {}
 };
 
-// A card's lines by property (the trimmed lines as they stand): the last line of a single-valued
+// A card's lines by property (the trimmed lines, a group before the name dropped and the name in
+// capitals; any case and any group are the same property): the last line of a single-valued
 // property ("N:", "FN:", "NOTE:", "ORG:", "NICKNAME:", ...) and every line of a listed one
 // ("TEL:", "EMAIL:", "URL:", "ADR:", "TITLE:", "DATE:" which also takes X-ANNIVERSARY).
 class VCardDictionary {
@@ -51,8 +52,10 @@ public:
 
     // ---- reading
     // The content lines of vCard text, trimmed: a line ends at CR LF, CR or LF unless a "="
-    // before it makes that a soft break; the last line needs no end.
-    static std::vector<std::string_view> vCardLines(std::string_view text);
+    // before it makes that a soft break (in a quoted-printable line, or a vCard 2.1 line that is
+    // not base64), or a blank after it folds the line (the line end and that blank are dropped);
+    // the last line needs no end.
+    static std::vector<std::string> vCardLines(std::string_view text);
     VCardDictionary vCardStringToDictionary(std::string_view card) const;
     // The first N line, or nothing.
     std::optional<std::string> vCardNString(std::string_view card) const;

@@ -13,12 +13,25 @@ VCardProperty VCardProperty::propertyWithString(std::string_view text) {
     return p;
 }
 
+namespace {
+// The first `c` at or after `from` outside a double-quoted parameter value ("geo:1,2" or a label
+// text may hold ":" and ";"), or npos.
+std::size_t findUnquoted(std::string_view text, char c, std::size_t from = 0) {
+    bool quoted = false;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '"') quoted = !quoted;
+        else if (text[i] == c && !quoted) return i;
+    }
+    return std::string_view::npos;
+}
+}  // namespace
+
 VCardLabel VCardLabel::labelWithString(std::string_view text) {
     VCardLabel l;
     std::size_t start = 0;
     bool first = true;
     while (true) {
-        const auto semi = text.find(';', start);
+        const auto semi = findUnquoted(text, ';', start);
         const std::string_view part = text.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
         if (first) l.name = std::string(part);
         else l.properties.push_back(VCardProperty::propertyWithString(part));
@@ -63,9 +76,11 @@ std::vector<std::string> VCardValue::components() const {
     return values;
 }
 
+std::size_t VCardItem::labelEnd(std::string_view line) { return findUnquoted(line, ':'); }
+
 VCardItem VCardItem::itemWithString(std::string_view line, bool forceValueString) {
     VCardItem item;
-    const auto colon = line.find(':');
+    const auto colon = labelEnd(line);
     if (colon == std::string_view::npos) return item;
     item.label = VCardLabel::labelWithString(line.substr(0, colon));
     item.value = VCardValue::valueWithString(line.substr(colon + 1), forceValueString);

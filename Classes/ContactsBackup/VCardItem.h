@@ -12,7 +12,8 @@ struct VCardProperty {
     static VCardProperty propertyWithString(std::string_view text);
 };
 
-// Everything before the first colon: the property name and its parameters in order.
+// Everything before the first colon outside double quotes: the property name and its parameters
+// in order (split at ";" outside double quotes).
 struct VCardLabel {
     std::string name;
     std::vector<VCardProperty> properties;
@@ -37,5 +38,7 @@ struct VCardItem {
     std::optional<VCardValue> value;
 
     static VCardItem itemWithString(std::string_view line, bool forceValueString = false);
+    // Where the label ends: the first ":" outside double quotes, or npos.
+    static std::size_t labelEnd(std::string_view line);
     bool isQuotedPrintable() const;
 };

@@ -82,14 +82,4 @@ void bounceIn(ui::View& view) {
     view.layer().addAnimation(bounce, "bounce");
 }
 
-std::uint64_t wholeSizeSteps(std::uint64_t bytes, int* steps) {
-    int n = 0;
-    while (bytes > 1024) {
-        bytes >>= 10;
-        ++n;
-    }
-    if (steps) *steps = n;
-    return bytes;
-}
-
 }  // namespace devicecare

@@ -1,6 +1,6 @@
 #pragma once
 // What the device care screens share: plain labels, the green and grey stretchable button
-// backgrounds, the bar's back button, the bounce of a dial's labels and the readable byte sizes.
+// backgrounds, the bar's back button and the bounce of a dial's labels.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,9 +40,5 @@ void setBackButton(ui::ViewController& screen, std::function<void()> action);
 // Scales the view through 0.5, 1.9, 0.7 and 1.0 over 0.9 s (key times 0, 0.5, 0.9, 1), holding
 // the last frame.
 void bounceIn(ui::View& view);
-
-// The integer number part of a byte count: shifted right by 10 bits while above 1024; and the
-// count of those shifts.
-std::uint64_t wholeSizeSteps(std::uint64_t bytes, int* steps);
 
 }  // namespace devicecare

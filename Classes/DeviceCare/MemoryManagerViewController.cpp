@@ -1,6 +1,7 @@
 #include "DeviceCare/MemoryManagerViewController.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "AppShell/Configuration.h"
 #include "AppShell/ProcessList.h"
@@ -41,7 +42,13 @@ struct MemoryRow {
 constexpr MemoryRow kMemoryRows[3] = {
     {"mm_ico_app", "Used by Applications"}, {"mm_ico_system", "Used by System"}, {"mm_ico_process", "Used by Others"}};
 
-double shareOf(std::uint64_t part, std::uint64_t total) { return total == 0 ? 0.0 : double(part) / double(total); }
+// No total (it could not be read) gives no share: the dial then shows no figure.
+double shareOf(std::uint64_t part, std::uint64_t total) {
+    return total == 0 ? std::numeric_limits<double>::quiet_NaN() : double(part) / double(total);
+}
+
+// A size that depends on the total: no figure when the total is unknown.
+std::string sizeOfKnown(std::uint64_t bytes, std::uint64_t total) { return total == 0 ? std::string() : SysUtils::readableSize(bytes); }
 
 }  // namespace
 
@@ -54,6 +61,7 @@ std::uint64_t MemoryManagerViewController::Memory::others() const {
 MemoryManagerViewController::Memory MemoryManagerViewController::readMemory() {
     Memory m;
     SysUtils::totalMem(&m.total, &m.available, &m.wired, &m.active);
+    if (m.total == ~std::uint64_t(0)) m.total = 0;  // all bits set: the total could not be read
     return m;
 }
 
@@ -181,8 +189,7 @@ int MemoryManagerViewController::growthPercent(int otherwise) const {
 
 void MemoryManagerViewController::showAvailableAndUsed() {
     vResultMemInfo_->setStrAvailableValue(SysUtils::readableSize(memory_.available));
-    vResultMemInfo_->setStrUsedValue(
-        SysUtils::readableSize(memory_.total > memory_.available ? memory_.total - memory_.available : 0));
+    vResultMemInfo_->setStrUsedValue(sizeOfKnown(memory_.total > memory_.available ? memory_.total - memory_.available : 0, memory_.total));
 }
 
 void MemoryManagerViewController::updateMemoryStatusInfo(int state) {
@@ -212,12 +219,13 @@ void MemoryManagerViewController::updateMemoryStatusInfo(int state) {
         showAvailableAndUsed();
         vResultMemInfo_->setIntPercent(memory_.total == 0 ? 0 : int(memory_.available * 100 / memory_.total));
         if (marrayMemInfo_.empty()) {
-            const std::uint64_t sizes[3] = {memory_.active, memory_.wired, memory_.others()};
+            const std::string sizes[3] = {SysUtils::readableSize(memory_.active), SysUtils::readableSize(memory_.wired),
+                                          sizeOfKnown(memory_.others(), memory_.total)};
             for (int i = 0; i < 3; ++i) {
                 marrayMemInfo_.push_back({{"icon", kMemoryRows[i].icon},
                                           {"title", deviceCareText(kMemoryRows[i].titleKey)},
-                                          {"desc", SysUtils::readableSize(sizes[i])}});
-                setRowDescription(i, SysUtils::readableSize(sizes[i]), kRowText);
+                                          {"desc", sizes[i]}});
+                setRowDescription(i, sizes[i], kRowText);
             }
         }
         if (!tblMemView_) {

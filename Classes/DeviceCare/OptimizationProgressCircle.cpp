@@ -57,6 +57,11 @@ void OptimizationProgressCircle::setPercent(double percent) {
     lblPercent_->setHidden(false);
     lblCaption_->setHidden(false);
     percent_ = percent;
+    if (std::isnan(percent)) {  // an unknown share: no figure rather than a made-up one
+        disc_->setPercent(0);
+        lblPercent_->setText("");
+        return;
+    }
     disc_->setPercent(int(std::clamp(percent * 100, 0.0, 100.0)));
     lblPercent_->setText(fnd::format("%.0f%%", {std::clamp(percent, 0.0, 1.0) * 100}));
 }

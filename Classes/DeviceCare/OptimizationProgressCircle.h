@@ -21,6 +21,7 @@ public:
     double percent() const { return percent_; }
     // A share from 0 to 1 (beyond that, as far as the disc goes): the number and its caption
     // show, the picture goes.
+    // The used share from 0 to 1; NaN (the total is unknown) shows no figure.
     void setPercent(double percent);
     // Free memory in MiB: the speed picture in place of the number.
     void setIntAvailableMem(int mebibytes);

@@ -66,12 +66,7 @@ SystemInfoViewController::~SystemInfoViewController() {
 
 std::string SystemInfoViewController::getSize(std::uint64_t bytes) { return SysUtils::getSize(bytes); }
 
-std::string SystemInfoViewController::getUint(std::uint64_t bytes) {
-    int steps = 0;
-    devicecare::wholeSizeSteps(bytes, &steps);
-    static const char* const kUnits[] = {"", "K", "M", "G"};
-    return steps < 4 ? kUnits[steps] : "";
-}
+std::string SystemInfoViewController::getUint(std::uint64_t bytes) { return SysUtils::getUint(bytes); }
 
 void SystemInfoViewController::loadView() {
     devicecare::setScreenView(*this, ui::Color::whiteColor());

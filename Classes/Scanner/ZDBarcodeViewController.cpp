@@ -169,7 +169,9 @@ void ZDBarcodeViewController::willResignActive() { stopCapture(); }
 // ---- camera ----
 
 void ZDBarcodeViewController::initCapture() {
-    decoding_->store(true);
+    // While an address is being checked, the camera comes back without reading: a second read
+    // would schedule a second check and open a second browser over the first.
+    decoding_->store(!checkPending_);
     ui::View& root = *view();
     auto session = std::make_shared<dev::CaptureSession>();
     const auto device = dev::Camera::defaultDevice();
@@ -344,6 +346,7 @@ void ZDBarcodeViewController::reOpenNetworkWithToolBar(YKToolBarView*) {
 // ---- the URL check ----
 
 void ZDBarcodeViewController::delayRequltSafeCenter() {
+    checkPending_ = true;
     showResultViewWithType(YKResultView::Checking);
     showResultViewWithAnimaton();
     fnd::DispatchQueue::main()->after(2, [weak = weakAs<ZDBarcodeViewController>()] {
@@ -363,11 +366,13 @@ void ZDBarcodeViewController::requltSafeCenter(const net::URL& address) {
                 1, 2, ui::AnimationOptionNone, [&] { self->resltView_->setFrame(parked); },
                 [weak, address](bool) {
                     auto me = weak.lock();
+                    if (me) me->checkPending_ = false;
                     if (!me || !me->navigationController()) return;
                     me->navigationController()->pushViewController(std::make_shared<YKBrowserViewController>(address), true);
                 });
             return;
         }
+        self->checkPending_ = false;
         const bool dangerous = verdict == YKDataService::kVerdictDangerous;
         self->hideResultViewWithAnimation();
         self->showResultViewWithType(dangerous ? YKResultView::Dangerous : YKResultView::CheckFailed);

@@ -155,6 +155,7 @@ private:
     std::shared_ptr<std::atomic<bool>> decoding_ = std::make_shared<std::atomic<bool>>(false);
     bool didScanFinished_ = false;
     bool viewDisapeared_ = false;
+    bool checkPending_ = false;  // the checking card is up: from the read to the check's verdict
     bool freshUser_ = false;
     ZDBarcodeViewControllerDelegate* delegate_ = nullptr;
     std::shared_ptr<dev::CaptureSession> captureSession_;

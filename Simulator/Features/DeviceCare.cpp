@@ -102,7 +102,7 @@ void applyMemory(const std::string& state) {
         SysUtils::setMemoryProbe([]() -> std::optional<SysUtils::MemoryFigures> {
             const std::string text = sysutils_detail::readFile("/proc/meminfo");
             auto pages = [&](const char* key) {
-                return std::uint32_t(sysutils_detail::meminfoKiB(text, key).value_or(0) * 1024 / SysUtils::kPageSize);
+                return SysUtils::clippedCount(sysutils_detail::meminfoKiB(text, key).value_or(0) * 1024 / SysUtils::kPageSize);
             };
             const auto total = sysutils_detail::meminfoKiB(text, "MemTotal");
             if (!total) return std::nullopt;
@@ -120,11 +120,13 @@ void applyMemory(const std::string& state) {
     if (!f || !t) return;
     SysUtils::MemoryFigures m;
     m.totalBytes = *t;
+    // Each count clipped to what a 32-bit page counter holds, as the machine's figures are.
     const std::uint64_t freePages = *f / SysUtils::kPageSize, usedPages = (*t - *f) / SysUtils::kPageSize;
-    m.vm.free_count = std::uint32_t(freePages / 2);
-    m.vm.inactive_count = std::uint32_t(freePages - freePages / 2);
-    m.vm.active_count = std::uint32_t(usedPages / 2);
-    m.vm.wire_count = std::uint32_t(usedPages / 4);
+    const auto clip = SysUtils::clippedCount;
+    m.vm.free_count = clip(freePages / 2);
+    m.vm.inactive_count = clip(freePages - freePages / 2);
+    m.vm.active_count = clip(usedPages / 2);
+    m.vm.wire_count = clip(usedPages / 4);
     SysUtils::setMemoryProbe([m] { return std::optional<SysUtils::MemoryFigures>(m); });
 }
 

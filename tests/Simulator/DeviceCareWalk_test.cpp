@@ -135,3 +135,13 @@ TEST(HalvernSim, TheDeviceFactsStayAsTheScriptLeftThemAndBadOnesAreRefused) {
         EXPECT_NE(bad.err.find(c.reason), std::string::npos) << c.line << ": " << bad.err;
     }
 }
+
+// Page counts past 32 bits are clipped as the machine's own figures are, never wrapped: 2^61
+// bytes free of 2^62 leave the most a counter holds (just under 32T), not nothing.
+TEST(HalvernSim, MemoryFiguresPastThirtyTwoBitPageCountsAreClipped) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun r = runScript(home, std::string(kFirstRunWalk) + "alert \"Allow\"\nmemory 2097152T 4194304T\nswipe 250 250 50 250\n"
+                                                            "tap \"系统信息\"\nwait 1\nswipe 160 400 160 300\nwait 1\nswipe 160 400 160 300\nwait 1\n"
+                                                            "expect \"4.0E\"\nexpect \"32T\"\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}

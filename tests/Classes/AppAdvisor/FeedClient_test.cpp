@@ -178,10 +178,12 @@ TEST(FeedRequestForms, ActionsAndTheirParametersInOrder) {
     EXPECT_EQ(advisor::appInfoURL(42), base + "getAppInfo&app_id=42&device=iphone");
     const std::pair<const char*, const char*> keywords[] = {
         {"a&b=c d", "a%26b%3Dc%20d"}, {"a&b", "a%26b"}, {"地图", "%E5%9C%B0%E5%9B%BE"}, {"x;/?:@+$,!'()*", "x%3B%2F%3F%3A%40%2B%24%2C%21%27%28%29%2A"},
-        {"100%", "100%25"},
+        {"100%", "100%25"}, {"c#", "c%23"}, {"[a]", "%5Ba%5D"}, {"a-b_c.d~e", "a-b_c.d~e"}, {"\"<>\\^`{|}", "%22%3C%3E%5C%5E%60%7B%7C%7D"},
     };
     for (const auto& [k, escaped] : keywords) EXPECT_EQ(advisor::escapeKeyword(k), escaped) << k;
     EXPECT_EQ(advisor::searchURL("maps", 1), base + "search&keywords=maps&page=1&count=20&device=iphone");
+    // "#" escaped keeps the page, count and device fields in the query the service reads.
+    EXPECT_EQ(advisor::searchURL(advisor::escapeKeyword("c#"), 2), base + "search&keywords=c%23&page=2&count=20&device=iphone");
     ServiceHosts::setBaseURL(ServiceHosts::Service::AppFeed, "");
 }
 

@@ -48,6 +48,8 @@ TEST(SysUtils, ReadableSize) {
         {1024, "1024", ""},
         {1025, "1K", "K"},
         {1048576, "1024K", "K"},
+        {1048577, "1024K", "K"},  // the unit counts the same steps as the number (not "1024M")
+        {1049599, "1024K", "K"},
         {1049600, "1M", "M"},
         {1ull << 30, "1024M", "M"},
         {(1ull << 30) + 1, "1.0G", "G"},
@@ -55,6 +57,8 @@ TEST(SysUtils, ReadableSize) {
         {1ull << 40, "1024.0G", "G"},
         {(1ull << 40) + (1ull << 39), "1.5T", "T"},  // past the phone's table: terabytes get their unit
         {5ull << 50, "5.0P", "P"},
+        {1ull << 62, "4.0E", "E"},
+        {~0ull, "16.0E", "E"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SysUtils::readableSize(c.bytes), c.readable) << c.bytes;

@@ -91,6 +91,24 @@ TEST(BackupResultText, LinesAreJoinedByOneBreak) {
     EXPECT_EQ(s, "a\nb：2\n");
 }
 
+// A restored item that did not decipher fails under its type's title without reaching a data
+// manager; a type the app does not know is named by its number.
+TEST_F(BackupKit, ARestoredItemThatCannotBeRestoredSaysWhichTypeFailed) {
+    const struct {
+        fnd::Value item;
+        std::string line;
+    } cases[] = {
+        {fnd::Value(fnd::Dictionary{{backupitem::kType, fnd::Value(1)}}), fnd::format(tr("%@：恢复失败"), {tr("Contacts")})},
+        {fnd::Value(fnd::Dictionary{{backupitem::kType, fnd::Value(12)}, {backupitem::kData, fnd::Value(fnd::Data{1, 2})}}),
+         fnd::format(tr("%@：恢复失败"), {std::string("12")})},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        EXPECT_FALSE(dsjob::restoreItem(c.item, nullptr, text, "%@：恢复失败"));
+        EXPECT_EQ(text, c.line);
+    }
+}
+
 TEST(BackupResultText, TrafficIsShownInWholeKilobytesButNeverAsZeroWhenAnyWasUsed) {
     const std::pair<std::int64_t, std::uint64_t> cases[] = {{0, 0}, {1, 1}, {300, 1}, {500, 1}, {1023, 1},
                                                             {1024, 1}, {1500, 1}, {2047, 1}, {2048, 2}};

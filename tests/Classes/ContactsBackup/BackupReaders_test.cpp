@@ -30,11 +30,19 @@ TEST(RestoreStreamReader, ReadsItemsAndRefusesWhatDoesNotCheckOut) {
     flipped[flipped.size() - 3] ^= 1;  // one wrong byte after the MD5 text
     std::string longer = items({{1, "cards"}});
     longer[7] = 0x7f;  // the item claims more bytes than follow
-    std::string odd;   // eight bytes that are no cipher text of the payload key
+    // Eight bytes that are no cipher text of the payload key, between two items that are.
+    std::string odd;
+    le16(odd, 3);
+    const std::string good1 = enciphered("cards"), good8 = enciphered("events");
     le16(odd, 1);
+    le32(odd, std::uint32_t(good1.size()));
+    odd += good1;
     le16(odd, 1);
     le32(odd, 8);
     odd += "12345678";
+    le16(odd, 8);
+    le32(odd, std::uint32_t(good8.size()));
+    odd += good8;
     std::string none;
     le16(none, 0);
     const struct {
@@ -43,28 +51,33 @@ TEST(RestoreStreamReader, ReadsItemsAndRefusesWhatDoesNotCheckOut) {
         State state;
         int code;
         std::string desc;
-        std::size_t items;
+        std::vector<std::optional<std::string>> items;
     } cases[] = {
-        {"two items", okStream(two), State::Items, 0, "", 2},
-        {"a refusal, whatever follows", refused + okStream(two), State::Refused, 5, "无记录", 0},
-        {"a wrong byte", flipped, State::Damaged, 0, "", 0},
-        {"the MD5 in upper case", okStream(two, crypto::md5Hex(two, true)), State::Damaged, 0, "", 0},
-        {"a length past the end", okStream(longer), State::Damaged, 0, "", 0},
-        {"bytes left over", okStream(two + "x"), State::Damaged, 0, "", 0},
-        {"an item that does not decipher", okStream(odd), State::Damaged, 0, "", 0},
-        {"no items", okStream(none), State::Empty, 0, "", 0},
-        {"three bytes", std::string("\0\0\0", 3), State::Unreadable, 0, "", 0},
+        {"two items", okStream(two), State::Items, 0, "", {"cards", "events of the calendar"}},
+        {"a refusal, whatever follows", refused + okStream(two), State::Refused, 5, "无记录", {}},
+        {"a wrong byte", flipped, State::Damaged, 0, "", {}},
+        {"the MD5 in upper case", okStream(two, crypto::md5Hex(two, true)), State::Damaged, 0, "", {}},
+        {"a length past the end", okStream(longer), State::Damaged, 0, "", {}},
+        {"bytes after the last item are not read", okStream(two + "x"), State::Items, 0, "", {"cards", "events of the calendar"}},
+        {"an item that does not decipher stands alone", okStream(odd), State::Items, 0, "", {"cards", std::nullopt, "events"}},
+        {"no items", okStream(none), State::Empty, 0, "", {}},
+        {"no items, then bytes", okStream(none + "xyz"), State::Empty, 0, "", {}},
+        {"three bytes", std::string("\0\0\0", 3), State::Unreadable, 0, "", {}},
     };
     for (const auto& c : cases) {
         const RestoreStream r = readRestoreStream(bytes(c.stream));
         EXPECT_EQ(r.state, c.state) << c.name;
         EXPECT_EQ(r.code, c.code) << c.name;
         EXPECT_EQ(r.desc, c.desc) << c.name;
-        EXPECT_EQ(r.items.size(), c.items) << c.name;
+        std::vector<std::optional<std::string>> got;
+        for (const auto& item : r.items) got.push_back(item.data ? std::optional<std::string>(text(*item.data)) : std::nullopt);
+        EXPECT_EQ(got, c.items) << c.name;
     }
-    const RestoreStream ok = readRestoreStream(bytes(okStream(two)));
+    const RestoreStream ok = readRestoreStream(bytes(okStream(odd)));
+    ASSERT_EQ(ok.items.size(), 3u);
     EXPECT_EQ(ok.items[0].type, 1);
-    EXPECT_EQ(text(ok.items[1].data), "events of the calendar");
+    EXPECT_EQ(ok.items[1].type, 1);
+    EXPECT_EQ(ok.items[2].type, 8);
 }
 
 TEST(SingleRestoreStream, CodesDescAndThePayloadInATemporaryFile) {

@@ -178,6 +178,18 @@ TEST_F(BackupRestoreScreens, ARestoreNamesTheTypesNeverBackedUp) {
     EXPECT_NE(alert->message().find(fnd::format(tr("%@：没有备份过"), {tr("Calendar")})), std::string::npos) << alert->message();
 }
 
+// With no backup of any type asked for, the service sends no item: nothing is restored and no
+// line is added, only the traffic.
+TEST_F(BackupRestoreScreens, ARestoreWithNoItemAtAllAddsNoLine) {
+    signIn("alice");
+    restoreBoth();
+    auto alert = popups::alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), tr("Restore Done"));
+    EXPECT_EQ(alert->message().find(tr("%@：没有备份过").substr(2)), std::string::npos) << alert->message();
+    EXPECT_EQ(alert->message().rfind(fnd::format(tr("消耗流量：%lluK"), {1ull}), 0), 0u) << alert->message();
+}
+
 TEST_F(BackupRestoreScreens, AFailedDownloadSaysWhyAndReadsRestoreFailure) {
     const struct {
         svc::Failure::Kind kind;

@@ -102,7 +102,7 @@ TEST(VCardReader, LinesEndAtAnyLineEnd) {
         EXPECT_EQ(p.note, "last") << text;
     }
     EXPECT_EQ(VCardFormatter::vCardLines("\r\n A:1=\r\n2\rB:3\n\nC:4"),
-              (std::vector<std::string_view>{"A:1=\r\n2", "B:3", "C:4"}));
+              (std::vector<std::string>{"A:1=\r\n2", "B:3", "C:4"}));
 }
 
 TEST(VCardReader, LabelsFromParameters) {
@@ -114,7 +114,7 @@ TEST(VCardReader, LabelsFromParameters) {
         {"TEL;FAX;HOME:1", dev::kPersonPhoneHomeFAXLabel}, {"TEL;FAX:1", dev::kPersonPhoneWorkFAXLabel},
         {"TEL:1", dev::kOtherLabel},                        {"TEL;CELL:1", dev::kPersonPhoneMobileLabel},
         {"TEL;X-iPhone:1", dev::kPersonPhoneIPhoneLabel},   {"TEL;PAGER:1", dev::kPersonPhonePagerLabel},
-        {"TEL;PREF;CELL:1", dev::kOtherLabel},
+        {"TEL;PREF;CELL:1", dev::kPersonPhoneMobileLabel},  // PREF names no label: CELL does
     };
     for (const auto& c : tels) EXPECT_EQ(VCard::telLabelCategory(*VCardItem::itemWithString(c.line).label), c.label) << c.line;
     // Every phone label the writer knows comes back as itself.

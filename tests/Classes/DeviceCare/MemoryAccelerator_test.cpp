@@ -89,6 +89,25 @@ TEST_F(Accelerator, NoProcessEndsTheScanAtOnceAndCountersThatOverlapLeaveOthersN
     EXPECT_EQ(s->memoryRowText(2), "0");
 }
 
+// A total that cannot be read (all bits set) gives no used figure and no share, never the wrapped
+// difference of the all-ones size and what is free.
+TEST_F(Accelerator, AnUnknownTotalShowsNoUsedFigure) {
+    memory(0, 128 * kMiB, 64 * kMiB, 256 * kMiB);
+    auto s = scanned();
+    EXPECT_EQ(s->resultView().availableLabel().text(), "128M");
+    EXPECT_EQ(s->resultView().usedLabel().text(), "");
+    EXPECT_EQ(s->progressCircle().percentLabel().text(), "");
+    EXPECT_EQ(s->memoryRowText(0), "256M");
+    EXPECT_EQ(s->memoryRowText(2), "");
+    freed = 3 * kMiB;
+    optimise(*s);
+    driver.wait(1);
+    EXPECT_EQ(s->optimizationState(), State::kCleaned);
+    EXPECT_EQ(s->resultView().usedLabel().text(), "");
+    EXPECT_EQ(s->progressCircle().percentLabel().text(), "");
+    render();
+}
+
 TEST_F(Accelerator, TheFreeShareSaysHowFastThePhoneRuns) {
     struct Case {
         std::uint64_t available;

@@ -19,9 +19,13 @@ TEST(SystemInfoSizes, NumberAndUnit) {
     struct Case {
         std::uint64_t bytes;
         const char* shown;
-    } cases[] = {{16'000'000'000ull, "14.9G"}, {700'000'000, "667M"}, {1024, "1024"}, {1025, "1K"}, {512 * kMiB, "512M"}};
-    for (const Case& c : cases)
+    } cases[] = {{16'000'000'000ull, "14.9G"}, {700'000'000, "667M"}, {1024, "1024"}, {1025, "1K"}, {512 * kMiB, "512M"},
+                 {kMiB + 1, "1024K"}, {5 * (kGiB << 10), "5.0T"}, {1ull << 62, "4.0E"}};
+    // The disk and memory screens' sizes are the same text.
+    for (const Case& c : cases) {
         EXPECT_EQ(SystemInfoViewController::getSize(c.bytes) + SystemInfoViewController::getUint(c.bytes), c.shown) << c.bytes;
+        EXPECT_EQ(SysUtils::readableSize(c.bytes), c.shown) << c.bytes;
+    }
 }
 
 TEST_F(SystemInfo, MemoryBarAndRowsEachInTheirOwnUnit) {

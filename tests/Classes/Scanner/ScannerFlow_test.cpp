@@ -188,6 +188,31 @@ TEST_F(ScannerTest, ForegroundRestartsScanningEvenBehindACard) {
     EXPECT_EQ(owner.parsed.size(), 2u);
 }
 
+// Away and back while an address is being checked: the camera comes back, but the one read stays
+// the only one, so there is one check and one browser.
+TEST_F(ScannerTest, ForegroundWhileCheckingKeepsTheOneReadInFlight) {
+    for (double away : {0.5, 2.5}) {  // during the checking card, and between the safe card and the browser
+        SCOPED_TRACE(away);
+        service.clearRequests();
+        openBefore("https-safe");
+        wait(kFrame + away);
+        ASSERT_EQ(owner.parsed.size(), 1u);
+        auto& app = ui::Application::sharedApplication();
+        app.becomeActive();
+        app.enterBackground();
+        app.enterForeground();
+        app.becomeActive();
+        EXPECT_NE(scanner->captureSession(), nullptr);
+        EXPECT_FALSE(scanner->isDecoding());
+        wait(6);
+        EXPECT_EQ(owner.parsed.size(), 1u);
+        EXPECT_EQ(service.requestCount(), 1u);
+        ASSERT_EQ(nav->viewControllers().size(), 2u);
+        EXPECT_NE(dynamic_cast<YKBrowserViewController*>(nav->topViewController()), nullptr);
+        owner.parsed.clear();
+    }
+}
+
 // The delay tip shows when 5 to 10 seconds pass without a code, and only while scanning.
 TEST_F(ScannerTest, DelayTipWhenNothingReadsForAWhile) {
     openBefore("");

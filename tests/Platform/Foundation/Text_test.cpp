@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Foundation/Charset.h"
 #include "Foundation/Format.h"
 #include "Foundation/Text.h"
 
@@ -34,6 +35,30 @@ TEST(Text, MalformedBytesNeverOverrun) {
     }
     EXPECT_TRUE(text::isValidUtf8(std::string("a\0b", 3)));
     EXPECT_EQ(text::toValidUtf8("\xE4\xB8\xAD\xEF\xBF\xBD"), "\xE4\xB8\xAD\xEF\xBF\xBD");
+}
+
+TEST(Text, BytesOfOtherCharacterSetsBecomeUtf8) {
+    const struct {
+        const char* charset;
+        std::string bytes;
+        std::optional<std::string> utf8;
+    } cases[] = {
+        {"Shift_JIS", "\x93\xfa\x96\x7b\xb1", "日本ｱ"},
+        {"windows-1252", "caf\xe9 \x80", "café €"},
+        {"ISO-8859-1", "\xe9", "é"},
+        {"GB18030", "\xd6\xd0\xce\xc4\x81\x30\x81\x30", "中文\u0080"},
+        {"Big5", "\xa4\xa4", "中"},
+        {"ISO-2022-JP", "\x1b$B%F%9%H\x1b(B!", "テスト!"},
+        {"UTF-8", "\xe4\xb8\xad", "中"},
+        {"Shift_JIS", "\x93", std::nullopt},             // cut off inside a character
+        {"UTF-8", "\xff", std::nullopt},                 // not valid in the set
+        {"X-NO-SUCH-SET", "abc", std::nullopt},          // a set iconv does not know
+        {"UTF-8//IGNORE", "a\xffb", std::nullopt},      // iconv's options are not taken from a name
+        {"../../tmp/x", "abc", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::toUtf8FromCharset(c.bytes, c.charset), c.utf8) << c.charset << " " << c.bytes;
+    // Longer than the conversion's buffer.
+    EXPECT_EQ(text::toUtf8FromCharset(std::string(3000, '\xe9'), "windows-1252"), text::replaceAll(std::string(3000, 'x'), "x", "é"));
 }
 
 TEST(Text, CodePointRangesAreNotByteRanges) {

@@ -1,0 +1,208 @@
+// Cards other programs write, read as the vCard 2.1 and 3.0 standards say: folded and grouped
+// lines, names in any case, TYPE lists and several bare parameters, quoted-printable without
+// ENCODING=, other character sets, base64 photos, quoted parameter values and short cards. Each
+// fixture of tests/fixtures/vcard is restored into the book and compared field by field with what
+// python3-vobject reads of the same file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "BackupTestKit.h"
+#include "ContactsBackup/ABRecovery.h"
+#include "ContactsBackup/VCard.h"
+#include "ContactsBackup/VCardFormatter.h"
+#include "ContactsBackup/VCardItem.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
+#include "Foundation/Text.h"
+#include "support/Fixtures.h"
+#include "support/Shell.h"
+
+using namespace backuptest;
+
+namespace {
+
+std::string fixtureText(const std::string& name) {
+    return fnd::FileManager::readText(fixturePath("vcard/" + name)).value_or("<missing fixture>");
+}
+
+// A person's fields as "NAME=value" lines, values only, in the peer script's form.
+std::vector<std::string> fieldLines(const dev::Person& p) {
+    std::vector<std::string> out;
+    if (!p.firstName.empty() || !p.lastName.empty() || !p.middleName.empty())
+        out.push_back("N=" + p.lastName + ";" + p.firstName + ";" + p.middleName + ";" + p.prefix + ";" + p.suffix);
+    auto single = [&](const char* name, const std::string& v) {
+        if (!v.empty()) out.push_back(std::string(name) + "=" + v);
+    };
+    single("ORG", p.department.empty() ? p.organization : p.organization + "|" + p.department);
+    single("NOTE", p.note);
+    single("TITLE", p.jobTitle);
+    single("NICKNAME", p.nickname);
+    for (const auto& e : p.phones.entries()) out.push_back("TEL=" + e.value);
+    for (const auto& e : p.emails.entries()) out.push_back("EMAIL=" + e.value);
+    for (const auto& e : p.urls.entries()) out.push_back("URL=" + e.value);
+    for (const auto& e : p.addresses.entries()) {
+        auto part = [&](const char* k) {
+            auto it = e.value.find(k);
+            return it == e.value.end() ? std::string() : it->second;
+        };
+        out.push_back("ADR=" + part(dev::kPersonAddressStreetKey) + "|" + part(dev::kPersonAddressCityKey) + "|" +
+                      part(dev::kPersonAddressStateKey) + "|" + part(dev::kPersonAddressZIPKey) + "|" +
+                      part(dev::kPersonAddressCountryKey));
+    }
+    return out;
+}
+
+// What python3-vobject reads of a file: the fields the contact model holds, as fieldLines writes them.
+std::vector<std::string> peerLines(const std::string& path) {
+    const std::string script = fnd::Sandbox::tmp() + "/peer.py";
+    std::ofstream(script) << R"(import sys, vobject
+held = ('N', 'ORG', 'NOTE', 'TITLE', 'NICKNAME', 'TEL', 'EMAIL', 'URL', 'ADR')
+for card in vobject.readComponents(open(sys.argv[1], encoding='ascii').read(), allowQP=True):
+    for line in card.lines():
+        if line.name not in held: continue
+        v = line.value
+        if line.name == 'N': v = ';'.join([v.family, v.given, v.additional, v.prefix, v.suffix])
+        if line.name == 'ADR': v = '|'.join([v.street, v.city, v.region, v.code, v.country])
+        if isinstance(v, list): v = '|'.join(x for x in v if x)
+        print(line.name + '=' + v)
+)";
+    std::vector<std::string> out;
+    for (const std::string& l : fnd::text::split(shell::output("/usr/bin/python3 " + script + " " + path), "\n"))
+        if (!l.empty()) out.push_back(l);
+    return out;
+}
+
+class VCardForeign : public DeviceZone {
+protected:
+    // The file restored into an empty book: the result and every field of every contact.
+    std::pair<ABRecoveryResult, std::vector<std::string>> restored(const std::string& text) {
+        auto book = dev::AddressBook::create();
+        for (const auto& p : book->allPeople()) book->removePerson(p.recordId);
+        EXPECT_TRUE(book->save());
+        const ABRecoveryResult r = ABRecovery().ABRecoveryFromDataString(text, nullptr);
+        std::vector<std::string> lines;
+        for (const auto& p : dev::AddressBook::create()->allPeople())
+            for (auto& l : fieldLines(p)) lines.push_back(std::move(l));
+        return {r, lines};
+    }
+    static std::vector<std::string> sorted(std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST_F(VCardForeign, EveryFieldOfForeignCardsAsThePeerReadsIt) {
+    const struct {
+        const char* file;
+        ABRecoveryResult result;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"folded-30.vcf", {0, 2, 0, 0, 0, 2},
+         {"N=Doe;John;;;", "TEL=905-555-1234", "TEL=+1 416 5550000", "TEL=555-0102", "EMAIL=john.doe@ibm.com",
+          "EMAIL=home@example.com", "ORG=IBM|Research", "NOTE=Folded notes go on", "N=Roe;Jane;;;", "TEL=555-0199"}},
+        {"params-21.vcf", {0, 1, 0, 0, 0, 1},
+         {"N=Smith;Anna;;;", "TEL=+44 7700 900123", "TEL=+44 20 7946 0000", "TEL=+44 20 7946 0001",
+          "EMAIL=anna@work.example", "NOTE=Café au lait", "TITLE=Chemist", "ADR=1 Main St|Leeds||LS1 1AA|UK",
+          "URL=http://anna.example/"}},
+        {"charsets-21.vcf", {0, 3, 0, 0, 0, 3},
+         {"N=山田;太郎;;;", "NOTE=café crème € 5", "TEL=090-1234-5678", "N=张;三;;;", "ADR=长安街|北京||100000|中国",
+          "TEL=010-12345678", "N=Müller;Jürgen;;;", "ORG=Bäckerei"}},
+        // The empty card is counted, as failed; the short one is a person.
+        {"short-21.vcf", {0, 2, 0, 1, 0, 3}, {"N=Li;Bo;;;", "N=Wu;Di;;;", "TEL=13800000000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto [result, fields] = restored(fixtureText(c.file));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(sorted(fields), sorted(c.fields));
+        EXPECT_EQ(sorted(peerLines(fixturePath(std::string("vcard/") + c.file))), sorted(c.fields));
+    }
+    // Raw Shift_JIS bytes (the peer reads only text): converted from the named set all the same.
+    const auto [result, fields] = restored(fixtureText("raw-sjis-21.vcf"));
+    EXPECT_EQ(fields, (std::vector<std::string>{"N=山田;太郎;;;", "TEL=090-0000-0000"}));
+}
+
+// Labels from several bare parameters and from TYPE lists, in any case.
+TEST(VCardLabels, TypeWordsInAnyFormNameTheLabel) {
+    const struct {
+        const char* line;
+        const char* tel;
+        const char* other;
+    } cases[] = {
+        {"TEL;VOICE;CELL:1", dev::kPersonPhoneMobileLabel, dev::kOtherLabel},
+        {"TEL;PREF;CELL:1", dev::kPersonPhoneMobileLabel, dev::kOtherLabel},
+        {"TEL;PREF;WORK;VOICE:1", dev::kWorkLabel, dev::kWorkLabel},
+        {"TEL;TYPE=cell:1", dev::kPersonPhoneMobileLabel, dev::kOtherLabel},
+        {"TEL;TYPE=VOICE,HOME:1", dev::kHomeLabel, dev::kHomeLabel},
+        {"TEL;type=WORK;type=FAX:1", dev::kPersonPhoneWorkFAXLabel, dev::kWorkLabel},
+        {"TEL;TYPE=\"home,fax\":1", dev::kPersonPhoneHomeFAXLabel, dev::kHomeLabel},
+        {"TEL;x-iphone:1", dev::kPersonPhoneIPhoneLabel, dev::kOtherLabel},
+        {"TEL;VOICE:1", dev::kOtherLabel, dev::kOtherLabel},
+        {"EMAIL;INTERNET;TYPE=work:1", dev::kWorkLabel, dev::kWorkLabel},
+    };
+    for (const auto& c : cases) {
+        const VCardLabel label = *VCardItem::itemWithString(c.line).label;
+        EXPECT_EQ(VCard::telLabelCategory(label), c.tel) << c.line;
+        EXPECT_EQ(VCard::labelCategory(label), c.other) << c.line;
+    }
+    EXPECT_TRUE(VCard::isQuatedPrintable(*VCardItem::itemWithString("NOTE;quoted-printable:x").label));
+    EXPECT_TRUE(VCard::isQuatedPrintable(*VCardItem::itemWithString("NOTE;encoding=Quoted-Printable:x").label));
+    EXPECT_FALSE(VCard::isQuatedPrintable(*VCardItem::itemWithString("NOTE;ENCODING=BASE64:x").label));
+    // A quoted parameter value keeps its ":" and ";" out of the value.
+    const VCardItem geo = VCardItem::itemWithString("ADR;GEO=\"geo:12.3,45.6\";TYPE=work:;;1 Main St;Town;ST;12345;USA");
+    ASSERT_TRUE(geo.value);
+    EXPECT_EQ(geo.value->components(), (std::vector<std::string>{"", "", "1 Main St", "Town", "ST", "12345", "USA"}));
+    EXPECT_EQ(VCard::labelCategory(*geo.label), dev::kWorkLabel);
+}
+
+// Lines: a blank after a line end folds it; "=" at a line's end is a soft break only where
+// quoted-printable can stand (not in base64, not in vCard 3.0 plain text).
+TEST(VCardLines, FoldsAndSoftBreaks) {
+    EXPECT_EQ(VCardFormatter::vCardLines("TEL:905-555-\r\n 1234\r\nNOTE:a\r\n\t b\r\n"),
+              (std::vector<std::string>{"TEL:905-555-1234", "NOTE:a b"}));
+    EXPECT_EQ(VCardFormatter::vCardLines("PHOTO;ENCODING=BASE64:AAA=\r\nTEL:1\r\nNOTE;QUOTED-PRINTABLE:a=\r\nb\r\n"),
+              (std::vector<std::string>{"PHOTO;ENCODING=BASE64:AAA=", "TEL:1", "NOTE;QUOTED-PRINTABLE:a=\r\nb"}));
+    EXPECT_EQ(VCardFormatter::vCardLines("VERSION:3.0\r\nNOTE:x=\r\nTEL:1\r\n"),
+              (std::vector<std::string>{"VERSION:3.0", "NOTE:x=", "TEL:1"}));
+    EXPECT_EQ(VCardFormatter::vCardLines("VERSION:2.1\r\nNOTE:x=\r\ny\r\n"), (std::vector<std::string>{"VERSION:2.1", "NOTE:x=\r\ny"}));
+}
+
+// A quoted-printable value whose soft break is followed by an empty line ends without "=".
+TEST(VCardDecoding, ASoftBreakBeforeAnEmptyLineLeavesNoEquals) {
+    const dev::Person p = VCardFormatter().formateABRecordFromVcardString(
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nNOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=\r\nab=\r\n\r\nTITLE:T\r\nEND:VCARD\r\n");
+    EXPECT_EQ(p.note, "ab");
+    EXPECT_EQ(p.jobTitle, "T");
+    EXPECT_EQ(VCard::utf8Decode("=E4=B8=AD="), "中");
+}
+
+// Text in another character set is read into UTF-8, so the card written from it is UTF-8 that
+// the reader and the peer read back as the same names.
+TEST_F(VCardForeign, OtherCharacterSetsComeBackAsTheyWereAfterAnExport) {
+    const std::string text = fixtureText("charsets-21.vcf") + fixtureText("raw-sjis-21.vcf");
+    restored(text);
+    std::string exported;
+    std::vector<std::string> before;
+    for (const auto& p : dev::AddressBook::create()->allPeople()) {
+        exported += VCardFormatter::formateVcardFromABRecordRef(p);
+        for (auto& l : fieldLines(p)) before.push_back(std::move(l));
+    }
+    EXPECT_TRUE(fnd::text::isAscii(exported));
+    const auto [again, after] = restored(exported);
+    EXPECT_EQ(again.added, 4);
+    EXPECT_EQ(sorted(after), sorted(before));
+    const std::string path = fnd::Sandbox::tmp() + "/exported.vcf";
+    std::ofstream(path, std::ios::binary) << exported;
+    EXPECT_EQ(sorted(peerLines(path)), sorted(before));
+}
+
+// A restore of cards written as "END:vCard" in other case counts each person once.
+TEST_F(VCardForeign, CardEndsInAnyCaseSeparatePeople) {
+    const auto [r, fields] = restored("BEGIN:VCARD\nVERSION:3.0\nN:A;B;;;\nEND:vcard\nBEGIN:vcard\nVERSION:3.0\nN:C;D;;;\nend:VCARD\n");
+    EXPECT_EQ(r, (ABRecoveryResult{0, 2, 0, 0, 0, 2}));
+    EXPECT_EQ(fields, (std::vector<std::string>{"N=A;B;;;", "N=C;D;;;"}));
+}
