@@ -414,7 +414,7 @@ TEST_F(DayDetail, TheMapShowsGreenPinsThatDropInAndOpenTheirCallout) {
 // Each hour row is labelled by the wall-clock span it holds, also where the clock moves by half
 // an hour (Lord Howe Island) or skips or repeats a whole hour: the rows are those the traffic
 // engine books into (one per hour start of IFUtil::dateByHour).
-TEST(DayDetailLabels, EachHourRowShowsTheWallClockSpanItHolds) {
+TEST_F(DayDetail, EachHourRowShowsTheWallClockSpanItHolds) {
     struct Case {
         const char* zone;
         int y, m, d;
@@ -436,15 +436,17 @@ TEST(DayDetailLabels, EachHourRowShowsTheWallClockSpanItHolds) {
         fnd::DateComponents midnight;
         midnight.year = c.y, midnight.month = c.m, midnight.day = c.d;
         const fnd::Date from = fnd::Calendar(zone).dateFromComponents(midnight);
-        std::vector<fnd::Date> rows;
+        auto d = make();
+        d->showDate = from;
+        d->dataArray.clear();
         for (double s = 0; s < 4 * 3600 + 1; s += 60) {
-            const fnd::Date row = IFUtil::sharedObject().dateByHour(from.adding(s));
-            if (rows.empty() || rows.back() != row) rows.push_back(row);
+            const fnd::Date hour = IFUtil::sharedObject().dateByHour(from.adding(s));
+            if (d->dataArray.empty() || d->dataArray.back().date != hour) d->dataArray.push_back({hour, 1 * MB, 0});
         }
+        push(d);
         std::vector<std::string> labels;
-        for (const fnd::Date& row : rows)
-            if (labels.size() < c.labels.size()) labels.push_back(DailyDetailViewController::hourSpanFromDate(row));
+        for (int r = 0; r < int(c.labels.size()); ++r) labels.push_back(row(*d, r).at(0));
         EXPECT_EQ(labels, c.labels);
+        driver.back();
     }
-    fnd::TimeZone::resetToMachineZone();
 }
