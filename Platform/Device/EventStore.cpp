@@ -55,7 +55,10 @@ void RecurrenceRule::fillIcal(icalrecurrencetype& r) const {
     icalrecurrencetype_clear(&r);
     r.freq = icalrecurrencetype_frequency(int(frequency) + ICAL_DAILY_RECURRENCE);
     r.interval = short(interval);
-    r.week_start = icalrecurrencetype_weekday(firstDayOfTheWeek >= 0 && firstDayOfTheWeek <= 7 ? firstDayOfTheWeek : 0);
+    // Without a week start the week begins on Monday, as RFC 5545 reads a rule without WKST (and
+    // as libical reads such text); libical's iterator would take "no weekday" as Sunday.
+    r.week_start = icalrecurrencetype_weekday(firstDayOfTheWeek >= 1 && firstDayOfTheWeek <= 7 ? firstDayOfTheWeek
+                                                                                               : int(ICAL_MONDAY_WEEKDAY));
     std::vector<int> days;
     // libical's position form: (|position| * 8 + day), negated for positions from the end.
     for (const auto& d : daysOfTheWeek)

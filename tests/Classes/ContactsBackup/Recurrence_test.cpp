@@ -203,6 +203,12 @@ TEST_F(DeviceZone, EveryRuleKeepsItsOccurrencesThroughTheTextAndBack) {
              r.firstDayOfTheWeek = 1;
              return r;
          }},
+        {"every other week, Tuesday and Sunday", false,
+         [&](fnd::Date, auto&) {
+             RecurrenceRule r = counted(rule(RecurrenceFrequency::Weekly, {{3, 0}, {1, 0}}), 8);
+             r.interval = 2;
+             return r;
+         }},
         {"yearly on day 60", false,
          [&](fnd::Date, auto&) {
              RecurrenceRule r = counted(rule(RecurrenceFrequency::Yearly), 6);
