@@ -310,9 +310,10 @@ std::string BatteryViewController::availableTimeStringAtIndex(int index) const {
                             ? float(listData_[std::size_t(index)][platform_].asInt())
                             : 0.0f;
     const float t = hours * healthy * level;
-    // To the nearest minute: 10 h at 0.53 is 5.2999997 h in single precision, which is 5 h 18 min.
-    const long minutes = std::lround(double(t) * 60.0);
-    return fnd::format(deviceCareText("%d hours %02d minutes"), {minutes / 60, minutes % 60});
+    // Whole hours and whole minutes, each cut off (in single precision, as the figure is kept).
+    const long whole = long(t);
+    const long minutes = long((t - float(whole)) * 60.0f);
+    return fnd::format(deviceCareText("%d hours %02d minutes"), {whole, minutes});
 }
 
 std::shared_ptr<ui::TableViewCell> BatteryViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath ip) {

@@ -361,6 +361,9 @@ void ChargeStateMachine::applicationWillResignActive() {
     chargeStateBeforeBackground_ = chargeState_;
     if (trickleBeginTimer_ != 0 && trickleEndTimer_ == 0) trickleEndTimer_ = now();
     startTimestampBackground_.reset();
+    // The countdown holds while the app is away, as a suspended app's timers do: the revision on
+    // return takes the whole time away off, so a countdown that ran on would count it twice.
+    removeCountdown();
     if (chargeState_ >= 2 && chargeState_ <= 6) startTimestampBackground_ = now();
     if (chargeState_ >= 2 && chargeState_ <= 5) {
         if (chargeState_ == 5) cancelDelay();

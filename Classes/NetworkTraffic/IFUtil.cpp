@@ -68,17 +68,18 @@ fnd::Date IFUtil::dateByMonth(fnd::Date d) const { return date(d, kUnitYear | kU
 
 fnd::Date IFUtil::dateByNextHour(fnd::Date d) const { return d.adding(3600); }
 
-fnd::Date IFUtil::dateByNextDay(fnd::Date d) const {
+// A day's start steps to the other day's start, whatever hour each begins at: where the clock
+// springs forward at midnight a day begins at 01:00 and the next one at 00:00 again, so keeping
+// the wall time would put the next day's first hour into this day.
+fnd::Date IFUtil::dateByDays(fnd::Date d, int days) const {
     fnd::DateComponents add;
-    add.day = 1;
-    return calendar().dateByAddingComponents(add, d);
+    add.day = days;
+    const fnd::Date moved = calendar().dateByAddingComponents(add, d);
+    return d == dateByDay(d) ? dateByDay(moved) : moved;
 }
 
-fnd::Date IFUtil::dateByPrevDay(fnd::Date d) const {
-    fnd::DateComponents add;
-    add.day = -1;
-    return calendar().dateByAddingComponents(add, d);
-}
+fnd::Date IFUtil::dateByNextDay(fnd::Date d) const { return dateByDays(d, 1); }
+fnd::Date IFUtil::dateByPrevDay(fnd::Date d) const { return dateByDays(d, -1); }
 
 fnd::Date IFUtil::dateByNextMonth(fnd::Date d) const { return calendar().dateByAddingMonths(d, 1); }
 fnd::Date IFUtil::dateByPrevMonth(fnd::Date d) const { return calendar().dateByAddingMonths(d, -1); }

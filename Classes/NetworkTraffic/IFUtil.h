@@ -27,7 +27,8 @@ public:
     fnd::Date dateByDay(fnd::Date d) const;
     fnd::Date dateByMonth(fnd::Date d) const;
     // One hour later (elapsed time); one calendar day or month later or earlier (the wall-clock
-    // time kept, a month added to its last days clamped to the shorter month's end).
+    // time kept, a month added to its last days clamped to the shorter month's end; a day's start
+    // gives the other day's start).
     fnd::Date dateByNextHour(fnd::Date d) const;
     fnd::Date dateByNextDay(fnd::Date d) const;
     fnd::Date dateByNextMonth(fnd::Date d) const;
@@ -80,4 +81,5 @@ public:
 
 private:
     IFUtil() = default;
+    fnd::Date dateByDays(fnd::Date d, int days) const;
 };

@@ -33,6 +33,29 @@ std::string DailyDetailViewController::hourAndMinuteFromDate(fnd::Date date) {
     return f.stringFromDate(date);
 }
 
+std::string DailyDetailViewController::hourSpanFromDate(fnd::Date date) {
+    const fnd::TimeZone zone = fnd::TimeZone::systemTimeZone();
+    const fnd::Calendar cal(zone);
+    // An hour row is dated at its first moment less the minutes its wall clock showed then, so
+    // where the clock moved within the hour after that date, the row's moments begin at the move.
+    fnd::Date first = date;
+    const fnd::DateComponents c = cal.components(date);
+    if (c.minute != 0 || c.second != 0) {
+        double lo = std::floor(date.secondsSinceReference), hi = lo + 3600;
+        const int before = zone.secondsFromGMT(fnd::Date{lo});
+        if (zone.secondsFromGMT(fnd::Date{hi - 1}) != before) {
+            while (hi - lo > 1) {
+                const double mid = std::floor((lo + hi) / 2);
+                (zone.secondsFromGMT(fnd::Date{mid}) == before ? lo : hi) = mid;
+            }
+            first = fnd::Date{hi};
+        }
+    }
+    // The row holds the rest of the wall hour it begins in.
+    const fnd::DateComponents f = cal.components(first);
+    return fnd::format("%02d:%02d --- %02d:00", {f.hour, f.minute, (f.hour + 1) % 24});
+}
+
 void DailyDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::rgb255(243, 247, 248));
@@ -116,7 +139,7 @@ std::shared_ptr<ui::TableViewCell> DailyDetailViewController::cellForRowAtIndexP
         show("00:00 --- " + hourAndMinuteFromDate(cal.dateFromComponents(c)), "rixiangqing_ico_time.png", justify);
     } else if (hour >= 0 && hour < int(dataArray.size())) {
         const HourlyHistoryRow& h = dataArray[std::size_t(hour)];
-        show(hourAndMinuteFromDate(h.date) + " --- " + hourAndMinuteFromDate(h.date.adding(3600)),
+        show(hourSpanFromDate(h.date),
              "rixiangqing_ico_time.png", dataType == 0 ? h.wwanUsage : h.wifiUsage);
     } else if (justify != 0) {
         show(fnd::localizedString("Justify"), "rixiangqing_ico_hands.png", justify);

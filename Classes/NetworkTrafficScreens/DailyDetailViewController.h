@@ -43,6 +43,8 @@ public:
     void clickLocation();
     void clickBack();
     static std::string hourAndMinuteFromDate(fnd::Date date);
+    // The label of the hour row dated `date`: the wall-clock span the row holds, "HH:mm --- HH:00".
+    static std::string hourSpanFromDate(fnd::Date date);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

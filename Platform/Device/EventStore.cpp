@@ -39,6 +39,13 @@ std::vector<int> readList(const short (&in)[N]) {
     return out;
 }
 
+icaltimetype wallTime(const fnd::DateComponents& c) {
+    icaltimetype t = icaltime_null_time();
+    t.year = int(c.year), t.month = int(c.month), t.day = int(c.day);
+    t.hour = int(c.hour), t.minute = int(c.minute), t.second = int(c.second);
+    return t;
+}
+
 icaltimetype utcTime(fnd::Date date) {
     return icaltime_from_timet_with_zone(time_t(std::floor(date.unixTime())), 0, icaltimezone_get_utc_timezone());
 }
@@ -48,7 +55,10 @@ void RecurrenceRule::fillIcal(icalrecurrencetype& r) const {
     icalrecurrencetype_clear(&r);
     r.freq = icalrecurrencetype_frequency(int(frequency) + ICAL_DAILY_RECURRENCE);
     r.interval = short(interval);
-    r.week_start = icalrecurrencetype_weekday(firstDayOfTheWeek >= 0 && firstDayOfTheWeek <= 7 ? firstDayOfTheWeek : 0);
+    // Without a week start the week begins on Monday, as RFC 5545 reads a rule without WKST (and
+    // as libical reads such text); libical's iterator would take "no weekday" as Sunday.
+    r.week_start = icalrecurrencetype_weekday(firstDayOfTheWeek >= 1 && firstDayOfTheWeek <= 7 ? firstDayOfTheWeek
+                                                                                               : int(ICAL_MONDAY_WEEKDAY));
     std::vector<int> days;
     // libical's position form: (|position| * 8 + day), negated for positions from the end.
     for (const auto& d : daysOfTheWeek)
@@ -102,6 +112,44 @@ std::optional<RecurrenceRule> RecurrenceRule::fromRRule(const std::string& text)
     icalrecurrencetype r = icalrecurrencetype_from_string(text.c_str());
     icalerror_clear_errno();
     return fromIcal(r);
+}
+
+RecurrenceRule::Walk RecurrenceRule::walk(fnd::Date start, const fnd::TimeZone& zone, std::optional<fnd::Date> near,
+                                           const std::function<bool(fnd::Date)>& visit, int limit) const {
+    const fnd::Calendar cal(zone);
+    icalrecurrencetype rule;
+    fillIcal(rule);
+    // libical walks floating wall times, and would compare the end (a moment, in UTC) with them
+    // as if it were one: the end is compared here instead, as the moment it is.
+    const bool ends = recurrenceEnd && recurrenceEnd->endDate;
+    const fnd::Date until = ends ? *recurrenceEnd->endDate : fnd::Date{};
+    rule.until = icaltime_null_time();
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, wallTime(cal.components(start)));
+    if (!it) {
+        icalerror_clear_errno();
+        return Walk::Unreadable;
+    }
+    // libical can jump only for rules without a count.
+    if (near && rule.count == 0 && start < *near) icalrecur_iterator_set_start(it, wallTime(cal.components(*near)));
+    Walk result = Walk::Stopped;
+    for (int n = 0; n < limit; ++n) {
+        const icaltimetype t = icalrecur_iterator_next(it);
+        if (icaltime_is_null_time(t)) {
+            result = Walk::Ended;
+            break;
+        }
+        fnd::DateComponents c;
+        c.year = t.year, c.month = t.month, c.day = t.day, c.hour = t.hour, c.minute = t.minute, c.second = t.second;
+        const fnd::Date s = cal.dateFromComponents(c);
+        if (ends && s > until) {
+            result = Walk::Ended;
+            break;
+        }
+        if (!visit(s)) break;
+    }
+    icalrecur_iterator_free(it);
+    icalerror_clear_errno();
+    return result;
 }
 
 // ---- the device's calendars -------------------------------------------------------------------
@@ -215,13 +263,6 @@ fnd::TimeZone zoneOf(const Event& e) {
     if (e.timeZone)
         if (auto z = fnd::TimeZone::named(*e.timeZone)) return *z;
     return fnd::TimeZone::defaultTimeZone();
-}
-
-icaltimetype wallTime(const fnd::DateComponents& c) {
-    icaltimetype t = icaltime_null_time();
-    t.year = int(c.year), t.month = int(c.month), t.day = int(c.day);
-    t.hour = int(c.hour), t.minute = int(c.minute), t.second = int(c.second);
-    return t;
 }
 
 // A series never yields more than this many occurrences to one query (a rule that never ends
@@ -461,36 +502,11 @@ constexpr double kSeriesSlack = 86400 * 2;
 // `from` does not.
 bool endsBefore(fnd::Date start, fnd::Date end, fnd::Date from) { return end <= from && !(end == start && start >= from); }
 
-enum class SeriesWalk { Ended, Stopped, Unreadable };
+using SeriesWalk = RecurrenceRule::Walk;
 
-// Hands `visit` the series' occurrence starts in order, from its first one or, for a rule without
-// a count, from about `near` on, until `visit` answers false or kMaxOccurrences have gone by.
 template <class Visit>
 SeriesWalk walkSeries(const Event& e, std::optional<fnd::Date> near, Visit&& visit) {
-    const fnd::Calendar cal(zoneOf(e));
-    icalrecurrencetype rule;
-    e.recurrenceRules.back().fillIcal(rule);
-    icalrecur_iterator* it = icalrecur_iterator_new(rule, wallTime(cal.components(e.startDate)));
-    if (!it) {
-        icalerror_clear_errno();
-        return SeriesWalk::Unreadable;
-    }
-    // libical can jump only for rules without a count.
-    if (near && rule.count == 0 && e.startDate < *near) icalrecur_iterator_set_start(it, wallTime(cal.components(*near)));
-    SeriesWalk result = SeriesWalk::Stopped;
-    for (int n = 0; n < kMaxOccurrences; ++n) {
-        const icaltimetype t = icalrecur_iterator_next(it);
-        if (icaltime_is_null_time(t)) {
-            result = SeriesWalk::Ended;
-            break;
-        }
-        fnd::DateComponents c;
-        c.year = t.year, c.month = t.month, c.day = t.day, c.hour = t.hour, c.minute = t.minute, c.second = t.second;
-        if (!visit(cal.dateFromComponents(c))) break;
-    }
-    icalrecur_iterator_free(it);
-    icalerror_clear_errno();
-    return result;
+    return e.recurrenceRules.back().walk(e.startDate, zoneOf(e), near, visit, kMaxOccurrences);
 }
 
 // The occurrences of one event that overlap [start, end); a series' starts are `known` (in order)

@@ -14,6 +14,10 @@
 
 struct icalrecurrencetype;
 
+namespace fnd {
+class TimeZone;
+}
+
 namespace dev {
 
 enum class EventStatus { None = 0, Confirmed = 1, Tentative = 2, Canceled = 3 };
@@ -54,6 +58,14 @@ struct RecurrenceRule {
     // RRULE text as libical writes it, and back (nothing for text libical cannot read).
     std::string rruleText() const;
     static std::optional<RecurrenceRule> fromRRule(const std::string& text);
+
+    // Hands `visit` the starts of a series with this rule that begins at `start`, its wall times
+    // kept in `zone`, in order: from the first or, for a rule without a count, from about `near` on,
+    // until `visit` answers false, the rule's end date (a moment) is passed or `limit` starts have
+    // gone by.
+    enum class Walk { Ended, Stopped, Unreadable };
+    Walk walk(fnd::Date start, const fnd::TimeZone& zone, std::optional<fnd::Date> near,
+              const std::function<bool(fnd::Date)>& visit, int limit) const;
 };
 
 // An alarm at a fixed moment, or at an offset from the event's start (negative: before it).

@@ -4,9 +4,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/PosixTimeZone.h"
 
 namespace fnd {
 
@@ -25,6 +31,33 @@ Settings& settings() {
 
 using Seconds = std::chrono::seconds;
 constexpr auto kUnixOffset = std::int64_t(Date::kUnixOffset);
+
+// The rule at the end of the zone's file in the system tz database, read once per zone and kept
+// for the process (zones are few and never change while it runs); null when the file has none.
+const PosixTimeZone* footerOf(const date::time_zone* zone) {
+    static std::mutex mu;
+    static auto* footers = new std::map<const date::time_zone*, std::unique_ptr<PosixTimeZone>>;
+    std::lock_guard g(mu);
+    auto found = footers->find(zone);
+    if (found != footers->end()) return found->second.get();
+    std::unique_ptr<PosixTimeZone> footer;
+    // A zone file is a few kilobytes; anything far larger is not one.
+    constexpr std::streamsize kMaxZoneFile = 1 << 20;
+    std::ifstream in("/usr/share/zoneinfo/" + std::string(zone->name()), std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    if (in) {
+        bytes.resize(std::size_t(kMaxZoneFile));
+        in.read(reinterpret_cast<char*>(bytes.data()), kMaxZoneFile);
+        bytes.resize(std::size_t(in.gcount()));
+    }
+    if (auto rule = PosixTimeZone::fromTZif(bytes)) footer = std::make_unique<PosixTimeZone>(*rule);
+    auto& kept = (*footers)[zone];
+    kept = std::move(footer);
+    return kept.get();
+}
+
+// Whether an answer of the tz library is its last listed period, which the file's rule continues.
+bool lastListed(const date::sys_info& info) { return info.end >= date::sys_days(date::year{9999} / 1 / 1); }
 }  // namespace
 
 TimeZone::TimeZone() = default;
@@ -36,6 +69,7 @@ std::optional<TimeZone> TimeZone::named(const std::string& name) {
         TimeZone tz;
         tz.name_ = name;
         tz.zone_ = z;
+        tz.footer_ = footerOf(z);
         return tz;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -65,6 +99,7 @@ TimeZone TimeZone::systemTimeZone() {
                 TimeZone tz;
                 tz.name_ = std::string(z->name());
                 tz.zone_ = z;
+                tz.footer_ = footerOf(z);
                 return tz;
             }
         } catch (const std::exception&) {
@@ -111,7 +146,9 @@ int TimeZone::secondsFromGMT(Date at) const {
     if (!zone_) return fixedOffset_;
     auto secs = std::int64_t(std::floor(at.secondsSinceReference)) + kUnixOffset;
     date::sys_seconds tp{Seconds(secs)};
-    return int(zone_->get_info(tp).offset.count());
+    const date::sys_info info = zone_->get_info(tp);
+    if (footer_ && lastListed(info)) return footer_->offsetAt(secs);
+    return int(info.offset.count());
 }
 
 int TimeZone::secondsFromGMTForLocal(double localSeconds) const {
@@ -119,6 +156,7 @@ int TimeZone::secondsFromGMTForLocal(double localSeconds) const {
     auto secs = std::int64_t(std::floor(localSeconds)) + kUnixOffset;
     date::local_seconds tp{Seconds(secs)};
     auto info = zone_->get_info(tp);
+    if (footer_ && info.result == date::local_info::unique && lastListed(info.first)) return footer_->offsetForLocal(secs);
     // Unique and overlap: the first offset is the (earlier) one; in a gap it is the one before it,
     // so a skipped wall time lands after the gap, as the phone's calendar does.
     return int(info.first.offset.count());

@@ -1,6 +1,6 @@
 #pragma once
-// Time zones by tz database name (over Howard Hinnant's date/tz and the system tz database) or by
-// fixed offset. The device's zone is injectable: nothing reads the process-global TZ.
+// Time zones by tz database name (over Howard Hinnant's date/tz and the system tz database, with
+// the rule each zone file ends with for the years past its last listed change) or by fixed offset. The device's zone is injectable: nothing reads the process-global TZ.
 #include <optional>
 #include <string>
 
@@ -11,6 +11,8 @@ class time_zone;
 }
 
 namespace fnd {
+
+class PosixTimeZone;
 
 // Posted (on the calling thread) when the device's zone changes.
 extern const char* const SystemTimeZoneDidChangeNotification;
@@ -45,6 +47,7 @@ public:
 private:
     std::string name_ = "UTC";
     const date::time_zone* zone_ = nullptr;  // null: fixed offset
+    const PosixTimeZone* footer_ = nullptr;  // the rule past the zone file's last change, when it has one
     int fixedOffset_ = 0;
 };
 

@@ -25,6 +25,33 @@ void setShort(short* list, std::size_t size, short value) {
     list[0] = value;
     if (size > 1) list[1] = ICAL_RECURRENCE_ARRAY_MAX;
 }
+
+// The day of the year that 29 February is in a leap year.
+constexpr long kLeapDay = 60;
+
+// Whether a series with `rule` from `start` (wall times in `zone`) has an occurrence between the
+// moments `a` and `b` (after the earlier, up to and including the later): then an end at one of
+// them gives the series other occurrences than an end at the other.
+bool lets(const dev::RecurrenceRule& rule, fnd::Date start, const fnd::TimeZone& zone, fnd::Date a, fnd::Date b) {
+    if (a == b) return false;
+    const fnd::Date from = std::min(a, b), to = std::max(a, b);
+    dev::RecurrenceRule open = rule;
+    open.recurrenceEnd.reset();
+    bool between = false;
+    // A wall time lands within two days of the moment it was read from, so the walk starts there.
+    open.walk(start, zone, from.adding(-2 * 86400), [&](fnd::Date s) {
+        if (s > to) return false;
+        if (s > from) between = true;
+        return !between;
+    }, 100000);
+    return between;
+}
+
+// The wall time of `d` in `from` as a moment in `to`: where the days of all-day events are moved
+// between the device's days and the server's.
+fnd::Date sameWallTime(fnd::Date d, const fnd::TimeZone& from, const fnd::TimeZone& to) {
+    return fnd::Calendar(to).dateFromComponents(fnd::Calendar(from).components(d));
+}
 }  // namespace
 
 std::optional<std::string> BackupEvent::transformRecurrenceRule(const dev::RecurrenceRule* rule,
@@ -34,12 +61,21 @@ std::optional<std::string> BackupEvent::transformRecurrenceRule(const dev::Recur
     icalrecurrencetype r;
     rule->fillIcal(r);
     if (rule->recurrenceEnd && rule->recurrenceEnd->endDate) {
+        const fnd::Date end = *rule->recurrenceEnd->endDate;
         const fnd::Calendar utc(fnd::TimeZone::utc());
-        const fnd::DateComponents day = utc.components(*rule->recurrenceEnd->endDate);
+        const fnd::DateComponents day = utc.components(end);
         const fnd::DateComponents time = start ? utc.components(*start) : fnd::DateComponents{};
+        fnd::DateComponents until = day;
+        until.hour = 0, until.minute = 0, until.second = 0, until.nanosecond = 0;
+        if (start) until.hour = time.hour, until.minute = time.minute, until.second = time.second;
+        // The end's day at the start's time of day, unless an occurrence lies between that and the
+        // end itself: then that text would end the series on another day, and the end is written
+        // as the moment it is.
+        if (start && lets(*rule, *start, zone.value_or(fnd::TimeZone::defaultTimeZone()), utc.dateFromComponents(until), end))
+            until = utc.components(end);
         r.until = icaltime_null_time();
-        r.until.year = int(day.year), r.until.month = int(day.month), r.until.day = int(day.day);
-        if (start) r.until.hour = int(time.hour), r.until.minute = int(time.minute), r.until.second = int(time.second);
+        r.until.year = int(until.year), r.until.month = int(until.month), r.until.day = int(until.day);
+        r.until.hour = int(until.hour), r.until.minute = int(until.minute), r.until.second = int(until.second);
         r.until.zone = icaltimezone_get_utc_timezone();
     }
     if (start) {
@@ -49,11 +85,17 @@ std::optional<std::string> BackupEvent::transformRecurrenceRule(const dev::Recur
         auto component = [&](unsigned unit) { return short(Helper::getComponent(unit, *start, zone)); };
         switch (rule->frequency) {
         case RecurrenceFrequency::Yearly:
-            if (!days && !monthDays && !months && !weeks && !yearDays)
-                setShort(r.by_year_day, ICAL_BY_YEARDAY_SIZE,
-                         short(Helper::getOrdinalComponentOfUnit(Helper::kDayUnit, Helper::kYearUnit, *start, zone)));
-            else if ((days || monthDays) && !months && !weeks && !yearDays)
+            // The start's day of the year names the start's date every year only before 29
+            // February; later days would move by a day in leap years, and without BY lists the
+            // text already means the start's date. Days of the month without months fall in the
+            // start's month on the device, which the text must name; days of the week alone fall
+            // in every month, so no month is named for them.
+            if (!days && !monthDays && !months && !weeks && !yearDays) {
+                const long yearDay = Helper::getOrdinalComponentOfUnit(Helper::kDayUnit, Helper::kYearUnit, *start, zone);
+                if (yearDay < kLeapDay) setShort(r.by_year_day, ICAL_BY_YEARDAY_SIZE, short(yearDay));
+            } else if (monthDays && !months && !weeks && !yearDays) {
                 setShort(r.by_month, ICAL_BY_MONTH_SIZE, component(Helper::kMonthUnit));
+            }
             break;
         case RecurrenceFrequency::Monthly:
             if (!days && !monthDays) setShort(r.by_month_day, ICAL_BY_MONTHDAY_SIZE, component(Helper::kDayUnit));
@@ -76,18 +118,19 @@ std::optional<dev::RecurrenceRule> BackupEvent::mapRecvedRecurrenceRule(const fn
     if (!v.isString()) return std::nullopt;
     std::optional<dev::RecurrenceRule> rule = dev::RecurrenceRule::fromRRule(v.asString());
     if (!rule) return std::nullopt;
-    rule->firstDayOfTheWeek = 0;
-    if (rule->daysOfTheYear.size() <= 1 && rule->daysOfTheMonth.empty() && rule->monthsOfTheYear.empty() &&
-        rule->weeksOfTheYear.empty() && rule->setPositions.empty())
-        rule->daysOfTheYear.clear();
     return rule;
 }
 
 std::optional<std::string> BackupEvent::transformRecurrenceRule() const {
     if (event_.recurrenceRules.empty()) return std::nullopt;
-    if (event_.allDay)
-        return transformRecurrenceRule(&event_.recurrenceRules.back(), Helper::getServerStartDateWithDate(event_.startDate),
-                                       fnd::TimeZone::utc());
+    if (event_.allDay) {
+        // The text counts the days in UTC from the server's start day, so the end moves with them.
+        dev::RecurrenceRule rule = event_.recurrenceRules.back();
+        if (rule.recurrenceEnd && rule.recurrenceEnd->endDate)
+            rule.recurrenceEnd->endDate =
+                sameWallTime(*rule.recurrenceEnd->endDate, fnd::TimeZone::defaultTimeZone(), fnd::TimeZone::utc());
+        return transformRecurrenceRule(&rule, Helper::getServerStartDateWithDate(event_.startDate), fnd::TimeZone::utc());
+    }
     std::optional<fnd::TimeZone> zone;
     if (event_.timeZone) zone = fnd::TimeZone::named(*event_.timeZone);
     return transformRecurrenceRule(&event_.recurrenceRules.back(), event_.startDate,
@@ -208,6 +251,22 @@ void BackupEvent::setHeldDates(const fnd::Value& start, const fnd::Value& end, c
         if (s) event_.startDate = *s;
         if (e) event_.endDate = *e;
     }
+    if (event_.recurrenceRules.empty() || !s) return;
+    dev::RecurrenceRule& rule = event_.recurrenceRules.back();
+    const bool floating = event_.allDay;
+    const fnd::TimeZone zone = floating ? fnd::TimeZone::utc()
+                                        : fnd::TimeZone::named(event_.timeZone.value_or("")).value_or(fnd::TimeZone::defaultTimeZone());
+    // A yearly rule whose only list is the start's own day of the year is the form earlier backups
+    // wrote for a rule without lists: the start's date every year.
+    if (rule.frequency == RecurrenceFrequency::Yearly && rule.daysOfTheYear.size() == 1 && rule.daysOfTheMonth.empty() &&
+        rule.monthsOfTheYear.empty() && rule.weeksOfTheYear.empty() && rule.daysOfTheWeek.empty() &&
+        rule.setPositions.empty() &&
+        rule.daysOfTheYear[0] == Helper::getOrdinalComponentOfUnit(Helper::kDayUnit, Helper::kYearUnit, *s, zone))
+        rule.daysOfTheYear.clear();
+    // An all-day series' end is a moment among the server's days: the same wall time on the device.
+    if (floating && rule.recurrenceEnd && rule.recurrenceEnd->endDate)
+        rule.recurrenceEnd->endDate =
+            sameWallTime(*rule.recurrenceEnd->endDate, fnd::TimeZone::utc(), fnd::TimeZone::defaultTimeZone());
 }
 
 fnd::Data BackupEvent::serializeBlock(const fnd::Value* table) const {

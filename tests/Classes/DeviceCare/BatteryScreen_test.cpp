@@ -221,11 +221,15 @@ TEST_F(Screen, ActivitiesOfThisDeviceScaledByLevelAndAge) {
     EXPECT_EQ(s->availableTimeStringAtIndex(99), "0小时00分钟");
     device(53, BatteryState::Unplugged);
     poll();
-    // 10 h x 0.53, to the nearest minute: the row follows the level the picture shows.
+    // 10 h x 0.53 is 5.2999997 h in single precision: whole minutes cut off, 5 h 17 min. The row
+    // follows the level the picture shows.
     auto* cell = s->bottomTableView().cellForRowAtIndexPath({0, video}).get();
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(static_cast<ui::Label*>(cell->contentView().viewWithTag(BatteryViewController::kTimeTag))->text(), "5小时18分钟");
+    EXPECT_EQ(static_cast<ui::Label*>(cell->contentView().viewWithTag(BatteryViewController::kTimeTag))->text(), "5小时17分钟");
     EXPECT_EQ(s->remainUseTime(), "1天7小时");  // 200 h stand-by x 0.53 x 0.3 = 31.8 h
+    device(73, BatteryState::Unplugged);
+    poll();
+    EXPECT_EQ(s->availableTimeStringAtIndex(rowOf(*s, "Internet3GName")), "4小时22分钟");  // 6 h x 0.73 = 4.38 h
 
     // With no level at all the times are those of an empty battery.
     ChargeStateMachine::setChargeLevel(-1);

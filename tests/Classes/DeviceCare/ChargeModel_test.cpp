@@ -259,6 +259,41 @@ TEST_F(ChargeTest, ReturnAfterTheChargeCompletedAwayRevisesTheEstimate) {
     }
 }
 
+// Away while trickle charging: each second away counts once, so what is left on return is the
+// time left on leaving less the time away (the countdown holds meanwhile, as a suspended app's
+// does); once the time away passes it, the design's 600 s extension stands, and full is never
+// declared while the estimate still shows time left.
+TEST_F(ChargeTest, TimeAwayWhileTrickleChargingCountsOnce) {
+    struct Case {
+        double away;
+        double left;
+    } cases[] = {{1000, 2600}, {1800, 1800}, {3000, 600}, {3700, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.away);
+        fnd::Sandbox::setRoot(fnd::Sandbox::root());
+        SetUp();
+        made_ = false;
+        told = RecordingDelegate{};
+        device(100, BatteryState::Unplugged);
+        ChargeStateMachine& m = model();
+        device(100, BatteryState::Charging);
+        advance(5);
+        ASSERT_EQ(m.state(), 4);
+        ASSERT_EQ(m.remanentTime(), 3600);
+        auto& app = ui::Application::sharedApplication();
+        app.enterBackground();
+        told.changes.clear();
+        advance(c.away);
+        EXPECT_TRUE(told.changes.empty());  // nothing declared while away
+        app.becomeActive();
+        ASSERT_EQ(told.revisions.size(), 1u);
+        EXPECT_EQ(told.revisions[0].time, c.left);
+        EXPECT_EQ(m.remanentTime(), c.left);
+        EXPECT_EQ(m.state(), 4);
+        ChargeStateMachine::setDelegate(nullptr);
+    }
+}
+
 TEST_F(ChargeTest, ReturnWithTheClockSetBackIsFull) {
     device(50, BatteryState::Charging);
     ChargeStateMachine& m = model();

@@ -37,6 +37,22 @@ TEST_F(IFUtilTest, BillingMonthsStartOnTheBillingDayOrTheShorterMonthsLastDay) {
     EXPECT_EQ(u.dateByHour(at(2023, 6, 1, 9, 40)), at(2023, 6, 1, 9));
 }
 
+// Where the clock springs forward at midnight (Santiago, 2024-09-08 00:00 -> 01:00) the day
+// begins at 01:00 and the next one at 00:00 again: a day start steps to the other day's start.
+TEST_F(IFUtilTest, DayStartsAreCalendarDaysWhateverHourTheyBeginAt) {
+    zone = "America/Santiago";
+    SetUp();
+    IFUtil& u = IFUtil::sharedObject();
+    const fnd::Date sep8 = u.dateByDay(at(2024, 9, 8, 12));
+    ASSERT_EQ(sep8, at(2024, 9, 8, 1));
+    EXPECT_EQ(u.dateByNextDay(sep8), at(2024, 9, 9));
+    EXPECT_EQ(u.dateByNextDay(at(2024, 9, 7)), sep8);
+    EXPECT_EQ(u.dateByPrevDay(at(2024, 9, 9)), sep8);
+    EXPECT_EQ(u.dateByPrevDay(sep8), at(2024, 9, 7));
+    EXPECT_EQ(u.dateByNextDay(at(2024, 9, 8, 12)), at(2024, 9, 9, 12));  // any other moment keeps its wall time
+    EXPECT_EQ(u.lastDayOfThisMonth(at(2024, 9, 20)), at(2024, 9, 30));
+}
+
 // The boot moment is now less the seconds since boot, to the second; a daylight-saving offset
 // between then and now does not move it.
 TEST_F(IFUtilTest, BootMomentFromTheSecondsSinceBoot) {

@@ -109,6 +109,20 @@ TEST_F(Sampling, AcrossATwentyFiveHourDayTheSharesAddUpToTheBytes) {
     EXPECT_EQ(total(hours), 4900007);
 }
 
+// The day after a spring change at midnight (Santiago, 2024-09-08) gets its own row: an hour's
+// bytes across 9/9 00:00 split between the two days.
+TEST_F(Sampling, TheDayAfterAMidnightSpringChangeIsADayOfItsOwn) {
+    zone = "America/Santiago";
+    SetUp();
+    bootAtDate(at(2024, 9, 7));
+    setCounters("ww0", 1000, 0);
+    auto w = worker();
+    sampleAt(*w, at(2024, 9, 8, 23, 32));
+    setCounters("ww0", 1000 + 3600, 0);
+    sampleAt(*w, at(2024, 9, 9, 0, 32));
+    EXPECT_EQ(daily(), (std::map<fnd::Date, std::int64_t>{{at(2024, 9, 8, 1), 1680}, {at(2024, 9, 9), 1920}}));
+}
+
 // The hour the clock repeats in autumn is a row of its own, and a spread is cut at each hour's
 // end: both 01:00 hours of New York, both 02:00 hours of Berlin, each with its own bytes.
 TEST_F(Sampling, TheRepeatedAutumnHourIsAnHourOfItsOwn) {

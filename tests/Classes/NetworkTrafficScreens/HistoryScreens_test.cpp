@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "NetworkTrafficScreens/DailyDetailViewController.h"
+#include "NetworkTraffic/IFUtil.h"
+#include "Foundation/Calendar.h"
 #include "NetworkTrafficScreens/DataUsageHistoryCell.h"
 #include "NetworkTrafficScreens/DataUsageHistoryViewController.h"
 #include "NetworkTrafficScreens/TrafficAmount.h"
@@ -408,3 +410,43 @@ TEST_F(DayDetail, TheMapShowsGreenPinsThatDropInAndOpenTheirCallout) {
 }
 
 }  // namespace
+
+// Each hour row is labelled by the wall-clock span it holds, also where the clock moves by half
+// an hour (Lord Howe Island) or skips or repeats a whole hour: the rows are those the traffic
+// engine books into (one per hour start of IFUtil::dateByHour).
+TEST_F(DayDetail, EachHourRowShowsTheWallClockSpanItHolds) {
+    struct Case {
+        const char* zone;
+        int y, m, d;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"Australia/Lord_Howe", 2024, 10, 6, {"00:00 --- 01:00", "01:00 --- 02:00", "02:30 --- 03:00", "03:00 --- 04:00"}},
+        {"Australia/Lord_Howe", 2024, 4, 7,
+         {"00:00 --- 01:00", "01:00 --- 02:00", "01:30 --- 02:00", "02:00 --- 03:00", "03:00 --- 04:00"}},
+        {"America/New_York", 2024, 3, 10, {"00:00 --- 01:00", "01:00 --- 02:00", "03:00 --- 04:00", "04:00 --- 05:00"}},
+        {"America/New_York", 2024, 11, 3,
+         {"00:00 --- 01:00", "01:00 --- 02:00", "01:00 --- 02:00", "02:00 --- 03:00", "03:00 --- 04:00"}},
+        {"Asia/Shanghai", 2024, 3, 10, {"00:00 --- 01:00", "01:00 --- 02:00", "02:00 --- 03:00", "03:00 --- 04:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const fnd::TimeZone zone = *fnd::TimeZone::named(c.zone);
+        fnd::TimeZone::setSystemTimeZone(zone);
+        fnd::TimeZone::setDefaultTimeZone(zone);
+        fnd::DateComponents midnight;
+        midnight.year = c.y, midnight.month = c.m, midnight.day = c.d;
+        const fnd::Date from = fnd::Calendar(zone).dateFromComponents(midnight);
+        auto d = make();
+        d->showDate = from;
+        d->dataArray.clear();
+        for (double s = 0; s < 4 * 3600 + 1; s += 60) {
+            const fnd::Date hour = IFUtil::sharedObject().dateByHour(from.adding(s));
+            if (d->dataArray.empty() || d->dataArray.back().date != hour) d->dataArray.push_back({hour, 1 * MB, 0});
+        }
+        push(d);
+        std::vector<std::string> labels;
+        for (int r = 0; r < int(c.labels.size()); ++r) labels.push_back(row(*d, r).at(0));
+        EXPECT_EQ(labels, c.labels);
+        driver.back();
+    }
+}

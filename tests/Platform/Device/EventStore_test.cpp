@@ -89,6 +89,36 @@ TEST(EventStore, SeriesExpandIntoOccurrences) {
     EXPECT_EQ(store->events(fnd::Date{start + 86400 * 2 - 100}, fnd::Date{start + 86400 * 3 - 200}).size(), 1u);
 }
 
+// A series' end is a moment: it is compared with each occurrence's moment, not with its wall
+// time read as UTC (2024-01-07 09:00 in Shanghai is 01:00Z; in New York 14:00Z).
+TEST(EventStore, SeriesEndAtTheirEndMomentInEveryZone) {
+    EventStore::setAuthorizationStatus(CalendarAuthorizationStatus::Authorized);
+    auto store = EventStore::create();
+    struct Case {
+        const char* zone;
+        double start;  // 2024-01-05 09:00 there
+        const char* rule;
+        std::size_t occurrences;
+    } cases[] = {
+        {"Asia/Shanghai", 726109200, "FREQ=DAILY;UNTIL=20240107T050000Z", 3},
+        {"Asia/Shanghai", 726109200, "FREQ=DAILY;UNTIL=20240107T005959Z", 2},
+        {"America/New_York", 726156000, "FREQ=DAILY;UNTIL=20240107T100000Z", 2},
+        {"America/New_York", 726156000, "FREQ=DAILY;UNTIL=20240107T140000Z", 3},
+        {"UTC", 726138000, "FREQ=DAILY;UNTIL=20240107T090000Z", 3},
+    };
+    for (const auto& c : cases) {
+        Event daily = at(c.start);
+        daily.timeZone = c.zone;
+        daily.recurrenceRules = {*RecurrenceRule::fromRRule(c.rule)};
+        ASSERT_TRUE(EventStore::addDeviceEvent(daily));
+        std::size_t n = 0;
+        for (const auto& o : store->events(fnd::Date{c.start - 86400}, fnd::Date{c.start + 86400 * 30}))
+            n += o.eventIdentifier == daily.eventIdentifier;
+        EXPECT_EQ(n, c.occurrences) << c.zone << " " << c.rule;
+        store->removeEvent(daily.eventIdentifier);
+    }
+}
+
 // Saves without commit wait in their handle, unseen, until a commit writes them together; the
 // other handles hear of them once.
 TEST(EventStore, SavesWithoutCommitWaitForTheCommit) {
