@@ -1,6 +1,6 @@
 #pragma once
 // The folder a benchmark program works in: made at first use, removed with everything in it when
-// the program ends (a child of bench/FreshProcess.h leaves through _exit and removes nothing).
+// the program ends (a process bench/FreshProcess.h starts is given its paths and makes none).
 #include <filesystem>
 #include <string>
 

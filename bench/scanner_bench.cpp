@@ -1,6 +1,7 @@
 // The scanner's work per camera frame: the frame handler (the square under the scan frame cut
-// out, a new decoder, the decode) beside a bare ZXing::ReadBarcode of the same 320 x 240 frame,
-// for a frame that holds a QR code and for one that holds none.
+// out of the 320 x 240 frame, a new decoder, the decode) beside a bare ZXing::ReadBarcode of the
+// same pixels (the cut-out made once, outside the timing), for a frame that holds a QR code and for
+// one that holds none.
 #include <benchmark/benchmark.h>
 
 #include <ZXing/BitMatrix.h>
@@ -12,11 +13,14 @@
 
 #include "Device/Camera.h"
 #include "Device/PixelBuffer.h"
+#include "Scanner/YKImageUtil.h"
 #include "Scanner/ZDBarcodeViewController.h"
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
+// Where the scan frame lies over the preview: what the handler is given to cut out.
+const ui::Rect kScanFrame(32, 128, 256, 256);
 
 // A camera frame: a dim, noisy scene, with a QR code of the address in the middle when asked.
 std::shared_ptr<const dev::PixelBuffer> frame(bool withCode) {
@@ -45,15 +49,15 @@ void frameHandler(benchmark::State& state) {
     const std::weak_ptr<YKQRDecoderDelegate> none;
     for (auto _ : state) {
         decoding = true;
-        ZDBarcodeViewController::handleFrame(f, ui::Rect(32, 128, 256, 256), decoding, none);
+        ZDBarcodeViewController::handleFrame(f, kScanFrame, decoding, none);
     }
     state.counters["read"] = decoding ? 0 : 1;
 }
 BENCHMARK(frameHandler)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void bareReadBarcode(benchmark::State& state) {
-    const auto p = frame(state.range(0) != 0);
-    const ZXing::ImageView view(p->bytes.data(), p->width, p->height, ZXing::ImageFormat::BGRX, p->bytesPerRow);
+    const dev::PixelBuffer p = YKImageUtil::newImageWithCVImageBufferRef(*frame(state.range(0) != 0), kScanFrame);
+    const ZXing::ImageView view(p.bytes.data(), p.width, p.height, ZXing::ImageFormat::BGRX, p.bytesPerRow);
     bool read = false;
     for (auto _ : state) {
         const auto result = ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
@@ -61,6 +65,7 @@ void bareReadBarcode(benchmark::State& state) {
         benchmark::DoNotOptimize(read);
     }
     state.counters["read"] = read ? 1 : 0;
+    state.counters["pixels"] = double(p.width) * p.height;
 }
 BENCHMARK(bareReadBarcode)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,6 @@
 // The object store against plain SQL (the SQL layer alone, a thin shell over SQLite) doing the
 // same work: 100,000 inserts in one save, warm (again and again in one process) and first (in a
-// process of its own, as an app's first save meets it), and 1,000 lookups by an indexed
+// process executed afresh from this program, as an app's first save meets it), and 1,000 lookups by an indexed
 // attribute. Compare the matching pairs' times.
 #include <benchmark/benchmark.h>
 
@@ -75,13 +75,21 @@ void fillRaw(store::sql::Connection& db) {
     if (!tx.commit()) std::abort();
 }
 
-// The work of `fill` in a new process each time, on a fresh file. These run first, while the
+// The work in a process executed afresh each time, on a fresh file. These run first, while the
 // benchmark's own process has made no store at all.
-void firstInNewProcess(benchmark::State& state, const std::string& path, const std::function<bool()>& fill) {
-    model();  // the app's model exists before its first save
+const bool storeFillRegistered = bench::registerFreshWork("store-fill", [](const std::string& path) { return fillStore(path); },
+                                                          [] { model(); });  // the app's model exists before its first save
+const bool rawFillRegistered = bench::registerFreshWork("raw-fill", [](const std::string& path) {
+    store::sql::Connection db;
+    openRaw(db, path);
+    fillRaw(db);
+    return true;
+});
+
+void firstInNewProcess(benchmark::State& state, const std::string& path, const std::string& work) {
     for (auto _ : state) {
         removeFiles(path);
-        const double seconds = bench::secondsInFreshProcess(fill);
+        const double seconds = bench::secondsInFreshProcess(work, path);
         if (seconds < 0) state.SkipWithError("the child failed");
         state.SetIterationTime(std::max(seconds, 0.0));
     }
@@ -89,19 +97,12 @@ void firstInNewProcess(benchmark::State& state, const std::string& path, const s
 }
 
 void BM_StoreInsert100kFirstSaveInNewProcess(benchmark::State& state) {
-    const std::string path = folder() + "/first.sqlite";
-    firstInNewProcess(state, path, [&] { return fillStore(path); });
+    firstInNewProcess(state, folder() + "/first.sqlite", "store-fill");
 }
 BENCHMARK(BM_StoreInsert100kFirstSaveInNewProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 void BM_RawInsert100kFirstInNewProcess(benchmark::State& state) {
-    const std::string path = folder() + "/first-raw.sqlite";
-    firstInNewProcess(state, path, [&] {
-        store::sql::Connection db;
-        openRaw(db, path);
-        fillRaw(db);
-        return true;
-    });
+    firstInNewProcess(state, folder() + "/first-raw.sqlite", "raw-fill");
 }
 BENCHMARK(BM_RawInsert100kFirstInNewProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
@@ -180,3 +181,5 @@ void BM_RawFetch1000ByIndexedKey(benchmark::State& state) {
 }
 BENCHMARK(BM_RawFetch1000ByIndexedKey)->Unit(benchmark::kMicrosecond);
 }  // namespace
+
+HALVERN_BENCH_MAIN_WITH_FRESH_PROCESSES()

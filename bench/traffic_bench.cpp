@@ -321,25 +321,19 @@ BENCHMARK(BM_FirstSampleAfterReboot)->Arg(3000000)->Iterations(10)->Unit(benchma
 void BM_FirstSampleAfterRebootRawSqlite(benchmark::State& state) {
     History& h = history(std::size_t(state.range(0)));
     RawSample raw(h);
-    sqlite3_stmt* back = prepare(raw.db, std::string("SELECT ") + kColumns +
-                                             " FROM ZIF_DATA WHERE Z_ENT = ? AND ZSEQUENCE IS NOT ? AND (ZWWAN_IN > 0 OR "
-                                             "ZWWAN_OUT > 0) ORDER BY ZSEQUENCE DESC, Z_PK LIMIT 1");
-    sqlite3_stmt* backWifi = prepare(raw.db, std::string("SELECT ") + kColumns +
-                                                 " FROM ZIF_DATA WHERE Z_ENT = ? AND ZSEQUENCE IS NOT ? AND (ZWIFI_IN > 0 OR "
-                                                 "ZWIFI_OUT > 0) ORDER BY ZSEQUENCE DESC, Z_PK LIMIT 1");
+    // The last sample of each kind as the recorder keeps it: one row by its key, through the
+    // (entity, key) index, rather than a walk back through the history that no index answers.
     for (auto _ : state) {
         state.PauseTiming();
         fnd::Clock::advance(600);
         state.ResumeTiming();
         raw.run(fnd::Clock::now());
-        for (sqlite3_stmt* s : {back, backWifi}) {
-            sqlite3_bind_int(s, 1, h.ents["HISTORY_PRIMARY"]);
-            sqlite3_bind_int64(s, 2, raw.sequence + 1);
-            benchmark::DoNotOptimize(drain(s));
+        for (const char* key : {ifdata::kLastWWANSample, ifdata::kLastWiFiSample}) {
+            sqlite3_bind_int(raw.byKey, 1, h.ents[ifdata::kSumSpecial]);
+            sqlite3_bind_text(raw.byKey, 2, key, -1, SQLITE_STATIC);
+            benchmark::DoNotOptimize(drain(raw.byKey));
         }
     }
-    sqlite3_finalize(back);
-    sqlite3_finalize(backWifi);
 }
 BENCHMARK(BM_FirstSampleAfterRebootRawSqlite)->Arg(3000000)->Iterations(10)->Unit(benchmark::kMillisecond);
 

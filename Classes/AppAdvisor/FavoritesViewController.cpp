@@ -60,7 +60,8 @@ FavoritesViewController::FavoritesViewController() {
     appListTableView_->setBackgroundColor(ui::Color::clear());
     appListTableView_->setDataSource(this);
     appListTableView_->setDelegate(this);
-    listData_ = loadAppLogData().value_or(Records<AppList>{});
+    file_ = std::make_unique<FavouritesFile>(getAppLogFilePath(), kKey);
+    listData_ = file_->load().value_or(Records<AppList>{});
 }
 
 FavoritesViewController::~FavoritesViewController() {
@@ -72,31 +73,37 @@ std::string FavoritesViewController::getConfigDirectory() { return advisor::conf
 std::string FavoritesViewController::getAppLogFilePath() { return fnd::path::join(getConfigDirectory(), kFileName); }
 
 ListReply<AppList> FavoritesViewController::loadAppLogData() {
-    if (!TBInterface::IsFileExist(getAppLogFilePath())) return std::nullopt;
-    return TBInterface::ReadListFromFile<AppList>(getAppLogFilePath(), kKey);
+    return FavouritesFile(getAppLogFilePath(), kKey).load();
 }
 
 void FavoritesViewController::writeToFile(const Records<AppList>& list) {
     fnd::FileManager::createDirectory(getConfigDirectory());
-    TBInterface::WriteDataToFile(list, getAppLogFilePath(), kKey);
+    file_->writeWhole(list);
 }
 
+// Each change goes to the file's journal rather than rewriting the whole list (FavouritesFile).
 void FavoritesViewController::appendAppInFavoritesAndSave(const std::shared_ptr<AppList>& record) {
     if (!record) return;
     listData_.insert(listData_.begin(), record);
-    writeToFile(listData_);
+    fnd::FileManager::createDirectory(getConfigDirectory());
+    file_->inserted(listData_, record);
     appListTableView_->reloadData();
 }
 
 void FavoritesViewController::removeAppInFavoritesAndSave(const std::shared_ptr<AppList>& record) {
+    std::vector<std::size_t> positions;
+    for (std::size_t i = listData_.size(); i-- > 0;)
+        if (listData_[i] == record) positions.push_back(i);
     std::erase(listData_, record);
-    writeToFile(listData_);
+    fnd::FileManager::createDirectory(getConfigDirectory());
+    file_->removedAt(listData_, positions);
     appListTableView_->reloadData();
 }
 
 void FavoritesViewController::removeAppidInFavoritesAndSave(std::int32_t appId) {
     std::erase_if(listData_, [&](const std::shared_ptr<AppList>& r) { return r && r->app_id == appId; });
-    writeToFile(listData_);
+    fnd::FileManager::createDirectory(getConfigDirectory());
+    file_->removedAppId(listData_, appId);
     appListTableView_->reloadData();
 }
 

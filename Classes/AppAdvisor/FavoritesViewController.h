@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AppAdvisor/ContentTableViewCell.h"
+#include "AppAdvisor/FavouritesFile.h"
 #include "AppAdvisor/TBInterface.h"
 #include "UI/TableView.h"
 #include "UI/ViewController.h"
@@ -47,6 +48,7 @@ public:
 
     static std::string getConfigDirectory();
     static std::string getAppLogFilePath();
+    // The stored list (the file with its journal of changes); none without a readable file.
     static ListReply<AppList> loadAppLogData();
     void writeToFile(const Records<AppList>& list);
 
@@ -86,4 +88,5 @@ private:
     bool isEditStyle_ = false;
     XMFavoritesChangeDelegate* delegate_ = nullptr;
     std::int32_t categoryType_ = 1000000;
+    std::unique_ptr<FavouritesFile> file_;
 };

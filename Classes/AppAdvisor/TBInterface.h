@@ -15,6 +15,7 @@
 #include "AppAdvisor/AppInfoList.h"
 #include "AppAdvisor/AppList.h"
 #include "AppAdvisor/CatList.h"
+#include "Foundation/FileManager.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/Value.h"
 #include "Net/URLResponse.h"
@@ -87,9 +88,14 @@ public:
     static bool WriteDataToFile(const fnd::Value& value, const std::string& path, std::string_view key);
     template <class T>
     static bool WriteDataToFile(const Records<T>& list, const std::string& path, std::string_view key) {
+        return fnd::FileManager::writeFile(path, ArchiveList(list, key));
+    }
+    // What WriteDataToFile writes for the list.
+    template <class T>
+    static fnd::Data ArchiveList(const Records<T>& list, std::string_view key) {
         fnd::KeyedArchiver archiver;
         archiver.encodeArray(list, key);
-        return writeArchive(archiver, path);
+        return archiver.finishEncoding();
     }
     // The record stored under the key, or null when the file is missing, unreadable or holds
     // another kind of object.
@@ -102,7 +108,18 @@ public:
     template <class T>
     static ListReply<T> ReadListFromFile(const std::string& path, std::string_view key) {
         auto u = unarchiver(path);
-        auto list = u ? u->decodeObjects(key) : std::nullopt;
+        return u ? listOf<T>(*u, key) : std::nullopt;
+    }
+    // The same from an archive's bytes.
+    template <class T>
+    static ListReply<T> ReadListFromData(const fnd::Data& archive, std::string_view key) {
+        fnd::KeyedUnarchiver u(archive, recordClasses());
+        if (u.hasError()) return std::nullopt;
+        return listOf<T>(u, key);
+    }
+    template <class T>
+    static ListReply<T> listOf(fnd::KeyedUnarchiver& u, std::string_view key) {
+        auto list = u.decodeObjects(key);
         if (!list) return std::nullopt;
         Records<T> out;
         for (auto& item : *list) {

@@ -11,34 +11,35 @@ std::uint64_t DiskScan::musicEstimate() {
 }
 
 void DiskScan::enumerateMedia(std::shared_ptr<Sums> sums, std::function<void(std::size_t)> afterAsset,
-                              std::function<void()> done, Cancel cancel) {
-    // The library lives until the enumeration has ended: the blocks hold it.
+                              std::function<void()> done, Cancel cancel, fnd::DispatchQueueRef sumOn) {
+    // The library lives until the enumeration has ended: the blocks hold it. The groups come on the
+    // main run loop; their assets are summed once the last has come, there or on `sumOn`.
     auto library = std::make_shared<dev::AssetsLibrary>();
-    auto stopped = std::make_shared<bool>(false);
+    auto groups = std::make_shared<std::vector<std::shared_ptr<dev::AssetsGroup>>>();
     library->enumerateGroupsWithTypes(
         dev::AssetsGroupAll,
-        [library, sums, afterAsset, done, cancel, stopped](std::shared_ptr<dev::AssetsGroup> group) {
-            if (*stopped) return;
-            if (cancel && *cancel) {
-                *stopped = true;
+        [library, groups, sums, afterAsset, done, cancel, sumOn](std::shared_ptr<dev::AssetsGroup> group) {
+            if (group) {
+                groups->push_back(std::move(group));
                 return;
             }
-            if (!group) {
-                if (done) done();
-                return;
-            }
-            std::size_t index = 0;
-            for (const auto& asset : group->assets()) {
-                if (cancel && *cancel) {
-                    *stopped = true;
-                    return;
+            auto sum = [groups, sums, afterAsset, done, cancel] {
+                for (const auto& g : *groups) {
+                    std::size_t index = 0;
+                    for (const auto& asset : g->assets()) {
+                        if (cancel && *cancel) return;
+                        const std::uint64_t size = asset->defaultRepresentation().size();
+                        if (asset->type() == dev::AssetType::Photo) sums->photo += size;
+                        else sums->video += size;
+                        if (afterAsset) afterAsset(index);
+                        ++index;
+                    }
                 }
-                const std::uint64_t size = asset->defaultRepresentation().size();
-                if (asset->type() == dev::AssetType::Photo) sums->photo += size;
-                else sums->video += size;
-                if (afterAsset) afterAsset(index);
-                ++index;
-            }
+                if (cancel && *cancel) return;
+                if (done) done();
+            };
+            if (sumOn) sumOn->async(std::move(sum));
+            else sum();
         },
         [library](const dev::AssetsError&) {});
 }
@@ -48,7 +49,11 @@ void DiskScan::scan() {
     // Written before the enumeration starts, so that its final write, on the main thread, comes last.
     save(sums_->music, sums_->photo, sums_->video, false);
     auto self = shared_from_this();
-    enumerateMedia(sums_, nullptr, [self] { save(self->sums_->music, self->sums_->photo, self->sums_->video, true); });
+    // Summing a large library's assets would hold up the main run loop: only the group list is
+    // taken there.
+    enumerateMedia(
+        sums_, nullptr, [self] { save(self->sums_->music, self->sums_->photo, self->sums_->video, true); }, nullptr,
+        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Background));
 }
 
 std::optional<fnd::Dictionary> DiskScan::sizeInfo() {

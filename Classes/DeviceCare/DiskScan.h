@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "Foundation/DispatchQueue.h"
 #include "Foundation/Value.h"
 
 class DiskScan : public std::enable_shared_from_this<DiskScan> {
@@ -25,15 +26,17 @@ public:
 
     // Songs x 4 MiB.
     static std::uint64_t musicEstimate();
-    // Enumerates every asset of every group of the photo library on the main run loop, adding each
-    // photo's and video's size to `sums`; after each asset (of any kind) `afterAsset` with its index
-    // in its group, and at the end `done`. A library the app may not read calls neither, and so
-    // does a set `cancel` (checked between assets).
+    // Enumerates every asset of every group of the photo library, adding each photo's and video's
+    // size to `sums`; after each asset (of any kind) `afterAsset` with its index in its group, and at
+    // the end `done`. A library the app may not read calls neither, and so does a set `cancel`
+    // (checked between assets). The groups are listed on the main run loop; the assets are summed
+    // there too, or, with `sumOn`, on that queue (then `sums` is the summing job's alone until `done`).
     static void enumerateMedia(std::shared_ptr<Sums> sums, std::function<void(std::size_t index)> afterAsset,
-                               std::function<void()> done, Cancel cancel = nullptr);
+                               std::function<void()> done, Cancel cancel = nullptr, fnd::DispatchQueueRef sumOn = nullptr);
 
-    // Measures on the caller's thread and returns while the photo library is enumerated; the file
-    // says at once that a measurement is under way and gets the final sums at its end. Keep the
+    // Measures on the caller's thread and returns while the photo library is enumerated (its group
+    // list on the main run loop, its assets on a background queue); the file says at once that a
+    // measurement is under way and gets the final sums at its end. Keep the
     // object (as shared) until then: it keeps itself alive meanwhile.
     void scan();
     std::uint64_t musicSize() const { return sums_->music; }

@@ -10,6 +10,9 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 #include "Device/SystemVersion.h"
 #include "Device/VideoReader.h"
@@ -27,6 +30,9 @@ struct Asset::Record {
     std::uint64_t id = 0;
     AssetType type = AssetType::Photo;
     double duration = std::numeric_limits<double>::quiet_NaN();
+    // The library's copy is never written again once made: its size is taken once, as the copy is
+    // made or the index read, not at every enumeration.
+    std::uint64_t size = 0;
     std::string ext, title;
 };
 
@@ -79,12 +85,27 @@ struct Library {
     std::mutex mu;
     std::uint64_t nextId = 1;
     std::vector<Group> groups;  // the saved photos, when made, first
-    std::map<std::uint64_t, Asset::Record> assets;
+    // Every asset by number, and where each number's record is: a group's enumeration looks up
+    // each of its members, and a tree of a hundred thousand nodes made that cost grow faster than
+    // the library (a cache miss at every level).
+    std::vector<Asset::Record> assets;  // by ascending number
+    std::unordered_map<std::uint64_t, std::size_t> slots;
     std::map<std::uint64_t, std::shared_ptr<const Bitmap>> thumbnails;
     std::map<std::uint64_t, std::uint64_t> failFrom;
 
     static std::string folder() { return fnd::Sandbox::root() + "/Device/Photos"; }
     static std::string fileOf(std::uint64_t id) { return folder() + "/" + std::to_string(id); }
+
+    const Asset::Record* find(std::uint64_t id) const {
+        auto it = slots.find(id);
+        return it == slots.end() ? nullptr : &assets[it->second];
+    }
+    // Numbers are handed out in ascending order, so a new record goes at the end.
+    const Asset::Record& append(const Asset::Record& r) {
+        slots[r.id] = assets.size();
+        assets.push_back(r);
+        return assets.back();
+    }
 
     Library() {
         load();
@@ -100,18 +121,23 @@ struct Library {
             Asset::Record r;
             const std::int64_t id = a["id"].asInt(0);
             const std::string kind = a["kind"].asString("");
-            if (id <= 0 || (kind != "photo" && kind != "video") || assets.count(std::uint64_t(id)) ||
-                !fnd::FileManager::fileExists(fileOf(std::uint64_t(id))))
+            struct stat copy {};
+            if (id <= 0 || (kind != "photo" && kind != "video") || slots.count(std::uint64_t(id)) ||
+                ::stat(fileOf(std::uint64_t(id)).c_str(), &copy) != 0)
                 continue;
             r.id = std::uint64_t(id);
+            r.size = S_ISREG(copy.st_mode) ? std::uint64_t(copy.st_size) : 0;
             r.type = kind == "video" ? AssetType::Video : AssetType::Photo;
             if (a["duration"].isNumber() && std::isfinite(a["duration"].asDouble()) && a["duration"].asDouble() >= 0)
                 r.duration = a["duration"].asDouble();
             r.ext = a["ext"].asString("");
             r.title = a["title"].asString("");
-            assets[r.id] = r;
-            nextId = std::max(nextId, r.id + 1);
+            slots[r.id] = assets.size();
+            assets.push_back(std::move(r));
+            nextId = std::max(nextId, assets.back().id + 1);
         }
+        std::sort(assets.begin(), assets.end(), [](const Asset::Record& a, const Asset::Record& b) { return a.id < b.id; });
+        for (std::size_t i = 0; i < assets.size(); ++i) slots[assets[i].id] = i;
         nextId = std::max<std::uint64_t>(nextId, std::uint64_t(std::max<std::int64_t>(1, (*index)["nextId"].asInt(1))));
         for (const fnd::Value& g : (*index)["groups"].isArray() ? (*index)["groups"].asArray() : fnd::Array{}) {
             Group group;
@@ -123,7 +149,7 @@ struct Library {
             group.name = group.type == AssetsGroupSavedPhotos ? kSavedPhotosName : g["name"].asString("");
             if (group.name.empty() || findGroup(group.id) || (group.type == AssetsGroupSavedPhotos && savedPhotos())) continue;
             for (const fnd::Value& a : g["assets"].isArray() ? g["assets"].asArray() : fnd::Array{})
-                if (a.asInt(0) > 0 && assets.count(std::uint64_t(a.asInt(0)))) group.assets.push_back(std::uint64_t(a.asInt(0)));
+                if (a.asInt(0) > 0 && slots.count(std::uint64_t(a.asInt(0)))) group.assets.push_back(std::uint64_t(a.asInt(0)));
             nextId = std::max(nextId, group.id + 1);
             if (group.type == AssetsGroupSavedPhotos)
                 groups.insert(groups.begin(), std::move(group));
@@ -134,8 +160,8 @@ struct Library {
 
     bool save() {
         fnd::Array a, g;
-        for (const auto& [id, r] : assets) {
-            fnd::Dictionary d{{"id", fnd::Value(id)},
+        for (const Asset::Record& r : assets) {
+            fnd::Dictionary d{{"id", fnd::Value(r.id)},
                               {"kind", r.type == AssetType::Video ? "video" : "photo"},
                               {"ext", r.ext},
                               {"title", r.title}};
@@ -224,8 +250,9 @@ struct Library {
             fnd::FileManager::removeItem(temporary);
             return fail("cannot copy " + file + (ec ? ": " + ec.message() : std::string()));
         }
+        r.size = fnd::FileManager::fileSize(target);
         ++nextId;
-        assets[r.id] = r;
+        append(r);
         group.assets.push_back(r.id);
         if (!save()) return fail("cannot write the photo library's index");
         return r.id;
@@ -262,13 +289,13 @@ std::vector<std::shared_ptr<Asset>> assetsOf(std::uint64_t groupId, AssetsFilter
     std::vector<std::shared_ptr<Asset>> out;
     const Group* group = l.findGroup(groupId);
     if (!group) return out;
+    out.reserve(group->assets.size());
     for (std::uint64_t id : group->assets) {
-        auto it = l.assets.find(id);
-        if (it == l.assets.end()) continue;
-        const AssetType t = it->second.type;
-        if ((filter == AssetsFilter::AllPhotos && t != AssetType::Photo) || (filter == AssetsFilter::AllVideos && t != AssetType::Video))
+        const Asset::Record* r = l.find(id);
+        if (!r) continue;
+        if ((filter == AssetsFilter::AllPhotos && r->type != AssetType::Photo) || (filter == AssetsFilter::AllVideos && r->type != AssetType::Video))
             continue;
-        out.push_back(std::make_shared<Asset>(it->second));
+        out.push_back(std::make_shared<Asset>(*r));
     }
     return out;
 }
@@ -281,7 +308,7 @@ AssetsError deniedError() {
 
 // ---- Asset ----
 
-Asset::Asset(const Record& r) : id_(r.id), type_(r.type), url_(assetURL(r)), title_(r.title) {
+Asset::Asset(const Record& r) : id_(r.id), size_(r.size), type_(r.type), url_(assetURL(r)), title_(r.title) {
     duration_ = r.type == AssetType::Video ? (std::isfinite(r.duration) ? r.duration : 0) : std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -309,7 +336,7 @@ AssetRepresentation Asset::defaultRepresentation() const {
     AssetRepresentation r;
     r.id_ = id_;
     r.url_ = url_;
-    r.size_ = fnd::FileManager::fileSize(Library::fileOf(id_));
+    r.size_ = size_;
     return r;
 }
 
@@ -387,8 +414,7 @@ void AssetsLibrary::assetForURL(const std::string& url, std::function<void(std::
         if (auto id = idInURL(url)) {
             Library& l = library();
             std::lock_guard g(l.mu);
-            auto it = l.assets.find(*id);
-            if (it != l.assets.end()) asset = std::make_shared<Asset>(it->second);
+            if (const Asset::Record* r = l.find(*id)) asset = std::make_shared<Asset>(*r);
         }
         if (result) result(asset);
     });
@@ -411,7 +437,7 @@ std::optional<std::string> AssetsLibrary::addToSavedPhotos(const std::string& fi
     std::lock_guard g(l.mu);
     auto id = l.add(file, l.savedPhotosForAdding(), error);
     if (!id) return std::nullopt;
-    return assetURL(l.assets[*id]);
+    return assetURL(*l.find(*id));
 }
 
 bool AssetsLibrary::addToAlbum(const std::string& name, const std::vector<std::string>& files, std::string* error) {

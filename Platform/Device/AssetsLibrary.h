@@ -89,6 +89,7 @@ public:
 
 private:
     std::uint64_t id_ = 0;
+    std::uint64_t size_ = 0;
     AssetType type_ = AssetType::Photo;
     double duration_ = 0;
     std::string url_, title_;

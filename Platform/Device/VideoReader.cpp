@@ -13,8 +13,10 @@ extern "C" {
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 namespace dev {
@@ -26,6 +28,8 @@ constexpr int kIoBufferSize = 64 * 1024;
 // The first frame comes within the first packets of a playable video; garbled data that never
 // decodes to one is given up after this many.
 constexpr int kMaxPacketsForFrame = 2000;
+// The alignment of the rows handed to the scaler: that of its widest vector code.
+constexpr int kScalerAlign = 64;
 constexpr AVPixelFormat kBitmapFormat = std::endian::native == std::endian::little ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
 
 void quietLibraries() {
@@ -223,14 +227,26 @@ struct VideoReader::Impl {
         SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), w, h,
                                          kBitmapFormat, SWS_AREA, nullptr, nullptr, nullptr);
         if (!sws) return std::nullopt;
-        Bitmap b;
-        b.width = w, b.height = h;
-        b.pixels.assign(std::size_t(w) * std::size_t(h), 0);
-        std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(b.pixels.data()), nullptr, nullptr, nullptr};
-        int dstStride[4] = {w * 4, 0, 0, 0};
+        // The scaler's vector code writes whole blocks of pixels, past a row's last pixel and so past
+        // the end of a picture whose rows are packed: it gets rows of an aligned stride in a buffer
+        // sized for them (with FFmpeg's padding), and the pixels are copied out row by row.
+        const int stride = FFALIGN(w * 4, kScalerAlign);
+        const std::size_t bytes = std::size_t(stride) * std::size_t(h) + AV_INPUT_BUFFER_PADDING_SIZE;
+        std::unique_ptr<std::uint8_t, decltype(&av_free)> scaled(static_cast<std::uint8_t*>(av_malloc(bytes)), &av_free);
+        if (!scaled) {
+            sws_freeContext(sws);
+            return std::nullopt;
+        }
+        std::uint8_t* dst[4] = {scaled.get(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {stride, 0, 0, 0};
         const int rows = sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
         sws_freeContext(sws);
         if (rows != h) return std::nullopt;
+        Bitmap b;
+        b.width = w, b.height = h;
+        b.pixels.resize(std::size_t(w) * std::size_t(h));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&b.pixels[std::size_t(y) * std::size_t(w)], scaled.get() + std::size_t(y) * std::size_t(stride), std::size_t(w) * 4);
         for (auto& p : b.pixels) p |= 0xFF000000u;  // video pictures are opaque
         return turned(b, quarters);
     }

@@ -1,7 +1,9 @@
 // Writes the small videos the photo-library and video-reader tests use (tests/fixtures/media/):
 // MPEG-4 part 2 pictures of a moving gradient in the containers a phone's library holds, each of a
-// duration its name gives, one of them turned a quarter by its display matrix.
-//   video-fixturegen tests/fixtures/media
+// duration its name gives, one of them turned a quarter by its display matrix. With a second folder,
+// also the video fuzz target's seeds of odd sizes, whose converted rows the scaler pads past the
+// picture's width (one frame each).
+//   video-fixturegen tests/fixtures/media [fuzz/corpus/video]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,8 +75,8 @@ void write(const std::string& path, const char* format, int width, int height, i
         check(av_frame_make_writable(frame), "writable");
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) frame->data[0][y * frame->linesize[0] + x] = std::uint8_t(x * 3 + y + i * 2);
-        for (int y = 0; y < height / 2; ++y)
-            for (int x = 0; x < width / 2; ++x) {
+        for (int y = 0; y < (height + 1) / 2; ++y)
+            for (int x = 0; x < (width + 1) / 2; ++x) {
                 frame->data[1][y * frame->linesize[1] + x] = std::uint8_t(64 + y * 2);  // a bluish top, reddish bottom
                 frame->data[2][y * frame->linesize[2] + x] = std::uint8_t(96 + y * 4);
             }
@@ -95,8 +97,8 @@ void write(const std::string& path, const char* format, int width, int height, i
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: video-fixturegen FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: video-fixturegen FOLDER [SEED-FOLDER]\n");
         return 2;
     }
     const std::string dir = argv[1];
@@ -110,5 +112,10 @@ int main(int argc, char** argv) {
     write(dir + "/clip-3s-turned.mov", "mov", 64, 48, 10, 30, true);
     write(dir + "/clip-1.5s.avi", "avi", 48, 32, 10, 15, false);
     write(dir + "/clip-2.5s.mkv", "matroska", 48, 32, 20, 50, false);
+    if (argc == 3) {
+        const std::string seeds = argv[2];
+        write(seeds + "/narrow-31x32.avi", "avi", 31, 32, 10, 1, false);   // kept at its size
+        write(seeds + "/tall-48x742.mkv", "matroska", 48, 742, 10, 1, false);  // scaled to 2 x 32
+    }
     return 0;
 }

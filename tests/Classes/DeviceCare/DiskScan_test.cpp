@@ -1,7 +1,9 @@
 // The disk scan: the media size scan and its file, the proportion bar's passes and bars, the dial
 // and its count, the estimates, the refresh, the permission tip, the help pages and the withdrawal
 // of the low-space reminder.
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "AppShell/LocalNotificationSchedule.h"
 #include "CareFixture.h"
@@ -77,7 +79,7 @@ TEST_F(Disk, TheScanEstimatesMusicAndWritesFinalSumsOnlyAtTheEnd) {
     ASSERT_TRUE(file);
     EXPECT_EQ(fnd::Value(*file)["ScanState"].asInt(-1), 0);
     EXPECT_FALSE(DiskScan::finalSizes());
-    fnd::RunLoop::main().runUntilIdle();
+    settle();
     const auto sums = DiskScan::finalSizes();
     ASSERT_TRUE(sums);
     EXPECT_EQ(sums->music, 6'291'456'000ull);
@@ -87,12 +89,30 @@ TEST_F(Disk, TheScanEstimatesMusicAndWritesFinalSumsOnlyAtTheEnd) {
     // Without the photos the enumeration fails and the file keeps saying it is unfinished.
     dev::AssetsLibrary::setAuthorizationStatus(dev::AuthorizationStatus::Denied);
     std::make_shared<DiskScan>()->scan();
-    fnd::RunLoop::main().runUntilIdle();
+    settle();
     dev::AssetsLibrary::setAuthorizationStatus(dev::AuthorizationStatus::Authorized);
     EXPECT_FALSE(DiskScan::finalSizes());
     SpaceProportionView bar(ui::Rect(0, 0, 320, 80));
     EXPECT_FALSE(bar.showStorageFromCache());
     EXPECT_EQ(bar.valueLabel(SpaceProportionView::kMusic).text(), "-");
+}
+
+// A large library's assets are summed on a queue, not on the main run loop (the home panel's scan).
+TEST_F(Disk, AssetsSummedOnAQueueLeaveTheMainRunLoopFree) {
+    photos(250, 100);
+    photos(50, 100, "Trip");
+    const auto mainThread = std::this_thread::get_id();
+    std::atomic<int> onMain{0}, elsewhere{0};
+    std::atomic<bool> ended{false};
+    auto sums = std::make_shared<DiskScan::Sums>();
+    DiskScan::enumerateMedia(
+        sums, [&](std::size_t) { ++(std::this_thread::get_id() == mainThread ? onMain : elsewhere); }, [&] { ended = true; }, nullptr,
+        fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Background));
+    settle();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(onMain, 0);
+    EXPECT_EQ(elsewhere, 300);
+    EXPECT_EQ(sums->photo, 30000u);
 }
 
 TEST_F(Disk, TheFileKeepsSizesAboveFourGibibytesAndAPeerReadsThem) {

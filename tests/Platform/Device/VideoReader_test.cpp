@@ -84,6 +84,28 @@ TEST(VideoReader, TheFrameOnShowFollowsTheTime) {
     }
 }
 
+// Pictures whose rows the scaler pads (the fuzz seeds of odd sizes, from the fixture generator):
+// every row comes out whole and in its place, the gradient brightening to the right in each.
+TEST(VideoReader, PicturesOfOddSizesComeOutRowByRow) {
+    const struct {
+        const char* file;
+        int maxSide, width, height;
+    } cases[] = {{"narrow-31x32.avi", 0, 31, 32}, {"tall-48x742.mkv", 32, 2, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto video = dev::VideoReader::open(fixturePath(std::string("../../fuzz/corpus/video/") + c.file));
+        ASSERT_TRUE(video);
+        auto frame = video->firstFrame(c.maxSide);
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->width, c.width);
+        ASSERT_EQ(frame->height, c.height);
+        ASSERT_EQ(frame->pixels.size(), std::size_t(c.width * c.height));
+        for (std::uint32_t p : frame->pixels) ASSERT_EQ(p >> 24, 0xFFu);
+        if (c.width > 8)
+            for (int y = 0; y < c.height; ++y) EXPECT_LT(luma(*frame, 0, y) + 30, luma(*frame, c.width - 1, y)) << "row " << y;
+    }
+}
+
 TEST(VideoReader, BytesThatAreNoVideoOpenNothing) {
     const std::string mp4 = fixturePath("media/clip-2s.mp4");
     const fnd::Data whole = *fnd::FileManager::readFile(mp4);
