@@ -83,7 +83,9 @@ TEST_P(ScreenWalk, EveryScreenDrawsOnlyBundlePictures) {
             ASSERT_TRUE(driver.swipe(ui::Point{250, 200}, ui::Point{50, 200}));
         }
     }
-    ASSERT_TRUE(driver.tap("Start"));
+    // The start button's word is the string table's, drawn as text that the screen check reads.
+    ASSERT_TRUE(driver.expect("开始体验"));
+    ASSERT_TRUE(driver.tap("开始体验"));
     driver.wait(1);
 
     // Both pages of the home panel.
