@@ -129,6 +129,11 @@ TEST_P(ScreenWalk, EveryScreenDrawsOnlyBundlePictures) {
     driver.wait(5);
     ASSERT_TRUE(driver.expect("可以放心访问该网站"));
     look("scanner-browser");
+    // Nothing serves safe.test here: the browser says the page cannot be opened.
+    for (int i = 0; i < 10 && !driver.expect("无法打开网页！"); ++i) driver.wait(1);
+    ASSERT_TRUE(driver.expect("无法打开网页！"));
+    look("scanner-browser-unavailable");
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
     ASSERT_TRUE(goBack());  // to the scanner
     dev::Camera::removeAllDevices();
     ASSERT_TRUE(goBack());  // to the panel
