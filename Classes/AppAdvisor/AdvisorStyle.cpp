@@ -6,6 +6,7 @@
 #include "AppShell/SysUtils.h"
 #include "Foundation/Bundle.h"
 #include "TrelvaneWorks/CustomAlertView.h"
+#include "UI/Button.h"
 #include "UI/Control.h"
 #include "UI/Font.h"
 #include "UI/Image.h"
@@ -97,6 +98,18 @@ std::shared_ptr<ui::Control> makeNetworkErrorPanel(const ui::Rect& frame, std::f
         panel->addSubview(label);
     }
     return panel;
+}
+
+void styleDownloadButton(ui::Button& button) {
+    button.setBackgroundImage(ui::Image::imageNamed("button_download_normal.png"));
+    button.setBackgroundImage(ui::Image::imageNamed("button_download_click.png"), ui::ControlStateHighlighted);
+    button.setImage(ui::Image::imageNamed("button_download_icon.png"));
+    button.setTitle(text("DownloadData"));
+    button.setTitleColor(ui::Color::whiteColor());
+    button.titleLabel().setFont(ui::Font::boldSystemFontOfSize(13));
+    // Four points between the arrow and the word, the pair still centred.
+    button.setImageEdgeInsets(ui::EdgeInsets{0, 0, 0, 4});
+    button.setTitleEdgeInsets(ui::EdgeInsets{0, 4, 0, 0});
 }
 
 ui::NavigationController* navigationOf(ui::ViewController* screen) { return screen ? screen->navigationController() : nullptr; }

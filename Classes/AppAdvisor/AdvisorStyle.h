@@ -12,6 +12,7 @@
 #include "UI/Geometry.h"
 
 namespace ui {
+class Button;
 class Control;
 class Label;
 class NavigationController;
@@ -48,6 +49,10 @@ std::shared_ptr<ui::Label> makeLabel(double size, const ui::Color& colour, const
 double placeLabel(ui::Label& label, double x, double y);
 // The one row of an empty list: "NoData" in grey, centred, not selectable.
 std::shared_ptr<ui::TableViewCell> noDataCell(ui::TableView& table);
+// The green download button: its word is the string table's "DownloadData", drawn white beside the
+// arrow picture over the plain body, so that it reads in the phone's language and the screen check
+// sees it.
+void styleDownloadButton(ui::Button& button);
 // The navigation controller of a screen, or of the screen it belongs to.
 ui::NavigationController* navigationOf(ui::ViewController* screen);
 // Opens the details screen of an application on that navigation controller, animated.

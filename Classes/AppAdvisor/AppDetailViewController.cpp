@@ -103,7 +103,6 @@ void AppDetailViewController::loadView() {
     infoView_->addSubview(collectbutton_);
     priceBtn_ = std::make_shared<ui::Button>(ui::Rect(165, 72, 115, 30));
     priceBtn_->addTarget(this, [this] { priceBtnPressed(); }, ui::ControlEventTouchUpInside);
-    priceBtn_->setAccessibilityLabel(advisor::text("DownloadData"));
     infoView_->addSubview(priceBtn_);
 
     imageScrollView_ = std::make_shared<ui::ScrollView>(ui::Rect(0, 17, 320, 315));
@@ -301,10 +300,10 @@ void AppDetailViewController::setup() {
         priceBtn_->setTitleEdgeInsets(ui::EdgeInsets{0, -30, 0, -35});
         priceBtn_->setBackgroundImage(ui::Image::imageNamed("button_download_red_normal.png"));
         priceBtn_->setBackgroundImage(ui::Image::imageNamed("button_download_red_click.png"), ui::ControlStateHighlighted);
+        priceBtn_->setImage(nullptr);
+        priceBtn_->setImageEdgeInsets({});
     } else {
-        priceBtn_->setTitle("");
-        priceBtn_->setBackgroundImage(ui::Image::imageNamed("button_download_normal.png"));
-        priceBtn_->setBackgroundImage(ui::Image::imageNamed("button_download_click.png"), ui::ControlStateHighlighted);
+        advisor::styleDownloadButton(*priceBtn_);
     }
 
     const double y = setupPermission();

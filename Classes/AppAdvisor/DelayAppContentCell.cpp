@@ -60,10 +60,9 @@ DelayAppContentCell::DelayAppContentCell() : ui::TableViewCell(ui::TableViewCell
     textLabel_->setNumberOfLines(10);
     textLabel_->setLineBreakMode(ui::LineBreakMode::TailTruncation);
     upright_->addSubview(textLabel_);
-    downbutton_ = std::make_shared<ui::Button>(ui::Rect(88, tall ? 310 : 267, 145, 35));
-    downbutton_->setImage(ui::Image::imageNamed("button_download_normal.png"));
-    downbutton_->setImage(ui::Image::imageNamed("button_download_click.png"), ui::ControlStateHighlighted);
-    downbutton_->setAccessibilityLabel(advisor::text("DownloadData"));
+    // The picture's own size, where it sat centred in the card's 145 x 35 slot.
+    downbutton_ = std::make_shared<ui::Button>(ui::Rect(124.5, tall ? 312.5 : 269.5, 72, 30));
+    advisor::styleDownloadButton(*downbutton_);
     downbutton_->addTarget(this, [this] { onDownloadButtonTouched(); }, ui::ControlEventTouchUpInside);
     upright_->addSubview(downbutton_);
     collectbutton_ = std::make_shared<ui::Button>(ui::Rect(233, tall ? 30 : 25, 68, 24));

@@ -160,6 +160,18 @@ std::optional<std::string> attributeOf(const std::string& tag, std::string_view 
     return std::nullopt;
 }
 
+// Whether the tag carries the attribute at all, with a value or bare ("<input checked>").
+bool hasAttribute(const std::string& tag, std::string_view name) {
+    const std::string low = lower(tag);
+    auto space = [&](std::size_t i) { return i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])); };
+    for (std::size_t at = low.find(name); at != std::string::npos; at = low.find(name, at + 1)) {
+        if (at > 0 && !space(at - 1)) continue;
+        const std::size_t after = at + name.size();
+        if (after == tag.size() || space(after) || tag[after] == '=' || tag[after] == '/') return true;
+    }
+    return false;
+}
+
 // Room enough under a page for any keyboard: the Chinese one with its candidate bar.
 constexpr double kTallestKeyboard = 252;
 
@@ -242,6 +254,12 @@ bool WebView::submitForm() {
         const auto name = attributeOf(t->attributes, "name");
         if (!name || name->empty()) continue;
         std::string value = attributeOf(t->attributes, "value").value_or("");
+        const std::string type = lower(attributeOf(t->attributes, "type").value_or("text"));
+        if (type == "checkbox" || type == "radio") {
+            // As a browser sends them: only when ticked, as "on" when the box names no value.
+            if (!hasAttribute(t->attributes, "checked")) continue;
+            value = attributeOf(t->attributes, "value").value_or("on");
+        }
         if (auto field = formField(*name)) value = field->text();
         query += (query.empty() ? "" : "&") + net::percentEscapeComponent(*name) + "=" + net::percentEscapeComponent(value);
     }

@@ -10,6 +10,7 @@ const char* kAdvisorWalk = R"walk(alert "Allow"
 tap "应用推荐"
 wait 2
 expect "今日推荐"
+expect "下载"
 tap "收藏"
 expect "已收藏"
 tap "我的收藏"

@@ -392,10 +392,10 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     nlohmann::json start;
-    ASSERT_TRUE(waitFor([&] { return find("Start", start); }, 20)) << "the drags did not reach the last page";
+    ASSERT_TRUE(waitFor([&] { return find("开始体验", start); }, 20)) << "the drags did not reach the last page";
     const auto s = centre(start);
     ASSERT_TRUE(reliably([&] { return dt.click(s.first, s.second); }));
-    ASSERT_TRUE(waitFor([&] { return !find("Start", none); }, 20));
+    ASSERT_TRUE(waitFor([&] { return !find("开始体验", none); }, 20));
     auto texts = simHttp.Get("/texts");
     ASSERT_TRUE(texts);
     EXPECT_EQ(texts->body.find("同意"), std::string::npos);

@@ -72,7 +72,8 @@ tap "同意"
 swipe 250 200 50 200
 swipe 250 200 50 200
 swipe 250 200 50 200
-tap "Start"
+expect "开始体验"
+tap "开始体验"
 wait 1
 expect "骚扰拦截"
 )";

@@ -78,7 +78,7 @@ TEST_F(AppShellTest, FirstRunWalksAgreementAndIntroductionThenSecondLaunchGoesSt
     EXPECT_TRUE(Configuration::objectForKey("KeyUpdateInroductionFinishedLicense").truth());
     EXPECT_TRUE(Configuration::objectForKey("KeyJoinUserExperience").truth());
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.swipe(ui::Point{250, 200}, ui::Point{50, 200}));
-    ASSERT_TRUE(driver.tap("Start"));
+    ASSERT_TRUE(driver.tap("开始体验"));
     EXPECT_TRUE(d.isRunning());
     EXPECT_FALSE(driver.expect(tr("Agree")));
     EXPECT_TRUE(driver.expect("骚扰拦截"));  // the home panel

@@ -37,6 +37,8 @@ protected:
         ui::Screen::mainScreen().configure({320, double(GetParam())}, 2);
         ui::PopupView::dismissAllSilently();
         ui::Image::clearCache();
+        // Only what this walk looks up counts, not what tests before it did.
+        fnd::Bundle::resetMissingTexts();
         folder = std::string(HALVERN_BINARY_DIR) + "/screens";
         std::filesystem::create_directories(folder);
     }
@@ -83,7 +85,9 @@ TEST_P(ScreenWalk, EveryScreenDrawsOnlyBundlePictures) {
             ASSERT_TRUE(driver.swipe(ui::Point{250, 200}, ui::Point{50, 200}));
         }
     }
-    ASSERT_TRUE(driver.tap("Start"));
+    // The start button's word is the string table's, drawn as text that the screen check reads.
+    ASSERT_TRUE(driver.expect("开始体验"));
+    ASSERT_TRUE(driver.tap("开始体验"));
     driver.wait(1);
 
     // Both pages of the home panel.
@@ -127,6 +131,11 @@ TEST_P(ScreenWalk, EveryScreenDrawsOnlyBundlePictures) {
     driver.wait(5);
     ASSERT_TRUE(driver.expect("可以放心访问该网站"));
     look("scanner-browser");
+    // Nothing serves safe.test here: the browser says the page cannot be opened.
+    for (int i = 0; i < 10 && !driver.expect("无法打开网页！"); ++i) driver.wait(1);
+    ASSERT_TRUE(driver.expect("无法打开网页！"));
+    look("scanner-browser-unavailable");
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
     ASSERT_TRUE(goBack());  // to the scanner
     dev::Camera::removeAllDevices();
     ASSERT_TRUE(goBack());  // to the panel

@@ -1,4 +1,6 @@
 // The details screen: its looks, the warning box, the screenshots, the cache of this run, collecting.
+#include <algorithm>
+
 #include "AdvisorTest.h"
 #include "AppAdvisor/AppDetailViewController.h"
 #include "AppAdvisor/AppShareViewController.h"
@@ -79,6 +81,10 @@ TEST_F(Details, ThePageOfAnApplication) {
     EXPECT_EQ(d->pageControl().numberOfPages(), 5);
     render();
     EXPECT_EQ(ui::Image::placeholdersDrawn(), 0);
+    // The download button's word is drawn as text beside its arrow, where the screen check reads it.
+    const auto texts = driver.visibleTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "下载"), texts.end());
+    EXPECT_TRUE(driver.checkScreen()) << driver.lastError();
     // The dot follows the shot in view, 230 points apart, to the last of eight (at 220 points apart
     // the seventh would show the eighth dot).
     auto& shots = const_cast<AppInfo*>(d->appInfo())->image;

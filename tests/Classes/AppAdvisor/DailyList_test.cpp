@@ -1,4 +1,6 @@
 // The daily recommendations: the 30-day limit, further pages, the date strip, the cards and dots.
+#include <algorithm>
+
 #include "AdvisorTest.h"
 #include "AppAdvisor/DelayAppContentCell.h"
 #include "AppAdvisor/DelayRecommendViewController.h"
@@ -188,7 +190,9 @@ TEST_F(DailyList, CollectingOnACardAndUncollectingInTheFavourites) {
     favourites->removeAppidInFavoritesAndSave(id);
     daily->favoritesChange(id);
     EXPECT_EQ(card->collectbutton().titleForState(ui::ControlStateNormal), "收藏");
-    // The download button opens the store page.
+    // The download button's word is drawn as text beside its arrow; the button opens the store page.
+    const auto texts = driver.visibleTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "下载"), texts.end());
     card->onDownloadButtonTouched();
     EXPECT_EQ(ui::Application::sharedApplication().openedURLs().back(), card->appItem()->url);
     render();

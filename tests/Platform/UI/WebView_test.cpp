@@ -141,6 +141,32 @@ TEST_F(WebViewTest, AFormIsSentWithItsFieldsByGet) {
     EXPECT_EQ(log.calls, (std::vector<std::string>{"should " + log.refused[0]}));
 }
 
+// A box or a round choice goes with the form only when the page ticks it, as a browser sends it.
+TEST_F(WebViewTest, AFormSendsOnlyTheTickedBoxes) {
+    struct Case {
+        const char* inputs;
+        const char* query;
+    } cases[] = {
+        {"<input type='checkbox' name='agree' value='1'>", "a=x"},
+        {"<input type='checkbox' name='agree' value='1' checked>", "a=x&agree=1"},
+        {"<input type=\"CHECKBOX\" name=\"agree\" checked=\"checked\">", "a=x&agree=on"},
+        {"<input checked type='checkbox' name='agree'/>", "a=x&agree=on"},
+        {"<input type='checkbox' name='agree' value='checked'>", "a=x"},
+        {"<input type='radio' name='size' value='s'><input type='radio' name='size' value='m' checked>", "a=x&size=m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inputs);
+        web->loadHTMLString(std::string("<form action='/go'><input type='hidden' name='a' value='x'>") + c.inputs +
+                                "<input type='submit'></form>",
+                            "http://127.0.0.1:9/page");
+        ASSERT_TRUE(settle());
+        log.calls.clear();
+        log.refused = {std::string("http://127.0.0.1:9/go?") + c.query};
+        EXPECT_TRUE(web->submitForm());
+        EXPECT_EQ(log.calls, (std::vector<std::string>{"should " + log.refused[0]}));
+    }
+}
+
 // The page's inputs are fields a person types into and a button that sends them: what was typed
 // goes with the form, the values the page wrote with the fields it hides; the keyboard's return
 // key puts the keyboard away, and the field being edited comes above the keyboard.
