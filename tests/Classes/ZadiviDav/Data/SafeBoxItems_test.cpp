@@ -33,22 +33,10 @@ protected:
     }
     static std::size_t pictureFiles() { return filesIn(imageFolderPath()) + filesIn(imageFullScreenFolderPath()) + filesIn(imageThumbFolderPath()); }
 
-    // A 16 kHz mono 16-bit CAF of the given seconds, in the recordings folder.
+    // A recording of the given seconds, in the recordings folder.
     static std::string recording(double seconds) {
-        fnd::Data b;
-        auto be = [&](std::uint64_t v, int n) {
-            for (int i = n - 1; i >= 0; --i) b.push_back(std::uint8_t(v >> (8 * i)));
-        };
-        auto tag = [&](const char* t) {
-            for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(t[i]));
-        };
-        const std::uint64_t samples = std::uint64_t(seconds * 16000) * 2;
-        tag("caff"), be(1, 2), be(0, 2);
-        tag("desc"), be(32, 8), be(std::bit_cast<std::uint64_t>(16000.0), 8), tag("lpcm"), be(2, 4), be(2, 4), be(1, 4), be(1, 4), be(16, 4);
-        tag("data"), be(samples + 4, 8), be(0, 4);
-        b.insert(b.end(), samples, 0x40);
         const std::string path = SafeBoxDataProvider::getAudioFilePath();
-        writeAll(path, b);
+        writeRecording(path, seconds);
         return path;
     }
 };
