@@ -39,24 +39,17 @@ void SystemSettingsContentViewController::viewDidLoad() {
     scrollView_->setContentSize({double(pages_.size()) * kPageWidth, 10});
 }
 
-void SystemSettingsContentViewController::openGuideContent(int, double duration) {
-    auto background = background_;
-    auto scroll = scrollView_;
-    ui::View::animate(duration, 0, ui::AnimationOptionCurveEaseInOut, [background, scroll] {
-        background->setFrame({0, 0, 298, kOpenHeight});
-        ui::Rect f = scroll->frame();
-        f.size.height = kOpenHeight;
-        scroll->setFrame(f);
-    });
-}
+void SystemSettingsContentViewController::openGuideContent(int, double duration) { animateHeight(kOpenHeight, duration); }
 
-void SystemSettingsContentViewController::closeGuideContent(double duration) {
+void SystemSettingsContentViewController::closeGuideContent(double duration) { animateHeight(kClosedHeight, duration); }
+
+void SystemSettingsContentViewController::animateHeight(double height, double duration) {
     auto background = background_;
     auto scroll = scrollView_;
-    ui::View::animate(duration, 0, ui::AnimationOptionCurveEaseInOut, [background, scroll] {
-        background->setFrame({0, 0, 298, kClosedHeight});
+    ui::View::animate(duration, 0, ui::AnimationOptionCurveEaseInOut, [background, scroll, height] {
+        background->setFrame({0, 0, 298, height});
         ui::Rect f = scroll->frame();
-        f.size.height = kClosedHeight;
+        f.size.height = height;
         scroll->setFrame(f);
     });
 }

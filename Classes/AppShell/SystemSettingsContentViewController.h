@@ -38,6 +38,8 @@ public:
     std::size_t pageCount() const { return pages_.size(); }
 
 private:
+    void animateHeight(double height, double duration);
+
     std::shared_ptr<ui::ImageView> background_;
     std::shared_ptr<ui::ScrollView> scrollView_;
     fnd::Array pages_;

@@ -2,16 +2,6 @@
 // verdicts, and the camera taken away.
 #include "SimWalk.h"
 
-namespace {
-
-const char* kOpenScanner = R"(alert "Allow"
-network wifi
-swipe 250 300 50 300
-wait 1
-)";
-
-}  // namespace
-
 // The walk a user can do on the served page: a text read while the first-use tip shows, a code
 // read without a network, a dangerous site, a check that failed, a safe site in the browser with
 // its banner, action sheet and reload, and back to the scanner, which reads on.

@@ -5,12 +5,6 @@
 
 namespace {
 
-const char* kOpenScanner = R"(alert "Allow"
-network wifi
-swipe 250 300 50 300
-wait 1
-)";
-
 std::string bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -78,6 +78,13 @@ wait 1
 expect "骚扰拦截"
 )";
 
+// After the first run: the location question answered, Wi-Fi on, the panel swiped to the scanner.
+inline const char* kOpenScanner = R"(alert "Allow"
+network wifi
+swipe 250 300 50 300
+wait 1
+)";
+
 // After the first run: the vault's first entry, a password (123456) typed twice, the suggested
 // question answered (blue), the door opening on the vault's home list.
 inline const char* kVaultRegistration = R"(alert "Allow"
