@@ -261,7 +261,7 @@ TEST_F(ChargeTest, ReturnAfterTheChargeCompletedAwayRevisesTheEstimate) {
 
 // Away while trickle charging: each second away counts once, so what is left on return is the
 // time left on leaving less the time away (the countdown holds meanwhile, as a suspended app's
-// does); once the time away passes it, the design's 600 s extension stands, and full is never
+// does); once the time away passes it, the 600 s extension stands, and full is never
 // declared while the estimate still shows time left.
 TEST_F(ChargeTest, TimeAwayWhileTrickleChargingCountsOnce) {
     struct Case {
