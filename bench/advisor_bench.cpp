@@ -6,35 +6,14 @@
 
 #include "AppAdvisor/TBInterface.h"
 #include "Foundation/KeyedArchiver.h"
+#include "bench/AdvisorRecords.h"
 
 namespace {
 
 constexpr int kRecords = 200;
 
-Records<AppList> makeRecords() {
-    Records<AppList> out;
-    for (int i = 0; i < kRecords; ++i) {
-        auto r = std::make_shared<AppList>();
-        r->app_id = 1000 + i;
-        r->name = "Pathlet Maps 离线地图 " + std::to_string(i);
-        r->icon = "http://feed.halvern.example/art/icon/" + std::to_string(1000 + i) + ".png";
-        r->release_time = "2013-05-" + std::to_string(10 + i % 20);
-        r->score = i % 11;
-        r->price = "CNY" + std::to_string(i % 30);
-        r->cate_id = 101 + i % 6;
-        r->company = "Pebble Works";
-        r->feetype = i % 3;
-        r->ad_image = "http://feed.halvern.example/art/banner/102.jpg";
-        r->url = "itms-apps://itunes.apple.com/app/id" + std::to_string(600001000 + i);
-        r->download = std::to_string(1000 + i * 37);
-        r->size = std::to_string(5 + i % 40) + ".3MB";
-        out.push_back(r);
-    }
-    return out;
-}
-
 const Records<AppList>& records() {
-    static const Records<AppList> r = makeRecords();
+    static const Records<AppList> r = bench::appRecords(kRecords);
     return r;
 }
 
