@@ -11,12 +11,15 @@
 #include <functional>
 #include <set>
 
+#include "Device/AssetsLibrary.h"
 #include "Device/MediaAsset.h"
+#include "Foundation/RunLoop.h"
 #include "Foundation/CrashPoint.h"
 #include "Foundation/Sandbox.h"
 #include "SafeBoxTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/KillAt.h"
+#include "UI/SavedPhotosAlbum.h"
 #include "ZadiviDav/Data/AudioEncodeFile.h"
 #include "ZadiviDav/Data/Data+SafeBox.h"
 #include "ZadiviDav/Data/InPlaceJournal.h"
@@ -239,6 +242,37 @@ TEST_F(VaultKills, RecordingStore) {
         [&](int killedAt) {
             EXPECT_LE(vault().getTotalAudios(), 1u);
             if (killedAt == 0) EXPECT_EQ(vault().getTotalAudios(), 1u);
+        });
+}
+
+// A picture exported to the phone's saved photos: deciphered, written as a JPEG in tmp, copied
+// into the library and indexed there. After any kill the vault is as it was, no JPEG is left in
+// tmp, and the library holds the copy only with its entry (and then whole).
+TEST_F(VaultKills, PhotoExport) {
+    killAtEveryFileOperation(
+        [&] { addKeptPicture(); },
+        [&] {
+            int code = -1;
+            auto plain = mediaDecodeWithOldVersionFormat(key(), fnd::path::join(imageFolderPath(), keptPicture_), &code);
+            if (!plain) return;
+            bool done = false;
+            ui::ImageWriteToSavedPhotosAlbum(ui::Image::imageWithData(*plain), [&](const auto&) { done = true; });
+            fnd::RunLoop::main().runUntil([&] { return done; }, 30);
+        },
+        [&](int killedAt) {
+            checkKeptPicture();
+            const auto saved = dev::AssetsLibrary::numberOfAssetsInGroup("Saved Photos").value_or(0);
+            EXPECT_LE(saved, 1);
+            if (killedAt == 0) {
+                EXPECT_EQ(saved, 1);
+            }
+            auto copies = fnd::FileManager::contentsOfDirectory(dev::AssetsLibrary::folderPath());
+            std::erase(copies, "Library.plist");
+            EXPECT_EQ(copies.size(), std::size_t(saved)) << "a copy in the library without its entry, or an entry without its copy";
+            for (const auto& name : copies) {
+                auto jpeg = fnd::FileManager::readFile(fnd::path::join(dev::AssetsLibrary::folderPath(), name));
+                EXPECT_TRUE(jpeg && ui::Image::imageWithData(*jpeg)) << name << " is not a whole picture";
+            }
         });
 }
 
