@@ -20,6 +20,8 @@
 #include "support/Fixtures.h"
 #include "support/KillAt.h"
 #include "UI/SavedPhotosAlbum.h"
+#include "ZadiviDav/Controllers/ImageShowViewController.h"
+#include "ZadiviDav/Controllers/VideoShowViewController.h"
 #include "ZadiviDav/Data/AudioEncodeFile.h"
 #include "ZadiviDav/Data/Data+SafeBox.h"
 #include "ZadiviDav/Data/InPlaceJournal.h"
@@ -243,6 +245,47 @@ TEST_F(VaultKills, RecordingStore) {
             EXPECT_LE(vault().getTotalAudios(), 1u);
             if (killedAt == 0) EXPECT_EQ(vault().getTotalAudios(), 1u);
         });
+}
+
+// One picture or video deleted as its screen deletes it (its files, the main one first, then its
+// record): after any kill the item is either whole and listed or gone with nothing that deciphers.
+TEST_F(VaultKills, DeleteOfOne) {
+    const struct {
+        const char* kind;
+        std::function<void()> add;
+        std::function<std::vector<std::string>(const store::ObjectPtr&)> files;
+        std::function<void(const store::ObjectPtr&)> removeRecord;
+        std::function<SafeBoxDataProvider::Objects()> listed;
+    } kinds[] = {
+        {"picture", [] { int code = -1; ASSERT_TRUE(vault().addPic(picture(30, 20), picture(8, 8), 0, 1, &code)); },
+         ImageShowViewController::getDeleteFilePath, [](const store::ObjectPtr& o) { vault().removePic(o); },
+         [] { return vault().getAllPicsWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{}); }},
+        {"video",
+         [] {
+             fnd::FileManager::createDirectory(mediaFolderPath());
+             const std::string copy = fnd::path::join(mediaFolderPath(), "1C2D.MOV");
+             ASSERT_TRUE(fnd::FileManager::writeFile(copy, randomBytes(50000, 3)));
+             ASSERT_EQ(vault().addVideoWithFilePath(copy, randomBytes(400, 4), 0, 1, 2, std::nullopt), SafeBoxCode::kOk);
+         },
+         VideoShowViewController::getDeleteFilePath, [](const store::ObjectPtr& o) { vault().removeVideo(o); },
+         [] { return vault().getAllVideosWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{}); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        killAtEveryFileOperation([&] { kind.add(); },
+                                 [&] {
+                                     const auto items = kind.listed();
+                                     if (items.empty()) return;
+                                     for (const auto& path : kind.files(items.front())) fnd::FileManager::removeItem(path);
+                                     kind.removeRecord(items.front());
+                                 },
+                                 [&](int killedAt) {
+                                     EXPECT_LE(kind.listed().size(), 1u);
+                                     if (killedAt == 0) {
+                                         EXPECT_TRUE(kind.listed().empty());
+                                     }
+                                 });
+    }
 }
 
 // A picture exported to the phone's saved photos: deciphered, written as a JPEG in tmp, copied
