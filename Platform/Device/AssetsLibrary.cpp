@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -115,8 +116,12 @@ struct Library {
     // What the index says, kept only as far as it holds together: an entry without a number, a
     // kind or its copy is dropped, and so is a group's reference to an asset that is not there.
     void load() {
-        auto index = fnd::plist::readFile(folder() + "/" + kIndexName);
-        if (!index || !index->isDictionary()) return;
+        const std::string indexPath = folder() + "/" + kIndexName;
+        auto index = fnd::plist::readFile(indexPath);
+        if (!index || !index->isDictionary()) {
+            if (fnd::FileManager::doesNotExist(indexPath)) dropUnindexedCopies();
+            return;
+        }
         for (const fnd::Value& a : (*index)["assets"].isArray() ? (*index)["assets"].asArray() : fnd::Array{}) {
             Asset::Record r;
             const std::int64_t id = a["id"].asInt(0);
@@ -155,6 +160,18 @@ struct Library {
                 groups.insert(groups.begin(), std::move(group));
             else
                 groups.push_back(std::move(group));
+        }
+        dropUnindexedCopies();
+    }
+
+    // A copy is made before the index names it, so one whose adding was cut short lies in the
+    // folder unnamed: no group lists it and nothing would ever remove it. Only a readable index (or
+    // none at all) says which copies are the library's; one that cannot be read keeps them all.
+    void dropUnindexedCopies() {
+        for (const auto& name : fnd::FileManager::contentsOfDirectory(folder())) {
+            std::uint64_t id = 0;
+            const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), id);
+            if (ec == std::errc() && end == name.data() + name.size() && !slots.count(id)) fnd::FileManager::removeItem(fileOf(id));
         }
     }
 

@@ -197,6 +197,7 @@ TEST(AssetsLibrary, AnIndexThatDoesNotHoldTogetherKeepsWhatItCan) {
     const std::string folder = dev::AssetsLibrary::folderPath();
     fnd::FileManager::createDirectory(folder);
     fs::copy_file(photo(), folder + "/7");
+    fs::copy_file(photo(), folder + "/9");  // copied, and cut off before the index named it
     fnd::FileManager::writeFile(folder + "/Library.plist", std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>assets</key><array>
@@ -219,6 +220,7 @@ TEST(AssetsLibrary, AnIndexThatDoesNotHoldTogetherKeepsWhatItCan) {
     ASSERT_EQ(assets.size(), 1u);
     EXPECT_EQ(assets[0]->type(), dev::AssetType::Photo);
     EXPECT_EQ(assets[0]->defaultRepresentation().size(), fnd::FileManager::fileSize(photo()));
+    EXPECT_FALSE(fs::exists(folder + "/9"));
     // A new asset takes a number after every one in use.
     auto url = dev::AssetsLibrary::addToSavedPhotos(png());
     ASSERT_TRUE(url);
@@ -228,6 +230,7 @@ TEST(AssetsLibrary, AnIndexThatDoesNotHoldTogetherKeepsWhatItCan) {
     fnd::FileManager::writeFile(folder + "/Library.plist", std::string("\x01\x02 garbage"));
     fnd::Sandbox::setRoot(fnd::Sandbox::root());
     EXPECT_TRUE(enumerate().groups.empty());
+    EXPECT_TRUE(fs::exists(folder + "/7")) << "an index that cannot be read decides nothing";
 }
 
 }  // namespace

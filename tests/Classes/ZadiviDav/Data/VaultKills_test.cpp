@@ -11,12 +11,17 @@
 #include <functional>
 #include <set>
 
+#include "Device/AssetsLibrary.h"
 #include "Device/MediaAsset.h"
+#include "Foundation/RunLoop.h"
 #include "Foundation/CrashPoint.h"
 #include "Foundation/Sandbox.h"
 #include "SafeBoxTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/KillAt.h"
+#include "UI/SavedPhotosAlbum.h"
+#include "ZadiviDav/Controllers/ImageShowViewController.h"
+#include "ZadiviDav/Controllers/VideoShowViewController.h"
 #include "ZadiviDav/Data/AudioEncodeFile.h"
 #include "ZadiviDav/Data/Data+SafeBox.h"
 #include "ZadiviDav/Data/InPlaceJournal.h"
@@ -239,6 +244,78 @@ TEST_F(VaultKills, RecordingStore) {
         [&](int killedAt) {
             EXPECT_LE(vault().getTotalAudios(), 1u);
             if (killedAt == 0) EXPECT_EQ(vault().getTotalAudios(), 1u);
+        });
+}
+
+// One picture or video deleted as its screen deletes it (its files, the main one first, then its
+// record): after any kill the item is either whole and listed or gone with nothing that deciphers.
+TEST_F(VaultKills, DeleteOfOne) {
+    const struct {
+        const char* kind;
+        std::function<void()> add;
+        std::function<std::vector<std::string>(const store::ObjectPtr&)> files;
+        std::function<void(const store::ObjectPtr&)> removeRecord;
+        std::function<SafeBoxDataProvider::Objects()> listed;
+    } kinds[] = {
+        {"picture", [] { int code = -1; ASSERT_TRUE(vault().addPic(picture(30, 20), picture(8, 8), 0, 1, &code)); },
+         ImageShowViewController::getDeleteFilePath, [](const store::ObjectPtr& o) { vault().removePic(o); },
+         [] { return vault().getAllPicsWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{}); }},
+        {"video",
+         [] {
+             fnd::FileManager::createDirectory(mediaFolderPath());
+             const std::string copy = fnd::path::join(mediaFolderPath(), "1C2D.MOV");
+             ASSERT_TRUE(fnd::FileManager::writeFile(copy, randomBytes(50000, 3)));
+             ASSERT_EQ(vault().addVideoWithFilePath(copy, randomBytes(400, 4), 0, 1, 2, std::nullopt), SafeBoxCode::kOk);
+         },
+         VideoShowViewController::getDeleteFilePath, [](const store::ObjectPtr& o) { vault().removeVideo(o); },
+         [] { return vault().getAllVideosWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{}); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        killAtEveryFileOperation([&] { kind.add(); },
+                                 [&] {
+                                     const auto items = kind.listed();
+                                     if (items.empty()) return;
+                                     for (const auto& path : kind.files(items.front())) fnd::FileManager::removeItem(path);
+                                     kind.removeRecord(items.front());
+                                 },
+                                 [&](int killedAt) {
+                                     EXPECT_LE(kind.listed().size(), 1u);
+                                     if (killedAt == 0) {
+                                         EXPECT_TRUE(kind.listed().empty());
+                                     }
+                                 });
+    }
+}
+
+// A picture exported to the phone's saved photos: deciphered, written as a JPEG in tmp, copied
+// into the library and indexed there. After any kill the vault is as it was, no JPEG is left in
+// tmp, and the library holds the copy only with its entry (and then whole).
+TEST_F(VaultKills, PhotoExport) {
+    killAtEveryFileOperation(
+        [&] { addKeptPicture(); },
+        [&] {
+            int code = -1;
+            auto plain = mediaDecodeWithOldVersionFormat(key(), fnd::path::join(imageFolderPath(), keptPicture_), &code);
+            if (!plain) return;
+            bool done = false;
+            ui::ImageWriteToSavedPhotosAlbum(ui::Image::imageWithData(*plain), [&](const auto&) { done = true; });
+            fnd::RunLoop::main().runUntil([&] { return done; }, 30);
+        },
+        [&](int killedAt) {
+            checkKeptPicture();
+            const auto saved = dev::AssetsLibrary::numberOfAssetsInGroup("Saved Photos").value_or(0);
+            EXPECT_LE(saved, 1);
+            if (killedAt == 0) {
+                EXPECT_EQ(saved, 1);
+            }
+            auto copies = fnd::FileManager::contentsOfDirectory(dev::AssetsLibrary::folderPath());
+            std::erase(copies, "Library.plist");
+            EXPECT_EQ(copies.size(), std::size_t(saved)) << "a copy in the library without its entry, or an entry without its copy";
+            for (const auto& name : copies) {
+                auto jpeg = fnd::FileManager::readFile(fnd::path::join(dev::AssetsLibrary::folderPath(), name));
+                EXPECT_TRUE(jpeg && ui::Image::imageWithData(*jpeg)) << name << " is not a whole picture";
+            }
         });
 }
 
