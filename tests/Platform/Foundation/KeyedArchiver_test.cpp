@@ -257,3 +257,66 @@ TEST(KeyedArchiver, ScalarsReadTheirKindAndRefuseWhatDoesNotFit) {
     EXPECT_EQ(u.decodeInt32("big"), 0);
     EXPECT_TRUE(u.hasError());
 }
+
+namespace {
+std::string fixture(const std::string& name) { return std::string(HALVERN_TEST_FIXTURES) + "/archives/" + name; }
+
+// Every kind the archiver writes: records shared and subclassed, texts ASCII and not, short and
+// past a one-nibble count, integers of each width, reals, data, dates, nulls, number-keyed
+// dictionaries, and enough objects that references take two bytes.
+Data everyKindArchive() {
+    std::vector<std::shared_ptr<Card>> cards;
+    for (int i = 0; i < 120; ++i) {
+        auto c = i % 3 ? std::make_shared<Card>() : std::make_shared<DatedCard>();
+        c->number = i * 40000 - 2000000;
+        c->title = i % 2 ? "卡片 " + std::to_string(i) : "card number " + std::to_string(i) + std::string(i % 20, 'x');
+        c->tags = Value(Array{Value(i), Value(i % 4 == 0 ? Value() : Value("tag")), Value(double(i) / 7)});
+        if (auto d = std::dynamic_pointer_cast<DatedCard>(c)) d->when = Date{400000000.25 + i};
+        cards.push_back(c);
+    }
+    cards.push_back(nullptr);
+    cards.push_back(cards[5]);
+    KeyedArchiver a;
+    a.encodeArray(cards, "cards");
+    a.encodeObject(cards[7].get(), "seventh");
+    a.encodeDictionary({{Value(3), Value("three")}, {Value(-70000), Value(Data{1, 2})}, {Value("$null"), Value()}}, "index");
+    a.encodeObject(Value(Dictionary{{"k", Value(true)}, {"l", Value(Array(20, Value(9000000000LL)))}}), "plain");
+    a.encodeInt64(-1, "minus");
+    a.encodeBool(false, "off");
+    a.encodeDouble(1e300, "huge");
+    a.encodeObject(Value(Data(300, 0xAB)), "blob");
+    return a.finishEncoding();
+}
+}  // namespace
+
+// Archives already on phones must read back, and what is written now must read in earlier builds:
+// the bytes are those the archiver has always written.
+TEST(KeyedArchiver, WritesTheSameBytesAsBefore) {
+    const Data bytes = everyKindArchive();
+    const auto before = FileManager::readFile(fixture("every-kind.bplist"), 1 << 20);
+    if (!before || bytes != *before) FileManager::writeFile(Sandbox::tmp() + "/every-kind.bplist", bytes);
+    ASSERT_TRUE(before && bytes == *before) << "written now: " << Sandbox::tmp() << "/every-kind.bplist";
+
+    KeyedUnarchiver u(*before, cardClasses());
+    auto cards = u.decodeObjects("cards");
+    ASSERT_TRUE(cards);
+    ASSERT_EQ(cards->size(), 122u);
+    auto d = std::dynamic_pointer_cast<DatedCard>((*cards)[3]);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->number, 3 * 40000 - 2000000);
+    EXPECT_EQ(d->title, "卡片 3");
+    EXPECT_EQ(d->when, Date{400000003.25});
+    EXPECT_EQ(d->tags, Value(Array{Value(3), Value("tag"), Value(3.0 / 7)}));
+    EXPECT_EQ((*cards)[120], nullptr);
+    EXPECT_EQ((*cards)[121], (*cards)[5]);
+    EXPECT_EQ(u.decodeObject("seventh"), (*cards)[7]);
+    auto index = u.decodeDictionary("index");
+    ASSERT_TRUE(index);
+    EXPECT_EQ((*index)[1], std::make_pair(Value(-70000), Value(Data{1, 2})));
+    EXPECT_EQ((*index)[2], std::make_pair(Value("$null"), Value()));
+    EXPECT_EQ(u.decodeValue("plain"), Value(Dictionary{{"k", Value(true)}, {"l", Value(Array(20, Value(9000000000LL)))}}));
+    EXPECT_EQ(u.decodeInt64("minus"), -1);
+    EXPECT_EQ(u.decodeDouble("huge"), 1e300);
+    EXPECT_EQ(u.decodeValue("blob"), Value(Data(300, 0xAB)));
+    EXPECT_FALSE(u.hasError());
+}
