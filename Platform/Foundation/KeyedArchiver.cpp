@@ -23,11 +23,31 @@ class BinaryPlistWriter {
 public:
     using Ref = std::uint32_t;
 
+    // A text is looked up by the bytes it is written as: written at the end, and taken back when
+    // an equal one is there already. Malformed UTF-8 does not write one-to-one (its bytes all
+    // become U+FFFD), so such texts are told apart by their own bytes instead.
     Ref string(std::string_view s) {
-        auto it = strings_.find(s);
-        if (it != strings_.end()) return it->second;
-        const Ref r = scalar([&] { appendString(s); });
-        strings_.emplace(std::string(s), r);
+        const std::size_t start = bytes_.size();
+        appendString(s);
+        const std::string_view written(reinterpret_cast<const char*>(bytes_.data() + start), bytes_.size() - start);
+        if (!text::isAscii(s) && !text::isValidUtf8(s)) {
+            auto it = malformed_.find(s);
+            if (it != malformed_.end()) return bytes_.resize(start), it->second;
+            const Ref r = scalarAt(start);
+            malformed_.emplace(std::string(s), r);
+            return r;
+        }
+        const std::uint32_t hash = std::uint32_t(std::hash<std::string_view>()(written));
+        std::size_t slot = hash & (texts_.size() - 1);
+        for (; texts_[slot].second; slot = (slot + 1) & (texts_.size() - 1)) {
+            if (texts_[slot].first != hash) continue;
+            const Object& o = objects_[texts_[slot].second - 1];
+            if (o.length == written.size() && std::memcmp(bytes_.data() + o.start, written.data(), written.size()) == 0)
+                return bytes_.resize(start), texts_[slot].second - 1;
+        }
+        const Ref r = scalarAt(start);
+        texts_[slot] = {hash, r + 1};
+        if (++textCount_ * 2 > texts_.size()) growTexts();
         return r;
     }
     Ref integer(std::int64_t v) {
@@ -48,61 +68,59 @@ public:
             bytes_.insert(bytes_.end(), d.begin(), d.end());
         });
     }
-    Ref uid(std::uint64_t v) {
-        auto it = uids_.find(v);
-        if (it != uids_.end()) return it->second;
+    // UIDs are indexes of the archive's objects.
+    Ref uid(std::uint32_t v) {
+        if (v < uids_.size() && uids_[v] != kNone) return uids_[v];
         const Ref r = scalar([&] {
-            const int n = v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : v <= 0xFFFFFFFFu ? 4 : 8;
+            const int n = v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 4;
             bytes_.push_back(std::uint8_t(0x80 | (n - 1)));
             appendBigEndian(v, n);
         });
-        uids_.emplace(v, r);
+        if (v >= uids_.size()) uids_.resize(std::max<std::size_t>(v + 1, 2 * uids_.size()), kNone);
+        uids_[v] = r;
         return r;
     }
-    Ref array(const std::vector<Ref>& items) { return container(0xA0, items.size(), items.data(), nullptr); }
+    Ref array(const std::vector<Ref>& items) {
+        return container(0xA0, items.size(), [&] { refs_.insert(refs_.end(), items.begin(), items.end()); });
+    }
     // Keys and values, pairwise.
     Ref dict(const std::vector<std::pair<Ref, Ref>>& entries) {
-        std::vector<Ref> keys, values;
-        keys.reserve(entries.size());
-        values.reserve(entries.size());
-        for (auto& [k, v] : entries) keys.push_back(k), values.push_back(v);
-        return container(0xD0, entries.size(), keys.data(), values.data());
+        return container(0xD0, entries.size(), [&] {
+            for (const auto& e : entries) refs_.push_back(e.first);
+            for (const auto& e : entries) refs_.push_back(e.second);
+        });
     }
 
     Data finish(Ref top) const {
         const std::uint64_t count = objects_.size();
         const int refSize = widthOf(count ? count - 1 : 0);
-        Data out;
-        out.reserve(bytes_.size() + refs_.size() * std::size_t(refSize) + count * 4 + 64);
-        out.resize(8);
-        std::memcpy(out.data(), "bplist00", 8);
-        std::vector<std::uint64_t> offsets;
-        offsets.reserve(count);
-        for (const Object& o : objects_) {
-            offsets.push_back(out.size());
-            if (!o.container) {
-                out.insert(out.end(), bytes_.begin() + std::ptrdiff_t(o.start), bytes_.begin() + std::ptrdiff_t(o.start + o.length));
-                continue;
-            }
-            out.insert(out.end(), bytes_.begin() + std::ptrdiff_t(o.start), bytes_.begin() + std::ptrdiff_t(o.start + o.length));
-            for (std::size_t i = 0; i < o.refCount; ++i) put(out, refs_[o.refStart + i], refSize);
-        }
-        const std::uint64_t tableAt = out.size();
+        // Sized first, so that each object and its offset go straight to their place.
+        std::uint64_t tableAt = 8;
+        for (const Object& o : objects_) tableAt += o.length + o.refCount * std::size_t(refSize);
         const int offsetSize = widthOf(tableAt);
-        for (std::uint64_t at : offsets) put(out, at, offsetSize);
-        for (int i = 0; i < 6; ++i) out.push_back(0);
-        out.push_back(std::uint8_t(offsetSize));
-        out.push_back(std::uint8_t(refSize));
-        put(out, count, 8);
-        put(out, top, 8);
-        put(out, tableAt, 8);
+        Data out(std::size_t(tableAt + count * std::uint64_t(offsetSize) + 32));
+        std::memcpy(out.data(), "bplist00", 8);
+        std::uint8_t* at = out.data() + 8;
+        std::uint8_t* offset = out.data() + tableAt;
+        for (const Object& o : objects_) {
+            offset = put(offset, std::uint64_t(at - out.data()), offsetSize);
+            std::memcpy(at, bytes_.data() + o.start, o.length);
+            at += o.length;
+            for (std::size_t i = 0; i < o.refCount; ++i) at = put(at, refs_[o.refStart + i], refSize);
+        }
+        std::uint8_t* t = offset + 6;
+        *t++ = std::uint8_t(offsetSize);
+        *t++ = std::uint8_t(refSize);
+        t = put(t, count, 8);
+        t = put(t, top, 8);
+        put(t, tableAt, 8);
         return out;
     }
 
 private:
+    static constexpr Ref kNone = 0xFFFFFFFFu;
     struct Object {
         std::size_t start = 0, length = 0;  // its bytes (a container's marker and count) in bytes_
-        bool container = false;
         std::size_t refStart = 0, refCount = 0;
     };
     struct TextHash {
@@ -110,30 +128,45 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
 
-    template <class Append>
-    Ref scalar(Append&& append) {
-        Object o;
-        o.start = bytes_.size();
-        append();
-        o.length = bytes_.size() - o.start;
-        objects_.push_back(o);
+    // The object whose bytes run from `start` to the end.
+    Ref scalarAt(std::size_t start) {
+        objects_.push_back({start, bytes_.size() - start, 0, 0});
         return Ref(objects_.size() - 1);
     }
-    Ref container(std::uint8_t marker, std::size_t n, const Ref* first, const Ref* second) {
+    template <class Append>
+    Ref scalar(Append&& append) {
+        const std::size_t start = bytes_.size();
+        append();
+        return scalarAt(start);
+    }
+    template <class Fill>
+    Ref container(std::uint8_t marker, std::size_t n, Fill&& fill) {
         Object o;
         o.start = bytes_.size();
         appendCount(marker, n);
         o.length = bytes_.size() - o.start;
-        o.container = true;
         o.refStart = refs_.size();
-        refs_.insert(refs_.end(), first, first + n);
-        if (second) refs_.insert(refs_.end(), second, second + n);
+        fill();
         o.refCount = refs_.size() - o.refStart;
         objects_.push_back(o);
         return Ref(objects_.size() - 1);
     }
+    void growTexts() {
+        std::vector<std::pair<std::uint32_t, Ref>> grown(texts_.size() * 2);
+        for (const auto& e : texts_) {
+            if (!e.second) continue;
+            std::size_t slot = e.first & (grown.size() - 1);
+            while (grown[slot].second) slot = (slot + 1) & (grown.size() - 1);
+            grown[slot] = e;
+        }
+        texts_.swap(grown);
+    }
 
     static int widthOf(std::uint64_t v) { return v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : v <= 0xFFFFFFFFu ? 4 : 8; }
+    static std::uint8_t* put(std::uint8_t* out, std::uint64_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) *out++ = std::uint8_t(v >> (8 * i));
+        return out;
+    }
     static void put(Data& out, std::uint64_t v, int n) {
         for (int i = n - 1; i >= 0; --i) out.push_back(std::uint8_t(v >> (8 * i)));
     }
@@ -157,13 +190,7 @@ private:
         appendInteger(std::int64_t(n));
     }
     void appendString(std::string_view s) {
-        bool ascii = true;
-        for (char c : s)
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii = false;
-                break;
-            }
-        if (ascii) {
+        if (text::isAscii(s)) {
             appendCount(0x50, s.size());
             bytes_.insert(bytes_.end(), s.begin(), s.end());
             return;
@@ -176,11 +203,12 @@ private:
     Data bytes_;
     std::vector<Object> objects_;
     std::vector<Ref> refs_;
-    std::unordered_map<std::string, Ref, TextHash, std::equal_to<>> strings_;
-    std::unordered_map<std::uint64_t, Ref> uids_;
+    // Texts by the hash of their written bytes: (hash, index + 1), open addressing, half full at most.
+    std::vector<std::pair<std::uint32_t, Ref>> texts_ = std::vector<std::pair<std::uint32_t, Ref>>(256);
+    std::size_t textCount_ = 0;
+    std::unordered_map<std::string, Ref, TextHash, std::equal_to<>> malformed_;
+    std::vector<Ref> uids_;
 };
-
-
 // ---- A binary property-list reader --------------------------------------------------------------
 // Reads objects straight from the file's bytes, without building a tree of them. open() checks the
 // whole file once (trailer, offset table, each object's extent, every reference, dictionary keys
@@ -386,19 +414,23 @@ const std::vector<std::string> kDateClasses = {"NSDate"};
 // ---- Archiving ----------------------------------------------------------------------------------
 
 struct KeyedArchiver::Impl {
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     BinaryPlistWriter w;
     // The archive's objects ("$objects"), as references into the writer; slot 0 is "$null".
     std::vector<Ref> objects;
     std::map<std::vector<std::string>, std::uint32_t> classes;
-    std::unordered_map<std::string, std::uint32_t> texts;
+    // The slot of each text value, by the writer's reference to the text (kNone when it has none).
+    std::vector<std::uint32_t> texts;
     // A record encoded twice is one object of the archive, as the phone's archiver keeps it.
     std::unordered_map<const KeyedCoding*, std::uint32_t> records;
-    // The record being encoded, innermost last; the first is "$top".
+    // The fields of the records being encoded, innermost at depth - 1; the first is "$top". Frames
+    // are kept for the next record at their depth, with what they hold.
     std::vector<std::vector<std::pair<Ref, Ref>>> frames;
+    std::size_t depth = 0;
 
     Impl() {
         objects.push_back(w.string("$null"));
-        frames.emplace_back();
+        open();
     }
 
     std::uint32_t reserve() {
@@ -409,7 +441,20 @@ struct KeyedArchiver::Impl {
         objects.push_back(r);
         return std::uint32_t(objects.size() - 1);
     }
-    void put(std::string_view key, Ref value) { frames.back().emplace_back(w.string(key), value); }
+    void open() {
+        if (depth == frames.size()) frames.emplace_back();
+        frames[depth++].clear();
+    }
+    // The dictionary of the innermost frame's fields, which closes it.
+    Ref close() {
+        const Ref dict = w.dict(frames[depth - 1]);
+        --depth;
+        return dict;
+    }
+    void put(std::string_view key, Ref value) {
+        const Ref k = w.string(key);
+        frames[depth - 1].emplace_back(k, value);
+    }
 
     std::uint32_t classIndex(std::vector<std::string> chain) {
         auto it = classes.find(chain);
@@ -427,11 +472,10 @@ struct KeyedArchiver::Impl {
     template <class Fill>
     std::uint32_t object(const std::vector<std::string>& chain, Fill&& fill) {
         const std::uint32_t index = reserve();
-        frames.emplace_back();
+        open();
         fill();
         put("$class", w.uid(classIndex(chain)));
-        objects[index] = w.dict(frames.back());
-        frames.pop_back();
+        objects[index] = close();
         return index;
     }
 
@@ -442,11 +486,10 @@ struct KeyedArchiver::Impl {
             case Value::Type::Integer: return add(w.integer(v.asInt()));
             case Value::Type::Real: return add(w.real(v.asDouble()));
             case Value::Type::String: {
-                auto it = texts.find(v.asString());
-                if (it != texts.end()) return it->second;
-                const std::uint32_t index = add(w.string(v.asString()));
-                texts.emplace(v.asString(), index);
-                return index;
+                const Ref text = w.string(v.asString());
+                if (text < texts.size() && texts[text] != kNone) return texts[text];
+                if (text >= texts.size()) texts.resize(std::max<std::size_t>(text + 1, 2 * texts.size()), kNone);
+                return texts[text] = add(text);
             }
             case Value::Type::Data: return add(w.data(v.asData()));
             case Value::Type::Date:
@@ -477,11 +520,10 @@ struct KeyedArchiver::Impl {
         if (auto it = records.find(r); it != records.end()) return it->second;
         const std::uint32_t index = reserve();
         records.emplace(r, index);
-        frames.emplace_back();
+        open();
         r->encodeWithCoder(self);
         put("$class", w.uid(classIndex(r->codingClasses())));
-        objects[index] = w.dict(frames.back());
-        frames.pop_back();
+        objects[index] = close();
         return index;
     }
 };
@@ -501,6 +543,7 @@ void KeyedArchiver::encodeObject(const KeyedCoding* object, std::string_view key
 
 void KeyedArchiver::encodeObjects(const std::vector<const KeyedCoding*>& objects, std::string_view key) {
     Impl& m = *impl_;
+    m.records.reserve(m.records.size() + objects.size());
     const std::uint32_t index = m.object(kArrayClasses, [&] {
         std::vector<Ref> items;
         items.reserve(objects.size());
@@ -532,7 +575,7 @@ void KeyedArchiver::encodeDouble(double value, std::string_view key) { impl_->pu
 Data KeyedArchiver::finishEncoding() {
     Impl& m = *impl_;
     BinaryPlistWriter& w = m.w;
-    const Ref top = w.dict(m.frames.front());
+    const Ref top = m.close();
     const Ref objects = w.array(m.objects);
     const Ref root = w.dict({{w.string("$version"), w.integer(100000)},
                              {w.string("$archiver"), w.string("NSKeyedArchiver")},

@@ -285,6 +285,8 @@ Data everyKindArchive() {
     a.encodeBool(false, "off");
     a.encodeDouble(1e300, "huge");
     a.encodeObject(Value(Data(300, 0xAB)), "blob");
+    // Malformed UTF-8 writes as U+FFFD, so these three are written alike yet are three texts.
+    a.encodeObject(Value(Array{"\xFF" "a", "\xFE" "a", "\xEF\xBF\xBD" "a", "\xFF" "a"}), "malformed");
     return a.finishEncoding();
 }
 }  // namespace
