@@ -23,6 +23,28 @@ class BinaryPlistWriter {
 public:
     using Ref = std::uint32_t;
 
+    // The buffers of the last writer on this thread are taken up again (emptied): an archive's
+    // buffers run to megabytes, and memory handed back and asked for again costs a page fault per
+    // page each time.
+    BinaryPlistWriter() {
+        if (Buffers* spare = spareBuffers(); spare && spare->bytes.capacity()) {
+            b_ = std::move(*spare);
+            b_.bytes.clear();
+            b_.objects.clear();
+            b_.refs.clear();
+            for (std::uint32_t slot : b_.usedTexts) b_.texts[slot] = {0, 0};
+            b_.usedTexts.clear();
+            b_.uids.clear();
+        }
+        if (b_.texts.empty()) b_.texts.resize(256);
+    }
+    ~BinaryPlistWriter() {
+        Buffers* spare = spareBuffers();
+        if (spare && b_.bytes.capacity() <= kKeptBytes && b_.bytes.capacity() >= spare->bytes.capacity()) *spare = std::move(b_);
+    }
+    BinaryPlistWriter(const BinaryPlistWriter&) = delete;
+    BinaryPlistWriter& operator=(const BinaryPlistWriter&) = delete;
+
     // A text is looked up by the bytes it is written as: written at the end, and taken back when
     // an equal one is there already. Malformed UTF-8 does not write one-to-one (its bytes all
     // become U+FFFD), so such texts are told apart by their own bytes instead.
@@ -30,6 +52,7 @@ public:
         const std::size_t start = bytes_.size();
         appendString(s);
         const std::string_view written(reinterpret_cast<const char*>(bytes_.data() + start), bytes_.size() - start);
+        auto& texts_ = b_.texts;
         if (!text::isAscii(s) && !text::isValidUtf8(s)) {
             auto it = malformed_.find(s);
             if (it != malformed_.end()) return bytes_.resize(start), it->second;
@@ -41,13 +64,15 @@ public:
         std::size_t slot = hash & (texts_.size() - 1);
         for (; texts_[slot].second; slot = (slot + 1) & (texts_.size() - 1)) {
             if (texts_[slot].first != hash) continue;
-            const Object& o = objects_[texts_[slot].second - 1];
-            if (o.length == written.size() && std::memcmp(bytes_.data() + o.start, written.data(), written.size()) == 0)
-                return bytes_.resize(start), texts_[slot].second - 1;
+            const Ref r = texts_[slot].second - 1;
+            const std::size_t at = objects_[r].start;
+            if (lengthOf(r, start) == written.size() && std::memcmp(bytes_.data() + at, written.data(), written.size()) == 0)
+                return bytes_.resize(start), r;
         }
         const Ref r = scalarAt(start);
         texts_[slot] = {hash, r + 1};
-        if (++textCount_ * 2 > texts_.size()) growTexts();
+        b_.usedTexts.push_back(std::uint32_t(slot));
+        if (b_.usedTexts.size() * 2 > texts_.size()) growTexts();
         return r;
     }
     Ref integer(std::int64_t v) {
@@ -70,6 +95,7 @@ public:
     }
     // UIDs are indexes of the archive's objects.
     Ref uid(std::uint32_t v) {
+        auto& uids_ = b_.uids;
         if (v < uids_.size() && uids_[v] != kNone) return uids_[v];
         const Ref r = scalar([&] {
             const int n = v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 4;
@@ -95,18 +121,20 @@ public:
         const std::uint64_t count = objects_.size();
         const int refSize = widthOf(count ? count - 1 : 0);
         // Sized first, so that each object and its offset go straight to their place.
-        std::uint64_t tableAt = 8;
-        for (const Object& o : objects_) tableAt += o.length + o.refCount * std::size_t(refSize);
+        std::uint64_t tableAt = 8 + bytes_.size() + refs_.size() * std::size_t(refSize);
         const int offsetSize = widthOf(tableAt);
         Data out(std::size_t(tableAt + count * std::uint64_t(offsetSize) + 32));
         std::memcpy(out.data(), "bplist00", 8);
         std::uint8_t* at = out.data() + 8;
         std::uint8_t* offset = out.data() + tableAt;
-        for (const Object& o : objects_) {
+        std::size_t ref = 0;
+        for (Ref r = 0; r < objects_.size(); ++r) {
+            const Object& o = objects_[r];
             offset = put(offset, std::uint64_t(at - out.data()), offsetSize);
-            std::memcpy(at, bytes_.data() + o.start, o.length);
-            at += o.length;
-            for (std::size_t i = 0; i < o.refCount; ++i) at = put(at, refs_[o.refStart + i], refSize);
+            const std::size_t length = lengthOf(r, bytes_.size());
+            std::memcpy(at, bytes_.data() + o.start, length);
+            at += length;
+            for (std::uint32_t i = 0; i < o.refCount; ++i) at = put(at, refs_[ref++], refSize);
         }
         std::uint8_t* t = offset + 6;
         *t++ = std::uint8_t(offsetSize);
@@ -119,10 +147,30 @@ public:
 
 private:
     static constexpr Ref kNone = 0xFFFFFFFFu;
+    static constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+    // Objects' bytes (a container's marker and count) lie in bytes_ in their order, each up to the
+    // next one's; containers' references lie in refs_ in their order too.
     struct Object {
-        std::size_t start = 0, length = 0;  // its bytes (a container's marker and count) in bytes_
-        std::size_t refStart = 0, refCount = 0;
+        std::size_t start = 0;
+        std::uint32_t refCount = 0;
     };
+    struct Buffers {
+        Data bytes;
+        std::vector<Object> objects;
+        std::vector<Ref> refs;
+        // Texts by the hash of their written bytes: (hash, index + 1), open addressing, half full at most.
+        std::vector<std::pair<std::uint32_t, Ref>> texts;
+        std::vector<std::uint32_t> usedTexts;  // the slots taken
+        std::vector<Ref> uids;
+    };
+    static Buffers* spareBuffers() {
+        thread_local Buffers spare;
+        return &spare;
+    }
+    // Where an object's bytes end: the next object's start, or `end` for the last.
+    std::size_t lengthOf(Ref r, std::size_t end) const {
+        return (r + 1 < objects_.size() ? objects_[r + 1].start : end) - objects_[r].start;
+    }
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
@@ -130,7 +178,7 @@ private:
 
     // The object whose bytes run from `start` to the end.
     Ref scalarAt(std::size_t start) {
-        objects_.push_back({start, bytes_.size() - start, 0, 0});
+        objects_.push_back({start, 0});
         return Ref(objects_.size() - 1);
     }
     template <class Append>
@@ -144,20 +192,21 @@ private:
         Object o;
         o.start = bytes_.size();
         appendCount(marker, n);
-        o.length = bytes_.size() - o.start;
-        o.refStart = refs_.size();
+        const std::size_t refStart = refs_.size();
         fill();
-        o.refCount = refs_.size() - o.refStart;
+        o.refCount = std::uint32_t(refs_.size() - refStart);
         objects_.push_back(o);
         return Ref(objects_.size() - 1);
     }
     void growTexts() {
+        auto& texts_ = b_.texts;
         std::vector<std::pair<std::uint32_t, Ref>> grown(texts_.size() * 2);
-        for (const auto& e : texts_) {
-            if (!e.second) continue;
+        for (std::uint32_t& used : b_.usedTexts) {
+            const auto e = texts_[used];
             std::size_t slot = e.first & (grown.size() - 1);
             while (grown[slot].second) slot = (slot + 1) & (grown.size() - 1);
             grown[slot] = e;
+            used = std::uint32_t(slot);
         }
         texts_.swap(grown);
     }
@@ -200,14 +249,11 @@ private:
         for (char16_t u : units) appendBigEndian(u, 2);
     }
 
-    Data bytes_;
-    std::vector<Object> objects_;
-    std::vector<Ref> refs_;
-    // Texts by the hash of their written bytes: (hash, index + 1), open addressing, half full at most.
-    std::vector<std::pair<std::uint32_t, Ref>> texts_ = std::vector<std::pair<std::uint32_t, Ref>>(256);
-    std::size_t textCount_ = 0;
+    Buffers b_;
+    Data& bytes_ = b_.bytes;
+    std::vector<Object>& objects_ = b_.objects;
+    std::vector<Ref>& refs_ = b_.refs;
     std::unordered_map<std::string, Ref, TextHash, std::equal_to<>> malformed_;
-    std::vector<Ref> uids_;
 };
 // ---- A binary property-list reader --------------------------------------------------------------
 // Reads objects straight from the file's bytes, without building a tree of them. open() checks the
