@@ -339,6 +339,16 @@ public:
         return scratch;
     }
     static bool isText(const Object& o) { return o.kind == Kind::Ascii || o.kind == Kind::Utf16; }
+    // Whether an object is the text `s`; a short ASCII one (every key an archiver writes) is
+    // compared where it stands.
+    bool textIs(Ref r, std::string_view s, std::string& scratch) const {
+        const std::size_t at = std::size_t(offsetOf(r));
+        const unsigned marker = p_[at];
+        if ((marker >> 4) == 0x5 && (marker & 0x0F) != 0x0F)
+            return (marker & 0x0F) == s.size() && std::memcmp(p_ + at + 1, s.data(), s.size()) == 0;
+        const Object o = object(r);
+        return isText(o) && text(o, scratch) == s;
+    }
 
 private:
     static bool failed(std::string& why, const char* what) {
@@ -718,14 +728,12 @@ struct KeyedUnarchiver::Impl {
     bool isDict(Node n) const { return n != kNoNode && kind(n) == Kind::Dict; }
     bool isArray(Node n) const { return n != kNoNode && kind(n) == Kind::Array; }
 
-    bool keyIs(Node key, std::string_view name) {
-        const auto o = file.object(key);
-        return BinaryPlistReader::isText(o) && file.text(o, scratch) == name;
-    }
+    bool keyIs(Node key, std::string_view name) { return file.textIs(key, name, scratch); }
     // The value under a key of a dictionary, or nothing. `hint` is where to start looking.
     Node get(Node dict, std::string_view name, std::uint64_t* hint = nullptr) {
-        if (!isDict(dict)) return kNoNode;
+        if (dict == kNoNode) return kNoNode;
         const auto d = file.object(dict);
+        if (d.kind != Kind::Dict) return kNoNode;
         if (d.count >= kIndexedDictionary) return getIndexed(dict, d, name);
         const std::uint64_t start = hint && *hint < d.count ? *hint : 0;
         for (std::uint64_t k = 0; k < d.count; ++k) {

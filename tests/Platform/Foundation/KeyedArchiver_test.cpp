@@ -467,3 +467,43 @@ TEST(KeyedArchiver, DamagedBinaryArchivesAreRefusedWhole) {
         EXPECT_EQ(u.decodeString("root"), "") << c.what;
     }
 }
+
+namespace {
+// A record of n integer fields "f0".. and one text, read back in whatever order `order` gives.
+struct Wide : KeyedCoding {
+    int n = 0;
+    std::vector<std::string> codingClasses() const override { return {"Wide"}; }
+    void encodeWithCoder(KeyedArchiver& c) const override {
+        for (int i = 0; i < n; ++i) c.encodeInt32(i * 7 - 3, "f" + std::to_string(i));
+        c.encodeObject(Value("tail"), "text");
+    }
+};
+}  // namespace
+
+// Fields are found whatever the order they are asked for, in small records and in records large
+// enough to be looked up by hash, and a field the record lacks reads as nothing.
+TEST(KeyedArchiver, FieldsReadInAnyOrder) {
+    for (int n : {3, 40}) {
+        Wide w;
+        w.n = n;
+        std::vector<int> got;
+        std::string text;
+        bool lacks = false;
+        KeyedUnarchiver::ClassTable table;
+        table["Wide"] = [&](KeyedUnarchiver& u) {
+            text = u.decodeString("text");
+            for (int i = n - 1; i >= 0; i -= 2) got.push_back(u.decodeInt32("f" + std::to_string(i)));
+            for (int i = n - 2; i >= 0; i -= 2) got.push_back(u.decodeInt32("f" + std::to_string(i)));
+            lacks = !u.containsValueForKey("f" + std::to_string(n)) && !u.containsValueForKey("");
+            return std::make_shared<Wide>();
+        };
+        KeyedUnarchiver u(KeyedArchiver::archivedData(w), table);
+        ASSERT_TRUE(u.decodeObject("root")) << n;
+        std::vector<int> want;
+        for (int i = n - 1; i >= 0; i -= 2) want.push_back(i * 7 - 3);
+        for (int i = n - 2; i >= 0; i -= 2) want.push_back(i * 7 - 3);
+        EXPECT_EQ(got, want) << n;
+        EXPECT_EQ(text, "tail") << n;
+        EXPECT_TRUE(lacks) << n;
+    }
+}
