@@ -147,7 +147,9 @@ public:
 
 private:
     static constexpr Ref kNone = 0xFFFFFFFFu;
-    static constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+    // Buffers are kept for archives up to this size (some ten thousand records); larger ones are
+    // rare enough to be given back.
+    static constexpr std::size_t kKeptBytes = std::size_t(8) << 20;
     // Objects' bytes (a container's marker and count) lie in bytes_ in their order, each up to the
     // next one's; containers' references lie in refs_ in their order too.
     struct Object {
@@ -163,9 +165,15 @@ private:
         std::vector<std::uint32_t> usedTexts;  // the slots taken
         std::vector<Ref> uids;
     };
+    // Null once the thread's spare is gone (a writer destroyed as the thread or program ends).
     static Buffers* spareBuffers() {
-        thread_local Buffers spare;
-        return &spare;
+        thread_local bool gone = false;
+        struct Spare {
+            Buffers buffers;
+            ~Spare() { gone = true; }
+        };
+        thread_local Spare spare;
+        return gone ? nullptr : &spare.buffers;
     }
     // Where an object's bytes end: the next object's start, or `end` for the last.
     std::size_t lengthOf(Ref r, std::size_t end) const {
