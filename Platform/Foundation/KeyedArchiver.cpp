@@ -422,7 +422,7 @@ private:
             case 0x4: return counted(Kind::Data, 1);
             case 0x5: return counted(Kind::Ascii, 1);
             case 0x6: return counted(Kind::Utf16, 2);
-            case 0x8: return fixed(Kind::Uid, low + 1u);
+            case 0x8: return low < 8 && fixed(Kind::Uid, low + 1u);
             case 0xA: return counted(Kind::Array, refSize_);
             case 0xD: return counted(Kind::Dict, 2u * refSize_);
             default: return false;  // sets, UTF-8 texts and fills are not in this version of the format

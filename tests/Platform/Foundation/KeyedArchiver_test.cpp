@@ -455,6 +455,7 @@ TEST(KeyedArchiver, DamagedBinaryArchivesAreRefusedWhole) {
         {"an integer of 32 bytes", smallArchive(8, {0x15, 0, 0})},
         {"a 16-byte integer past 64 bits", smallArchive(8, {0x14, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1})},
         {"a real of 2 bytes", smallArchive(8, {0x21, 0, 0})},
+        {"a UID of 9 bytes", smallArchive(6, {0x88, 0, 0, 0, 0, 0, 0, 0, 0, 1})},
         {"a set", smallArchive(4, {0xC2, 7, 8})},
         {"a fill byte", smallArchive(8, {0x0F})},
         {"an empty object", smallArchive(8, {})},
