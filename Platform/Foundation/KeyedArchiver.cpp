@@ -50,10 +50,11 @@ public:
     // become U+FFFD), so such texts are told apart by their own bytes instead.
     Ref string(std::string_view s) {
         const std::size_t start = bytes_.size();
-        appendString(s);
+        const bool ascii = text::isAscii(s);
+        appendString(s, ascii);
         const std::string_view written(reinterpret_cast<const char*>(bytes_.data() + start), bytes_.size() - start);
         auto& texts_ = b_.texts;
-        if (!text::isAscii(s) && !text::isValidUtf8(s)) {
+        if (!ascii && !text::isValidUtf8(s)) {
             auto it = malformed_.find(s);
             if (it != malformed_.end()) return bytes_.resize(start), it->second;
             const Ref r = scalarAt(start);
@@ -246,8 +247,8 @@ private:
         bytes_.push_back(std::uint8_t(marker | 0x0F));
         appendInteger(std::int64_t(n));
     }
-    void appendString(std::string_view s) {
-        if (text::isAscii(s)) {
+    void appendString(std::string_view s, bool ascii) {
+        if (ascii) {
             appendCount(0x50, s.size());
             bytes_.insert(bytes_.end(), s.begin(), s.end());
             return;
