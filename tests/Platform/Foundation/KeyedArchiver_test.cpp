@@ -299,6 +299,9 @@ TEST(KeyedArchiver, WritesTheSameBytesAsBefore) {
     const auto before = FileManager::readFile(fixture("every-kind.bplist"), 1 << 20);
     if (!before || bytes != *before) FileManager::writeFile(Sandbox::tmp() + "/every-kind.bplist", bytes);
     ASSERT_TRUE(before && bytes == *before) << "written now: " << Sandbox::tmp() << "/every-kind.bplist";
+    // Again, by a writer that takes up the buffers another archive of some of the same texts left.
+    KeyedArchiver::archivedData(Value(Array{"tag", "卡片 3", "title", "card number 2xx", "number"}));
+    EXPECT_TRUE(everyKindArchive() == *before);
 
     KeyedUnarchiver u(*before, cardClasses());
     auto cards = u.decodeObjects("cards");
