@@ -48,4 +48,22 @@ void ListCacheWrittenAndRead(benchmark::State& state) {
 }
 BENCHMARK(ListCacheWrittenAndRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Its halves apart, in memory: the archive made, and the records made again from it.
+void ListCacheArchived(benchmark::State& state) {
+    const Records<AppList> list = bench::appRecords(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(TBInterface::ArchiveList(list, "0_new"));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ListCacheArchived)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void ListCacheUnarchived(benchmark::State& state) {
+    const fnd::Data archive = TBInterface::ArchiveList(bench::appRecords(int(state.range(0))), "0_new");
+    for (auto _ : state) {
+        auto back = TBInterface::ReadListFromData<AppList>(archive, "0_new");
+        if (!back || back->size() != std::size_t(state.range(0))) state.SkipWithError("read back wrong");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ListCacheUnarchived)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -183,7 +183,7 @@ bool TBInterface::WriteDataToFile(const fnd::Value& value, const std::string& pa
 std::unique_ptr<fnd::KeyedUnarchiver> TBInterface::unarchiver(const std::string& path) {
     auto bytes = fnd::FileManager::readFile(path, kMaxCacheBytes);
     if (!bytes) return nullptr;
-    auto u = std::make_unique<fnd::KeyedUnarchiver>(*bytes, recordClasses());
+    auto u = std::make_unique<fnd::KeyedUnarchiver>(std::move(*bytes), recordClasses());
     if (u->hasError()) return nullptr;
     return u;
 }

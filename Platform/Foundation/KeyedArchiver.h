@@ -83,6 +83,7 @@ public:
     // An archive in a binary or XML property list. One that does not read (not a property list,
     // not a keyed archive) reports an error and every decode gives nothing.
     explicit KeyedUnarchiver(const Data& archive, ClassTable classes = {});
+    explicit KeyedUnarchiver(Data&& archive, ClassTable classes = {});
     ~KeyedUnarchiver();
     KeyedUnarchiver(const KeyedUnarchiver&) = delete;
     KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
@@ -119,7 +120,7 @@ private:
     class ValueReader;
     bool fail(std::string why);
     // The record a field or an array element (a UID) names.
-    std::shared_ptr<KeyedCoding> decodeRecord(void* node);
+    std::shared_ptr<KeyedCoding> decodeRecord(std::uint32_t node);
     std::unique_ptr<Impl> impl_;
     std::string error_;
 };

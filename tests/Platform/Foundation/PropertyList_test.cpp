@@ -7,6 +7,7 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
+#include "support/BinaryPlist.h"
 
 using namespace fnd;
 
@@ -72,26 +73,7 @@ TEST(PropertyList, MalformedInputGivesNull) {
     EXPECT_FALSE(plist::toXml(Value()));  // null has no plist form
 }
 
-namespace {
-// A binary property list of the given objects (object 0 on top), one-byte offsets and references.
-Data binaryPlist(const std::vector<Data>& objects) {
-    Data out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
-    Data offsets;
-    for (const Data& o : objects) {
-        offsets.push_back(std::uint8_t(out.size()));
-        out.insert(out.end(), o.begin(), o.end());
-    }
-    const std::uint8_t table = std::uint8_t(out.size());
-    out.insert(out.end(), offsets.begin(), offsets.end());
-    Data trailer(32, 0);
-    trailer[6] = 1;
-    trailer[7] = 1;
-    trailer[15] = std::uint8_t(objects.size());
-    trailer[31] = table;
-    out.insert(out.end(), trailer.begin(), trailer.end());
-    return out;
-}
-}  // namespace
+using testplist::binaryPlist;
 
 // Texts holding U+0000 make libplist abort inside its getters; here they are refused cleanly.
 TEST(PropertyList, TextsHoldingUPlus0000AreRefused) {
