@@ -1,5 +1,7 @@
 #include "Foundation/DispatchQueue.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -39,9 +41,19 @@ struct Activity {
     std::condition_variable cv;
     int count = 0;
 };
+struct Pool;
+Activity*& activitySlot() {
+    static Activity* a = nullptr;
+    return a;
+}
+Pool*& poolSlot() {
+    static Pool* p = nullptr;
+    return p;
+}
+void makePoolAndCount();
 Activity& activity() {
-    static Activity* a = new Activity;
-    return *a;
+    makePoolAndCount();
+    return *activitySlot();
 }
 
 struct Pool {
@@ -75,9 +87,23 @@ struct Pool {
         }
     }
 };
+// Workers may outlive static destruction, so neither is ever deleted. A forked child has only the
+// thread that forked: the parent's workers (and the locks they held, the jobs they were to run, the
+// work they counted) are not in it, so the child starts a pool and a count of its own.
+void startAfresh() {
+    activitySlot() = new Activity;
+    poolSlot() = new Pool;
+}
+void makePoolAndCount() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        startAfresh();
+        ::pthread_atfork(nullptr, nullptr, startAfresh);
+    });
+}
 Pool& pool() {
-    static Pool* p = new Pool;  // workers may outlive static destruction
-    return *p;
+    makePoolAndCount();
+    return *poolSlot();
 }
 }  // namespace
 

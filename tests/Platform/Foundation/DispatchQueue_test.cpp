@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -205,4 +209,25 @@ TEST_F(DispatchTest, VirtualTimeWaitsForSerialQueueWorkBetweenSteps) {
     timer->invalidate();
     ASSERT_EQ(reportedAt.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(reportedAt[std::size_t(i)] - start, 0.1 * (i + 1), 1e-9);
+}
+
+// A child forked while the parent's workers idle (a kill test's writer) has none of them: its
+// background work still runs, and nothing the parent had outstanding is waited for.
+TEST_F(DispatchTest, AForkedChildRunsBackgroundWorkOfItsOwn) {
+    std::atomic<bool> parentRan{false};
+    DispatchQueue::global()->async([&] { parentRan = true; });
+    ASSERT_TRUE(DispatchQueue::drain(10));
+    ASSERT_TRUE(parentRan);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its worker waits for more
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::atomic<bool> ran{false};
+        DispatchQueue::global()->async([&] { ran = true; });
+        const bool drained = DispatchQueue::drain(5);
+        ::_exit(drained && ran ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
