@@ -214,6 +214,9 @@ TEST_F(DispatchTest, VirtualTimeWaitsForSerialQueueWorkBetweenSteps) {
 // A child forked while the parent's workers idle (a kill test's writer) has none of them: its
 // background work still runs, and nothing the parent had outstanding is waited for.
 TEST_F(DispatchTest, AForkedChildRunsBackgroundWorkOfItsOwn) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer ends a child that starts threads after a multi-threaded fork";
+#endif
     std::atomic<bool> parentRan{false};
     DispatchQueue::global()->async([&] { parentRan = true; });
     ASSERT_TRUE(DispatchQueue::drain(10));
