@@ -37,10 +37,10 @@ struct Frame {
 };
 
 // The elements a property list is made of.
-enum class Element : std::uint8_t { None, Plist, Array, Dict, Key, String, Integer, Real, Date, Data, True, False };
+enum class PlistElement : std::uint8_t { None, Plist, Array, Dict, Key, String, Integer, Real, Date, Data, True, False };
 
 template <std::size_t N>
-bool is(std::string_view n, const char (&word)[N]) {
+bool isWord(std::string_view n, const char (&word)[N]) {
     if (n.size() != N - 1) return false;
     for (std::size_t i = 0; i + 1 < N; ++i)
         if (n[i] != word[i]) return false;
@@ -49,32 +49,32 @@ bool is(std::string_view n, const char (&word)[N]) {
 
 // An element is met for every value and key of the file: told apart by first letter and length,
 // a comparison of a few bytes.
-Element elementNamed(std::string_view n) {
-    if (n.empty()) return Element::None;
+PlistElement elementNamed(std::string_view n) {
+    if (n.empty()) return PlistElement::None;
     switch (n[0]) {
-        case 'a': return is(n, "array") ? Element::Array : Element::None;
-        case 'd': return is(n, "dict") ? Element::Dict : is(n, "date") ? Element::Date : is(n, "data") ? Element::Data : Element::None;
-        case 'f': return is(n, "false") ? Element::False : Element::None;
-        case 'i': return is(n, "integer") ? Element::Integer : Element::None;
-        case 'k': return is(n, "key") ? Element::Key : Element::None;
-        case 'p': return is(n, "plist") ? Element::Plist : Element::None;
-        case 'r': return is(n, "real") ? Element::Real : Element::None;
-        case 's': return is(n, "string") ? Element::String : Element::None;
-        case 't': return is(n, "true") ? Element::True : Element::None;
-        default: return Element::None;
+        case 'a': return isWord(n, "array") ? PlistElement::Array : PlistElement::None;
+        case 'd': return isWord(n, "dict") ? PlistElement::Dict : isWord(n, "date") ? PlistElement::Date : isWord(n, "data") ? PlistElement::Data : PlistElement::None;
+        case 'f': return isWord(n, "false") ? PlistElement::False : PlistElement::None;
+        case 'i': return isWord(n, "integer") ? PlistElement::Integer : PlistElement::None;
+        case 'k': return isWord(n, "key") ? PlistElement::Key : PlistElement::None;
+        case 'p': return isWord(n, "plist") ? PlistElement::Plist : PlistElement::None;
+        case 'r': return isWord(n, "real") ? PlistElement::Real : PlistElement::None;
+        case 's': return isWord(n, "string") ? PlistElement::String : PlistElement::None;
+        case 't': return isWord(n, "true") ? PlistElement::True : PlistElement::None;
+        default: return PlistElement::None;
     }
 }
 
-Leaf leafOf(Element e) {
+Leaf leafOf(PlistElement e) {
     switch (e) {
-        case Element::Key: return Leaf::Key;
-        case Element::String: return Leaf::String;
-        case Element::Integer: return Leaf::Integer;
-        case Element::Real: return Leaf::Real;
-        case Element::Date: return Leaf::Date;
-        case Element::Data: return Leaf::Data;
-        case Element::True: return Leaf::True;
-        case Element::False: return Leaf::False;
+        case PlistElement::Key: return Leaf::Key;
+        case PlistElement::String: return Leaf::String;
+        case PlistElement::Integer: return Leaf::Integer;
+        case PlistElement::Real: return Leaf::Real;
+        case PlistElement::Date: return Leaf::Date;
+        case PlistElement::Data: return Leaf::Data;
+        case PlistElement::True: return Leaf::True;
+        case PlistElement::False: return Leaf::False;
         default: return Leaf::None;
     }
 }
@@ -180,6 +180,20 @@ public:
     }
 
     Frame* top() { return depth ? &stack[depth - 1] : nullptr; }
+
+    // Whether a record may be taken whole here (recordOfLog): inside a log, with room for the
+    // record and its value.
+    bool inLog() const {
+        return fault.empty() && depth && depth + 2 <= kMaxDepth && stack[depth - 1].kind == Kind::Array &&
+               stack[depth - 1].role == Role::Log;
+    }
+    // A record of a log whose usage is the number `v`: what its elements, from its dictionary's
+    // start to its end, would have left.
+    void recordOfLog(double v) {
+        usageIsNumber = true;
+        usage = v;
+        logSum += v;
+    }
     void push(Frame f) {
         stack[depth++] = f;
         text = {};
@@ -219,20 +233,20 @@ public:
 
     // Once a fault is found nothing more is taken in: expat may still report the end of the
     // element whose start was refused.
-    void start(Element element) {
+    void start(PlistElement element) {
         if (!fault.empty()) return;
         Frame* parent = top();
         if (depth >= kMaxDepth) return fail("nested too deeply");
         if (parent && parent->kind == Kind::Leaf) return fail("an element inside a value");
-        if (element == Element::Plist) {
+        if (element == PlistElement::Plist) {
             if (parent || sawRoot) return fail("a plist element inside the document");
             push({Kind::Plist});
             return;
         }
         Kind kind = Kind::Leaf;
         const Leaf leaf = leafOf(element);
-        if (element == Element::Array) kind = Kind::Array;
-        else if (element == Element::Dict) kind = Kind::Dict;
+        if (element == PlistElement::Array) kind = Kind::Array;
+        else if (element == PlistElement::Dict) kind = Kind::Dict;
         else if (leaf == Leaf::None) return fail("an element that is no property-list value");
 
         if (leaf == Leaf::Key) {
@@ -275,7 +289,7 @@ public:
         switch (f.role) {
             case Role::KeyName:
                 parent->awaitingValue = true;
-                parent->key = is(text, "date") ? Key::Date : is(text, "daylog") ? Key::DayLog : is(text, "usage") ? Key::Usage : Key::Other;
+                parent->key = isWord(text, "date") ? Key::Date : isWord(text, "daylog") ? Key::DayLog : isWord(text, "usage") ? Key::Usage : Key::Other;
                 return;
             case Role::Other:
                 if (f.leaf == Leaf::Key) parent->awaitingValue = true, parent->key = Key::Other;
@@ -413,6 +427,8 @@ public:
                 ++p_;
                 --opened;
                 events_.end();
+            } else if (events_.inLog() && record()) {
+                continue;
             } else {
                 ++p_;
                 const std::string_view name = this->name();
@@ -485,6 +501,41 @@ private:
 #endif
         for (; p_ != end_ && kPlainText[static_cast<unsigned char>(*p_)]; ++p_) allBlank = allBlank && blank(*p_);
         return allBlank;
+    }
+
+    // A log's record in the form writers give it: "<dict>", "<key>usage</key>", "<real>" or
+    // "<integer>" with a number, its end, "</dict>", blanks between them; taken whole. Anything
+    // else, a number that does not read included, is left to the element by element scan.
+    bool record() {
+        const char* p = p_;
+        auto take = [&](const auto& word) {
+            constexpr std::size_t n = sizeof word - 1;
+            if (std::size_t(end_ - p) < n) return false;
+            for (std::size_t i = 0; i < n; ++i)
+                if (p[i] != word[i]) return false;
+            p += n;
+            return true;
+        };
+        auto blanks = [&] {
+            while (p != end_ && blank(*p)) ++p;
+        };
+        if (!take("<dict>")) return false;
+        blanks();
+        if (!take("<key>usage</key>")) return false;
+        blanks();
+        const bool real = take("<real>");
+        if (!real && !take("<integer>")) return false;
+        const char* from = p;
+        while (p != end_ && kPlainText[static_cast<unsigned char>(*p)]) ++p;
+        const std::string_view number(from, std::size_t(p - from));
+        if (!(real ? take("</real>") : take("</integer>"))) return false;
+        blanks();
+        if (!take("</dict>")) return false;
+        const std::optional<double> v = real ? realText(number) : integerText(number);
+        if (!v) return false;
+        events_.recordOfLog(*v);
+        p_ = p;
+        return true;
     }
 
     bool startsWith(std::string_view s) const { return std::size_t(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0; }
