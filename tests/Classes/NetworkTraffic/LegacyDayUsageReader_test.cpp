@@ -59,6 +59,8 @@ TEST(LegacyDayUsageReader, ThePlainScanAndExpatReadEveryFormAlike) {
         {"with text between values", replaced(plain, "\n</array>", "text\n</array>"), {}},
         {"with a key without its value", replaced(plain, "</array></dict>\n", "</array><key>x</key></dict>\n"), {}},
         {"with a number that is none", replaced(plain, "<real>10</real>", "<real>ten</real>"), {}},
+        {"with a usage that is empty", replaced(plain, "<real>10</real>", "<real></real>"), {}},
+        {"with a record's key in other words", replaced(plain, "<key>usage</key><real>10", "<key>usage </key><real>10"), {3}},
         {"with an empty element that is no value", replaced(plain, "<real>10</real>", "<real>10</real><dtae/>"), {}},
         {"with a zero byte in the document type", replaced(plain, "//Apple//", std::string("//Ap\0ple//", 10)), {}},
         {"cut short", plain.substr(0, plain.size() / 2), {}},
