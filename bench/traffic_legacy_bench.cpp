@@ -1,7 +1,8 @@
 // Taking over the earlier traffic monitor's day usage file: 1,000 days of 100 records each go
 // into the traffic recorder as day totals (a sum row and two day calibrations a day), beside the
 // same rows written by raw sqlite3 in one transaction, and beside reading the file alone. Wall
-// time: the store work runs on the recorder's own queue.
+// time: the store work runs on the recorder's own queue. The takeover and its raw peer are each
+// timed over at least three seconds: a store's syncs make single runs vary by half their time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -93,7 +94,7 @@ void BM_MigrateDayUsageFile(benchmark::State& state) {
     }
     state.counters["days"] = kDays;
 }
-BENCHMARK(BM_MigrateDayUsageFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MigrateDayUsageFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_ReadDayUsageFile(benchmark::State& state) {
     const std::string& file = legacyFile();
@@ -201,8 +202,8 @@ void rawSqliteSameRows(benchmark::State& state, bool lookups) {
     }
 }
 void BM_RawSqliteSameRows(benchmark::State& state) { rawSqliteSameRows(state, false); }
-BENCHMARK(BM_RawSqliteSameRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawSqliteSameRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 void BM_RawSqliteSameRowsAndLookups(benchmark::State& state) { rawSqliteSameRows(state, true); }
-BENCHMARK(BM_RawSqliteSameRowsAndLookups)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawSqliteSameRowsAndLookups)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 }  // namespace

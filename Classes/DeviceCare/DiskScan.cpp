@@ -24,16 +24,19 @@ void DiskScan::enumerateMedia(std::shared_ptr<Sums> sums, std::function<void(std
                 return;
             }
             auto sum = [groups, sums, afterAsset, done, cancel] {
+                bool cancelled = false;
                 for (const auto& g : *groups) {
-                    std::size_t index = 0;
-                    for (const auto& asset : g->assets()) {
-                        if (cancel && *cancel) return;
+                    g->enumerateAssetsUsingBlock([&](const std::shared_ptr<dev::Asset>& asset, std::size_t index, bool& stop) {
+                        if ((cancelled = cancel && *cancel)) {
+                            stop = true;
+                            return;
+                        }
                         const std::uint64_t size = asset->defaultRepresentation().size();
                         if (asset->type() == dev::AssetType::Photo) sums->photo += size;
                         else sums->video += size;
                         if (afterAsset) afterAsset(index);
-                        ++index;
-                    }
+                    });
+                    if (cancelled) return;
                 }
                 if (cancel && *cancel) return;
                 if (done) done();

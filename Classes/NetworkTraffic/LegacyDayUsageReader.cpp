@@ -1,6 +1,9 @@
 #include "NetworkTraffic/LegacyDayUsageReader.h"
 
 #include <expat.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <array>
 #include <charconv>
@@ -25,13 +28,56 @@ enum class Leaf : std::uint8_t { None, Key, String, Integer, Real, Date, Data, T
 enum class Key : std::uint8_t { Other, Date, DayLog, Usage };
 
 struct Frame {
-    Kind kind;
+    Kind kind = Kind::Plist;
     Role role = Role::Other;
     Leaf leaf = Leaf::None;
     bool awaitingValue = false;  // dicts: a key was read, its value comes next
     Key key = Key::Other;        // dicts: which key that was
     bool hasValue = false;       // the plist wrapper: it holds its one value
 };
+
+// The elements a property list is made of.
+enum class PlistElement : std::uint8_t { None, Plist, Array, Dict, Key, String, Integer, Real, Date, Data, True, False };
+
+template <std::size_t N>
+bool isWord(std::string_view n, const char (&word)[N]) {
+    if (n.size() != N - 1) return false;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (n[i] != word[i]) return false;
+    return true;
+}
+
+// An element is met for every value and key of the file: told apart by first letter and length,
+// a comparison of a few bytes.
+PlistElement elementNamed(std::string_view n) {
+    if (n.empty()) return PlistElement::None;
+    switch (n[0]) {
+        case 'a': return isWord(n, "array") ? PlistElement::Array : PlistElement::None;
+        case 'd': return isWord(n, "dict") ? PlistElement::Dict : isWord(n, "date") ? PlistElement::Date : isWord(n, "data") ? PlistElement::Data : PlistElement::None;
+        case 'f': return isWord(n, "false") ? PlistElement::False : PlistElement::None;
+        case 'i': return isWord(n, "integer") ? PlistElement::Integer : PlistElement::None;
+        case 'k': return isWord(n, "key") ? PlistElement::Key : PlistElement::None;
+        case 'p': return isWord(n, "plist") ? PlistElement::Plist : PlistElement::None;
+        case 'r': return isWord(n, "real") ? PlistElement::Real : PlistElement::None;
+        case 's': return isWord(n, "string") ? PlistElement::String : PlistElement::None;
+        case 't': return isWord(n, "true") ? PlistElement::True : PlistElement::None;
+        default: return PlistElement::None;
+    }
+}
+
+Leaf leafOf(PlistElement e) {
+    switch (e) {
+        case PlistElement::Key: return Leaf::Key;
+        case PlistElement::String: return Leaf::String;
+        case PlistElement::Integer: return Leaf::Integer;
+        case PlistElement::Real: return Leaf::Real;
+        case PlistElement::Date: return Leaf::Date;
+        case PlistElement::Data: return Leaf::Data;
+        case PlistElement::True: return Leaf::True;
+        case PlistElement::False: return Leaf::False;
+        default: return Leaf::None;
+    }
+}
 
 bool isBlank(const char* s, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
@@ -60,9 +106,37 @@ std::optional<double> integerText(std::string_view s) {
     return double(v);
 }
 
+// A decimal of at most 19 digits whose digits, read as a whole number, are at most 2^53: that
+// number and the power of ten it is divided by are exact doubles, so one division rounds the
+// value as from_chars does. False for text of any other form, which from_chars reads.
+bool simpleDecimal(std::string_view s, double& out) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    const char* const whole = p;
+    for (; p != end && *p >= '0' && *p <= '9' && count < 20; ++p, ++count) digits = digits * 10 + std::uint64_t(*p - '0');
+    if (p == whole) return false;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p != end && *p >= '0' && *p <= '9' && count < 20; ++p, ++count) digits = digits * 10 + std::uint64_t(*p - '0');
+        decimals = int(p - fraction);
+        if (decimals == 0) return false;
+    }
+    if (p != end || count > 19 || digits > (std::uint64_t(1) << 53)) return false;
+    const double v = double(digits) / kPowersOfTen[decimals];
+    out = negative ? -v : v;
+    return true;
+}
+
 std::optional<double> realText(std::string_view s) {
     s = trimmed(s);
     double v = 0;
+    if (simpleDecimal(s, v)) return v;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
     return v;
@@ -80,12 +154,16 @@ std::optional<fnd::Date> dateText(std::string_view s) {
 // and end and the text between them.
 class DayListEvents {
 public:
-    DayListEvents() { stack.reserve(16); }
-
     XML_Parser parser = nullptr;  // stopped at a fault, when expat reads
     std::string fault;
-    std::vector<Frame> stack;
-    std::string text;  // of the leaf being read, when it matters
+    // The open elements: never more than kMaxDepth, so kept in place.
+    std::array<Frame, kMaxDepth> stack;
+    std::size_t depth = 0;
+    // The text of the leaf being read, when it matters: where it lies in the document when it came
+    // in one piece from bytes that outlast the read, else its pieces joined in `textCopy`.
+    std::string_view text;
+    std::string textCopy;
+    bool textCopied = false;
     bool sawRoot = false;
 
     // The day being read, and the log and record inside it.
@@ -101,19 +179,25 @@ public:
         if (parser) XML_StopParser(parser, XML_FALSE);
     }
 
-    static Leaf leafNamed(std::string_view n) {
-        switch (n.size()) {
-            case 3: return n == "key" ? Leaf::Key : Leaf::None;
-            case 4:
-                if (n == "real") return Leaf::Real;
-                if (n == "date") return Leaf::Date;
-                if (n == "data") return Leaf::Data;
-                return n == "true" ? Leaf::True : Leaf::None;
-            case 5: return n == "false" ? Leaf::False : Leaf::None;
-            case 6: return n == "string" ? Leaf::String : Leaf::None;
-            case 7: return n == "integer" ? Leaf::Integer : Leaf::None;
-            default: return Leaf::None;
-        }
+    Frame* top() { return depth ? &stack[depth - 1] : nullptr; }
+
+    // Whether a record may be taken whole here (recordOfLog): inside a log, with room for the
+    // record and its value.
+    bool inLog() const {
+        return fault.empty() && depth && depth + 2 <= kMaxDepth && stack[depth - 1].kind == Kind::Array &&
+               stack[depth - 1].role == Role::Log;
+    }
+    // A record of a log whose usage is the number `v`: what its elements, from its dictionary's
+    // start to its end, would have left.
+    void recordOfLog(double v) {
+        usageIsNumber = true;
+        usage = v;
+        logSum += v;
+    }
+    void push(Frame f) {
+        stack[depth++] = f;
+        text = {};
+        textCopied = false;
     }
 
     // The role of a value that starts under `parent` (none: the document's own value).
@@ -149,27 +233,26 @@ public:
 
     // Once a fault is found nothing more is taken in: expat may still report the end of the
     // element whose start was refused.
-    void start(std::string_view name) {
+    void start(PlistElement element) {
         if (!fault.empty()) return;
-        Frame* parent = stack.empty() ? nullptr : &stack.back();
-        if (stack.size() >= kMaxDepth) return fail("nested too deeply");
+        Frame* parent = top();
+        if (depth >= kMaxDepth) return fail("nested too deeply");
         if (parent && parent->kind == Kind::Leaf) return fail("an element inside a value");
-        if (name == "plist") {
+        if (element == PlistElement::Plist) {
             if (parent || sawRoot) return fail("a plist element inside the document");
-            stack.push_back({Kind::Plist});
+            push({Kind::Plist});
             return;
         }
         Kind kind = Kind::Leaf;
-        const Leaf leaf = leafNamed(name);
-        if (name == "array") kind = Kind::Array;
-        else if (name == "dict") kind = Kind::Dict;
+        const Leaf leaf = leafOf(element);
+        if (element == PlistElement::Array) kind = Kind::Array;
+        else if (element == PlistElement::Dict) kind = Kind::Dict;
         else if (leaf == Leaf::None) return fail("an element that is no property-list value");
 
         if (leaf == Leaf::Key) {
             if (!parent || parent->kind != Kind::Dict || parent->awaitingValue) return fail("a key outside a dictionary's keys");
             const bool matters = parent->role == Role::Day || parent->role == Role::Record;
-            stack.push_back({Kind::Leaf, matters ? Role::KeyName : Role::Other, Leaf::Key});
-            text.clear();
+            push({Kind::Leaf, matters ? Role::KeyName : Role::Other, Leaf::Key});
             return;
         }
         if (parent && parent->kind == Kind::Dict) {
@@ -193,22 +276,20 @@ public:
         } else if (role == Role::Record) {
             usageIsNumber = false;
         }
-        stack.push_back({kind, role, leaf});
-        text.clear();
+        push({kind, role, leaf});
     }
 
     void end() {
-        if (!fault.empty() || stack.empty()) return;
-        const Frame f = stack.back();
-        stack.pop_back();
-        Frame* parent = stack.empty() ? nullptr : &stack.back();
+        if (!fault.empty() || depth == 0) return;
+        const Frame f = stack[--depth];
+        Frame* parent = top();
         if (f.kind == Kind::Dict && f.awaitingValue) return fail("a key without its value");
         if ((f.leaf == Leaf::True || f.leaf == Leaf::False) && !isBlank(text.data(), text.size()))
             return fail("text inside a Boolean");
         switch (f.role) {
             case Role::KeyName:
                 parent->awaitingValue = true;
-                parent->key = text == "date" ? Key::Date : text == "daylog" ? Key::DayLog : text == "usage" ? Key::Usage : Key::Other;
+                parent->key = isWord(text, "date") ? Key::Date : isWord(text, "daylog") ? Key::DayLog : isWord(text, "usage") ? Key::Usage : Key::Other;
                 return;
             case Role::Other:
                 if (f.leaf == Leaf::Key) parent->awaitingValue = true, parent->key = Key::Other;
@@ -245,25 +326,36 @@ public:
         }
     }
 
-    void characters(const char* s, int n) {
+    // `lasting`: the text stays where it is until the read ends (the plain scan's document);
+    // `blank`: the caller knows it to be blanks only.
+    void characters(const char* s, std::size_t n, bool lasting, bool blank = false) {
         if (!fault.empty()) return;
-        if (!stack.empty() && stack.back().kind == Kind::Leaf) {
-            const Frame& f = stack.back();
+        if (const Frame* f = top(); f && f->kind == Kind::Leaf) {
             // The texts read: keys that matter, numbers and dates (checked even where unused).
-            if (f.leaf != Leaf::String && f.leaf != Leaf::Data && (f.leaf != Leaf::Key || f.role == Role::KeyName))
-                text.append(s, std::size_t(n));
+            if (f->leaf != Leaf::String && f->leaf != Leaf::Data && (f->leaf != Leaf::Key || f->role == Role::KeyName)) {
+                if (!textCopied) {
+                    if (lasting && text.empty()) {
+                        text = {s, n};
+                        return;
+                    }
+                    textCopy.assign(text);
+                    textCopied = true;
+                }
+                textCopy.append(s, n);
+                text = textCopy;
+            }
             return;
         }
-        if (!isBlank(s, std::size_t(n))) fail("text between property-list values");
+        if (!blank && !isBlank(s, n)) fail("text between property-list values");
     }
 
 };
 
 // ---- expat ----
 
-void onStart(void* user, const XML_Char* name, const XML_Char**) { static_cast<DayListEvents*>(user)->start(name); }
+void onStart(void* user, const XML_Char* name, const XML_Char**) { static_cast<DayListEvents*>(user)->start(elementNamed(name)); }
 void onEnd(void* user, const XML_Char*) { static_cast<DayListEvents*>(user)->end(); }
-void onText(void* user, const XML_Char* s, int n) { static_cast<DayListEvents*>(user)->characters(s, n); }
+void onText(void* user, const XML_Char* s, int n) { static_cast<DayListEvents*>(user)->characters(s, std::size_t(n), false); }
 void onEntity(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*, const XML_Char*,
               const XML_Char*) {
     static_cast<DayListEvents*>(user)->fail("the document declares entities");
@@ -316,40 +408,42 @@ public:
             }
             break;
         }
-        std::vector<std::string_view> open;
-        open.reserve(16);
+        // The names of the open elements, which their ends must repeat. The events refuse an
+        // element beyond kMaxDepth, so no more are ever open.
+        std::array<std::string_view, kMaxDepth> open;
+        std::size_t opened = 0;
         while (true) {
             if (p_ == end_) return Result::NotPlain;
             if (*p_ != '<') {
                 const char* from = p_;
-                p_ = static_cast<const char*>(std::memchr(p_, '<', std::size_t(end_ - p_)));
-                if (!p_) p_ = end_;
-                for (const char* c = from; c != p_; ++c)
-                    if (!kPlainText[static_cast<unsigned char>(*c)]) return Result::NotPlain;
-                events_.characters(from, int(p_ - from));
+                const bool blank = plainText();
+                if (p_ != end_ && *p_ != '<') return Result::NotPlain;
+                events_.characters(from, std::size_t(p_ - from), true, blank);
             } else if (p_ + 1 != end_ && p_[1] == '/') {
                 p_ += 2;
-                const std::string_view name = this->name();
+                if (opened == 0 || !takeName(open[opened - 1])) return Result::NotPlain;
                 blanks();
-                if (name.empty() || p_ == end_ || *p_ != '>' || open.empty() || open.back() != name) return Result::NotPlain;
+                if (p_ == end_ || *p_ != '>') return Result::NotPlain;
                 ++p_;
-                open.pop_back();
+                --opened;
                 events_.end();
+            } else if (events_.inLog() && record()) {
+                continue;
             } else {
                 ++p_;
                 const std::string_view name = this->name();
                 if (name.empty()) return Result::NotPlain;
                 bool empty = false;
                 if (!restOfTag(empty)) return Result::NotPlain;
-                events_.start(name);
+                events_.start(elementNamed(name));
                 if (empty) {
                     if (events_.fault.empty()) events_.end();
-                } else {
-                    open.push_back(name);
+                } else if (events_.fault.empty()) {
+                    open[opened++] = name;
                 }
             }
             if (!events_.fault.empty()) return Result::Fault;
-            if (open.empty()) break;
+            if (opened == 0) break;
         }
         blanks();
         return p_ == end_ ? Result::Read : Result::NotPlain;
@@ -364,8 +458,85 @@ private:
         t['\t'] = t['\n'] = true;
         return t;
     }();
-    static bool nameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
-    static bool nameChar(char c) { return nameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+    static constexpr auto kNameStart = [] {
+        std::array<bool, 256> t{};
+        for (int c = 'a'; c <= 'z'; ++c) t[std::size_t(c)] = t[std::size_t(c - 'a' + 'A')] = true;
+        t['_'] = t[':'] = true;
+        return t;
+    }();
+    static constexpr auto kNameChar = [] {
+        std::array<bool, 256> t = kNameStart;
+        for (int c = '0'; c <= '9'; ++c) t[std::size_t(c)] = true;
+        t['-'] = t['.'] = true;
+        return t;
+    }();
+    static bool nameStart(char c) { return kNameStart[static_cast<unsigned char>(c)]; }
+    static bool nameChar(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
+
+    // Passes the plain text from here, stopping at what is not (the '<' that ends it, when the
+    // document is plain); whether it was all blanks. Sixteen bytes at a time where there are as
+    // many: most texts of the file are the line breaks and tabs between two tags, or a number.
+    bool plainText() {
+        bool allBlank = true;
+#ifdef __SSE2__
+        while (end_ - p_ >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            auto eq = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+            const __m128i tabOrLineFeed = _mm_or_si128(eq('\t'), eq('\n'));
+            // Below a space (as signed bytes: with every byte of 0x80 and above) or DEL, '&', ']', '<'.
+            const __m128i control = _mm_andnot_si128(tabOrLineFeed, _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+            const __m128i stop = _mm_or_si128(_mm_or_si128(control, eq(0x7F)), _mm_or_si128(_mm_or_si128(eq('&'), eq(']')), eq('<')));
+            const __m128i blanks = _mm_or_si128(tabOrLineFeed, eq(' '));
+            const unsigned stops = unsigned(_mm_movemask_epi8(stop));
+            const unsigned others = ~unsigned(_mm_movemask_epi8(blanks)) & 0xFFFFu;
+            if (stops) {
+                const unsigned before = (stops & -stops) - 1;  // the bytes before the first stop
+                allBlank = allBlank && !(others & before);
+                p_ += __builtin_ctz(stops);
+                return allBlank;
+            }
+            allBlank = allBlank && !others;
+            p_ += 16;
+        }
+#endif
+        for (; p_ != end_ && kPlainText[static_cast<unsigned char>(*p_)]; ++p_) allBlank = allBlank && blank(*p_);
+        return allBlank;
+    }
+
+    // A log's record in the form writers give it: "<dict>", "<key>usage</key>", "<real>" or
+    // "<integer>" with a number, its end, "</dict>", blanks between them; taken whole. Anything
+    // else, a number that does not read included, is left to the element by element scan.
+    bool record() {
+        const char* p = p_;
+        auto take = [&](const auto& word) {
+            constexpr std::size_t n = sizeof word - 1;
+            if (std::size_t(end_ - p) < n) return false;
+            for (std::size_t i = 0; i < n; ++i)
+                if (p[i] != word[i]) return false;
+            p += n;
+            return true;
+        };
+        auto blanks = [&] {
+            while (p != end_ && blank(*p)) ++p;
+        };
+        if (!take("<dict>")) return false;
+        blanks();
+        if (!take("<key>usage</key>")) return false;
+        blanks();
+        const bool real = take("<real>");
+        if (!real && !take("<integer>")) return false;
+        const char* from = p;
+        while (p != end_ && kPlainText[static_cast<unsigned char>(*p)]) ++p;
+        const std::string_view number(from, std::size_t(p - from));
+        if (!(real ? take("</real>") : take("</integer>"))) return false;
+        blanks();
+        if (!take("</dict>")) return false;
+        const std::optional<double> v = real ? realText(number) : integerText(number);
+        if (!v) return false;
+        events_.recordOfLog(*v);
+        p_ = p;
+        return true;
+    }
 
     bool startsWith(std::string_view s) const { return std::size_t(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0; }
     bool take(std::string_view s) {
@@ -383,6 +554,15 @@ private:
         if (p_ == end_ || !nameStart(*p_)) return {};
         while (p_ != end_ && nameChar(*p_)) ++p_;
         return {from, std::size_t(p_ - from)};
+    }
+    // The name `n` whole: not followed by more of a name.
+    bool takeName(std::string_view n) {
+        if (std::size_t(end_ - p_) < n.size()) return false;
+        for (std::size_t i = 0; i < n.size(); ++i)
+            if (p_[i] != n[i]) return false;
+        if (p_ + n.size() != end_ && nameChar(p_[n.size()])) return false;
+        p_ += n.size();
+        return true;
     }
     // A quoted value whose characters all pass `allowed`.
     template <class Allowed>
@@ -430,6 +610,11 @@ private:
     }
     // After a tag's name: at most one attribute, then ">" or "/>".
     bool restOfTag(bool& empty) {
+        if (p_ != end_ && *p_ == '>') {  // as most tags end
+            ++p_;
+            empty = false;
+            return true;
+        }
         const bool spaced = blanks();
         if (spaced && p_ != end_ && nameStart(*p_)) {
             name();

@@ -280,9 +280,10 @@ fnd::PerSandbox<Library>& libraries() {
     static auto* l = new fnd::PerSandbox<Library>;
     return *l;
 }
-Library& library() {
-    return libraries().get([] { return std::make_shared<Library>(); });
+std::shared_ptr<Library> sharedLibrary() {
+    return libraries().share([] { return std::make_shared<Library>(); });
 }
+Library& library() { return *sharedLibrary(); }
 
 struct Permission {
     std::mutex mu;
@@ -300,6 +301,16 @@ Permission& permission() {
     return *p;
 }
 
+// The asset a group's member is under the group's filter: null when it is gone or filtered out.
+// Called with the library's lock held.
+std::shared_ptr<Asset> memberAsset(const Library& l, std::uint64_t id, AssetsFilter filter) {
+    const Asset::Record* r = l.find(id);
+    if (!r) return nullptr;
+    if ((filter == AssetsFilter::AllPhotos && r->type != AssetType::Photo) || (filter == AssetsFilter::AllVideos && r->type != AssetType::Video))
+        return nullptr;
+    return std::make_shared<Asset>(*r);
+}
+
 std::vector<std::shared_ptr<Asset>> assetsOf(std::uint64_t groupId, AssetsFilter filter) {
     Library& l = library();
     std::lock_guard g(l.mu);
@@ -307,13 +318,8 @@ std::vector<std::shared_ptr<Asset>> assetsOf(std::uint64_t groupId, AssetsFilter
     const Group* group = l.findGroup(groupId);
     if (!group) return out;
     out.reserve(group->assets.size());
-    for (std::uint64_t id : group->assets) {
-        const Asset::Record* r = l.find(id);
-        if (!r) continue;
-        if ((filter == AssetsFilter::AllPhotos && r->type != AssetType::Photo) || (filter == AssetsFilter::AllVideos && r->type != AssetType::Video))
-            continue;
-        out.push_back(std::make_shared<Asset>(*r));
-    }
+    for (std::uint64_t id : group->assets)
+        if (auto asset = memberAsset(l, id, filter)) out.push_back(std::move(asset));
     return out;
 }
 
@@ -391,6 +397,38 @@ AssetsGroup::AssetsGroup(std::uint64_t id, std::string name, AssetsGroupType typ
     : id_(id), name_(std::move(name)), url_("assets-library://group/?id=" + std::to_string(id)), type_(type) {}
 
 std::vector<std::shared_ptr<Asset>> AssetsGroup::assets() const { return assetsOf(id_, filter_); }
+
+void AssetsGroup::enumerateAssetsUsingBlock(const AssetBlock& block) const {
+    if (!block) return;
+    const std::shared_ptr<Library> l = sharedLibrary();  // kept even if the sandbox goes meanwhile
+    std::vector<std::uint64_t> members;
+    {
+        std::lock_guard g(l->mu);
+        const Group* group = l->findGroup(id_);
+        if (!group) return;
+        members = group->assets;
+    }
+    // Made a batch at a time under the lock and handed out without it (a block may use the
+    // library). Making every asset first cost a thread that had not held as much memory before
+    // (a queue's worker) a fresh allocator arena to grow, several times the walk itself.
+    constexpr std::size_t kBatch = 256;
+    std::vector<std::shared_ptr<Asset>> batch;
+    batch.reserve(kBatch);
+    std::size_t index = 0;
+    for (std::size_t at = 0; at < members.size();) {
+        {
+            std::lock_guard g(l->mu);
+            for (; at < members.size() && batch.size() < kBatch; ++at)
+                if (auto asset = memberAsset(*l, members[at], filter_)) batch.push_back(std::move(asset));
+        }
+        for (const auto& asset : batch) {
+            bool stop = false;
+            block(asset, index++, stop);
+            if (stop) return;
+        }
+        batch.clear();
+    }
+}
 
 int AssetsGroup::numberOfAssets() const { return int(assets().size()); }
 

@@ -105,6 +105,10 @@ public:
     AssetsFilter assetsFilter() const { return filter_; }
     // What the group holds now under its filter, oldest first.
     std::vector<std::shared_ptr<Asset>> assets() const;
+    // The same assets, each handed to `block` with its index, made a few at a time: a walk over a
+    // large group never holds all of its assets at once. The block may set `stop`.
+    using AssetBlock = std::function<void(const std::shared_ptr<Asset>& asset, std::size_t index, bool& stop)>;
+    void enumerateAssetsUsingBlock(const AssetBlock& block) const;
     int numberOfAssets() const;
     // The newest asset's thumbnail under the filter; null when the group shows none.
     std::shared_ptr<const Bitmap> posterImage() const;

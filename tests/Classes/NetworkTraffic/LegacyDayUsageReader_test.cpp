@@ -51,11 +51,16 @@ TEST(LegacyDayUsageReader, ThePlainScanAndExpatReadEveryFormAlike) {
                                                   "</array><key>daylog</key><array>" + usage("<real>9</real>") + "</array></dict>")), {9}},
         {"with a day that is no dictionary", plist("<string>day</string>" + two), {3, 10}},
         {"with a usage that is text", plist(day("2023-06-01T00:00:00Z", usage("<string>1</string>")) + two), {3, 10}},
+        {"with a long text holding a reference", plist("<string>" + std::string(20, 'x') + "&amp;</string>" + two), {3, 10}},
+        {"with a long text holding a letter beyond ASCII", plist("<string>" + std::string(17, 'x') + "\xC3\xA9</string>" + two), {3, 10}},
+        {"with long blanks, then text, between values", replaced(plain, "\n</array>", std::string(17, ' ') + "x\n</array>"), {}},
         {"with entities declared", replaced(plain, kType, "<!DOCTYPE plist [<!ENTITY n \"10\">]>\n"), {}},
         {"with tags that do not match", replaced(plain, "</dict>\n", "</array>\n"), {}},
         {"with text between values", replaced(plain, "\n</array>", "text\n</array>"), {}},
         {"with a key without its value", replaced(plain, "</array></dict>\n", "</array><key>x</key></dict>\n"), {}},
         {"with a number that is none", replaced(plain, "<real>10</real>", "<real>ten</real>"), {}},
+        {"with a usage that is empty", replaced(plain, "<real>10</real>", "<real></real>"), {}},
+        {"with a record's key in other words", replaced(plain, "<key>usage</key><real>10", "<key>usage </key><real>10"), {3}},
         {"with an empty element that is no value", replaced(plain, "<real>10</real>", "<real>10</real><dtae/>"), {}},
         {"with a zero byte in the document type", replaced(plain, "//Apple//", std::string("//Ap\0ple//", 10)), {}},
         {"cut short", plain.substr(0, plain.size() / 2), {}},
@@ -73,6 +78,38 @@ TEST(LegacyDayUsageReader, ThePlainScanAndExpatReadEveryFormAlike) {
         for (std::size_t i = 0; i < scanned.size(); ++i) {
             EXPECT_EQ(scanned[i].date, parsed[i].date);
             EXPECT_EQ(scanned[i].bytes, parsed[i].bytes);
+        }
+    }
+}
+
+// Usages are summed as the numbers the text stands for, correctly rounded: short decimals are
+// read without a general number parser, anything longer or of another form with one.
+TEST(LegacyDayUsageReader, UsagesAreTheNumbersTheirTextStandsFor) {
+    const struct {
+        const char* text;
+        std::vector<std::int64_t> bytes;  // none: the day is left out
+    } cases[] = {
+        {"<real>12345.5</real>", {12345}},
+        {"<real>-7.5</real>", {-7}},
+        {"<real>0.000001</real>", {0}},
+        {"<real>9007199254740992</real>", {9007199254740992}},  // 2^53, the largest whole number read exactly
+        {"<real>9007199254740993</real>", {9007199254740992}},  // rounds to even
+        {"<real>4503599627370495.5</real>", {4503599627370495}},
+        {"<real>2.9999999999999999999</real>", {3}},  // 20 digits: rounds up, is not cut
+        {"<real>00000000000000000000012.5</real>", {12}},
+        {"<real>1.5e3</real>", {1500}},
+        {"<real>\t 2.5 </real>", {2}},
+        {"<integer>9223372036854775807</integer>", {}},  // 2^63 as a double, beyond 64 bits: left out
+        {"<integer>-42</integer>", {-42}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string file = plist(day("2023-06-01T00:00:00Z", usage(c.text)));
+        for (Tokenizer t : {Tokenizer::Plain, Tokenizer::Expat}) {
+            const auto days = LegacyDayUsageReader::read(file.data(), file.size(), t);
+            std::vector<std::int64_t> bytes;
+            for (const auto& d : days) bytes.push_back(d.bytes);
+            EXPECT_EQ(bytes, c.bytes);
         }
     }
 }

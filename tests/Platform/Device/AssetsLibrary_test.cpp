@@ -85,6 +85,36 @@ TEST(AssetsLibrary, SavedPhotosComeFirstThenAlbumsInTheOrderMadeEachUnderItsFilt
     EXPECT_EQ(albums.groups[0]->name(), "A");
 }
 
+// A walk hands out what assets() holds, in its order and under each filter, across the batches it
+// is made in; its block may use the library (no lock is held), and `stop` ends it there.
+TEST(AssetsLibrary, AWalkOverAGroupGivesItsAssetsInOrderAndStopsWhenAsked) {
+    std::vector<std::string> files(270, photo());  // more than one batch
+    for (std::size_t i = 0; i < files.size(); i += 50) files[i] = video();
+    ASSERT_TRUE(dev::AssetsLibrary::addToAlbum("A", files));
+    Enumerated all = enumerate(dev::AssetsGroupAlbum);
+    ASSERT_EQ(all.groups.size(), 1u);
+    dev::AssetsGroup& g = *all.groups[0];
+    for (auto filter : {dev::AssetsFilter::AllAssets, dev::AssetsFilter::AllPhotos, dev::AssetsFilter::AllVideos}) {
+        g.setAssetsFilter(filter);
+        std::vector<std::uint64_t> listed, walked;
+        for (const auto& a : g.assets()) listed.push_back(a->identifier());
+        std::size_t expectedIndex = 0;
+        g.enumerateAssetsUsingBlock([&](const std::shared_ptr<dev::Asset>& a, std::size_t index, bool&) {
+            EXPECT_EQ(index, expectedIndex++);
+            if (index == 0) EXPECT_EQ(g.numberOfAssets(), int(listed.size()));  // the library answers inside the block
+            walked.push_back(a->identifier());
+        });
+        EXPECT_EQ(walked, listed);
+    }
+    g.setAssetsFilter(dev::AssetsFilter::AllAssets);
+    std::size_t seen = 0;
+    g.enumerateAssetsUsingBlock([&](const std::shared_ptr<dev::Asset>&, std::size_t index, bool& stop) {
+        ++seen;
+        stop = index == 260;
+    });
+    EXPECT_EQ(seen, 261u);
+}
+
 TEST(AssetsLibrary, DeniedPhotosFailTheEnumerationWithTheDeniedCode) {
     dev::AssetsLibrary::addToSavedPhotos(photo());
     dev::AssetsLibrary::setAuthorizationStatus(dev::AuthorizationStatus::Denied);
