@@ -303,8 +303,11 @@ Permission& permission() {
 
 // The asset a group's member is under the group's filter: null when it is gone or filtered out.
 // Called with the library's lock held.
-std::shared_ptr<Asset> memberAsset(const Library& l, std::uint64_t id, AssetsFilter filter) {
-    const Asset::Record* r = l.find(id);
+// A group's members mostly follow the library's own order, so `next`, the slot after the last
+// member's, is tried before the index: the walk then reads the records in a stream.
+std::shared_ptr<Asset> memberAsset(const Library& l, std::uint64_t id, AssetsFilter filter, std::size_t& next) {
+    const Asset::Record* r = next < l.assets.size() && l.assets[next].id == id ? &l.assets[next] : l.find(id);
+    if (r) next = std::size_t(r - l.assets.data()) + 1;
     if (!r) return nullptr;
     if ((filter == AssetsFilter::AllPhotos && r->type != AssetType::Photo) || (filter == AssetsFilter::AllVideos && r->type != AssetType::Video))
         return nullptr;
@@ -318,8 +321,9 @@ std::vector<std::shared_ptr<Asset>> assetsOf(std::uint64_t groupId, AssetsFilter
     const Group* group = l.findGroup(groupId);
     if (!group) return out;
     out.reserve(group->assets.size());
+    std::size_t next = 0;
     for (std::uint64_t id : group->assets)
-        if (auto asset = memberAsset(l, id, filter)) out.push_back(std::move(asset));
+        if (auto asset = memberAsset(l, id, filter, next)) out.push_back(std::move(asset));
     return out;
 }
 
@@ -414,12 +418,12 @@ void AssetsGroup::enumerateAssetsUsingBlock(const AssetBlock& block) const {
     constexpr std::size_t kBatch = 256;
     std::vector<std::shared_ptr<Asset>> batch;
     batch.reserve(kBatch);
-    std::size_t index = 0;
+    std::size_t index = 0, next = 0;
     for (std::size_t at = 0; at < members.size();) {
         {
             std::lock_guard g(l->mu);
             for (; at < members.size() && batch.size() < kBatch; ++at)
-                if (auto asset = memberAsset(*l, members[at], filter_)) batch.push_back(std::move(asset));
+                if (auto asset = memberAsset(*l, members[at], filter_, next)) batch.push_back(std::move(asset));
         }
         for (const auto& asset : batch) {
             bool stop = false;
