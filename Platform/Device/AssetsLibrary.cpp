@@ -102,9 +102,9 @@ struct Library {
         return it == slots.end() ? nullptr : &assets[it->second];
     }
     // Numbers are handed out in ascending order, so a new record goes at the end.
-    const Asset::Record& append(const Asset::Record& r) {
+    const Asset::Record& append(Asset::Record r) {
         slots[r.id] = assets.size();
-        assets.push_back(r);
+        assets.push_back(std::move(r));
         return assets.back();
     }
 
@@ -137,10 +137,9 @@ struct Library {
                 r.duration = a["duration"].asDouble();
             r.ext = a["ext"].asString("");
             r.title = a["title"].asString("");
-            slots[r.id] = assets.size();
-            assets.push_back(std::move(r));
-            nextId = std::max(nextId, assets.back().id + 1);
+            nextId = std::max(nextId, append(std::move(r)).id + 1);
         }
+        // The index may list them in any order; the walks read them in number order.
         std::sort(assets.begin(), assets.end(), [](const Asset::Record& a, const Asset::Record& b) { return a.id < b.id; });
         for (std::size_t i = 0; i < assets.size(); ++i) slots[assets[i].id] = i;
         nextId = std::max<std::uint64_t>(nextId, std::uint64_t(std::max<std::int64_t>(1, (*index)["nextId"].asInt(1))));
@@ -302,13 +301,13 @@ Permission& permission() {
 }
 
 // The asset a group's member is under the group's filter: null when it is gone or filtered out.
-// Called with the library's lock held.
-// A group's members mostly follow the library's own order, so `next`, the slot after the last
-// member's, is tried before the index: the walk then reads the records in a stream.
+// Called with the library's lock held. A group's members mostly follow the library's own order,
+// so `next`, the slot after the last member's, is tried before the index: a walk then reads the
+// records in a stream.
 std::shared_ptr<Asset> memberAsset(const Library& l, std::uint64_t id, AssetsFilter filter, std::size_t& next) {
     const Asset::Record* r = next < l.assets.size() && l.assets[next].id == id ? &l.assets[next] : l.find(id);
-    if (r) next = std::size_t(r - l.assets.data()) + 1;
     if (!r) return nullptr;
+    next = std::size_t(r - l.assets.data()) + 1;
     if ((filter == AssetsFilter::AllPhotos && r->type != AssetType::Photo) || (filter == AssetsFilter::AllVideos && r->type != AssetType::Video))
         return nullptr;
     return std::make_shared<Asset>(*r);

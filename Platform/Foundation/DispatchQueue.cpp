@@ -42,18 +42,13 @@ struct Activity {
     int count = 0;
 };
 struct Pool;
-Activity*& activitySlot() {
-    static Activity* a = nullptr;
-    return a;
-}
-Pool*& poolSlot() {
-    static Pool* p = nullptr;
-    return p;
-}
+// Made at first use and never deleted: workers may outlive static destruction.
+Activity* g_activity = nullptr;
+Pool* g_pool = nullptr;
 void makePoolAndCount();
 Activity& activity() {
     makePoolAndCount();
-    return *activitySlot();
+    return *g_activity;
 }
 
 struct Pool {
@@ -87,12 +82,12 @@ struct Pool {
         }
     }
 };
-// Workers may outlive static destruction, so neither is ever deleted. A forked child has only the
-// thread that forked: the parent's workers (and the locks they held, the jobs they were to run, the
-// work they counted) are not in it, so the child starts a pool and a count of its own.
+// A forked child has only the thread that forked: the parent's workers (and the locks they held,
+// the jobs they were to run, the work they counted) are not in it, so the child starts a pool and a
+// count of its own.
 void startAfresh() {
-    activitySlot() = new Activity;
-    poolSlot() = new Pool;
+    g_activity = new Activity;
+    g_pool = new Pool;
 }
 void makePoolAndCount() {
     static std::once_flag once;
@@ -103,7 +98,7 @@ void makePoolAndCount() {
 }
 Pool& pool() {
     makePoolAndCount();
-    return *poolSlot();
+    return *g_pool;
 }
 }  // namespace
 

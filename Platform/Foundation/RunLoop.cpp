@@ -40,8 +40,8 @@ std::chrono::steady_clock::duration steadyDuration(double seconds) {
         std::chrono::duration<double>(std::clamp(seconds, 0.0, kLongestWait)));
 }
 SteadyTime toSteady(double monotonicSeconds) {
-    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    return std::chrono::steady_clock::now() + steadyDuration(monotonicSeconds - now);
+    const SteadyTime now = std::chrono::steady_clock::now();
+    return now + steadyDuration(monotonicSeconds - std::chrono::duration<double>(now.time_since_epoch()).count());
 }
 }  // namespace
 
