@@ -272,6 +272,8 @@ bool isWriterAlive(int pid, Date lastWritten) {
     return !start || *start <= lastWritten.unixTime() + 1.0;
 }
 
+bool FileManager::isTemporaryName(std::string_view name) { return temporaryWriterOf(name) != 0; }
+
 int FileManager::removeStaleTemporaryFiles(const std::string& folder) {
     int removed = 0;
     std::error_code ec;

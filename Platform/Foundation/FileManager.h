@@ -65,6 +65,9 @@ public:
     // "<target>.tmp-<process id>-<counter>". Every writer of this kind names its files so, so that
     // those a killed process left behind can be told apart and swept.
     static std::string temporaryPathBeside(const std::string& target);
+    // Whether a file's name is one such a writer gives its file ("<name>.tmp-<pid>-<n>", or
+    // "<name>.part-<pid>-<n>"), whether or not its writer is still at work.
+    static bool isTemporaryName(std::string_view name);
     // Removes, in folder and every folder below it (symbolic links are not followed), the files
     // named "<name>.tmp-<pid>-<n>" or "<name>.part-<pid>-<n>" whose writer is gone: no process
     // <pid> runs, or the one that does started after the file was last written (a reused id).

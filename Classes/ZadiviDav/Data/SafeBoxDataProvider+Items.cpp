@@ -522,15 +522,11 @@ std::uint64_t SafeBoxDataProvider::getTotalSizeOfNotesWithDirId(std::int64_t dir
 
 namespace {
 
-// A file a writer is still making beside its target ("NAME.tmp-PID-N"): the launch's sweep
-// removes those whose writer is gone.
-bool isWriterTemporary(const std::string& name) {
-    return name.find(".tmp-") != std::string::npos || name.find(".part-") != std::string::npos;
-}
-
+// A file a writer is still making beside its target is left to the launch's sweep, which removes
+// those whose writer is gone.
 void removeUnnamed(const std::string& folder, const std::set<std::string>& named) {
     for (const std::string& name : fnd::FileManager::contentsOfDirectory(folder))
-        if (!isWriterTemporary(name) && !named.count(name)) fnd::FileManager::removeItem(fnd::path::join(folder, name));
+        if (!fnd::FileManager::isTemporaryName(name) && !named.count(name)) fnd::FileManager::removeItem(fnd::path::join(folder, name));
 }
 
 }  // namespace
@@ -586,7 +582,7 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
     // like any other; an enciphered one whose record was never saved comes back when it deciphers.
     std::vector<std::string> unnamed;
     for (const std::string& name : fnd::FileManager::contentsOfDirectory(audioFolderPath()))
-        if (!isWriterTemporary(name) && !kinds[2].files.count(name)) unnamed.push_back(name);
+        if (!fnd::FileManager::isTemporaryName(name) && !kinds[2].files.count(name)) unnamed.push_back(name);
     if (unnamed.empty()) return true;
     // Into the recordings' folder, made as the recordings screen makes it when there is none.
     auto dirs = getAllDirectoriesWithFileType(3, true);
