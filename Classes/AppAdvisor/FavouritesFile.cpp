@@ -1,7 +1,5 @@
 #include "AppAdvisor/FavouritesFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -35,16 +33,6 @@ std::uint64_t getBig(const std::uint8_t* p, int bytes) {
     std::uint64_t v = 0;
     for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
     return v;
-}
-
-bool writeAllAt(int fd, const std::uint8_t* bytes, std::size_t size, off_t at) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, bytes, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n, size -= std::size_t(n), at += n;
-    }
-    return true;
 }
 
 // Applies one journal entry to the list; false when it does not read as a change of it.
@@ -167,18 +155,16 @@ bool FavouritesFile::append(const Records<AppList>& list, const fnd::Data& chang
         entries_ = 1;
         return true;
     }
-    const int fd = ::open(journalPath().c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return writeWhole(list);
+    auto journal = fnd::FileHandle::open(journalPath(), fnd::FileHandle::Mode::Write);
+    if (!journal) return writeWhole(list);
     fnd::crashPoint("favourites.before-append");
     // Written over whatever a torn entry left after the last whole one; what is left beyond the
     // new end is cut off after it.
-    bool ok = favourites_journal::writeAllAt(fd, entry.data(), entry.size(), off_t(journalLength_));
+    bool ok = journal->seek(journalLength_) && journal->write(entry);
     fnd::crashPoint("favourites.appended");
-    ok = ok && ::fdatasync(fd) == 0;
-    struct stat st {};
-    if (ok && ::fstat(fd, &st) == 0 && std::uint64_t(st.st_size) > journalLength_ + entry.size())
-        ok = ::ftruncate(fd, off_t(journalLength_ + entry.size())) == 0;
-    ok = ::close(fd) == 0 && ok;
+    ok = ok && journal->sync();
+    if (ok && journal->length() > journalLength_ + entry.size()) ok = journal->truncate(journalLength_ + entry.size());
+    journal->close();
     if (!ok) return writeWhole(list);
     journalLength_ += entry.size();
     ++entries_;

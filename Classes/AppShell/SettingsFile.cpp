@@ -84,7 +84,7 @@ void SettingsFile::load() {
     }
     ::lstat(p.c_str(), &st);  // a name that cannot be looked up is no regular file
     if (S_ISREG(st.st_mode)) {
-        if (const auto bytes = fnd::FileManager::readFile(p, kMaxFileBytes); bytes && fnd::plist::safeToParse(*bytes)) {
+        if (const auto bytes = fnd::FileManager::readFile(p, kMaxFileBytes)) {
             if (auto v = fnd::plist::parse(*bytes); v && v->isDictionary()) {
                 dict_ = v->asDictionary();
                 // Files of earlier versions were readable by all; the login digest is not.
