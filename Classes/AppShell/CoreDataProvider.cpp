@@ -79,11 +79,12 @@ std::shared_ptr<const CoreDataEntityClass> CoreDataProvider::entityClassNamed(co
 std::string CoreDataProvider::getDataFilePath() { return fnd::path::join(libPath(), _strFileName); }
 
 // A store and the journal files SQLite keeps beside it travel together.
+// The journals go first, and a journal that stays stops the move: one left beside the store's name
+// would be played into the new store made there.
 bool CoreDataProvider::moveStoreFiles(const std::string& from, const std::string& to) {
-    if (!fnd::FileManager::moveItem(from, to)) return false;
     for (const char* suffix : {"-wal", "-shm", "-journal"})
-        if (fnd::FileManager::fileExists(from + suffix)) fnd::FileManager::moveItem(from + suffix, to + suffix);
-    return true;
+        if (fnd::FileManager::fileExists(from + suffix) && !fnd::FileManager::moveItem(from + suffix, to + suffix)) return false;
+    return fnd::FileManager::moveItem(from, to);
 }
 
 std::string CoreDataProvider::getBakFilePath() { return numberedBackupPath(getDataFilePath()); }

@@ -54,23 +54,9 @@ void listen(Simulator& sim, svc::TextMessages& messages) {
 // reason in `why`.
 std::string setAside(const std::string& path, std::string& why) {
     const std::string aside = CoreDataProvider::numberedBackupPath(path);
-    // The journals go first: one left beside the new store would be played into it.
-    for (const char* companion : {"-wal", "-shm", "-journal"}) {
-        std::error_code ec;
-        if (!std::filesystem::exists(path + companion, ec)) continue;
-        std::filesystem::rename(path + companion, aside + companion, ec);
-        if (ec) {
-            why = ec.message();
-            return {};
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
-    if (ec) {
-        why = ec.message();
-        return {};
-    }
-    return aside;
+    if (CoreDataProvider::moveStoreFiles(path, aside)) return aside;
+    why = "its files could not be moved to " + aside;
+    return {};
 }
 
 // A service on the home's store, its texts sent to the phone, and noted for the commands. A store
