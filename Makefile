@@ -7,11 +7,17 @@ CMAKE_FLAGS ?=
 
 all: build
 
-deps:
-	@scripts/install-deps
+# The packages are asked for again only when the list of them changed since the last install.
+deps: $(BUILD)/.deps-installed
 
+$(BUILD)/.deps-installed: scripts/install-deps
+	@scripts/install-deps
+	@mkdir -p $(BUILD) && touch $@
+
+# Configures a new build folder, or again when CMAKE_FLAGS asks for a change; afterwards Ninja
+# re-runs CMake by itself whenever a CMakeLists.txt changes.
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@if [ ! -f $(BUILD)/build.ninja ] || [ -n "$(CMAKE_FLAGS)" ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null; fi
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

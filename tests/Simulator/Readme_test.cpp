@@ -28,7 +28,7 @@ std::string indentedBlock(const std::string& text, const std::string& start) {
 
 TEST(Readme, TheFirstRunExampleRunsAsWritten) {
     const std::string script = indentedBlock(readme(), "# first-run.sim");
-    ASSERT_NE(script.find("shot home.png"), std::string::npos) << script;
+    ASSERT_NE(script.find("shot blocked.png"), std::string::npos) << script;
     // Its screenshot goes where it is run from.
     const fs::path cwd = fs::current_path();
     const std::string dir = fnd::Sandbox::tmp() + "/walk";
@@ -37,7 +37,30 @@ TEST(Readme, TheFirstRunExampleRunsAsWritten) {
     SimRun r = runWalk(dir + "/phone", script, 480);
     fs::current_path(cwd);
     ASSERT_EQ(r.status, 0) << script << r.err;
-    EXPECT_TRUE(fs::exists(dir + "/home.png"));
+    EXPECT_TRUE(fs::exists(dir + "/blocked.png"));
+    // What its comment promises: the call was blocked, as the history store keeps it.
+    EXPECT_EQ(sqlite(dir + "/phone/Library/CallIntercepter/CallIntercepter.sqlite",
+                     "SELECT PhoneNumber, InterceptType FROM CIHistoryList;"),
+              "13912345678|黑名单拦截\n");
+}
+
+// The layout section's keeper-storegen example, run as written on a home the simulator has never
+// seen: the tool makes the store's folders, and the next launch opens what it wrote.
+TEST(Readme, TheKeeperStoreExampleWorksOnANewHome) {
+    const std::string text = readme();
+    std::smatch m;
+    const std::regex example("`keeper-storegen\\s+(110 HOME/[^`]+)`");
+    ASSERT_TRUE(std::regex_search(text, m, example)) << "the README names a keeper-storegen example";
+    std::string args = std::regex_replace(m[1].str(), std::regex("\\s+"), " ");
+    const std::string home = fnd::Sandbox::tmp() + "/new-phone";
+    args.replace(args.find("HOME"), 4, home);
+    const std::string gen = std::string(HALVERN_BINARY_DIR) + "/tools/keeper-storegen " + args + " 2>&1";
+    ASSERT_EQ(std::system(gen.c_str()), 0) << gen;
+    const std::string store = home + "/Library/.PrivateDoucment/Vovaro.sqlite";
+    ASSERT_TRUE(fs::exists(store));
+    EXPECT_EQ(sqlite(store, "PRAGMA integrity_check;"), "ok\n");
+    SimRun r = runScript(home, "quit\n");
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // Every word the README's command list opens a command with, that the simulator takes as one, is
@@ -82,4 +105,31 @@ TEST(Readme, TheMicrophoneExampleHasItsTool) {
 TEST(Readme, CommentsAreSkippedBeforeWordsAreSplit) {
     SimRun r = runScript(fnd::Sandbox::tmp() + "/phone", "# tap \"Agree\n  # she said \"hi\nexpectnot \"no such text\"\n");
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// `make run` and `make test` on a built tree go straight to the build: CMake runs for a folder that
+// has no build yet, or when CMAKE_FLAGS changes the configuration, never otherwise.
+TEST(Readme, MakeConfiguresOnlyAFolderWithoutABuildOrWhenAskedTo) {
+    const std::string dir = fnd::Sandbox::tmp();
+    const std::string bin = dir + "/bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream fake(bin + "/cmake");
+        fake << "#!/bin/sh\necho \"$*\" >> '" << dir << "/cmake-calls'\n";
+    }
+    fs::permissions(bin + "/cmake", fs::perms::owner_all);
+    const std::string source = std::string(HALVERN_TEST_FIXTURES) + "/../..";
+    struct Case { const char* name; bool built; const char* flags; bool configures; };
+    for (const Case& c : {Case{"new folder", false, "", true}, Case{"built folder", true, "", false},
+                          Case{"built folder, new flags", true, "-DHALVERN_DEBUG_INFO=ON", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string build = dir + "/build-" + std::to_string(std::hash<std::string>{}(c.name));
+        fs::create_directories(build);
+        if (c.built) std::ofstream(build + "/build.ninja") << "\n";
+        fs::remove(dir + "/cmake-calls");
+        const std::string cmd = "PATH='" + bin + "':\"$PATH\" make -s -C '" + source + "' configure BUILD='" + build +
+                                "' CMAKE_FLAGS='" + c.flags + "' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        EXPECT_EQ(fs::exists(dir + "/cmake-calls"), c.configures);
+    }
 }

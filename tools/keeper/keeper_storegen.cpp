@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Foundation/FileManager.h"
 #include "Foundation/Text.h"
 #include "tools/keeper/KeeperStoreGen.h"
 
@@ -28,6 +29,13 @@ int main(int argc, char** argv) {
         keepergen::Account a{parts[0], parts[1], parts[2], std::nullopt, parts[3], categoryIdForIconName(parts[3]), double(i)};
         if (parts.size() == 5) a.notes = parts[4];
         accounts.push_back(a);
+    }
+    // A new simulator home has no Library yet: the store's folders are made as the app makes them.
+    const std::string store = argv[2];
+    const auto slash = store.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !fnd::FileManager::createDirectory(store.substr(0, slash))) {
+        std::fprintf(stderr, "keeper-storegen: cannot make the folder of %s\n", store.c_str());
+        return 1;
     }
     std::string error;
     if (!keepergen::writeStore(argv[2], version, argv[3], accounts, &error)) {
