@@ -49,6 +49,12 @@ std::string storeOccurrences(dev::EventStore& store, dev::Event e, const fnd::Ti
     return out;
 }
 
+// A row of a table compared with the peer: what it is, the occurrences the store gives the event
+// and those it gives the event a backup record brings back.
+struct Row {
+    std::string what, device, restored;
+};
+
 // The event a backup record of `e` brings back.
 dev::Event restored(dev::Event e) {
     const fnd::Data record = BackupEvent(e).serializeInfo(nullptr, nullptr);
@@ -165,8 +171,7 @@ TEST_F(DeviceZone, DateutilFindsTheStoresOccurrencesInEveryWrittenRule) {
         rule(RecurrenceFrequency::Yearly, {{1, 2}}), until, weekdays, fortnight,
     };
     auto store = dev::EventStore::create();
-    const std::string in = fnd::Sandbox::tmp() + "/rules.txt", out = fnd::Sandbox::tmp() + "/peer.txt";
-    std::ofstream list(in);
+    std::ostringstream list;
     std::vector<std::string> ours;
     for (const auto& r : rules) {
         const std::string text = written(r, start);
@@ -178,31 +183,17 @@ TEST_F(DeviceZone, DateutilFindsTheStoresOccurrencesInEveryWrittenRule) {
         e.endDate = start.adding(3600);
         e.timeZone = "UTC";
         e.recurrenceRules = {*back};
-        e.calendarIdentifier = store->defaultCalendarForNewEvents()->calendarIdentifier;
-        ASSERT_TRUE(store->saveEvent(e, dev::Span::FutureEvents));
-        std::string line = text + " ";
-        int n = 0;
-        for (const auto& o : store->events(start, utc(2040, 1, 1)))
-            if (o.eventIdentifier == e.eventIdentifier && n++ < 20) line += std::to_string(std::int64_t(o.startDate.unixTime())) + ",";
-        ours.push_back(line);
+        ours.push_back(text + " " + storeOccurrences(*store, e, fnd::TimeZone::utc(), utc(2040, 1, 1), 20));
         list << text << "\n";
-        ASSERT_TRUE(store->removeEvent(e.eventIdentifier));
     }
-    list.close();
-    const std::string script =
+    const std::vector<std::string> peer = peerLines("peer",
         "import sys\nfrom datetime import datetime, timezone\nfrom dateutil.rrule import rrulestr\n"
         "start = datetime(2013, 2, 13, 9, 30, tzinfo=timezone.utc)\n"
         "for text in open(sys.argv[1]).read().split():\n"
         "    r = rrulestr(text, dtstart=start)\n"
-        "    print(text + ' ' + ''.join('%d,' % int(d.timestamp()) for d in list(r[:20])))\n";
-    std::ofstream(fnd::Sandbox::tmp() + "/peer.py") << script;
-    ASSERT_EQ(std::system(("/usr/bin/python3 " + fnd::Sandbox::tmp() + "/peer.py " + in + " > " + out).c_str()), 0);
-    std::ifstream peer(out);
-    for (const auto& line : ours) {
-        std::string theirs;
-        std::getline(peer, theirs);
-        EXPECT_EQ(line, theirs);
-    }
+        "    print(text + ' ' + ''.join('%d,' % int(d.timestamp()) for d in list(r[:20])))\n",
+        list.str());
+    EXPECT_EQ(peer, ours);
 }
 
 // A table of rules the device's model holds, in seven zones, starting in 2024 and in 2044 (and
@@ -300,9 +291,6 @@ TEST_F(DeviceZone, EveryRuleKeepsItsOccurrencesThroughTheTextAndBack) {
     };
 
     std::ostringstream list;
-    struct Row {
-        std::string what, device, restored;
-    };
     std::vector<Row> rows;
     for (const char* zoneName : zones) {
         moveTo(zoneName);
@@ -363,9 +351,6 @@ TEST_F(DeviceZone, AnAllDaySeriesEndsOnTheDayItsRuleTextNames) {
     const fnd::Date horizon = utc(2025, 1, 1);
     auto store = dev::EventStore::create();
     std::ostringstream list;
-    struct Row {
-        std::string what, device, restored;
-    };
     std::vector<Row> rows;
     for (const char* zoneName : zones) {
         moveTo(zoneName);
