@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -114,15 +115,32 @@ std::optional<RecurrenceRule> RecurrenceRule::fromRRule(const std::string& text)
     return fromIcal(r);
 }
 
+fnd::DateComponents RecurrenceEnd::allDayLastDay(fnd::Date end, const fnd::TimeZone& zone) {
+    const fnd::DateComponents inUtc = fnd::Calendar(fnd::TimeZone::utc()).components(end);
+    const bool utcMidnight = inUtc.hour == 0 && inUtc.minute == 0 && inUtc.second == 0 && inUtc.nanosecond == 0;
+    const fnd::DateComponents c = utcMidnight ? inUtc : fnd::Calendar(zone).components(end);
+    fnd::DateComponents day;
+    day.year = c.year, day.month = c.month, day.day = c.day;
+    return day;
+}
+
 RecurrenceRule::Walk RecurrenceRule::walk(fnd::Date start, const fnd::TimeZone& zone, std::optional<fnd::Date> near,
-                                           const std::function<bool(fnd::Date)>& visit, int limit) const {
+                                           const std::function<bool(fnd::Date)>& visit, int limit, bool allDay) const {
     const fnd::Calendar cal(zone);
     icalrecurrencetype rule;
     fillIcal(rule);
     // libical walks floating wall times, and would compare the end (a moment, in UTC) with them
-    // as if it were one: the end is compared here instead, as the moment it is.
+    // as if it were one: the end is compared here instead, as the moment it is, or for an all-day
+    // series as the day it names in this zone.
     const bool ends = recurrenceEnd && recurrenceEnd->endDate;
     const fnd::Date until = ends ? *recurrenceEnd->endDate : fnd::Date{};
+    fnd::DateComponents lastDay;
+    if (ends && allDay) lastDay = RecurrenceEnd::allDayLastDay(until, zone);
+    auto past = [&](const icaltimetype& t, fnd::Date s) {
+        if (!allDay) return s > until;
+        return std::tuple(std::int64_t(t.year), std::int64_t(t.month), std::int64_t(t.day)) >
+               std::tuple(lastDay.year, lastDay.month, lastDay.day);
+    };
     rule.until = icaltime_null_time();
     icalrecur_iterator* it = icalrecur_iterator_new(rule, wallTime(cal.components(start)));
     if (!it) {
@@ -141,7 +159,7 @@ RecurrenceRule::Walk RecurrenceRule::walk(fnd::Date start, const fnd::TimeZone& 
         fnd::DateComponents c;
         c.year = t.year, c.month = t.month, c.day = t.day, c.hour = t.hour, c.minute = t.minute, c.second = t.second;
         const fnd::Date s = cal.dateFromComponents(c);
-        if (ends && s > until) {
+        if (ends && past(t, s)) {
             result = Walk::Ended;
             break;
         }
@@ -506,7 +524,7 @@ using SeriesWalk = RecurrenceRule::Walk;
 
 template <class Visit>
 SeriesWalk walkSeries(const Event& e, std::optional<fnd::Date> near, Visit&& visit) {
-    return e.recurrenceRules.back().walk(e.startDate, zoneOf(e), near, visit, kMaxOccurrences);
+    return e.recurrenceRules.back().walk(e.startDate, zoneOf(e), near, visit, kMaxOccurrences, e.allDay);
 }
 
 // The occurrences of one event that overlap [start, end); a series' starts are `known` (in order)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Calendar.h"
 #include "Foundation/Value.h"
 
 struct icalrecurrencetype;
@@ -40,6 +41,13 @@ struct RecurrenceEnd {
     std::optional<fnd::Date> endDate;  // the last day occurrences may start on
     int occurrenceCount = 0;           // when there is no end date
     bool operator==(const RecurrenceEnd&) const = default;
+
+    // The day (year, month and day) an all-day series ending at `end` has its last occurrences
+    // on, on a device in `zone`: the end's own day there, except that an end at a UTC midnight
+    // names that UTC day in every zone. Rule text gives an all-day series' end in that form (a
+    // date, or 00:00Z as backups write it), and the day must not move to the evening before on a
+    // device west of UTC.
+    static fnd::DateComponents allDayLastDay(fnd::Date end, const fnd::TimeZone& zone);
 };
 
 struct RecurrenceRule {
@@ -61,11 +69,12 @@ struct RecurrenceRule {
 
     // Hands `visit` the starts of a series with this rule that begins at `start`, its wall times
     // kept in `zone`, in order: from the first or, for a rule without a count, from about `near` on,
-    // until `visit` answers false, the rule's end date (a moment) is passed or `limit` starts have
-    // gone by.
+    // until `visit` answers false, the rule's end date is passed or `limit` starts have gone by.
+    // The end date is a moment, or for an all-day series a day (`allDayLastDay`), every occurrence
+    // on which is in.
     enum class Walk { Ended, Stopped, Unreadable };
     Walk walk(fnd::Date start, const fnd::TimeZone& zone, std::optional<fnd::Date> near,
-              const std::function<bool(fnd::Date)>& visit, int limit) const;
+              const std::function<bool(fnd::Date)>& visit, int limit, bool allDay = false) const;
 };
 
 // An alarm at a fixed moment, or at an offset from the event's start (negative: before it).

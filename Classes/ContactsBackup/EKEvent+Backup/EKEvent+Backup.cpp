@@ -124,11 +124,13 @@ std::optional<dev::RecurrenceRule> BackupEvent::mapRecvedRecurrenceRule(const fn
 std::optional<std::string> BackupEvent::transformRecurrenceRule() const {
     if (event_.recurrenceRules.empty()) return std::nullopt;
     if (event_.allDay) {
-        // The text counts the days in UTC from the server's start day, so the end moves with them.
+        // The text counts the days in UTC from the server's start day, so the series' last day is
+        // written as that day's UTC midnight.
         dev::RecurrenceRule rule = event_.recurrenceRules.back();
         if (rule.recurrenceEnd && rule.recurrenceEnd->endDate)
-            rule.recurrenceEnd->endDate =
-                sameWallTime(*rule.recurrenceEnd->endDate, fnd::TimeZone::defaultTimeZone(), fnd::TimeZone::utc());
+            rule.recurrenceEnd->endDate = fnd::Calendar(fnd::TimeZone::utc())
+                                              .dateFromComponents(dev::RecurrenceEnd::allDayLastDay(
+                                                  *rule.recurrenceEnd->endDate, fnd::TimeZone::defaultTimeZone()));
         return transformRecurrenceRule(&rule, Helper::getServerStartDateWithDate(event_.startDate), fnd::TimeZone::utc());
     }
     std::optional<fnd::TimeZone> zone;

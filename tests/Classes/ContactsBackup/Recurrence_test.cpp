@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "BackupTestKit.h"
 #include "ContactsBackup/EKEvent+Backup/EKEvent+Backup.h"
@@ -25,6 +26,53 @@ RecurrenceRule rule(RecurrenceFrequency f, std::vector<dev::RecurrenceDayOfWeek>
 
 std::string written(const RecurrenceRule& r, fnd::Date start, const char* zone = "UTC") {
     return BackupEvent::transformRecurrenceRule(&r, start, *fnd::TimeZone::named(zone)).value_or("(none)");
+}
+
+// The occurrences the calendar store gives `e` once saved, up to `horizon` and at most `most`:
+// moments, or for an all-day event its days in `zone`.
+std::string storeOccurrences(dev::EventStore& store, dev::Event e, const fnd::TimeZone& zone, fnd::Date horizon, int most) {
+    e.eventIdentifier.clear();
+    e.calendarIdentifier = store.defaultCalendarForNewEvents()->calendarIdentifier;
+    EXPECT_TRUE(store.saveEvent(e, dev::Span::FutureEvents));
+    std::string out;
+    int n = 0;
+    for (const auto& o : store.events(e.startDate, horizon)) {
+        if (o.eventIdentifier != e.eventIdentifier || n++ >= most) continue;
+        if (e.allDay) {
+            const fnd::DateComponents c = fnd::Calendar(zone).components(o.startDate);
+            out += fnd::format("%04d%02d%02d,", {c.year, c.month, c.day});
+        } else {
+            out += std::to_string(std::int64_t(o.startDate.unixTime())) + ",";
+        }
+    }
+    store.removeEvent(e.eventIdentifier);
+    return out;
+}
+
+// A row of a table compared with the peer: what it is, the occurrences the store gives the event
+// and those it gives the event a backup record brings back.
+struct Row {
+    std::string what, device, restored;
+};
+
+// The event a backup record of `e` brings back.
+dev::Event restored(dev::Event e) {
+    const fnd::Data record = BackupEvent(e).serializeInfo(nullptr, nullptr);
+    dev::Event back;
+    EXPECT_EQ(BackupEvent(back).deserializeInfo(record), record.size());
+    return back;
+}
+
+// The lines python3 prints running `script` over `input` (given as its first argument).
+std::vector<std::string> peerLines(const std::string& name, const std::string& script, const std::string& input) {
+    const std::string base = fnd::Sandbox::tmp() + "/" + name;
+    std::ofstream(base + ".py") << script;
+    std::ofstream(base + ".in") << input;
+    EXPECT_EQ(std::system(("/usr/bin/python3 " + base + ".py " + base + ".in > " + base + ".out").c_str()), 0);
+    std::ifstream out(base + ".out");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    return lines;
 }
 }  // namespace
 
@@ -123,8 +171,7 @@ TEST_F(DeviceZone, DateutilFindsTheStoresOccurrencesInEveryWrittenRule) {
         rule(RecurrenceFrequency::Yearly, {{1, 2}}), until, weekdays, fortnight,
     };
     auto store = dev::EventStore::create();
-    const std::string in = fnd::Sandbox::tmp() + "/rules.txt", out = fnd::Sandbox::tmp() + "/peer.txt";
-    std::ofstream list(in);
+    std::ostringstream list;
     std::vector<std::string> ours;
     for (const auto& r : rules) {
         const std::string text = written(r, start);
@@ -136,31 +183,17 @@ TEST_F(DeviceZone, DateutilFindsTheStoresOccurrencesInEveryWrittenRule) {
         e.endDate = start.adding(3600);
         e.timeZone = "UTC";
         e.recurrenceRules = {*back};
-        e.calendarIdentifier = store->defaultCalendarForNewEvents()->calendarIdentifier;
-        ASSERT_TRUE(store->saveEvent(e, dev::Span::FutureEvents));
-        std::string line = text + " ";
-        int n = 0;
-        for (const auto& o : store->events(start, utc(2040, 1, 1)))
-            if (o.eventIdentifier == e.eventIdentifier && n++ < 20) line += std::to_string(std::int64_t(o.startDate.unixTime())) + ",";
-        ours.push_back(line);
+        ours.push_back(text + " " + storeOccurrences(*store, e, fnd::TimeZone::utc(), utc(2040, 1, 1), 20));
         list << text << "\n";
-        ASSERT_TRUE(store->removeEvent(e.eventIdentifier));
     }
-    list.close();
-    const std::string script =
+    const std::vector<std::string> peer = peerLines("peer",
         "import sys\nfrom datetime import datetime, timezone\nfrom dateutil.rrule import rrulestr\n"
         "start = datetime(2013, 2, 13, 9, 30, tzinfo=timezone.utc)\n"
         "for text in open(sys.argv[1]).read().split():\n"
         "    r = rrulestr(text, dtstart=start)\n"
-        "    print(text + ' ' + ''.join('%d,' % int(d.timestamp()) for d in list(r[:20])))\n";
-    std::ofstream(fnd::Sandbox::tmp() + "/peer.py") << script;
-    ASSERT_EQ(std::system(("/usr/bin/python3 " + fnd::Sandbox::tmp() + "/peer.py " + in + " > " + out).c_str()), 0);
-    std::ifstream peer(out);
-    for (const auto& line : ours) {
-        std::string theirs;
-        std::getline(peer, theirs);
-        EXPECT_EQ(line, theirs);
-    }
+        "    print(text + ' ' + ''.join('%d,' % int(d.timestamp()) for d in list(r[:20])))\n",
+        list.str());
+    EXPECT_EQ(peer, ours);
 }
 
 // A table of rules the device's model holds, in seven zones, starting in 2024 and in 2044 (and
@@ -253,32 +286,11 @@ TEST_F(DeviceZone, EveryRuleKeepsItsOccurrencesThroughTheTextAndBack) {
     constexpr int kMost = 440;
 
     auto store = dev::EventStore::create();
-    const std::string calendar = store->defaultCalendarForNewEvents()->calendarIdentifier;
-    // The occurrences of a saved event: moments, or for all-day events their days.
-    auto occurrences = [&](dev::Event e, const fnd::TimeZone& zone) {
-        e.eventIdentifier.clear();
-        e.calendarIdentifier = calendar;
-        EXPECT_TRUE(store->saveEvent(e, dev::Span::FutureEvents));
-        std::string out;
-        int n = 0;
-        for (const auto& o : store->events(e.startDate, horizon)) {
-            if (o.eventIdentifier != e.eventIdentifier || n++ >= kMost) continue;
-            if (e.allDay) {
-                const fnd::DateComponents c = fnd::Calendar(zone).components(o.startDate);
-                out += fnd::format("%04d%02d%02d,", {c.year, c.month, c.day});
-            } else {
-                out += std::to_string(std::int64_t(o.startDate.unixTime())) + ",";
-            }
-        }
-        store->removeEvent(e.eventIdentifier);
-        return out;
+    auto occurrences = [&](const dev::Event& e, const fnd::TimeZone& zone) {
+        return storeOccurrences(*store, e, zone, horizon, kMost);
     };
 
-    const std::string in = fnd::Sandbox::tmp() + "/table.txt", out = fnd::Sandbox::tmp() + "/table-peer.txt";
-    std::ofstream list(in);
-    struct Row {
-        std::string what, device, restored;
-    };
+    std::ostringstream list;
     std::vector<Row> rows;
     for (const char* zoneName : zones) {
         moveTo(zoneName);
@@ -293,18 +305,14 @@ TEST_F(DeviceZone, EveryRuleKeepsItsOccurrencesThroughTheTextAndBack) {
                 if (!r.allDay) e.timeZone = zoneName;
                 e.recurrenceRules = {r.make(e.startDate, zone)};
                 const std::string text = BackupEvent(e).valueForKey("recurrenceRule").asString();
-                const fnd::Data record = BackupEvent(e).serializeInfo(nullptr, nullptr);
-                dev::Event back;
-                EXPECT_EQ(BackupEvent(back).deserializeInfo(record), record.size());
                 rows.push_back({fnd::format("%s %d %s: %s", {zoneName, st.y, r.what, text}), occurrences(e, zone),
-                                occurrences(back, zone)});
+                                occurrences(restored(e), zone)});
                 list << zoneName << " " << fnd::format("%04d-%02d-%02d", {st.y, st.m, st.d}) << " " << (r.allDay ? 1 : 0)
                      << " " << text << "\n";
             }
     }
-    list.close();
-    std::ofstream(fnd::Sandbox::tmp() + "/table.py")
-        << "import sys\nfrom datetime import datetime, timezone\nfrom zoneinfo import ZoneInfo\n"
+    std::ostringstream script;
+    script << "import sys\nfrom datetime import datetime, timezone\nfrom zoneinfo import ZoneInfo\n"
            "from itertools import islice\nfrom dateutil.rrule import rrulestr\n"
            "for line in open(sys.argv[1]):\n"
            "    zone, day, allday, text = line.split()\n"
@@ -319,12 +327,66 @@ TEST_F(DeviceZone, EveryRuleKeepsItsOccurrencesThroughTheTextAndBack) {
            "        if o >= horizon: break\n"
            "        out += o.strftime('%Y%m%d,') if allday == '1' else '%d,' % int(o.timestamp())\n"
            "    print(out)\n";
-    ASSERT_EQ(std::system(("/usr/bin/python3 " + fnd::Sandbox::tmp() + "/table.py " + in + " > " + out).c_str()), 0);
-    std::ifstream peer(out);
-    for (const Row& row : rows) {
-        std::string theirs;
-        std::getline(peer, theirs);
-        EXPECT_EQ(row.device, theirs) << row.what << " (the store, then dateutil)";
-        EXPECT_EQ(row.restored, row.device) << row.what << " (restored, then the store)";
+    const std::vector<std::string> peer = peerLines("table", script.str(), list.str());
+    ASSERT_EQ(peer.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].device, peer[i]) << rows[i].what << " (the store, then dateutil)";
+        EXPECT_EQ(rows[i].restored, rows[i].device) << rows[i].what << " (restored, then the store)";
+    }
+}
+
+// An all-day series whose end is a day as rule text gives it (a date, or 00:00Z as backups write
+// it) has an occurrence on that day wherever the device is: a device west of UTC must not read
+// the end as the evening before. The store, the rule a backup writes and the event a restore
+// brings back all give the days python3-dateutil reads in the text.
+TEST_F(DeviceZone, AnAllDaySeriesEndsOnTheDayItsRuleTextNames) {
+    const char* const texts[] = {
+        "FREQ=DAILY;UNTIL=20240110",   "FREQ=DAILY;UNTIL=20240110T000000Z",
+        "FREQ=WEEKLY;UNTIL=20240126",  "FREQ=WEEKLY;UNTIL=20240126T000000Z",
+        // Across the spring change of the zones that have one, ending on a day between occurrences.
+        "FREQ=MONTHLY;UNTIL=20240405", "FREQ=MONTHLY;UNTIL=20240406T000000Z",
+    };
+    const char* const zones[] = {"UTC",           "Asia/Shanghai",       "Europe/London",    "America/New_York",
+                                 "America/Los_Angeles", "Pacific/Honolulu", "Pacific/Auckland"};
+    const fnd::Date horizon = utc(2025, 1, 1);
+    auto store = dev::EventStore::create();
+    std::ostringstream list;
+    std::vector<Row> rows;
+    for (const char* zoneName : zones) {
+        moveTo(zoneName);
+        const fnd::TimeZone zone = *fnd::TimeZone::named(zoneName);
+        for (const char* text : texts) {
+            dev::Event e;
+            e.title = text;
+            e.allDay = true;
+            e.startDate = at(zone, 2024, 1, 5);  // a Friday
+            e.endDate = at(zone, 2024, 1, 5, 23, 59, 59);
+            auto rule = RecurrenceRule::fromRRule(text);
+            ASSERT_TRUE(rule) << text;
+            e.recurrenceRules = {*rule};
+            const std::string backedUp = BackupEvent(e).valueForKey("recurrenceRule").asString();
+            rows.push_back({fnd::format("%s %s, backed up as %s", {zoneName, text, backedUp}),
+                            storeOccurrences(*store, e, zone, horizon, 100), storeOccurrences(*store, restored(e), zone, horizon, 100)});
+            list << text << " " << backedUp << "\n";
+        }
+    }
+    // The text's own days, then the days of the text the backup wrote, each from the server's
+    // start day; a date end goes with a floating start, as RFC 5545 asks.
+    const std::vector<std::string> peer = peerLines(
+        "allday",
+        "import re, sys\nfrom datetime import datetime, timezone\nfrom dateutil.rrule import rrulestr\n"
+        "def days(text):\n"
+        "    start = datetime(2024, 1, 5, tzinfo=timezone.utc if re.search('UNTIL=[0-9T]+Z', text) else None)\n"
+        "    return ''.join(o.strftime('%Y%m%d,') for o in rrulestr(text, dtstart=start))\n"
+        "for line in open(sys.argv[1]):\n"
+        "    text, written = line.split()\n"
+        "    print(days(text) + ' ' + days(written))\n",
+        list.str());
+    ASSERT_EQ(peer.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string theirs = peer[i].substr(0, peer[i].find(' '));
+        EXPECT_EQ(rows[i].device, theirs) << rows[i].what << " (the store, then dateutil)";
+        EXPECT_EQ(peer[i].substr(peer[i].find(' ') + 1), theirs) << rows[i].what << " (the backup's text, then the rule's)";
+        EXPECT_EQ(rows[i].restored, theirs) << rows[i].what << " (restored, then dateutil)";
     }
 }

@@ -2,6 +2,8 @@
 
 #include "Device/AddressBook.h"
 #include "Device/EventStore.h"
+#include "Foundation/Calendar.h"
+#include "Foundation/ISO8601.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/TimeZone.h"
 
@@ -117,6 +119,48 @@ TEST(EventStore, SeriesEndAtTheirEndMomentInEveryZone) {
         EXPECT_EQ(n, c.occurrences) << c.zone << " " << c.rule;
         store->removeEvent(daily.eventIdentifier);
     }
+}
+
+// An all-day series ends with a day: its occurrence on that day is in. The day is the end's own
+// day on the device, except that a UTC midnight (the form rule text gives the end in) is that
+// UTC day in every zone, also west of UTC where it falls on the evening before.
+TEST(EventStore, AllDaySeriesEndOnTheDayTheirEndNames) {
+    EventStore::setAuthorizationStatus(CalendarAuthorizationStatus::Authorized);
+    auto store = EventStore::create();
+    struct Case {
+        const char* zone;
+        const char* end;  // the rule's end, in ISO 8601
+        std::size_t occurrences;  // of a daily series from 5 January
+    } cases[] = {
+        {"America/New_York", "2024-01-07T00:00:00Z", 3},
+        {"America/New_York", "2024-01-07T00:00:00-05:00", 3},
+        {"America/New_York", "2024-01-07T23:59:59-05:00", 3},
+        {"America/New_York", "2024-01-06T18:00:00-05:00", 2},
+        {"Pacific/Honolulu", "2024-01-07T00:00:00Z", 3},
+        {"Asia/Shanghai", "2024-01-07T00:00:00Z", 3},
+        {"Asia/Shanghai", "2024-01-07T00:00:00+08:00", 3},
+        {"Asia/Shanghai", "2024-01-06T23:59:59+08:00", 2},
+    };
+    for (const auto& c : cases) {
+        const fnd::TimeZone zone = *fnd::TimeZone::named(c.zone);
+        fnd::TimeZone::setDefaultTimeZone(zone);
+        fnd::DateComponents day;
+        day.year = 2024, day.month = 1, day.day = 5;
+        Event e;
+        e.title = "x";
+        e.allDay = true;
+        e.startDate = fnd::Calendar(zone).dateFromComponents(day);
+        e.endDate = e.startDate.adding(86399);
+        RecurrenceRule daily;
+        daily.recurrenceEnd = RecurrenceEnd{*fnd::parseISO8601(c.end, zone), 0};
+        e.recurrenceRules = {daily};
+        ASSERT_TRUE(EventStore::addDeviceEvent(e));
+        std::size_t n = 0;
+        for (const auto& o : store->events(e.startDate, e.startDate.adding(86400 * 30))) n += o.eventIdentifier == e.eventIdentifier;
+        EXPECT_EQ(n, c.occurrences) << c.zone << " " << c.end;
+        store->removeEvent(e.eventIdentifier);
+    }
+    fnd::TimeZone::resetToMachineZone();
 }
 
 // Saves without commit wait in their handle, unseen, until a commit writes them together; the
