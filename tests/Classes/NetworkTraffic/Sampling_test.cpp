@@ -30,6 +30,16 @@ protected:
         setNow(when);
         w.recordTrafficAtCurrentLocation(where, later);
     }
+    // A device of its own, in a sandbox of its own below the test's, for case `index` of a table.
+    void freshDeviceIn(const char* zoneName, std::size_t index) {
+        if (home_.empty()) home_ = fnd::Sandbox::root();
+        fnd::Sandbox::setRoot(home_ + "/" + std::to_string(index));
+        zone = zoneName;
+        SetUp();
+    }
+
+private:
+    std::string home_;
 };
 }  // namespace
 
@@ -130,12 +140,9 @@ TEST_F(Sampling, TheRepeatedAutumnHourIsAnHourOfItsOwn) {
         const char* zone;
         int year, month, day, repeated;  // the wall hour shown twice
     } cases[] = {{"America/New_York", 2023, 11, 5, 1}, {"Europe/Berlin", 2023, 10, 29, 2}};
-    const std::string home = fnd::Sandbox::root();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
-        fnd::Sandbox::setRoot(home + "/" + std::to_string(&c - cases));
-        zone = c.zone;
-        SetUp();
+        freshDeviceIn(c.zone, std::size_t(&c - cases));
         const fnd::Date firstStart = at(c.year, c.month, c.day, c.repeated);  // the first occurrence
         const fnd::Date secondStart = firstStart.adding(3600);
         const fnd::Date nextHour = secondStart.adding(3600);
@@ -182,12 +189,9 @@ TEST_F(Sampling, AnHourCutShortByAChangeOfOffsetHoldsOnlyTheSecondsItLasted) {
         {"Australia/Lord_Howe", 2016, {10, 2, 1, 40}, {10, 2, 3, 50},
          {{10, 2, 1, 0, 1200000}, {10, 2, 1, 30, 1800000}, {10, 2, 3, 0, 3000000}}, {{10, 2, 0, 0, 6000000}}},
     };
-    const std::string home = fnd::Sandbox::root();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
-        fnd::Sandbox::setRoot(home + "/" + std::to_string(&c - cases));
-        zone = c.zone;
-        SetUp();
+        freshDeviceIn(c.zone, std::size_t(&c - cases));
         auto when = [&](const Hour& h) { return at(c.year, h.month, h.day, h.hour, h.minute); };
         auto rows = [&](const std::vector<Hour>& hs) {
             std::map<fnd::Date, std::int64_t> m;
