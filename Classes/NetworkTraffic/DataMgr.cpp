@@ -1,8 +1,10 @@
 #include "NetworkTraffic/DataMgr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <optional>
 
 #include "AppShell/Configuration.h"
 #include "AppShell/LocalNotificationSchedule.h"
@@ -216,10 +218,34 @@ constexpr std::size_t kMaxUsageFileBytes = 64u << 20;
 
 bool isBinaryPropertyList(const std::uint8_t* bytes, std::size_t size) { return size >= 6 && std::memcmp(bytes, "bplist", 6) == 0; }
 
+// A binary property list keeps an integer beyond 64 signed bits (up to 2^64 - 1 from writers that
+// count unsigned) as a 16-byte object, which libplist cuts to its low 64 bits: 2^64 - 1 would be
+// read as -1. Such objects become empty data, no number, so a usage of one leaves its day out
+// instead of wrapping into a negative day: the bytes so changed, none when there is no such object.
+std::optional<fnd::Data> withoutWideIntegers(const fnd::Data& bytes) {
+    constexpr std::uint8_t kInteger16 = 0x14, kEmptyData = 0x40;
+    const std::size_t end = bytes.size() - std::min<std::size_t>(bytes.size(), 32);  // the trailer's start
+    std::optional<fnd::Data> out;
+    fnd::plist::forEachBinaryObject(bytes, [&](std::size_t at) {
+        if (bytes[at] != kInteger16 || end - at < 17) return true;
+        // Big-endian two's complement: it fits when the high half is the sign of the low half.
+        const std::uint8_t sign = bytes[at + 9] & 0x80 ? 0xFF : 0x00;
+        bool fits = true;
+        for (std::size_t i = 1; i <= 8; ++i) fits = fits && bytes[at + i] == sign;
+        if (!fits) {
+            if (!out) out = bytes;
+            (*out)[at] = kEmptyData;
+        }
+        return true;
+    });
+    return out;
+}
+
 // The days of a property list already read whole (the binary form).
 std::vector<DataMgr::LegacyDay> daysOf(const fnd::Data& bytes) {
     std::vector<DataMgr::LegacyDay> days;
-    const auto file = fnd::plist::parse(bytes);
+    const std::optional<fnd::Data> narrowed = withoutWideIntegers(bytes);
+    const auto file = fnd::plist::parse(narrowed ? *narrowed : bytes);
     if (!file || !file->isArray()) return days;
     for (const fnd::Value& element : file->asArray()) {
         if (!element.isDictionary()) continue;

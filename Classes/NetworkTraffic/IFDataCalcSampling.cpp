@@ -308,7 +308,9 @@ void IFDataCalc::recordSum(const Row& sample, fnd::Date from, fnd::Date to, int 
         pieces.push_back({b, next(b).since(b), 0, 0});
     } else {
         for (fnd::Date at = from; at < to;) {
-            fnd::Date b = start(at), nb = next(b);
+            // An hour piece ends where the wall hour holding `at` does: an hour's date is not always
+            // one of its own moments (where the clock jumps half an hour within it).
+            fnd::Date b = start(at), nb = daily ? next(b) : util.dateByNextHour(at);
             if (!(nb > at)) nb = at.adding(nominal);  // never a piece of no length
             fnd::Date end = std::min(nb, to);
             pieces.push_back({b, nb.since(b), end.since(at), end.since(from)});

@@ -66,7 +66,18 @@ fnd::Date IFUtil::dateByHour(fnd::Date d) const {
 fnd::Date IFUtil::dateByDay(fnd::Date d) const { return date(d, kUnitYear | kUnitMonth | kUnitDay); }
 fnd::Date IFUtil::dateByMonth(fnd::Date d) const { return date(d, kUnitYear | kUnitMonth); }
 
-fnd::Date IFUtil::dateByNextHour(fnd::Date d) const { return d.adding(3600); }
+// An hour ends at the next full wall-clock hour, which comes early where the zone's standard
+// offset changes by half an hour within it (02:30 becoming 03:00), or an hour after it began where
+// the clock goes back before then (the repeated hour is an hour of its own).
+fnd::Date IFUtil::dateByNextHour(fnd::Date d) const {
+    const fnd::Date elapsed = dateByHour(d).adding(3600);
+    fnd::Calendar cal = calendar();
+    const fnd::DateComponents c = cal.components(d);
+    fnd::DateComponents next = dayOf(c.year, c.month, c.day);
+    next.hour = c.hour + 1;  // hour 24 rolls over into the next day
+    const fnd::Date wall = cal.dateFromComponents(next);
+    return wall > d && wall < elapsed ? wall : elapsed;
+}
 
 // A day's start steps to the other day's start, whatever hour each begins at: where the clock
 // springs forward at midnight a day begins at 01:00 and the next one at 00:00 again, so keeping

@@ -26,9 +26,11 @@ public:
     fnd::Date dateByHour(fnd::Date d) const;
     fnd::Date dateByDay(fnd::Date d) const;
     fnd::Date dateByMonth(fnd::Date d) const;
-    // One hour later (elapsed time); one calendar day or month later or earlier (the wall-clock
-    // time kept, a month added to its last days clamped to the shorter month's end; a day's start
-    // gives the other day's start).
+    // The end of the wall hour the moment lies in: the next full wall-clock hour, at most an hour
+    // after the hour's start (so an hour cut short by a half-hour change of offset ends at the
+    // change, and a repeated hour ends where the clock goes back). One calendar day or month later
+    // or earlier (the wall-clock time kept, a month added to its last days clamped to the shorter
+    // month's end; a day's start gives the other day's start).
     fnd::Date dateByNextHour(fnd::Date d) const;
     fnd::Date dateByNextDay(fnd::Date d) const;
     fnd::Date dateByNextMonth(fnd::Date d) const;

@@ -91,19 +91,22 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// An <integer> as the property-list reader keeps it: 64 bits, values above the signed range
-// wrapping as unsigned ones do.
-std::optional<double> integerText(std::string_view s) {
+// What an <integer>'s text stands for: a whole number of 64 signed bits, one beyond them (a
+// counter kept unsigned reaches 2^64 - 1), which no day can hold and which must not wrap into a
+// negative one, or no number.
+struct IntegerText {
+    enum Kind { Fits, TooWide, NoNumber } kind = NoNumber;
+    double value = 0;
+};
+
+IntegerText integerText(std::string_view s) {
     s = trimmed(s);
     std::int64_t v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec == std::errc::result_out_of_range && !s.empty() && s[0] != '-') {
-        std::uint64_t u = 0;
-        r = std::from_chars(s.data(), s.data() + s.size(), u);
-        v = std::int64_t(u);
-    }
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || s.empty()) return std::nullopt;
-    return double(v);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ptr != s.data() + s.size()) return {};
+    if (r.ec == std::errc::result_out_of_range) return {IntegerText::TooWide};
+    if (r.ec != std::errc()) return {};
+    return {IntegerText::Fits, double(v)};
 }
 
 // A decimal of at most 19 digits whose digits, read as a whole number, are at most 2^53: that
@@ -293,7 +296,7 @@ public:
                 return;
             case Role::Other:
                 if (f.leaf == Leaf::Key) parent->awaitingValue = true, parent->key = Key::Other;
-                else if (f.leaf == Leaf::Integer && !integerText(text)) fail("an integer that is no number");
+                else if (f.leaf == Leaf::Integer && integerText(text).kind == IntegerText::NoNumber) fail("an integer that is no number");
                 else if (f.leaf == Leaf::Real && !realText(text)) fail("a real that is no number");
                 else if (f.leaf == Leaf::Date && !dateText(text)) fail("a date that is no date");
                 return;
@@ -301,10 +304,18 @@ public:
                 if (!(date = dateText(text))) fail("a date that is no date");
                 return;
             case Role::Usage: {
-                std::optional<double> v = f.leaf == Leaf::True    ? 1.0
-                                          : f.leaf == Leaf::False ? 0.0
-                                          : f.leaf == Leaf::Integer ? integerText(text)
-                                                                    : realText(text);
+                std::optional<double> v;
+                if (f.leaf == Leaf::True || f.leaf == Leaf::False) {
+                    v = f.leaf == Leaf::True ? 1.0 : 0.0;
+                } else if (f.leaf == Leaf::Integer) {
+                    const IntegerText i = integerText(text);
+                    if (i.kind == IntegerText::NoNumber) return fail("a usage that is no number");
+                    // A usage beyond 64 bits leaves its day out, as one that is no number does.
+                    if (i.kind == IntegerText::TooWide) usageIsNumber = false;
+                    v = i.value;
+                } else if (f.leaf == Leaf::Real) {
+                    v = realText(text);
+                }
                 if (!v) return fail("a usage that is no number");
                 usage = *v;
                 return;
@@ -531,8 +542,10 @@ private:
         if (!(real ? take("</real>") : take("</integer>"))) return false;
         blanks();
         if (!take("</dict>")) return false;
-        const std::optional<double> v = real ? realText(number) : integerText(number);
-        if (!v) return false;
+        std::optional<double> v;
+        if (real) v = realText(number);
+        else if (const IntegerText i = integerText(number); i.kind == IntegerText::Fits) v = i.value;
+        if (!v) return false;  // the element scan tells a number that does not fit from none
         events_.recordOfLog(*v);
         p_ = p;
         return true;

@@ -185,6 +185,8 @@ bool writeNode(std::string& out, const Value& v, int indent) {
 
 namespace {
 
+constexpr std::size_t kBinaryTrailer = 32;
+
 std::uint64_t bigEndian(const std::uint8_t* p, std::size_t n) {
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
@@ -194,21 +196,11 @@ std::uint64_t bigEndian(const std::uint8_t* p, std::size_t n) {
 // Every text object of a binary property list, checked for a zero unit; false when the object
 // table cannot be walked (libplist would refuse such a file anyway).
 bool binaryTextsHaveNoZero(const Data& b) {
-    constexpr std::size_t kHeader = 8, kTrailer = 32;
-    if (b.size() < kHeader + kTrailer) return false;
-    const std::uint8_t* t = b.data() + b.size() - kTrailer;
-    const std::size_t offsetSize = t[6];
-    const std::uint64_t count = bigEndian(t + 8, 8), table = bigEndian(t + 24, 8);
-    const std::uint64_t tableLimit = b.size() - kTrailer;
-    if (offsetSize < 1 || offsetSize > 8 || table < kHeader || table > tableLimit ||
-        count > (tableLimit - table) / offsetSize)
-        return false;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t at = bigEndian(b.data() + table + i * offsetSize, offsetSize);
-        if (at < kHeader || at >= tableLimit) return false;
-        const std::uint8_t marker = b[std::size_t(at)];
+    const std::size_t tableLimit = b.size() - kBinaryTrailer;
+    return forEachBinaryObject(b, [&](std::size_t at) {
+        const std::uint8_t marker = b[at];
         const unsigned kind = marker >> 4;
-        if (kind != 0x5 && kind != 0x6) continue;  // ASCII and UTF-16 texts (keys are texts too)
+        if (kind != 0x5 && kind != 0x6) return true;  // ASCII and UTF-16 texts (keys are texts too)
         std::uint64_t units = marker & 0x0F, p = at + 1;
         if (units == 0x0F) {  // the count follows as an integer object
             if (p >= tableLimit || (b[std::size_t(p)] & 0xF0) != 0x10 || (b[std::size_t(p)] & 0x0F) > 3) return false;
@@ -222,11 +214,29 @@ bool binaryTextsHaveNoZero(const Data& b) {
         const std::uint8_t* text = b.data() + p;
         for (std::uint64_t u = 0; u < units; ++u)
             if (text[u * unitSize] == 0 && (unitSize == 1 || text[u * unitSize + 1] == 0)) return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 }  // namespace
+
+bool forEachBinaryObject(const Data& b, const std::function<bool(std::size_t offset)>& visit) {
+    constexpr std::size_t kHeader = 8;
+    if (b.size() < kHeader + kBinaryTrailer) return false;
+    const std::uint8_t* t = b.data() + b.size() - kBinaryTrailer;
+    const std::size_t offsetSize = t[6];
+    const std::uint64_t count = bigEndian(t + 8, 8), table = bigEndian(t + 24, 8);
+    const std::uint64_t tableLimit = b.size() - kBinaryTrailer;
+    if (offsetSize < 1 || offsetSize > 8 || table < kHeader || table > tableLimit ||
+        count > (tableLimit - table) / offsetSize)
+        return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t at = bigEndian(b.data() + table + i * offsetSize, offsetSize);
+        if (at < kHeader || at >= tableLimit) return false;
+        if (!visit(std::size_t(at))) return false;
+    }
+    return true;
+}
 
 bool safeToParse(const Data& bytes) {
     if (bytes.empty() || bytes.size() > UINT32_MAX) return false;

@@ -1,5 +1,7 @@
 #pragma once
 // Property lists: XML and binary read, XML written (the settings files are XML on the phone).
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +16,10 @@ std::optional<Value> parse(const Data& bytes);
 // binary input whose object table does not hold together.
 bool safeToParse(const Data& bytes);
 std::optional<Value> readFile(const std::string& path);
+// Calls `visit` with the offset of each object the object table of a binary property list names
+// (each within the bytes before the trailer), in table order; false when the table does not hold
+// together or `visit` answers false.
+bool forEachBinaryObject(const Data& bytes, const std::function<bool(std::size_t offset)>& visit);
 
 // XML form with tab indentation. Dates are written to whole seconds, as the XML format allows.
 // Fails (empty optional) on a null value anywhere, which the format cannot hold.

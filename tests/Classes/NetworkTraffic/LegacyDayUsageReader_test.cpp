@@ -113,3 +113,34 @@ TEST(LegacyDayUsageReader, UsagesAreTheNumbersTheirTextStandsFor) {
         }
     }
 }
+
+// An integer usage beyond 64 signed bits leaves its day out, whichever way it is too wide, and
+// never wraps into a negative day; the days around it, and a file with such an integer under
+// another key, are still taken over.
+TEST(LegacyDayUsageReader, AnIntegerUsageBeyondSixtyFourBitsLeavesOnlyItsDayOut) {
+    const std::string before = day("2023-06-01T00:00:00Z", usage("<integer>1000</integer>"));
+    const std::string after = day("2023-06-03T00:00:00Z", usage("<integer>24</integer>"));
+    const struct {
+        const char* usage;
+        std::vector<std::int64_t> bytes;
+    } cases[] = {
+        {"<integer>9223372036854775808</integer>", {1000, 24}},   // 2^63
+        {"<integer>9500000000000000000</integer>", {1000, 24}},
+        {"<integer>18446744073709551615</integer>", {1000, 24}},  // 2^64 - 1
+        {"<integer>18446744073709551616</integer>", {1000, 24}},  // 2^64
+        {"<integer>-9223372036854775809</integer>", {1000, 24}},  // -2^63 - 1
+        {"<integer> -123456789012345678901234567890 </integer>", {1000, 24}},
+        {"<integer>18446744073709551615</integer></dict><dict><key>usage</key><integer>5</integer>", {1000, 24}},
+        {"<integer>-9000000000000000000</integer>", {1000, -9000000000000000000, 24}},  // wide, but within
+        {"<integer>7</integer><key>count</key><integer>18446744073709551616</integer>", {1000, 7, 24}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.usage);
+        const std::string file = plist(before + day("2023-06-02T00:00:00Z", usage(c.usage)) + after);
+        for (Tokenizer t : {Tokenizer::Plain, Tokenizer::Expat}) {
+            std::vector<std::int64_t> bytes;
+            for (const auto& d : LegacyDayUsageReader::read(file.data(), file.size(), t)) bytes.push_back(d.bytes);
+            EXPECT_EQ(bytes, c.bytes);
+        }
+    }
+}

@@ -30,6 +30,16 @@ protected:
         setNow(when);
         w.recordTrafficAtCurrentLocation(where, later);
     }
+    // A device of its own, in a sandbox of its own below the test's, for case `index` of a table.
+    void freshDeviceIn(const char* zoneName, std::size_t index) {
+        if (home_.empty()) home_ = fnd::Sandbox::root();
+        fnd::Sandbox::setRoot(home_ + "/" + std::to_string(index));
+        zone = zoneName;
+        SetUp();
+    }
+
+private:
+    std::string home_;
 };
 }  // namespace
 
@@ -130,12 +140,9 @@ TEST_F(Sampling, TheRepeatedAutumnHourIsAnHourOfItsOwn) {
         const char* zone;
         int year, month, day, repeated;  // the wall hour shown twice
     } cases[] = {{"America/New_York", 2023, 11, 5, 1}, {"Europe/Berlin", 2023, 10, 29, 2}};
-    const std::string home = fnd::Sandbox::root();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
-        fnd::Sandbox::setRoot(home + "/" + std::to_string(&c - cases));
-        zone = c.zone;
-        SetUp();
+        freshDeviceIn(c.zone, std::size_t(&c - cases));
         const fnd::Date firstStart = at(c.year, c.month, c.day, c.repeated);  // the first occurrence
         const fnd::Date secondStart = firstStart.adding(3600);
         const fnd::Date nextHour = secondStart.adding(3600);
@@ -151,6 +158,56 @@ TEST_F(Sampling, TheRepeatedAutumnHourIsAnHourOfItsOwn) {
                                 {firstStart, 1800}, {secondStart, 3600}, {nextHour, 1800}}));
         EXPECT_EQ(total(daily()), 7200);  // the day as before: one row with every byte
         EXPECT_EQ(daily().size(), 1u);
+    }
+}
+
+// An hour the clock leaves early, where the standard offset moves by half an hour (Caracas
+// 02:30 -> 03:00, Pyongyang 23:30 -> 00:00), holds only the seconds it lasted, and the next hour
+// all of its own; whole-hour spring changes west and east of UTC, and Lord Howe's half-hour one
+// (whose 02:30 hour is dated 01:30 of the old offset), are the controls. 1,000 bytes a second
+// throughout; days and the month as before.
+TEST_F(Sampling, AnHourCutShortByAChangeOfOffsetHoldsOnlyTheSecondsItLasted) {
+    struct Hour {
+        int month, day, hour, minute;  // wall time of the row's date
+        std::int64_t bytes;
+    };
+    struct Case {
+        const char* zone;
+        int year;
+        Hour from, to;  // the two samples (bytes unused)
+        std::vector<Hour> hours, days;
+    } cases[] = {
+        {"America/Caracas", 2016, {5, 1, 1, 40}, {5, 1, 3, 50},
+         {{5, 1, 1, 0, 1200000}, {5, 1, 2, 0, 1800000}, {5, 1, 3, 0, 3000000}}, {{5, 1, 0, 0, 6000000}}},
+        {"Asia/Pyongyang", 2018, {5, 4, 22, 40}, {5, 5, 0, 50},
+         {{5, 4, 22, 0, 1200000}, {5, 4, 23, 0, 1800000}, {5, 5, 0, 0, 3000000}},
+         {{5, 4, 0, 0, 3000000}, {5, 5, 0, 0, 3000000}}},
+        {"America/New_York", 2016, {3, 13, 1, 40}, {3, 13, 3, 50},
+         {{3, 13, 1, 0, 1200000}, {3, 13, 3, 0, 3000000}}, {{3, 13, 0, 0, 4200000}}},
+        {"Europe/Berlin", 2016, {3, 27, 1, 40}, {3, 27, 3, 50},
+         {{3, 27, 1, 0, 1200000}, {3, 27, 3, 0, 3000000}}, {{3, 27, 0, 0, 4200000}}},
+        {"Australia/Lord_Howe", 2016, {10, 2, 1, 40}, {10, 2, 3, 50},
+         {{10, 2, 1, 0, 1200000}, {10, 2, 1, 30, 1800000}, {10, 2, 3, 0, 3000000}}, {{10, 2, 0, 0, 6000000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        freshDeviceIn(c.zone, std::size_t(&c - cases));
+        auto when = [&](const Hour& h) { return at(c.year, h.month, h.day, h.hour, h.minute); };
+        auto rows = [&](const std::vector<Hour>& hs) {
+            std::map<fnd::Date, std::int64_t> m;
+            for (const Hour& h : hs) m[when(h)] = h.bytes;
+            return m;
+        };
+        const fnd::Date from = when(c.from), to = when(c.to);
+        bootAtDate(from.adding(-86400));
+        setCounters("ww0", 1000, 0);
+        auto w = worker();
+        sampleAt(*w, from);
+        setCounters("ww0", 1000 + std::uint64_t(to.since(from)) * 1000, 0);
+        sampleAt(*w, to);
+        EXPECT_EQ(hourly(), rows(c.hours));
+        EXPECT_EQ(daily(), rows(c.days));
+        EXPECT_EQ(w->trafficUsageThisMonth(0), std::int64_t(to.since(from)) * 1000);
     }
 }
 
