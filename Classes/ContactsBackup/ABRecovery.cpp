@@ -29,9 +29,9 @@ std::size_t findMarkLine(std::string_view text, std::string_view mark, std::size
             while (after < text.size() && blank(text[after])) ++after;
             if (after == text.size() || lineEnd(text[after])) return at;
         }
-        const std::size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) break;
-        line = end + 1;
+        const auto end = std::find_if(text.begin() + std::ptrdiff_t(at), text.end(), lineEnd);
+        if (end == text.end()) break;
+        line = std::size_t(end - text.begin()) + 1;
     }
     return std::string_view::npos;
 }

@@ -89,6 +89,14 @@ std::string_view telParameter(const std::string& label) {
     return "OTHER";
 }
 
+// The first `a` or `b` at or after `from`, or the text's size. (find_first_of calls memchr on its
+// set for every byte, which showed in the restore's profile.)
+std::size_t firstOf(std::string_view text, std::size_t from, char a, char b) {
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] == a || text[i] == b) return i;
+    return text.size();
+}
+
 bool startsWithProperty(std::string_view line, std::string_view name) {
     return line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
            (line[name.size()] == ':' || line[name.size()] == ';');
@@ -104,11 +112,11 @@ std::optional<std::string> singleValue(std::string_view line, VCardEscapes escap
 // The line with its property name as the dictionary knows it: a group ("item2.TEL") dropped and
 // the name in capitals ("Note" is NOTE); parameters and value as they stand.
 std::string normalisedLine(std::string_view line) {
-    const auto nameEnd = line.find_first_of(";:");
+    const auto nameEnd = firstOf(line, 0, ';', ':');
     std::string_view name = line.substr(0, nameEnd);
     if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
     std::string out = fnd::text::toUpper(name);
-    if (nameEnd != std::string_view::npos) out += line.substr(nameEnd);
+    out += line.substr(nameEnd);
     return out;
 }
 
@@ -278,7 +286,7 @@ bool VCardFormatter::purgeAddressBook() {
 namespace {
 // A line's property name without its group, and what follows the name.
 std::pair<std::string_view, std::string_view> nameAndRest(std::string_view line) {
-    const auto nameEnd = std::min(line.find_first_of(";:"), line.size());
+    const auto nameEnd = firstOf(line, 0, ';', ':');
     std::string_view name = line.substr(0, nameEnd);
     if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
     return {name, line.substr(nameEnd)};
@@ -320,8 +328,8 @@ std::vector<std::string> VCardFormatter::vCardLines(std::string_view text) {
     // The text between line ends goes into the line at once; only the ends are looked at.
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", i);
-        if (end == std::string_view::npos) {
+        const std::size_t end = firstOf(text, i, '\r', '\n');
+        if (end == text.size()) {
             line.append(text.substr(i));
             break;
         }
@@ -361,7 +369,7 @@ VCardDictionary VCardFormatter::vCardStringToDictionary(std::string_view card) c
         std::string line = normalisedLine(raw);
         if (!isHeadLine(line)) dict.setHasContent();
         for (const Rule& r : kRules)
-            if (startsWithProperty(line, r.prefix)) {
+            if (line[0] == r.prefix[0] && startsWithProperty(line, r.prefix)) {
                 if (r.list) dict.add(r.key, std::move(line));
                 else dict.setSingle(r.key, std::move(line));
                 break;
