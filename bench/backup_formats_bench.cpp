@@ -1,14 +1,20 @@
 // The backup formats beside their peers, on the same data:
 // - 10,000 contacts written as vCards and read back, beside python3-vobject reading and writing
 //   the same cards (one run of the script, timed inside it);
-// - a restore of 1,000 and of 10,000 cards into an empty address book (compare the two);
+// - a restore of 1,000, 3,000 and 10,000 cards into an empty address book and of 3,000 and
+//   10,000 onto the book that holds the same contacts, each beside reading the same cards into
+//   persons (the counters "x_read" and "x_read_cpu" are the restore's time over the reading's,
+//   paired in each iteration);
 // - 5,000 events written as a calendar payload and restored into an empty store, beside libical
 //   writing and parsing the same events as iCalendar; and the payload restored onto the device it
 //   came from, where every event is found already.
 #include <benchmark/benchmark.h>
 #include <libical/ical.h>
+#include <time.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -56,16 +62,21 @@ const std::string& cards(int n) {
     return text;
 }
 
+// Every card of the text read into a person, as the restore reads it; the number of phones read.
+std::size_t readCards(const std::string& text) {
+    const VCardFormatter formatter;
+    std::size_t phones = 0;
+    for (std::size_t at = 0, end; (end = text.find("END:VCARD", at)) != std::string::npos; at = end + 9)
+        phones += formatter.formateABRecordFromVcardString(std::string_view(text).substr(at, end - at)).phones.count();
+    return phones;
+}
+
 void BM_VCardWriteAndRead10000(benchmark::State& state) {
     const std::vector<dev::Person> book = people(10000);
-    const VCardFormatter formatter;
     for (auto _ : state) {
         std::string text;
         for (const auto& p : book) text += VCardFormatter::formateVcardFromABRecordRef(p);
-        std::size_t fields = 0;
-        for (std::size_t at = 0, end; (end = text.find("END:VCARD", at)) != std::string::npos; at = end + 9)
-            fields += formatter.formateABRecordFromVcardString(std::string_view(text).substr(at, end - at)).phones.count();
-        benchmark::DoNotOptimize(fields);
+        benchmark::DoNotOptimize(readCards(text));
     }
 }
 BENCHMARK(BM_VCardWriteAndRead10000)->Unit(benchmark::kMillisecond);
@@ -89,18 +100,75 @@ void BM_VobjectWriteAndRead10000(benchmark::State& state) {
 }
 BENCHMARK(BM_VobjectWriteAndRead10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ContactsRestore(benchmark::State& state) {
+void BM_ContactsRead(benchmark::State& state) {
     const std::string& text = cards(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshSandbox();
-        dev::AddressBook::create()->personCount();  // the device's empty book, as a phone has one
-        state.ResumeTiming();
-        ABRecoveryResult r = ABRecovery().ABRecoveryFromDataString(text, nullptr);
-        if (r.added != state.range(0)) state.SkipWithError("cards were not added");
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(readCards(text));
 }
-BENCHMARK(BM_ContactsRestore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactsRead)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The wall time and this thread's processor time of some work, in seconds.
+struct Spent {
+    double wall = 0, cpu = 0;
+    Spent& operator+=(const Spent& o) {
+        wall += o.wall, cpu += o.cpu;
+        return *this;
+    }
+};
+
+double threadSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+Spent spentOn(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadSeconds();
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), threadSeconds() - cpuStart};
+}
+
+// A restore timed beside a reading of the same cards in the same iteration; `expected` checks
+// the result, `prepare` (untimed) sets up the book before each restore. The counters are the
+// restore's time over the reading's: "x_read" in wall time, "x_read_cpu" in this thread's
+// processor time (steadier on a busy machine; the restore saves on this thread).
+void restoreBesideRead(benchmark::State& state, const std::function<void()>& prepare,
+                       const std::function<bool(const ABRecoveryResult&)>& expected) {
+    const std::string& text = cards(int(state.range(0)));
+    Spent restoring, reading;
+    for (auto _ : state) {
+        prepare();
+        ABRecoveryResult r;
+        const Spent restore = spentOn([&] { r = ABRecovery().ABRecoveryFromDataString(text, nullptr); });
+        if (!expected(r)) state.SkipWithError("the restore did not give the expected counts");
+        state.SetIterationTime(restore.wall);
+        restoring += restore;
+        reading += spentOn([&] { benchmark::DoNotOptimize(readCards(text)); });
+    }
+    state.counters["x_read"] = reading.wall > 0 ? restoring.wall / reading.wall : 0;
+    state.counters["x_read_cpu"] = reading.cpu > 0 ? restoring.cpu / reading.cpu : 0;
+}
+
+void BM_ContactsRestore(benchmark::State& state) {
+    const int n = int(state.range(0));
+    restoreBesideRead(
+        state,
+        [] {
+            freshSandbox();
+            dev::AddressBook::create()->personCount();  // the device's empty book, as a phone has one
+        },
+        [n](const ABRecoveryResult& r) { return r.added == n; });
+}
+BENCHMARK(BM_ContactsRestore)->Arg(1000)->Arg(3000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The backup restored onto the book it was made from: every card finds its contact unchanged.
+void BM_ContactsRestoreOnto(benchmark::State& state) {
+    const int n = int(state.range(0));
+    freshSandbox();
+    ABRecovery().ABRecoveryFromDataString(cards(n), nullptr);
+    restoreBesideRead(state, [] {}, [n](const ABRecoveryResult& r) { return r.unchanged == n; });
+}
+BENCHMARK(BM_ContactsRestoreOnto)->Arg(3000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 5,000 events in two calendars: every tenth repeats weekly, every seventh is all-day.
 std::vector<dev::Event> events() {

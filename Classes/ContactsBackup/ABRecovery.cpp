@@ -13,18 +13,25 @@ constexpr std::string_view kCardEnd = "END:VCARD";
 constexpr std::string_view kCardBegin = "BEGIN:VCARD";
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
+bool lineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// Where `mark` (any case) stands alone on a line from `from` on, or npos.
+// Where `mark` (any case) stands alone on a line (blanks around it allowed) from `from` on, or
+// npos. Only a line's first byte that is not a blank can begin a mark, so the text is walked once.
 std::size_t findMarkLine(std::string_view text, std::string_view mark, std::size_t from) {
-    for (std::size_t at = from; at + mark.size() <= text.size(); ++at) {
-        if (!fnd::text::equalsIgnoringCase(text.substr(at, mark.size()), mark)) continue;
-        std::size_t before = at;
-        while (before > 0 && blank(text[before - 1])) --before;
-        std::size_t after = at + mark.size();
-        while (after < text.size() && blank(text[after])) ++after;
-        if ((before == 0 || text[before - 1] == '\n' || text[before - 1] == '\r') &&
-            (after == text.size() || text[after] == '\r' || text[after] == '\n'))
-            return at;
+    std::size_t line = std::min(from, text.size());
+    while (line > 0 && !lineEnd(text[line - 1])) --line;
+    while (line < text.size()) {
+        std::size_t at = line;
+        while (at < text.size() && blank(text[at])) ++at;
+        if (at >= from && at + mark.size() <= text.size() && (text[at] | 0x20) == (mark[0] | 0x20) &&
+            fnd::text::equalsIgnoringCase(text.substr(at, mark.size()), mark)) {
+            std::size_t after = at + mark.size();
+            while (after < text.size() && blank(text[after])) ++after;
+            if (after == text.size() || lineEnd(text[after])) return at;
+        }
+        const auto end = std::find_if(text.begin() + std::ptrdiff_t(at), text.end(), lineEnd);
+        if (end == text.end()) break;
+        line = std::size_t(end - text.begin()) + 1;
     }
     return std::string_view::npos;
 }
@@ -43,15 +50,6 @@ std::vector<std::string_view> pieces(std::string_view text) {
 // than an empty card; what follows the last card is none.
 bool isCard(std::string_view piece) {
     return piece.size() > kEmptyCardLength || findMarkLine(piece, kCardBegin, 0) != std::string_view::npos;
-}
-
-// A card with no line besides its head and version gives no contact.
-bool isEmptyCard(std::string_view piece) {
-    for (const std::string& line : VCardFormatter::vCardLines(piece)) {
-        const std::string upper = fnd::text::toUpper(line);
-        if (upper != kCardBegin && upper.rfind("VERSION:", 0) != 0) return false;
-    }
-    return true;
 }
 }  // namespace
 
@@ -93,8 +91,10 @@ ABRecoveryResult ABRecovery::ABRecoveryFromDataString(std::string_view text, ABR
     std::int32_t cardIndex = 0;
     for (std::size_t k = 0; k < cards.size(); ++k) {
         if (isCard(cards[k])) {
+            // Every card is read once; a card with no line besides its head gives no contact.
             // Every card counts once: one that is skipped counts as failed.
-            switch (book && !isEmptyCard(cards[k]) ? ABRecoveryFromVcard(cards[k], *book) : kFailed) {
+            const VCardDictionary card = formatter_.vCardStringToDictionary(cards[k]);
+            switch (book && card.hasContent() ? ABRecoveryFromVcard(card, *book) : kFailed) {
             case kMerged: ++r.merged, ++unsavedMerged; break;
             case kAdded: ++r.added, ++unsavedAdded; break;
             case kUnchanged: ++r.unchanged; break;
@@ -119,18 +119,25 @@ ABRecoveryResult ABRecovery::ABRecoveryFromDataString(std::string_view text, ABR
 }
 
 ABRecovery::Code ABRecovery::ABRecoveryFromVcard(std::string_view card, dev::AddressBook& book) {
+    return ABRecoveryFromVcard(formatter_.vCardStringToDictionary(card), book);
+}
+
+ABRecovery::Code ABRecovery::ABRecoveryFromVcard(const VCardDictionary& card, dev::AddressBook& book) {
     const dev::RecordID id = ABSearchFromVcard(card, book);
     if (id > 0) {
         std::optional<dev::Person> person = book.personWithRecordId(id);
         if (!person) return kMissing;
-        std::optional<dev::Person> merged = ABMergeRecord(std::move(*person), card);
-        if (!merged) return kUnchanged;
-        return book.updatePerson(*merged) ? kMerged : kFailed;
+        if (!formatter_.mergeAddressBook(*person, card)) return kUnchanged;
+        return book.updatePerson(*person) ? kMerged : kFailed;
     }
-    return book.addPerson(ABNewRecord(card)) == dev::kRecordInvalidID ? kFailed : kAdded;
+    return book.addPerson(formatter_.formateABRecordFromVcardString(card)) == dev::kRecordInvalidID ? kFailed : kAdded;
 }
 
 dev::RecordID ABRecovery::ABSearchFromVcard(std::string_view card, dev::AddressBook& book) {
+    return ABSearchFromVcard(formatter_.vCardStringToDictionary(card), book);
+}
+
+dev::RecordID ABRecovery::ABSearchFromVcard(const VCardDictionary& card, dev::AddressBook& book) {
     const std::string key = formatter_.getAddressBookNameKeyFromVcardString(card);
     auto [from, to] = index_.equal_range(key);
     for (auto it = from; it != to; ++it) {

@@ -43,10 +43,12 @@ public:
 
     ABRecoveryResult ABRecoveryFromFile(const std::string& path, ABRecoveryDelegate* delegate);
     ABRecoveryResult ABRecoveryFromDataString(std::string_view text, ABRecoveryDelegate* delegate);
-    // One card into the book, which the caller saves.
+    // One card into the book, which the caller saves (the card as text, or read once).
     Code ABRecoveryFromVcard(std::string_view card, dev::AddressBook& book);
+    Code ABRecoveryFromVcard(const VCardDictionary& card, dev::AddressBook& book);
     // The matched contact's record id (taken out of the index), or -1.
     dev::RecordID ABSearchFromVcard(std::string_view card, dev::AddressBook& book);
+    dev::RecordID ABSearchFromVcard(const VCardDictionary& card, dev::AddressBook& book);
     // The person with the card merged in when that changed it.
     std::optional<dev::Person> ABMergeRecord(dev::Person person, std::string_view card);
     dev::Person ABNewRecord(std::string_view card);

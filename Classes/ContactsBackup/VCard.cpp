@@ -48,6 +48,15 @@ std::string parameter(const VCardLabel& label, std::string_view key) {
     return {};
 }
 
+// The set to read a card's CHARSET in. Phones and mail programs that say Shift_JIS write the
+// Windows form of it, whose single byte 0x5C is the backslash (the escape of the card's syntax)
+// and 0x7E the tilde; the strict set reads them as the yen sign and the overline.
+std::string textCharset(const std::string& declared) {
+    for (const char* name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "MS_KANJI", "CSSHIFTJIS", "X-SJIS"})
+        if (fnd::text::equalsIgnoringCase(declared, name)) return "CP932";
+    return declared;
+}
+
 std::string quotedPrintableBytes(std::string_view text) {
     std::string joined = VCard::removeSoftLineBreaks(text);
     // A soft break at the very end of the value, its line end already gone (the next line was empty).
@@ -137,16 +146,18 @@ std::string VCard::utf8Decode(std::string_view text) {
     return fnd::text::isValidUtf8(bytes) ? bytes : "unknown";
 }
 
-std::string VCard::decodedValue(std::string_view text, const VCardLabel& label) {
+std::optional<std::string> VCard::decodedText(std::string_view text, const VCardLabel& label) {
     const bool quoted = isQuatedPrintable(label);
-    std::string bytes = quoted ? quotedPrintableBytes(text) : std::string(text);
+    std::string bytes = quoted ? quotedPrintableBytes(text) : removeSoftLineBreaks(text);
     const std::string charset = parameter(label, "CHARSET");
-    if (!charset.empty() && !fnd::text::equalsIgnoringCase(charset, "UTF-8") && !fnd::text::isAscii(bytes)) {
-        if (auto converted = fnd::text::toUtf8FromCharset(bytes, charset)) return *converted;
-        return "unknown";
-    }
-    if (quoted && !fnd::text::isValidUtf8(bytes)) return "unknown";
+    if (!charset.empty() && !fnd::text::equalsIgnoringCase(charset, "UTF-8") && !fnd::text::isAscii(bytes))
+        return fnd::text::toUtf8FromCharset(bytes, textCharset(charset));
+    if (quoted && !fnd::text::isValidUtf8(bytes)) return std::nullopt;
     return bytes;
+}
+
+std::string VCard::decodedValue(std::string_view text, const VCardLabel& label) {
+    return decodedText(text, label).value_or("unknown");
 }
 
 bool VCard::isQuatedPrintable(const VCardLabel& label) {

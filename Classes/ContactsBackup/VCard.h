@@ -28,9 +28,12 @@ public:
     // "=XX" turned into its byte (an "=" without two hexadecimal digits stays as it is), the bytes
     // read as UTF-8; "unknown" when they are not UTF-8.
     static std::string utf8Decode(std::string_view text);
-    // A value of a line with this label as text: quoted-printable decoded when the label says so,
-    // then read in the label's CHARSET when that is another set than UTF-8 (Shift_JIS, GBK,
-    // windows-1252, ...); "unknown" when the bytes are not valid in their set.
+    // A value of a line with this label as text: soft line breaks removed, quoted-printable
+    // decoded when the label says so, then read in the label's CHARSET when that is another set
+    // than UTF-8 (Shift_JIS, Big5, GBK, windows-1252, ...); nothing when the bytes are not valid
+    // in their set.
+    static std::optional<std::string> decodedText(std::string_view text, const VCardLabel& label);
+    // The same, "unknown" when the bytes are not valid in their set.
     static std::string decodedValue(std::string_view text, const VCardLabel& label);
     // The label carries ENCODING=QUOTED-PRINTABLE, or the bare QUOTED-PRINTABLE of vCard 2.1 (any case).
     static bool isQuatedPrintable(const VCardLabel& label);

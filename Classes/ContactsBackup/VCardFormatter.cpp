@@ -89,29 +89,34 @@ std::string_view telParameter(const std::string& label) {
     return "OTHER";
 }
 
+// The first `a` or `b` at or after `from`, or the text's size. (find_first_of calls memchr on its
+// set for every byte, which showed in the restore's profile.)
+std::size_t firstOf(std::string_view text, std::size_t from, char a, char b) {
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] == a || text[i] == b) return i;
+    return text.size();
+}
+
 bool startsWithProperty(std::string_view line, std::string_view name) {
     return line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
            (line[name.size()] == ':' || line[name.size()] == ';');
 }
 
-// A value of the item's line as text (quoted-printable and character set as its label says).
-std::string decoded(const std::string& s, const VCardItem& item) { return VCard::decodedValue(s, *item.label); }
-
-// The single value of a line parsed without force, decoded; nothing when it has components.
-std::optional<std::string> singleValue(std::string_view line) {
-    const VCardItem item = VCardItem::itemWithString(line);
+// The single value of a line parsed without force; nothing when it has components.
+std::optional<std::string> singleValue(std::string_view line, VCardEscapes escapes) {
+    VCardItem item = VCardItem::itemWithString(line, false, escapes);
     if (!item.value || !item.value->value) return std::nullopt;
-    return decoded(*item.value->value, item);
+    return std::move(*item.value->value);
 }
 
 // The line with its property name as the dictionary knows it: a group ("item2.TEL") dropped and
 // the name in capitals ("Note" is NOTE); parameters and value as they stand.
 std::string normalisedLine(std::string_view line) {
-    const auto nameEnd = line.find_first_of(";:");
+    const auto nameEnd = firstOf(line, 0, ';', ':');
     std::string_view name = line.substr(0, nameEnd);
     if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
     std::string out = fnd::text::toUpper(name);
-    if (nameEnd != std::string_view::npos) out += line.substr(nameEnd);
+    out += line.substr(nameEnd);
     return out;
 }
 
@@ -125,13 +130,13 @@ std::string nameKey(std::string first, std::string middle, std::string last) {
 }
 
 // The address value of an ADR line's components 3 to 7 (street, city, state, ZIP, country).
-dev::AddressValue addressOf(const std::vector<std::string>& components, const VCardItem& item) {
+dev::AddressValue addressOf(const std::vector<std::string>& components) {
     static const char* const kKeys[] = {dev::kPersonAddressStreetKey, dev::kPersonAddressCityKey,
                                         dev::kPersonAddressStateKey, dev::kPersonAddressZIPKey,
                                         dev::kPersonAddressCountryKey};
     dev::AddressValue a;
     for (std::size_t i = 0; i < 5; ++i)
-        if (i + 2 < components.size() && !components[i + 2].empty()) a[kKeys[i]] = decoded(components[i + 2], item);
+        if (i + 2 < components.size() && !components[i + 2].empty()) a[kKeys[i]] = components[i + 2];
     return a;
 }
 
@@ -148,7 +153,28 @@ std::string addressKey(const dev::AddressValue& a) {
 
 const std::string* VCardDictionary::single(std::string_view key) const {
     auto it = singles_.find(key);
-    return it == singles_.end() ? nullptr : &it->second;
+    return it == singles_.end() ? nullptr : &it->second.back();
+}
+
+const std::string* VCardDictionary::first(std::string_view key) const {
+    auto it = singles_.find(key);
+    return it == singles_.end() ? nullptr : &it->second.front();
+}
+
+void VCardDictionary::setSingle(std::string_view key, std::string line) {
+    auto it = singles_.find(key);
+    if (it == singles_.end()) it = singles_.emplace(std::string(key), std::vector<std::string>()).first;
+    it->second.push_back(std::move(line));
+}
+
+VCardEscapes VCardDictionary::escapes() const {
+    const std::string* version = single("VERSION:");
+    if (!version) return VCardEscapes::Version21;
+    const std::string_view number = trimView(std::string_view(*version).substr(version->find(':') + 1));
+    int major = 0;
+    for (std::size_t i = 0; i < number.size() && number[i] >= '0' && number[i] <= '9' && major < 100; ++i)
+        major = major * 10 + (number[i] - '0');
+    return major >= 3 ? VCardEscapes::Version3 : VCardEscapes::Version21;
 }
 
 const std::vector<std::string>& VCardDictionary::list(std::string_view key) const {
@@ -257,6 +283,23 @@ bool VCardFormatter::purgeAddressBook() {
 
 // ---- reading
 
+namespace {
+// A line's property name without its group, and what follows the name.
+std::pair<std::string_view, std::string_view> nameAndRest(std::string_view line) {
+    const auto nameEnd = firstOf(line, 0, ';', ':');
+    std::string_view name = line.substr(0, nameEnd);
+    if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+    return {name, line.substr(nameEnd)};
+}
+
+// BEGIN:VCARD or a VERSION line: the head of a card, which alone makes no contact.
+bool isHeadLine(std::string_view line) {
+    const auto [name, rest] = nameAndRest(line);
+    return (fnd::text::equalsIgnoringCase(name, "BEGIN") && fnd::text::equalsIgnoringCase(rest, ":VCARD")) ||
+           (fnd::text::equalsIgnoringCase(name, "VERSION") && !rest.empty() && rest[0] == ':');
+}
+}  // namespace
+
 std::vector<std::string> VCardFormatter::vCardLines(std::string_view text) {
     std::vector<std::string> lines;
     std::string line;
@@ -265,9 +308,10 @@ std::vector<std::string> VCardFormatter::vCardLines(std::string_view text) {
         const std::string_view trimmed = trimView(line);
         if (!trimmed.empty()) {
             lines.emplace_back(trimmed);
-            const std::string name = normalisedLine(trimmed);
-            if (name == "BEGIN:VCARD") version3 = false;
-            if (name.rfind("VERSION:", 0) == 0) version3 = trimView(name.substr(8)) != "2.1";
+            const auto [name, rest] = nameAndRest(trimmed);
+            if (fnd::text::equalsIgnoringCase(name, "BEGIN") && rest == ":VCARD") version3 = false;
+            if (fnd::text::equalsIgnoringCase(name, "VERSION") && !rest.empty() && rest[0] == ':')
+                version3 = trimView(rest.substr(1)) != "2.1";
         }
         line.clear();
     };
@@ -281,23 +325,26 @@ std::vector<std::string> VCardFormatter::vCardLines(std::string_view text) {
         const VCardLabel label = VCardLabel::labelWithString(std::string_view(line).substr(0, end));
         return VCard::isQuatedPrintable(label) || (!version3 && !VCard::isBinary(label));
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            line += c;
-            continue;
+    // The text between line ends goes into the line at once; only the ends are looked at.
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t end = firstOf(text, i, '\r', '\n');
+        if (end == text.size()) {
+            line.append(text.substr(i));
+            break;
         }
-        const std::size_t next = i + (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1);
+        line.append(text.substr(i, end - i));
+        const std::size_t next = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
         if (softBreak()) {  // the value goes on; "=\r\n" stays in the line for the decoder
-            line.append(text.substr(i, next - i));
+            line.append(text.substr(end, next - end));
         } else if (next < text.size() && (text[next] == ' ' || text[next] == '\t') && !trimView(line).empty()) {
             // A folded line: the line end and the one blank after it are not part of the value.
-            i = next;
+            i = next + 1;
             continue;
         } else {
             emit();
         }
-        i = next - 1;
+        i = next;
     }
     emit();
     return lines;
@@ -320,8 +367,9 @@ VCardDictionary VCardFormatter::vCardStringToDictionary(std::string_view card) c
     VCardDictionary dict;
     for (const std::string& raw : vCardLines(card)) {
         std::string line = normalisedLine(raw);
+        if (!isHeadLine(line)) dict.setHasContent();
         for (const Rule& r : kRules)
-            if (startsWithProperty(line, r.prefix)) {
+            if (line[0] == r.prefix[0] && startsWithProperty(line, r.prefix)) {
                 if (r.list) dict.add(r.key, std::move(line));
                 else dict.setSingle(r.key, std::move(line));
                 break;
@@ -357,15 +405,17 @@ std::string VCardFormatter::PhoneNumberFormat(std::string_view text) {
 // ---- building
 
 dev::Person VCardFormatter::formateABRecordFromVcardString(std::string_view card) const {
+    return formateABRecordFromVcardString(vCardStringToDictionary(card));
+}
+
+dev::Person VCardFormatter::formateABRecordFromVcardString(const VCardDictionary& dict) const {
     dev::Person p;
-    const VCardDictionary dict = vCardStringToDictionary(card);
+    const VCardEscapes escapes = dict.escapes();
     if (const std::string* n = dict.single("N:")) {
-        const VCardItem item = VCardItem::itemWithString(*n);
+        VCardItem item = VCardItem::itemWithString(*n, false, escapes);
         if (item.value && item.value->values.size() >= 2) {
-            std::vector<std::string> c = item.value->values;
+            std::vector<std::string>& c = item.value->values;
             c.resize(5);
-            for (auto& part : c)
-                if (!part.empty()) part = decoded(part, item);
             if (!c[1].empty() && !c[2].empty() && Helper::isAllUTF8ChineseWithString(c[0] + c[1] + c[2])) {
                 c[1] = c[2] + c[1];
                 c[2].clear();
@@ -373,61 +423,66 @@ dev::Person VCardFormatter::formateABRecordFromVcardString(std::string_view card
             p.lastName = c[0], p.firstName = c[1], p.middleName = c[2], p.prefix = c[3], p.suffix = c[4];
         }
     }
-    if (const std::string* note = dict.single("NOTE:")) p.note = singleValue(*note).value_or(std::string());
+    if (const std::string* note = dict.single("NOTE:")) p.note = singleValue(*note, escapes).value_or(std::string());
     parseDate(dict.list("DATE:"), p);
     if (const std::string* org = dict.single("ORG:")) {
-        const VCardItem item = VCardItem::itemWithString(*org);
+        const VCardItem item = VCardItem::itemWithString(*org, false, escapes);
         if (item.value && item.value->value) {
-            p.organization = decoded(*item.value->value, item);
+            p.organization = *item.value->value;
         } else if (item.value) {
             const auto& c = item.value->values;
-            if (!c[0].empty()) p.organization = decoded(c[0], item);
-            if (c.size() > 1 && !c[1].empty()) p.department = decoded(c[1], item);
+            if (!c[0].empty()) p.organization = c[0];
+            if (c.size() > 1 && !c[1].empty()) p.department = c[1];
         }
     }
-    if (const auto& titles = dict.list("TITLE:"); !titles.empty()) p.jobTitle = singleValue(titles.front()).value_or(std::string());
-    if (const std::string* nick = dict.single("NICKNAME:")) p.nickname = singleValue(*nick).value_or(std::string());
-    parseTel(dict.list("TEL:"), p);
-    parseAddr(dict.list("ADR:"), p);
-    parseUrl(dict.list("URL:"), p);
-    parseMail(dict.list("EMAIL:"), p);
+    if (const auto& titles = dict.list("TITLE:"); !titles.empty())
+        p.jobTitle = singleValue(titles.front(), escapes).value_or(std::string());
+    if (const std::string* nick = dict.single("NICKNAME:")) p.nickname = singleValue(*nick, escapes).value_or(std::string());
+    parseTel(dict.list("TEL:"), p, escapes);
+    parseAddr(dict.list("ADR:"), p, escapes);
+    parseUrl(dict.list("URL:"), p, escapes);
+    parseMail(dict.list("EMAIL:"), p, escapes);
     return p;
 }
 
-void VCardFormatter::parseTel(const std::vector<std::string>& lines, dev::Person& person) const {
+void VCardFormatter::parseTel(const std::vector<std::string>& lines, dev::Person& person, VCardEscapes escapes) const {
     dev::MultiValue phones;
     for (const auto& line : lines) {
-        const VCardItem item = VCardItem::itemWithString(line, true);
+        const VCardItem item = VCardItem::itemWithString(line, true, escapes);
         if (!item.value || !item.value->value || item.value->value->empty()) continue;
-        phones.addValue(decoded(*item.value->value, item), VCard::telLabelCategory(*item.label));
+        phones.addValue(*item.value->value, VCard::telLabelCategory(*item.label));
     }
     person.phones = phones;
 }
 
-void VCardFormatter::parseAddr(const std::vector<std::string>& lines, dev::Person& person) const {
+void VCardFormatter::parseAddr(const std::vector<std::string>& lines, dev::Person& person, VCardEscapes escapes) const {
     dev::AddressMultiValue addresses;
     for (const auto& line : lines) {
-        const VCardItem item = VCardItem::itemWithString(line);
+        const VCardItem item = VCardItem::itemWithString(line, false, escapes);
         if (!item.label) continue;
-        addresses.addValue(addressOf(item.value->components(), item), VCard::labelCategory(*item.label));
+        addresses.addValue(addressOf(item.value->components()), VCard::labelCategory(*item.label));
     }
     person.addresses = addresses;
 }
 
 namespace {
-void parseTexts(const std::vector<std::string>& lines, dev::MultiValue& into) {
+void parseTexts(const std::vector<std::string>& lines, dev::MultiValue& into, VCardEscapes escapes) {
     dev::MultiValue values;
     for (const auto& line : lines) {
-        const VCardItem item = VCardItem::itemWithString(line);
+        const VCardItem item = VCardItem::itemWithString(line, false, escapes);
         if (!item.value || !item.value->value) continue;
-        values.addValue(decoded(*item.value->value, item), VCard::labelCategory(*item.label));
+        values.addValue(*item.value->value, VCard::labelCategory(*item.label));
     }
     into = values;
 }
 }  // namespace
 
-void VCardFormatter::parseUrl(const std::vector<std::string>& lines, dev::Person& person) const { parseTexts(lines, person.urls); }
-void VCardFormatter::parseMail(const std::vector<std::string>& lines, dev::Person& person) const { parseTexts(lines, person.emails); }
+void VCardFormatter::parseUrl(const std::vector<std::string>& lines, dev::Person& person, VCardEscapes escapes) const {
+    parseTexts(lines, person.urls, escapes);
+}
+void VCardFormatter::parseMail(const std::vector<std::string>& lines, dev::Person& person, VCardEscapes escapes) const {
+    parseTexts(lines, person.emails, escapes);
+}
 
 void VCardFormatter::parseDate(const std::vector<std::string>& lines, dev::Person& person) const {
     dev::DateMultiValue dates;
@@ -447,20 +502,28 @@ std::string VCardFormatter::getAddressBookNameKey(const dev::Person& person) {
 }
 
 std::string VCardFormatter::getAddressBookNameKeyFromVcardString(std::string_view card) const {
-    const std::optional<std::string> n = vCardNString(card);
+    return getAddressBookNameKeyFromVcardString(vCardStringToDictionary(card));
+}
+
+std::string VCardFormatter::getAddressBookNameKeyFromVcardString(const VCardDictionary& card) const {
+    const std::string* n = card.first("N:");
     if (!n) return {};
-    const VCardItem item = VCardItem::itemWithString(*n);
+    const VCardItem item = VCardItem::itemWithString(*n, false, card.escapes());
     if (!item.value || item.value->values.size() < 2) return {};
     const auto& c = item.value->values;
-    auto part = [&](std::size_t i) { return i < c.size() ? decoded(c[i], item) : std::string(); };
+    auto part = [&](std::size_t i) { return i < c.size() ? c[i] : std::string(); };
     return nameKey(part(1), part(2), part(0));
 }
 
 bool VCardFormatter::isSameAddressBookRecoder(std::string_view card, const dev::Person& person) const {
-    const std::vector<std::string> tels = vCardTelArray(card);
+    return isSameAddressBookRecoder(vCardStringToDictionary(card), person);
+}
+
+bool VCardFormatter::isSameAddressBookRecoder(const VCardDictionary& card, const dev::Person& person) const {
+    const std::vector<std::string>& tels = card.list("TEL:");
     if (person.phones.empty()) return tels.empty();
     std::vector<std::string> numbers;
-    for (const auto& line : tels) numbers.push_back(PhoneNumberFormat(singleValue(line).value_or(std::string())));
+    for (const auto& line : tels) numbers.push_back(PhoneNumberFormat(singleValue(line, card.escapes()).value_or(std::string())));
     for (const auto& e : person.phones.entries())
         if (std::find(numbers.begin(), numbers.end(), PhoneNumberFormat(e.value)) != numbers.end()) return true;
     return false;
@@ -468,27 +531,31 @@ bool VCardFormatter::isSameAddressBookRecoder(std::string_view card, const dev::
 
 bool VCardFormatter::mergeAddressBook(dev::Person& person, std::string_view card) const {
     if (card.empty()) return false;
-    const VCardDictionary dict = vCardStringToDictionary(card);
+    return mergeAddressBook(person, vCardStringToDictionary(card));
+}
+
+bool VCardFormatter::mergeAddressBook(dev::Person& person, const VCardDictionary& dict) const {
+    const VCardEscapes escapes = dict.escapes();
     bool changed = false;
-    if (!dict.list("URL:").empty()) changed |= mergeUrl(person, dict.list("URL:"));
-    if (!dict.list("ADR:").empty()) changed |= mergeAddr(person, dict.list("ADR:"));
-    if (!dict.list("TEL:").empty()) changed |= mergeTel(person, dict.list("TEL:"));
-    if (!dict.list("EMAIL:").empty()) changed |= mergeEmail(person, dict.list("EMAIL:"));
-    if (const std::string* note = dict.single("NOTE:")) changed |= mergeNote(person, *note);
-    if (const std::string* org = dict.single("ORG:")) changed |= mergeOrg(person, *org);
-    if (!dict.list("TITLE:").empty()) changed |= mergeTitle(person, dict.list("TITLE:").front());
+    if (!dict.list("URL:").empty()) changed |= mergeUrl(person, dict.list("URL:"), escapes);
+    if (!dict.list("ADR:").empty()) changed |= mergeAddr(person, dict.list("ADR:"), escapes);
+    if (!dict.list("TEL:").empty()) changed |= mergeTel(person, dict.list("TEL:"), escapes);
+    if (!dict.list("EMAIL:").empty()) changed |= mergeEmail(person, dict.list("EMAIL:"), escapes);
+    if (const std::string* note = dict.single("NOTE:")) changed |= mergeNote(person, *note, escapes);
+    if (const std::string* org = dict.single("ORG:")) changed |= mergeOrg(person, *org, escapes);
+    if (!dict.list("TITLE:").empty()) changed |= mergeTitle(person, dict.list("TITLE:").front(), escapes);
     if (!dict.list("DATE:").empty()) changed |= mergeDate(person, dict.list("DATE:"));
     return changed;
 }
 
 namespace {
-bool mergeTexts(dev::MultiValue& mine, const std::vector<std::string>& lines) {
+bool mergeTexts(dev::MultiValue& mine, const std::vector<std::string>& lines, VCardEscapes escapes) {
     dev::MultiValue merged = mine;
     bool changed = false;
     for (const auto& line : lines) {
-        const VCardItem item = VCardItem::itemWithString(line);
+        const VCardItem item = VCardItem::itemWithString(line, false, escapes);
         if (!item.value || !item.value->value) continue;
-        const std::string value = decoded(*item.value->value, item);
+        const std::string& value = *item.value->value;
         const auto& have = mine.entries();
         if (std::any_of(have.begin(), have.end(), [&](const auto& e) { return e.value == value; })) continue;
         merged.addValue(value, VCard::labelCategory(*item.label));
@@ -499,18 +566,22 @@ bool mergeTexts(dev::MultiValue& mine, const std::vector<std::string>& lines) {
 }
 }  // namespace
 
-bool VCardFormatter::mergeUrl(dev::Person& person, const std::vector<std::string>& lines) const { return mergeTexts(person.urls, lines); }
-bool VCardFormatter::mergeEmail(dev::Person& person, const std::vector<std::string>& lines) const { return mergeTexts(person.emails, lines); }
+bool VCardFormatter::mergeUrl(dev::Person& person, const std::vector<std::string>& lines, VCardEscapes escapes) const {
+    return mergeTexts(person.urls, lines, escapes);
+}
+bool VCardFormatter::mergeEmail(dev::Person& person, const std::vector<std::string>& lines, VCardEscapes escapes) const {
+    return mergeTexts(person.emails, lines, escapes);
+}
 
-bool VCardFormatter::mergeAddr(dev::Person& person, const std::vector<std::string>& lines) const {
+bool VCardFormatter::mergeAddr(dev::Person& person, const std::vector<std::string>& lines, VCardEscapes escapes) const {
     std::set<std::string> have;
     for (const auto& e : person.addresses.entries()) have.insert(addressKey(e.value));
     // The card's addresses by key, a later line replacing an earlier one in its place.
     std::vector<std::pair<std::string, std::pair<dev::AddressValue, std::string>>> card;
     for (const auto& line : lines) {
-        const VCardItem item = VCardItem::itemWithString(line);
+        const VCardItem item = VCardItem::itemWithString(line, false, escapes);
         if (!item.label) continue;
-        dev::AddressValue a = addressOf(item.value->components(), item);
+        dev::AddressValue a = addressOf(item.value->components());
         const std::string key = addressKey(a);
         auto same = std::find_if(card.begin(), card.end(), [&](const auto& c) { return c.first == key; });
         std::pair<dev::AddressValue, std::string> entry{std::move(a), VCard::labelCategory(*item.label)};
@@ -526,19 +597,19 @@ bool VCardFormatter::mergeAddr(dev::Person& person, const std::vector<std::strin
     return changed;
 }
 
-bool VCardFormatter::mergeTel(dev::Person& person, const std::vector<std::string>& lines) const {
+bool VCardFormatter::mergeTel(dev::Person& person, const std::vector<std::string>& lines, VCardEscapes escapes) const {
     if (person.phones.empty()) return false;
     std::set<std::string> have;
     for (const auto& e : person.phones.entries()) have.insert(PhoneNumberFormat(e.value));
     std::vector<std::pair<std::string, std::string>> card;  // number -> label, the last label winning
     for (const auto& line : lines) {
-        const VCardItem item = VCardItem::itemWithString(line, true);
+        const VCardItem item = VCardItem::itemWithString(line, true, escapes);
         if (!item.value || !item.value->value) continue;
-        std::string number = decoded(*item.value->value, item);
+        const std::string& number = *item.value->value;
         const std::string label = VCard::telLabelCategory(*item.label);
         auto same = std::find_if(card.begin(), card.end(), [&](const auto& c) { return c.first == number; });
         if (same != card.end()) same->second = label;
-        else card.emplace_back(std::move(number), label);
+        else card.emplace_back(number, label);
     }
     bool changed = false;
     for (const auto& [number, label] : card)
@@ -572,25 +643,29 @@ bool VCardFormatter::mergeDate(dev::Person& person, const std::vector<std::strin
 }
 
 namespace {
-bool mergeSingle(std::string& field, std::string_view line) {
+bool mergeSingle(std::string& field, std::string_view line, VCardEscapes escapes) {
     if (!field.empty()) return false;
-    std::optional<std::string> value = singleValue(line);
+    std::optional<std::string> value = singleValue(line, escapes);
     if (!value || value->empty()) return false;
     field = std::move(*value);
     return true;
 }
 }  // namespace
 
-bool VCardFormatter::mergeNote(dev::Person& person, std::string_view line) const { return mergeSingle(person.note, line); }
-bool VCardFormatter::mergeTitle(dev::Person& person, std::string_view line) const { return mergeSingle(person.jobTitle, line); }
+bool VCardFormatter::mergeNote(dev::Person& person, std::string_view line, VCardEscapes escapes) const {
+    return mergeSingle(person.note, line, escapes);
+}
+bool VCardFormatter::mergeTitle(dev::Person& person, std::string_view line, VCardEscapes escapes) const {
+    return mergeSingle(person.jobTitle, line, escapes);
+}
 
-bool VCardFormatter::mergeOrg(dev::Person& person, std::string_view line) const {
+bool VCardFormatter::mergeOrg(dev::Person& person, std::string_view line, VCardEscapes escapes) const {
     if (line.empty() || !person.organization.empty()) return false;
-    const VCardItem item = VCardItem::itemWithString(line);
+    const VCardItem item = VCardItem::itemWithString(line, false, escapes);
     if (!item.value) return false;
     const std::vector<std::string> c = item.value->components();
     if (c.empty() || c[0].empty()) return false;
     // Only an escaped line is decoded: a plain "%" or "=" is the organisation's own.
-    person.organization = decoded(c[0], item);
+    person.organization = c[0];
     return true;
 }

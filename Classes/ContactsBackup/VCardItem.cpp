@@ -42,30 +42,62 @@ VCardLabel VCardLabel::labelWithString(std::string_view text) {
     return l;
 }
 
-std::vector<std::string> VCardValue::componentsSeperatedBySemicolon(std::string_view text) {
+namespace {
+// The character a vCard 3.0 escape stands for, or 0 for an unknown escape (kept as written).
+char unescaped3(char c) {
+    switch (c) {
+    case 'n':
+    case 'N': return '\n';
+    case '\\':
+    case ';':
+    case ',': return c;
+    default: return 0;
+    }
+}
+
+// The escapes of a whole text value that is not split (vCard 3.0 only; 2.1 keeps it as written).
+std::string unescapedWhole(std::string_view text, VCardEscapes escapes) {
+    if (escapes == VCardEscapes::Version21 || text.find('\\') == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char e = text[i] == '\\' && i + 1 < text.size() ? unescaped3(text[i + 1]) : 0;
+        if (e) {
+            out += e;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+}  // namespace
+
+std::vector<std::string> VCardValue::componentsSeperatedBySemicolon(std::string_view text, VCardEscapes escapes) {
     std::vector<std::string> parts(1);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ';') {
-            parts.back() += ';';
-            ++i;
-        } else if (text[i] == ';') {
-            parts.emplace_back();
-        } else {
-            parts.back() += text[i];
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            const char e = escapes == VCardEscapes::Version21 ? (text[i + 1] == ';' ? ';' : 0) : unescaped3(text[i + 1]);
+            if (e) {
+                parts.back() += e;
+                ++i;
+                continue;
+            }
         }
+        if (c == ';') parts.emplace_back();
+        else parts.back() += c;
     }
     return parts;
 }
 
-VCardValue VCardValue::valueWithString(std::string_view text, bool forceValueString) {
-    // Soft line breaks go before anything else, so that a break inside "\;" cannot split a value.
-    const std::string joined = VCard::removeSoftLineBreaks(text);
+VCardValue VCardValue::valueWithString(std::string_view text, bool forceValueString, VCardEscapes escapes) {
     VCardValue v;
     if (forceValueString) {
-        v.value = joined;
+        v.value = unescapedWhole(text, escapes);
         return v;
     }
-    std::vector<std::string> parts = componentsSeperatedBySemicolon(joined);
+    std::vector<std::string> parts = componentsSeperatedBySemicolon(text, escapes);
     if (parts.size() == 1) v.value = std::move(parts[0]);
     else v.values = std::move(parts);
     return v;
@@ -78,12 +110,20 @@ std::vector<std::string> VCardValue::components() const {
 
 std::size_t VCardItem::labelEnd(std::string_view line) { return findUnquoted(line, ':'); }
 
-VCardItem VCardItem::itemWithString(std::string_view line, bool forceValueString) {
+VCardItem VCardItem::itemWithString(std::string_view line, bool forceValueString, VCardEscapes escapes) {
     VCardItem item;
     const auto colon = labelEnd(line);
     if (colon == std::string_view::npos) return item;
     item.label = VCardLabel::labelWithString(line.substr(0, colon));
-    item.value = VCardValue::valueWithString(line.substr(colon + 1), forceValueString);
+    const std::string_view raw = line.substr(colon + 1);
+    if (std::optional<std::string> text = VCard::decodedText(raw, *item.label)) {
+        item.value = VCardValue::valueWithString(*text, forceValueString, escapes);
+        return item;
+    }
+    // Not text in its set as a whole: the components that are keep their reading.
+    item.value = VCardValue::valueWithString(VCard::removeSoftLineBreaks(raw), forceValueString, escapes);
+    if (item.value->value) *item.value->value = VCard::decodedValue(*item.value->value, *item.label);
+    for (std::string& part : item.value->values) part = VCard::decodedValue(part, *item.label);
     return item;
 }
 

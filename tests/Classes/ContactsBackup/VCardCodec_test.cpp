@@ -6,6 +6,8 @@
 #include "ContactsBackup/VCard.h"
 #include "ContactsBackup/VCardFormatter.h"
 #include "ContactsBackup/VCardItem.h"
+#include "Foundation/FileManager.h"
+#include "support/Fixtures.h"
 
 using namespace backuptest;
 
@@ -55,6 +57,38 @@ TEST(VCardWriter, QuotedPrintableEdges) {
     // Soft breaks once a line reaches 71 columns.
     const std::string long70(70, 'a');
     EXPECT_EQ(VCard::quotatedPrintableString(long70 + " b", nullptr), long70 + "=20=\r\nb");
+}
+
+// The writer's bytes for every field and label it knows, as the backups on the service hold them.
+TEST_F(DeviceZone, EveryFieldIsWrittenAsTheBackupsHoldIt) {
+    dev::Person p = named("三", "张");
+    p.middleName = "小";
+    p.prefix = "Dr.";
+    p.suffix = "Jr";
+    p.nickname = "小张";
+    p.organization = "中国;公司";
+    p.department = "研发部";
+    p.jobTitle = "R&D\\lead";
+    p.note = std::string(80, 'x') + " 100% sure;\tyes\nno=\t";
+    for (const char* label : {dev::kHomeLabel, dev::kWorkLabel, dev::kPersonPhoneMobileLabel, dev::kPersonPhoneMainLabel,
+                              dev::kPersonPhoneWorkFAXLabel, dev::kPersonPhonePagerLabel, dev::kPersonPhoneHomeFAXLabel,
+                              dev::kOtherLabel, dev::kPersonPhoneIPhoneLabel, "custom"})
+        p.phones.addValue("+86 10 1234", label);
+    p.emails.addValue("zhang@example.com", dev::kHomeLabel);
+    p.emails.addValue("z;w@example.com", dev::kWorkLabel);
+    p.emails.addValue("张@example.com", "custom");
+    p.urls.addValue("http://example.com/a?b=1", dev::kWorkLabel);
+    p.urls.addValue("http://例子.com/", dev::kHomeLabel);
+    p.urls.addValue("http://e.com/", "custom");
+    p.addresses.addValue({{dev::kPersonAddressStreetKey, "1 Road\r\nFloor 2"}, {dev::kPersonAddressCityKey, "北京"},
+                          {dev::kPersonAddressZIPKey, "100000"}},
+                         dev::kHomeLabel);
+    p.addresses.addValue({{dev::kPersonAddressCityKey, "Leeds"}, {dev::kPersonAddressCountryKey, "UK"}}, dev::kWorkLabel);
+    p.addresses.addValue({{dev::kPersonAddressStateKey, "IL"}}, "custom");
+    p.dates.addValue(at(*fnd::TimeZone::named("Asia/Shanghai"), 2013, 5, 10), dev::kPersonAnniversaryLabel);
+    p.dates.addValue(at(*fnd::TimeZone::named("Asia/Shanghai"), 1999, 12, 31), "custom");
+    const std::string card = VCardFormatter::formateVcardFromABRecordRef(p);
+    EXPECT_EQ(card, fnd::FileManager::readText(fixturePath("vcard/written-21.vcf")).value_or("<missing fixture>"));
 }
 
 // Values with ";", "%", tabs and long plain text come back as they were written.

@@ -1,6 +1,7 @@
 // Cards other programs write, read as the vCard 2.1 and 3.0 standards say: folded and grouped
 // lines, names in any case, TYPE lists and several bare parameters, quoted-printable without
-// ENCODING=, other character sets, base64 photos, quoted parameter values and short cards. Each
+// ENCODING=, other character sets (double-byte ones whose characters may end in the byte of "\"),
+// vCard 3.0 and 4.0 escapes, base64 photos, quoted parameter values and short cards. Each
 // fixture of tests/fixtures/vcard is restored into the book and compared field by field with what
 // python3-vobject reads of the same file.
 #include <gtest/gtest.h>
@@ -27,6 +28,12 @@ std::string fixtureText(const std::string& name) {
     return fnd::FileManager::readText(fixturePath("vcard/" + name)).value_or("<missing fixture>");
 }
 
+// A line break inside a value, shown so that one field stays one line of the peer's output.
+std::string oneLine(std::string v) {
+    for (std::size_t at; (at = v.find('\n')) != std::string::npos;) v.replace(at, 1, "\u00b6");
+    return v;
+}
+
 // A person's fields as "NAME=value" lines, values only, in the peer script's form.
 std::vector<std::string> fieldLines(const dev::Person& p) {
     std::vector<std::string> out;
@@ -51,6 +58,7 @@ std::vector<std::string> fieldLines(const dev::Person& p) {
                       part(dev::kPersonAddressStateKey) + "|" + part(dev::kPersonAddressZIPKey) + "|" +
                       part(dev::kPersonAddressCountryKey));
     }
+    for (auto& line : out) line = oneLine(std::move(line));
     return out;
 }
 
@@ -66,7 +74,7 @@ for card in vobject.readComponents(open(sys.argv[1], encoding='ascii').read(), a
         if line.name == 'N': v = ';'.join([v.family, v.given, v.additional, v.prefix, v.suffix])
         if line.name == 'ADR': v = '|'.join([v.street, v.city, v.region, v.code, v.country])
         if isinstance(v, list): v = '|'.join(x for x in v if x)
-        print(line.name + '=' + v)
+        print(line.name + '=' + v.replace('\n', '\u00b6'))
 )";
     std::vector<std::string> out;
     for (const std::string& l : fnd::text::split(shell::output("/usr/bin/python3 " + script + " " + path), "\n"))
@@ -113,6 +121,16 @@ TEST_F(VCardForeign, EveryFieldOfForeignCardsAsThePeerReadsIt) {
           "TEL=010-12345678", "N=Müller;Jürgen;;;", "ORG=Bäckerei"}},
         // The empty card is counted, as failed; the short one is a person.
         {"short-21.vcf", {0, 2, 0, 1, 0, 3}, {"N=Li;Bo;;;", "N=Wu;Di;;;", "TEL=13800000000"}},
+        // Shift_JIS, Big5 and GBK names whose first part ends in a character with the trail byte
+        // 0x5C (the byte of "\") right before ";", and a Shift_JIS note with an escaped ";".
+        {"doublebyte-21.vcf", {0, 4, 0, 0, 0, 4},
+         {"N=伊能;十三;;;", "TEL=090-1111-2222", "N=許;功成;;;", "TEL=02-2345-6789", "N=乗;一郎;;;", "TEL=010-8888-9999",
+          "N=Ito;Ken;;;", "NOTE=ソ表;~"}},
+        // vCard 3.0 and 4.0 escapes in names, notes, addresses, organisations and titles.
+        {"escapes-30.vcf", {0, 2, 0, 0, 0, 2},
+         {"N=O,Brien;Mary;Ann;;;", "NOTE=Line one¶Line two¶Three, with commas\\backslash",
+          "ADR=1 Main St, Apt 2|Springfield|IL|62701|USA", "ORG=Smith, Jones & Co|R\\D", "TITLE=Head, Sales; East",
+          "TEL=555-0100", "N=Lee;Ann;;;", "NOTE=a¶b,c;d", "EMAIL=ann@example.com"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -124,6 +142,40 @@ TEST_F(VCardForeign, EveryFieldOfForeignCardsAsThePeerReadsIt) {
     // Raw Shift_JIS bytes (the peer reads only text): converted from the named set all the same.
     const auto [result, fields] = restored(fixtureText("raw-sjis-21.vcf"));
     EXPECT_EQ(fields, (std::vector<std::string>{"N=山田;太郎;;;", "TEL=090-0000-0000"}));
+}
+
+// A value is decoded and converted to UTF-8 before it is split and its escapes are read: a
+// double-byte character whose trail byte is 0x5C escapes nothing, in 8-bit text as in
+// quoted-printable (which the peer cannot read: its test reads text only). vCard 3.0 and 4.0
+// read "\n", "\N", "\,", "\;" and "\\"; vCard 2.1, with or without its VERSION line, only "\;".
+TEST(VCardDecoding, ValuesAreDecodedBeforeTheyAreSplit) {
+    const struct {
+        const char* what;
+        std::string lines;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"Shift_JIS 8-bit", "VERSION:2.1\r\nN;CHARSET=SHIFT_JIS:\x88\xC9\x94\x5C;\x8F\x5C\x8E\x4F;;;\r\n", {"N=伊能;十三;;;"}},
+        {"Big5 8-bit", "VERSION:2.1\r\nN;CHARSET=BIG5:\xB3\x5C;\xA5\x5C\xA6\xA8;;;\r\n", {"N=許;功成;;;"}},
+        {"GBK 8-bit", "VERSION:2.1\r\nN;CHARSET=GBK:\x81\x5C;\xD2\xBB\xC0\xC9;;;\r\n", {"N=乗;一郎;;;"}},
+        {"Shift_JIS quoted-printable, every byte escaped",
+         "VERSION:2.1\r\nN;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=88=C9=94=5C;=8F=5C=8E=4F;;;\r\n", {"N=伊能;十三;;;"}},
+        {"Big5 address and organisation",
+         "VERSION:2.1\r\nN:Hsu;Kung;;;\r\nADR;HOME;CHARSET=BIG5:;;\xA5\x5C;\xB3\x5C;;;\r\nORG;CHARSET=BIG5:\xB3\x5C;\xA5\x5C\r\n",
+         {"N=Hsu;Kung;;;", "ORG=許|功", "ADR=功|許|||"}},
+        {"3.0 note", "VERSION:3.0\r\nNOTE:a\\nb\\Nc\\,d\\;e\\\\f\\\\ng\r\n", {"NOTE=a¶b¶c,d;e\\f\\ng"}},
+        {"3.0 name and address",
+         "VERSION:3.0\r\nN:O\\,Brien;Ann\\;Mary;;;\r\nADR:;;1 Main St\\, Apt 2\\nRear;Town\\\\;;;\r\n",
+         {"N=O,Brien;Ann;Mary;;;", "ADR=1 Main St, Apt 2¶Rear|Town\\|||"}},
+        {"3.0 unknown escape kept", "VERSION:3.0\r\nNOTE:a\\:b\\\r\n", {"NOTE=a\\:b\\"}},
+        {"4.0 title", "VERSION:4.0\r\nTITLE:Head\\, Sales\\nEast\r\n", {"TITLE=Head, Sales¶East"}},
+        {"2.1 keeps backslashes", "VERSION:2.1\r\nN:A\\;B;C;;;\r\nNOTE:a\\nb\\,c\\\\d\r\n",
+         {"N=A;B;C;;;", "NOTE=a\\nb\\,c\\\\d"}},
+        {"no VERSION reads as 2.1", "NOTE:a\\nb\\,c\r\n", {"NOTE=a\\nb\\,c"}},
+    };
+    for (const auto& c : cases) {
+        const dev::Person p = VCardFormatter().formateABRecordFromVcardString("BEGIN:VCARD\r\n" + c.lines + "END:VCARD\r\n");
+        EXPECT_EQ(fieldLines(p), c.fields) << c.what;
+    }
 }
 
 // Labels from several bare parameters and from TYPE lists, in any case.
@@ -183,7 +235,7 @@ TEST(VCardDecoding, ASoftBreakBeforeAnEmptyLineLeavesNoEquals) {
 // Text in another character set is read into UTF-8, so the card written from it is UTF-8 that
 // the reader and the peer read back as the same names.
 TEST_F(VCardForeign, OtherCharacterSetsComeBackAsTheyWereAfterAnExport) {
-    const std::string text = fixtureText("charsets-21.vcf") + fixtureText("raw-sjis-21.vcf");
+    const std::string text = fixtureText("charsets-21.vcf") + fixtureText("raw-sjis-21.vcf") + fixtureText("doublebyte-21.vcf");
     restored(text);
     std::string exported;
     std::vector<std::string> before;
@@ -192,8 +244,10 @@ TEST_F(VCardForeign, OtherCharacterSetsComeBackAsTheyWereAfterAnExport) {
         for (auto& l : fieldLines(p)) before.push_back(std::move(l));
     }
     EXPECT_TRUE(fnd::text::isAscii(exported));
+    // Every name was read, so none goes back to the service as "unknown".
+    EXPECT_EQ(exported.find("unknown"), std::string::npos) << exported;
     const auto [again, after] = restored(exported);
-    EXPECT_EQ(again.added, 4);
+    EXPECT_EQ(again.added, 8);
     EXPECT_EQ(sorted(after), sorted(before));
     const std::string path = fnd::Sandbox::tmp() + "/exported.vcf";
     std::ofstream(path, std::ios::binary) << exported;
