@@ -95,8 +95,8 @@ std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::
     const bool commonChinese = chinese && readsAsCommonChinese(bytes);
     if (japanese && decoderReading != latin && (!commonChinese || hasVoicedHalfWidthKana(bytes))) return *japanese;
     if (commonChinese) return *chinese;
-    // Latin text with a rarer GBK reading ("Grüße" is also "Gr黚e"): the detector then names the
-    // single-byte set its letters fit.
+    // Latin text that is also GBK of the rarer or user-defined pairs ("üß" is the pair FC DF): the
+    // detector then names the single-byte set its letters fit.
     if (!detected.empty() && !fnd::text::isMultiByteCharset(detected)) return latin;
     return chinese.value_or(latin);
 }

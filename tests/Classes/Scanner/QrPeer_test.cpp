@@ -128,7 +128,7 @@ TEST(QrText, BytesWithoutACharacterSetReadInTheSetDetected) {
         {"EUC-KR", "안녕하세요", "救崇窍技夸"},
         {"EUC-KR", "QR 코드 스캔 안내: 휴대폰 카메라를 코드에 맞추고 잠시 기다려 주세요. 스캔이 끝나면 주소를 열기 전에 안전한지 확인합니다.", nullptr},
         {"ISO-8859-1", "café", nullptr},
-        {"ISO-8859-1", "Grüße", nullptr},  // also the GBK pair 黚
+        {"ISO-8859-1", "Grüße", nullptr},  // üß is also a GBK pair
         {"ISO-8859-1", "Grüße aus München! Le café est à côté de la gare, señor; bitte schön, ça coûte cinq euros.", nullptr},
     };
     int row = 0;
