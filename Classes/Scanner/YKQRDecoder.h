@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Device/PixelBuffer.h"
 #include "UI/Geometry.h"
@@ -30,6 +31,9 @@ public:
     bool decodeImage(const dev::PixelBuffer& image, const ui::Rect& subset);
     // The text of the one QR code in that part of the image, or none.
     static std::optional<std::string> read(const dev::PixelBuffer& image, const ui::Rect& subset);
+    // The text of byte-mode bytes that name no character set and are not UTF-8, given the
+    // decoder's own reading of them: the set is detected, with that reading as a hint.
+    static std::string textOfUnmarkedBytes(std::string_view bytes, const std::string& decoderReading);
 
 private:
     std::weak_ptr<YKQRDecoderDelegate> delegate_;

@@ -5,6 +5,9 @@
 #include <cerrno>
 
 #include <iconv.h>
+#include <uchardet/uchardet.h>
+
+#include <memory>
 
 #include "Foundation/Text.h"
 
@@ -41,6 +44,24 @@ std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::
     iconv_close(cd);
     if (!ok || !isValidUtf8(out)) return std::nullopt;
     return out;
+}
+
+std::string detectCharset(std::string_view bytes) {
+    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(uchardet_new(), &uchardet_delete);
+    if (!detector || uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return {};
+    uchardet_data_end(detector.get());
+    const char* name = uchardet_get_charset(detector.get());
+    std::string charset = name ? name : "";
+    if (charset == "SHIFT_JIS") return "CP932";
+    if (charset == "EUC-KR") return "CP949";
+    return charset;
+}
+
+bool isMultiByteCharset(std::string_view charset) {
+    static constexpr std::string_view kSets[] = {"UTF-8",  "UTF-16",      "UTF-32",      "GB18030",     "BIG5",       "EUC-TW",
+                                                 "CP932",  "EUC-JP",      "CP949",       "UHC",         "ISO-2022-JP", "ISO-2022-KR",
+                                                 "ISO-2022-CN", "HZ-GB-2312"};
+    return std::find(std::begin(kSets), std::end(kSets), charset) != std::end(kSets);
 }
 
 }  // namespace fnd::text

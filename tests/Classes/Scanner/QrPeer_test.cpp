@@ -97,32 +97,57 @@ std::string readZxingCode(const std::wstring& text, ZXing::CharacterSet charset)
 }
 }  // namespace
 
-// Byte-mode text with no ECI that is not UTF-8 is GB18030 (how Chinese generators write it) before
-// any other guess; UTF-8, kanji-mode and ECI-marked codes read as the decoder always read them.
-TEST(QrText, BytesWithoutACharacterSetAreReadAsGb18030First) {
+// Byte-mode text with no ECI names no character set: it is read in the set detected from its bytes,
+// with the decoder's own guess as a hint and GB18030 where neither decides. Texts of a sentence are
+// told apart in every set. A few characters often are not: short Big5 and EUC-KR bytes are just as
+// valid GB2312 pairs (both use bytes A1-FE), the detector names no set for them, and they read as
+// GB18030, which is what our users' Chinese generators write.
+TEST(QrText, BytesWithoutACharacterSetReadInTheSetDetected) {
+    const std::string zh = "二维码扫描说明：请把手机摄像头对准二维码，保持稳定，扫描成功后会自动打开其中的网址，并在打开之前检查它是否安全。";
     const std::string dir = fnd::Sandbox::tmp();
     const struct {
-        const char* name;
-        const char* bytes;  // piped to qrencode, after iconv when a set is given
-        const char* charset;
-        const char* options;
-        const char* text;
+        const char* charset;  // the text is written in it by iconv, then piped to qrencode
+        std::string text;
+        const char* reads;  // when not the text itself
     } cases[] = {
-        {"gbk", "扫码测试：网址", "GBK", "-8", "扫码测试：网址"},
-        {"gb18030", "欢迎光临 €", "GB18030", "-8", "欢迎光临 €"},
-        {"utf8", "hello 世界", "", "-8", "hello 世界"},
-        {"kanji", "漢字テスト", "SHIFT_JIS", "-k", "漢字テスト"},
-        {"latin1", "café", "ISO-8859-1", "-8", "café"},  // not GB18030 either: the decoder's own guess
-        {"ascii", "HELLO", "", "", "HELLO"},
+        {"UTF-8", "hello 世界", nullptr},
+        {"UTF-8", zh, nullptr},
+        {"GBK", "扫码测试：网址", nullptr},
+        {"GBK", "北京", nullptr},  // the decoder guesses Shift_JIS (ｱｱｾｩ)
+        {"GBK", zh, nullptr},
+        {"GB18030", "欢迎光临 €", nullptr},
+        {"GB18030", "蒙古文 ᠮᠣᠩᠭᠣᠯ", nullptr},  // four-byte sequences
+        {"GB18030", zh + "价格：€5", nullptr},
+        {"BIG5", "繁體中文", "羉砰いゅ"},
+        {"BIG5", "二維碼掃描說明：請把手機鏡頭對準二維碼，保持穩定，掃描成功後會自動打開其中的網址，並在打開之前檢查它是否安全。", nullptr},
+        {"SHIFT_JIS", "こんにちは", nullptr},
+        {"SHIFT_JIS", "Google モバイル", nullptr},
+        {"SHIFT_JIS", "*ﾃﾞｻﾞｲﾝQR*", nullptr},  // also the GB2312 pairs 棉晦草
+        {"SHIFT_JIS", "QRコードの読み取り：カメラをコードに向けてください。読み取りが終わると、http://example.jp/~user/ を開く前に安全かどうかを確認します。",
+         nullptr},
+        {"EUC-KR", "안녕하세요", "救崇窍技夸"},
+        {"EUC-KR", "QR 코드 스캔 안내: 휴대폰 카메라를 코드에 맞추고 잠시 기다려 주세요. 스캔이 끝나면 주소를 열기 전에 안전한지 확인합니다.", nullptr},
+        {"ISO-8859-1", "café", nullptr},
+        {"ISO-8859-1", "Grüße", nullptr},  // üß is also a GBK pair
+        {"ISO-8859-1", "Grüße aus München! Le café est à côté de la gare, señor; bitte schön, ça coûte cinq euros.", nullptr},
     };
+    int row = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string png = dir + "/" + c.name + ".png";
-        const std::string convert = *c.charset ? std::string(" | iconv -f UTF-8 -t ") + c.charset : std::string();
-        ASSERT_EQ(std::system(("printf '%s' '" + std::string(c.bytes) + "'" + convert + " | qrencode " + c.options + " -o " + png).c_str()), 0);
-        EXPECT_EQ(readPicture(png), c.text);
+        SCOPED_TRACE(std::string(c.charset) + " \"" + c.text + "\"");
+        const std::string png = dir + "/row" + std::to_string(row++) + ".png";
+        ASSERT_EQ(std::system(("printf '%s' '" + c.text + "' | iconv -f UTF-8 -t " + c.charset + " | qrencode -o " + png).c_str()), 0);
+        EXPECT_EQ(readPicture(png), c.reads ? c.reads : c.text);
     }
-    // Codes that name their character set keep reading in it.
+}
+
+// Codes that say how their text is written read as the decoder has them: kanji-mode segments are
+// Shift_JIS, an ECI names the set, plain ASCII is the same in all.
+TEST(QrText, CodesThatNameTheirCharacterSetReadInIt) {
+    const std::string png = fnd::Sandbox::tmp() + "/kanji.png";
+    ASSERT_EQ(std::system(("printf '%s' '漢字テスト' | iconv -f UTF-8 -t SHIFT_JIS | qrencode -k -o " + png).c_str()), 0);
+    EXPECT_EQ(readPicture(png), "漢字テスト");
+    ASSERT_EQ(std::system(("qrencode -o " + png + " HELLO").c_str()), 0);
+    EXPECT_EQ(readPicture(png), "HELLO");
     EXPECT_EQ(readZxingCode(L"ｶﾀｶﾅ ﾃｽﾄ", ZXing::CharacterSet::Shift_JIS), "ｶﾀｶﾅ ﾃｽﾄ");
     EXPECT_EQ(readZxingCode(L"扫码测试", ZXing::CharacterSet::GB18030), "扫码测试");
 }
