@@ -11,6 +11,7 @@
 #include "App/main.h"
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 #include "CallIntercepter/CISettings.h"
+#include "Device/Battery.h"
 #include "Device/Telephony.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
@@ -146,6 +147,21 @@ TEST_F(AppShellTest, IconBadgeIsTheSumOfTheFour) {
     ui::Application::sharedApplication().enterBackground();
     ui::Application::sharedApplication().becomeActive();  // every activation clears the disk count
     EXPECT_EQ(ui::Application::sharedApplication().applicationIconBadgeNumber(), 1);
+}
+
+TEST_F(AppShellTest, BatteryMonitoringIsOffInTheBackgroundAndOnWhenComingBack) {
+    secondRun();
+    launch();
+    auto& battery = dev::Battery::currentDevice();
+    auto& app = ui::Application::sharedApplication();
+    battery.setBatteryMonitoringEnabled(true);  // as the battery screen leaves it
+    app.enterBackground();
+    EXPECT_FALSE(battery.isBatteryMonitoringEnabled());
+    app.enterForeground();
+    EXPECT_TRUE(battery.isBatteryMonitoringEnabled());
+    app.becomeActive();
+    app.enterBackground();
+    EXPECT_FALSE(battery.isBatteryMonitoringEnabled());
 }
 
 TEST_F(AppShellTest, VaultIdleTimerLocksAfterTheSetTimeWithoutTouches) {
