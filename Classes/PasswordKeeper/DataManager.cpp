@@ -6,6 +6,7 @@
 #include "AppShell/String+LibPath.h"
 #include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/OwnerOnly.h"
 #include "Foundation/Sandbox.h"
 #include "PasswordKeeper/Data+Encryption.h"
 #include "PasswordKeeper/IconData.h"
@@ -84,6 +85,7 @@ DataManager::DataManager() {
     _strModelName = kKeeperModelName;
     registerKeeperEntityClasses();
     fnd::FileManager::createDirectory(storeFolder(), true);
+    fnd::makeOwnerOnly(storeFolder());  // as an earlier build may have left it
     std::lock_guard g(lock_);
     initData();
     auto c = context();
