@@ -231,10 +231,11 @@ void DataManager::startMigrationWithMetaData(const fnd::Dictionary& metadata, st
     // for the background) while the migration runs.
     std::shared_ptr<const std::string> key;
     if (auto pwd = passwordInMemory()) {
-        key.reset(new std::string(std::move(*pwd)), [](const std::string* k) {
+        key.reset(new std::string(*pwd), [](const std::string* k) {
             wipeSecret(*const_cast<std::string*>(k));
             delete k;
         });
+        wipeSecret(*pwd);
     }
     store::EntityMigrationPolicy::registerPolicyClass(kUserInfoMigrationPolicy,
                                                       [key] { return std::make_unique<UserInfoToUserInfoMigrationPolicy>(key); });
