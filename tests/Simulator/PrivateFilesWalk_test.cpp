@@ -38,19 +38,7 @@ TEST(PrivateFilesWalk, EverySecretOfAHomeIsTheOwnersAlone) {
                            480, options);
     ASSERT_EQ(photo.status, 0) << photo.err;
     // Registered with a text-message code, then contacts and calendars backed up.
-    SimRun backup = runWalk(home, R"(contact "三 张" 13800000001
-contact "四 李" 13800000002
-event "例会" 2014-03-10T09:00:00 2014-03-10T10:00:00
-grant contacts
-grant calendar
-tap "Get code"
-expect "Code: 0"
-smscode
-tap "Register"
-expect "Registered"
-tap "Back up"
-expect "通讯录备份：2\n日程备份：1\n"
-)", 480, options + " --test-screen backup-client", kSimWithTestScreens, true);
+    SimRun backup = runWalk(home, kRegisterAndBackUpWalk, 480, options + " --test-screen backup-client", kSimWithTestScreens, true);
     ASSERT_EQ(backup.status, 0) << backup.err;
 
     // Where secrets live: the keeper's and the vault's folders whole, the cookies, the settings with
@@ -74,8 +62,9 @@ expect "通讯录备份：2\n日程备份：1\n"
     for (const auto& [path, entry] : entries) {
         const auto [mode, folder] = entry;
         listing << std::oct << mode << std::dec << (folder ? " d " : " f ") << path << "\n";
-        if (secret(path) || (folder && (path == "Library" || path == "Documents" || path == "tmp")))
+        if (secret(path) || (folder && (path == "Library" || path == "Documents" || path == "tmp"))) {
             EXPECT_EQ(mode, folder ? 0700u : 0600u) << path;
+        }
     }
     std::cout << listing.str();  // what each file of the home is, to look at
     // The walks reached what they were meant to: the keeper's store, the vault's photo, the cloud store.
