@@ -151,8 +151,7 @@ void PwdTextField::setOnScreen(const std::u16string& units, ui::TextRange caret)
 
 void PwdTextField::edit(ui::TextRange range, const std::string& text) {
     // The real text (which a setText may have left at another length) and the screen, each within
-    // its own length.
-    // Every copy the password passes through here is wiped once it is taken.
+    // its own length. Every copy the real text passes through here is wiped once it is used.
     std::u16string real = fnd::text::toUtf16(strText_);
     ui::TextRange r = within(range, real.size());
     std::u16string inserted = fnd::text::toUtf16(text);
