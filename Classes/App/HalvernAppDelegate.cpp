@@ -10,6 +10,7 @@
 #include "AppShell/Helper.h"
 #include "AppShell/Image+FitScreen.h"
 #include "DeviceCare/DeviceCareHost.h"
+#include "Device/Battery.h"
 #include "MicroblogShare/WeiboShareViewController.h"
 #include "AppShell/LocalNotificationSchedule.h"
 #include "AppShell/PushTokenRegistration.h"
@@ -316,6 +317,8 @@ void HalvernAppDelegate::applicationDidEnterBackground(ui::Application& app) {
         closeAllAlertAndActionSheetWithSubviews(windows);
     }
     fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
+    // The battery screen turns monitoring on; nothing needs it while the app is away.
+    dev::Battery::currentDevice().setBatteryMonitoringEnabled(false);
     popToRootViewController();
     updateStatus_ = 0;
     autoLockApp();
@@ -327,7 +330,9 @@ void HalvernAppDelegate::applicationDidEnterBackground(ui::Application& app) {
     else recorder.recordTrafficAtCurrentLocation(nullptr, true);
 }
 
-void HalvernAppDelegate::applicationWillEnterForeground(ui::Application&) {}
+void HalvernAppDelegate::applicationWillEnterForeground(ui::Application&) {
+    dev::Battery::currentDevice().setBatteryMonitoringEnabled(true);
+}
 
 void HalvernAppDelegate::applicationWillTerminate(ui::Application&) { saveContext(); }
 

@@ -6,6 +6,7 @@
 
 #include "Crypto/Base64.h"
 #include "Crypto/Digest.h"
+#include "Foundation/Wipe.h"
 
 namespace {
 
@@ -80,15 +81,6 @@ std::optional<crypto::Bytes> base64Decoding(std::span<const std::uint8_t> data) 
     return crypto::base64DecodeLenient(std::string_view(reinterpret_cast<const char*>(data.data()), std::size_t(end - data.begin())));
 }
 
-void wipeSecret(std::string& text) {
-    // The whole buffer, not only the current length: a shorter value may sit over an older one.
-    text.resize(text.capacity());
-    explicit_bzero(text.data(), text.size());
-    text.clear();
-}
+void wipeSecret(std::string& text) { fnd::wipe(text); }
 
-void wipeSecret(crypto::Bytes& bytes) {
-    bytes.resize(bytes.capacity());
-    explicit_bzero(bytes.data(), bytes.size());
-    bytes.clear();
-}
+void wipeSecret(crypto::Bytes& bytes) { fnd::wipe(bytes); }

@@ -6,6 +6,7 @@
 #include "AppShell/String+LibPath.h"
 #include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/OwnerOnly.h"
 #include "Foundation/Sandbox.h"
 #include "PasswordKeeper/Data+Encryption.h"
 #include "PasswordKeeper/IconData.h"
@@ -84,6 +85,7 @@ DataManager::DataManager() {
     _strModelName = kKeeperModelName;
     registerKeeperEntityClasses();
     fnd::FileManager::createDirectory(storeFolder(), true);
+    fnd::makeOwnerOnly(storeFolder());  // as an earlier build may have left it
     std::lock_guard g(lock_);
     initData();
     auto c = context();
@@ -229,10 +231,11 @@ void DataManager::startMigrationWithMetaData(const fnd::Dictionary& metadata, st
     // for the background) while the migration runs.
     std::shared_ptr<const std::string> key;
     if (auto pwd = passwordInMemory()) {
-        key.reset(new std::string(std::move(*pwd)), [](const std::string* k) {
+        key.reset(new std::string(*pwd), [](const std::string* k) {
             wipeSecret(*const_cast<std::string*>(k));
             delete k;
         });
+        wipeSecret(*pwd);
     }
     store::EntityMigrationPolicy::registerPolicyClass(kUserInfoMigrationPolicy,
                                                       [key] { return std::make_unique<UserInfoToUserInfoMigrationPolicy>(key); });

@@ -1,6 +1,7 @@
 #include "Crypto/Digest.h"
 
 #include <nettle/md5.h>
+#include <string.h>  // explicit_bzero
 
 #include "Foundation/Text.h"
 
@@ -20,7 +21,10 @@ void Md5::update(const void* bytes, std::size_t size) {
 
 Md5Digest Md5::finish() {
     Md5Digest d;
-    md5_digest(ctx(state_), d.size(), d.data());  // also resets the context
+    md5_digest(ctx(state_), d.size(), d.data());
+    // The digest resets the counts but leaves the last block, padded, in the buffer.
+    explicit_bzero(state_, sizeof state_);
+    md5_init(new (state_) md5_ctx);
     return d;
 }
 

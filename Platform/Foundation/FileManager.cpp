@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "Foundation/CrashPoint.h"
+#include "Foundation/OwnerOnly.h"
 
 namespace fnd {
 namespace fs = std::filesystem;
@@ -64,12 +65,24 @@ bool FileManager::isDirectory(const std::string& path) {
 bool FileManager::isWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
 bool FileManager::createDirectory(const std::string& path, bool withIntermediates) {
-    std::error_code ec;
-    if (withIntermediates) {
-        fs::create_directories(path, ec);
-        return !ec && isDirectory(path);
+    if (!withIntermediates) return ::mkdir(path.c_str(), kOwnerOnlyFolderMode) == 0;
+    // Each missing folder on the way is made owner-only as well; those already there stay as they are.
+    std::string partial;
+    std::size_t at = 0;
+    while (at != std::string::npos) {
+        at = path.find('/', at + 1);
+        partial = path.substr(0, at);
+        if (partial.empty() || partial.back() == '/') continue;
+        if (::mkdir(partial.c_str(), kOwnerOnlyFolderMode) != 0 && errno != EEXIST) break;
     }
-    return ::mkdir(path.c_str(), 0755) == 0;
+    return isDirectory(path);
+}
+
+bool makeOwnerOnly(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return false;
+    if ((st.st_mode & 077) == 0) return true;
+    return ::chmod(path.c_str(), st.st_mode & 07700) == 0;
 }
 
 bool FileManager::copyItem(const std::string& from, const std::string& to) {
@@ -171,13 +184,13 @@ bool writeFileWithMode(const std::string& path, const void* bytes, std::size_t s
 }  // namespace
 
 bool FileManager::writeFile(const std::string& path, const void* bytes, std::size_t size, bool atomically) {
-    return writeFileWithMode(path, bytes, size, atomically, 0644);
+    return writeFileWithMode(path, bytes, size, atomically, kOwnerOnlyFileMode);
 }
 
 bool FileManager::writeOwnerOnlyFile(const std::string& path, const Data& data) {
-    if (!writeFileWithMode(path, data.data(), data.size(), true, 0600)) return false;
+    if (!writeFileWithMode(path, data.data(), data.size(), true, kOwnerOnlyFileMode)) return false;
     // A file that was there before keeps its mode through the rename of the new one; make sure.
-    return ::chmod(path.c_str(), 0600) == 0;
+    return ::chmod(path.c_str(), kOwnerOnlyFileMode) == 0;
 }
 
 namespace {
@@ -383,7 +396,7 @@ std::optional<FileHandle> FileHandle::open(const std::string& path, Mode mode, b
     }
     if (create && mode != Mode::Read) flags |= O_CREAT;
     if (mode != Mode::Read) crashPoint(kFileOperationStep);
-    int fd = ::open(path.c_str(), flags, 0644);
+    int fd = ::open(path.c_str(), flags, kOwnerOnlyFileMode);
     if (fd < 0) return std::nullopt;
     return FileHandle(fd);
 }

@@ -5,6 +5,9 @@
 #include <mutex>
 #include <vector>
 
+#include "Foundation/FileManager.h"
+#include "Foundation/OwnerOnly.h"
+
 namespace fnd {
 namespace fs = std::filesystem;
 
@@ -21,10 +24,14 @@ SandboxState& sandboxState() {
     return s;
 }
 
+// The app's folders are its own: made owner-only, and narrowed when an earlier run left them wider,
+// so nothing under them (stores, credentials, the vault) is reachable by another user.
 void makeStandardFolders(const std::string& root) {
-    std::error_code ec;
-    for (const char* sub : {"Library", "Library/Caches", "Library/Preferences", "Documents", "tmp"})
-        fs::create_directories(fs::path(root) / sub, ec);
+    for (const char* sub : {"Library", "Library/Caches", "Library/Preferences", "Documents", "tmp"}) {
+        const std::string folder = (fs::path(root) / sub).string();
+        FileManager::createDirectory(folder, true);
+        makeOwnerOnly(folder);
+    }
 }
 }  // namespace
 

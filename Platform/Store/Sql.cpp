@@ -1,8 +1,12 @@
 #include "Store/Sql.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <utility>
+
+#include "Foundation/OwnerOnly.h"
 
 namespace store::sql {
 
@@ -204,8 +208,27 @@ bool Connection::noteFailure(int rc) {
     return false;
 }
 
+namespace {
+// Stores hold the user's data and some of it is secret (a verifier of a password, the vault's index,
+// session tokens), so a store is its owner's alone. SQLite makes a store's -wal, -shm and -journal
+// files with the mode of the store itself: a new store is made 0600 before SQLite first opens it,
+// and one an earlier run left wider is narrowed with the journals it has.
+void keepOwnerOnly(const std::string& path, OpenMode mode) {
+    if (mode == OpenMode::ReadOnly || path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
+    if (mode == OpenMode::Create) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, fnd::kOwnerOnlyFileMode);
+        if (fd >= 0) {
+            ::close(fd);
+            return;
+        }
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fnd::makeOwnerOnly(path + suffix);
+}
+}  // namespace
+
 bool Connection::open(const std::string& path, OpenMode mode, bool shared, int busyTimeoutMs) {
     close();
+    keepOwnerOnly(path, mode);
     int flags = mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
                 : mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE
                                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;

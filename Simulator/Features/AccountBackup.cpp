@@ -14,6 +14,7 @@
 #include "Backup/BackupService.h"
 #include "Feature.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/OwnerOnly.h"
 #include "Foundation/Text.h"
 #include "Simulator.h"
 
@@ -36,6 +37,7 @@ Cloud& cloud() {
 std::string storePath(Simulator& sim) {
     const std::string folder = sim.homePath() + "/Services";
     fnd::FileManager::createDirectory(folder);
+    fnd::makeOwnerOnly(folder);
     return folder + "/Cloud.sqlite";
 }
 

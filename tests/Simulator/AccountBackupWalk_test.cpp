@@ -42,21 +42,7 @@ TEST(AccountBackupWalk, RegisterBackUpEmptyTheDeviceAndRestoreInALaterRun) {
     for (int height : kScreenHeights) {
         SCOPED_TRACE(height);
         const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
-        SimRun first = runWalk(home, R"(contact "三 张" 13800000001
-contact "四 李" 13800000002
-contact "五 王" 13800000003
-event "例会" 2014-03-10T09:00:00 2014-03-10T10:00:00 rule=FREQ=WEEKLY;BYDAY=MO
-event "生日" 2014-05-10T00:00:00 2014-05-10T00:00:00 allday
-grant contacts
-grant calendar
-tap "Get code"
-expect "Code: 0"
-smscode
-tap "Register"
-expect "Registered"
-tap "Back up"
-expect "通讯录备份：3\n日程备份：2\n"
-)", height, kOptions, kSimWithTestScreens, true);
+        SimRun first = runWalk(home, kRegisterAndBackUpWalk, height, kOptions, kSimWithTestScreens, true);
         ASSERT_EQ(first.status, 0) << first.err;
         EXPECT_NE(first.out.find("halvern-sim: text message to 13800000000: 【Halvern】您的验证码是"), std::string::npos);
         const auto people = peopleIn(home);

@@ -145,6 +145,25 @@ wait 1
 // From the vault's home list: the password keeper's first visit, as above.
 inline const std::string kKeeperFirstVisitWalk = "tap \"密码保险箱\"\nwait 1\n" + kKeeperFromItsFirstDoorWalk;
 
+// On the backup client's test screen (`--test-screen backup-client`, with the loopback services):
+// three contacts and two events on the device, an account registered with a text-message code,
+// then a backup of both.
+inline const char* kRegisterAndBackUpWalk = R"(contact "三 张" 13800000001
+contact "四 李" 13800000002
+contact "五 王" 13800000003
+event "例会" 2014-03-10T09:00:00 2014-03-10T10:00:00 rule=FREQ=WEEKLY;BYDAY=MO
+event "生日" 2014-05-10T00:00:00 2014-05-10T00:00:00 allday
+grant contacts
+grant calendar
+tap "Get code"
+expect "Code: 0"
+smscode
+tap "Register"
+expect "Registered"
+tap "Back up"
+expect "通讯录备份：3\n日程备份：2\n"
+)";
+
 // What sqlite3 answers of a store file.
 inline std::string sqlite(const std::string& file, const std::string& query) {
     return shell::output("sqlite3 '" + file + "' \"" + query + "\"");

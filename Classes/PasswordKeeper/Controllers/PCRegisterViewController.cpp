@@ -173,7 +173,9 @@ void PCRegisterViewController::goToNextPage() {
         auto next = std::make_shared<PCRegisterViewController>();
         next->setStep(1);
         next->setIsModified(bIsModified_);
-        next->setStrPwd(registerv_->getPassword());
+        std::string typed = registerv_->getPassword();
+        next->setStrPwd(typed);
+        wipeSecret(typed);
         next->setParentController(parentController_);
         nav->pushViewController(next, true);
         return;
@@ -256,7 +258,7 @@ void PCRegisterViewController::applicationWillResignActive() {
 }
 
 void PCRegisterViewController::applicationDidBecomeActive() {
-    if (DataManager::getAppPasswordUpdateStatus() != 1 || !DataManager::getAppPassword()) return;
+    if (DataManager::getAppPasswordUpdateStatus() != 1 || !DataManager::sharedDataManager().hasPasswordInMemory()) return;
     showLoadingView();
     updateAllUserInfos();
 }

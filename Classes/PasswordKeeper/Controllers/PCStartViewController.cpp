@@ -19,6 +19,9 @@ constexpr const char* kSaveChangesError = "SaveChangesError";
 PCStartViewController::PCStartViewController() : bIsLogin_(DataManager::existAppPassword()) {}
 
 PCStartViewController::~PCStartViewController() {
+    // However the keeper was left (its back button, a step back taken by the stack above it, the
+    // vault closing), it forgets the master password with its last screen.
+    DataManager::sharedDataManager().clearInputPwd();
     fnd::NotificationCenter::defaultCenter().removeObserversFor(&observers_);
     if (navRegister_ && navRegister_->delegate() == this) navRegister_->setDelegate(nullptr);
     if (loginVc_) loginVc_->setDelegate(nullptr);
@@ -144,6 +147,9 @@ void PCStartViewController::handleSaveChangeErr() {
 }
 
 void PCStartViewController::didEnterBackground() {
+    // The vault is being left (locked or sent away), and the keeper inside it with it: the master
+    // password is forgotten here whoever else forgets it.
+    DataManager::sharedDataManager().clearInputPwd();
     for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertSaveError_}) {
         if (!*a) continue;
         (*a)->dismissUnheard();

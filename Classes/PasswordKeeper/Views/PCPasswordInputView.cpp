@@ -85,13 +85,14 @@ void PCPasswordInputView::removeACharFromPassword() {
 }
 
 void PCPasswordInputView::typeCharacter(char c) {
-    const bool wasEmpty = getPassword().empty();
+    // Asked of the field itself: a copy of the password would stay in memory.
+    const bool wasEmpty = !txtfPwd_ || txtfPwd_->text().empty();
     appendTxtfValue(std::string(1, c));
     if (wasEmpty) clearTxtfPwdWarningWithResetRotation(false);
 }
 
 void PCPasswordInputView::deleteBackward() {
-    if (getPassword().empty()) {
+    if (!txtfPwd_ || txtfPwd_->text().empty()) {
         clearTxtfPwdWarningWithResetRotation(false);
         showPlaceHolder(std::nullopt);
     }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Foundation/FileManager.h"
+#include "Foundation/OwnerOnly.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/Uuid.h"
 #include "Store/ModelBundle.h"
@@ -50,6 +51,8 @@ void SafeBoxDataProvider::start() {
     for (const std::string& folder : {imageFolderPath(), imageFullScreenFolderPath(), imageThumbFolderPath(), mediaFolderPath(),
                                       videoFolderPath(), videoThumbFolderPath(), audioFolderPath(), noteFolderPath()})
         if (!fnd::FileManager::isDirectory(folder)) fnd::FileManager::createDirectory(folder);
+    // The vault's folders are the owner's alone, also those an earlier build left open to others.
+    fnd::makeOwnerOnly(safeBoxRootFolderPath());
     initData();
     canAutoLock_ = true;
     canShowUninstallAlert_ = true;
@@ -225,7 +228,7 @@ void SafeBoxDataProvider::clearMediaFolder() {
     const std::string folder = mediaFolderPath();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    std::filesystem::create_directories(folder, ec);
+    fnd::FileManager::createDirectory(folder);
     for (const std::string& name : fnd::FileManager::contentsOfDirectory(fnd::Sandbox::tmp()))
         for (const char* prefix : {"trim.", "capture.", "saving."})
             if (name.rfind(prefix, 0) == 0) std::filesystem::remove_all(fnd::path::join(fnd::Sandbox::tmp(), name), ec);

@@ -60,6 +60,33 @@ TEST(FileManager, AtomicWriteLeavesNoTemporaryFiles) {
     EXPECT_EQ(FileManager::contentsOfDirectory(Sandbox::tmp()), std::vector<std::string>{"f"});
 }
 
+// What the app makes is its own whatever the umask: files 0600 and folders 0700, each folder made
+// on the way included; the sandbox's own folders, left open to others by an earlier run, are
+// narrowed when the sandbox is opened.
+TEST(FileManager, WhatTheAppMakesIsTheOwnersAlone) {
+    const mode_t umaskBefore = ::umask(022);
+    auto mode = [](const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+    };
+    const std::string own = Sandbox::tmp() + "/own";
+    ASSERT_TRUE(FileManager::createDirectory(own + "/made/on/the/way"));
+    ASSERT_TRUE(FileManager::createDirectory(own + "/single", false));
+    ASSERT_TRUE(FileManager::writeFile(own + "/atomic", std::string_view("x")));
+    ASSERT_TRUE(FileManager::writeFile(own + "/inPlace", std::string_view("x"), false));
+    ASSERT_TRUE(FileHandle::open(own + "/handle", FileHandle::Mode::Append, true));
+    for (const char* folder : {"Library", "Documents", "tmp"}) ASSERT_EQ(::chmod((Sandbox::root() + "/" + folder).c_str(), 0755), 0);
+    Sandbox::setRoot(Sandbox::root());
+    const std::pair<std::string, unsigned> expected[] = {
+        {own, 0700},          {own + "/made", 0700},     {own + "/made/on/the/way", 0700},
+        {own + "/single", 0700}, {own + "/atomic", 0600}, {own + "/inPlace", 0600},
+        {own + "/handle", 0600}, {Sandbox::library(), 0700}, {Sandbox::documents(), 0700},
+        {Sandbox::tmp(), 0700},
+    };
+    for (const auto& [path, m] : expected) EXPECT_EQ(mode(path), m) << path;
+    ::umask(umaskBefore);
+}
+
 TEST(FileManager, ReadRefusesFilesAboveTheLimit) {
     std::string p = Sandbox::tmp() + "/big";
     ASSERT_TRUE(FileManager::writeFile(p, std::string(1000, 'x')));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Foundation/Sandbox.h"
 #include "Store/Sql.h"
@@ -161,4 +164,40 @@ TEST(SqlLayer, FunctionsSeeTheirArguments) {
     EXPECT_EQ(s.columnText(0), "abab");
     EXPECT_EQ(s.columnInt(1), 42);
     EXPECT_TRUE(s.isNull(2));
+}
+
+// Stores hold secrets (a password's verifier, the vault's index, session tokens), so every file of
+// one is its owner's alone whatever the umask, its journals included, and a store an earlier run
+// left readable by others is narrowed, journals and all, when it is opened for writing.
+TEST(SqlLayer, AStoreAndItsJournalsAreTheOwnersAlone) {
+    const mode_t umaskBefore = ::umask(022);
+    auto mode = [](const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+    };
+    const std::string path = dbPath();
+    struct Case {
+        const char* name;
+        const char* setUp;  // run on the store, left open
+        std::vector<const char*> files;
+        bool leftWide;  // an earlier run made it 0644; it is opened again to write
+    } cases[] = {
+        {"new, write-ahead log", "PRAGMA journal_mode=WAL; CREATE TABLE t (n); INSERT INTO t VALUES (1);", {"", "-wal", "-shm"}, false},
+        {"new, rollback journal mid-transaction", "CREATE TABLE t (n); BEGIN; INSERT INTO t VALUES (1);", {"", "-journal"}, false},
+        {"left 0644 with its log", "PRAGMA journal_mode=WAL; CREATE TABLE t (n); INSERT INTO t VALUES (1);", {"", "-wal", "-shm"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((path + suffix).c_str());
+        Connection first;
+        ASSERT_TRUE(first.open(path, OpenMode::Create)) << first.errorMessage();
+        ASSERT_TRUE(first.exec(c.setUp)) << first.errorMessage();
+        Connection again;
+        if (c.leftWide) {
+            for (const char* f : c.files) ASSERT_EQ(::chmod((path + f).c_str(), 0644), 0) << f;
+            ASSERT_TRUE(again.open(path, OpenMode::ReadWrite)) << again.errorMessage();
+        }
+        for (const char* f : c.files) EXPECT_EQ(mode(path + f), 0600u) << f;
+    }
+    ::umask(umaskBefore);
 }

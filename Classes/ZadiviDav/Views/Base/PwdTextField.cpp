@@ -6,6 +6,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Text.h"
+#include "Foundation/Wipe.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "ZadiviDav/Views/Base/Label+Simple.h"
@@ -64,6 +65,7 @@ std::shared_ptr<PwdTextField> PwdTextField::pwdTextFieldFromInterface() {
 
 PwdTextField::~PwdTextField() {
     for (auto id : pendingMasks_) fnd::RunLoop::main().cancel(id);
+    fnd::wipe(strText_);
 }
 
 // ---- Properties ----
@@ -149,12 +151,16 @@ void PwdTextField::setOnScreen(const std::u16string& units, ui::TextRange caret)
 
 void PwdTextField::edit(ui::TextRange range, const std::string& text) {
     // The real text (which a setText may have left at another length) and the screen, each within
-    // its own length.
+    // its own length. Every copy the real text passes through here is wiped once it is used.
     std::u16string real = fnd::text::toUtf16(strText_);
     ui::TextRange r = within(range, real.size());
-    const std::u16string inserted = fnd::text::toUtf16(text);
+    std::u16string inserted = fnd::text::toUtf16(text);
     real.replace(r.location, r.length, inserted);
-    strText_ = fnd::text::fromUtf16(real);
+    std::string next = fnd::text::fromUtf16(real);
+    fnd::wipe(real);
+    fnd::wipe(strText_);
+    strText_ = next;
+    fnd::wipe(next);
 
     std::u16string screen = fnd::text::toUtf16(txtInput_->text());
     maskAt_.resize(screen.size(), 0);
@@ -165,6 +171,7 @@ void PwdTextField::edit(ui::TextRange range, const std::string& text) {
     maskAt_.erase(maskAt_.begin() + std::ptrdiff_t(s.location), maskAt_.begin() + std::ptrdiff_t(s.location + s.length));
     maskAt_.insert(maskAt_.begin() + std::ptrdiff_t(s.location), inserted.size(), secure ? due : 0);
     txtInput_->setText(fnd::text::fromUtf16(screen));
+    fnd::wipe(inserted);
     if (secure) scheduleMask();
 }
 
@@ -232,7 +239,7 @@ void PwdTextField::removeText() { replaceStringInRange(txtInput_->selectedRange(
 
 void PwdTextField::clearAllText() {
     txtInput_->setText("");
-    strText_.clear();
+    fnd::wipe(strText_);
     maskAt_.clear();
     showPlaceHolder(strPlaceHolder_);
 }
@@ -248,7 +255,7 @@ void PwdTextField::showPlaceHolder(const std::string& placeholder) {
 void PwdTextField::setWarning(const std::string& warning, const ui::Color& color) {
     isWarning_ = true;
     txtInput_->setText("");
-    strText_.clear();
+    fnd::wipe(strText_);
     maskAt_.clear();
     layer().setBorderColor(color);
     lblPlaceHolder_->setTextColor(color);
