@@ -90,6 +90,9 @@ void UCWebServiceController::requestSmsCodeAndTell(const std::string& phone, int
 }
 
 void UCWebServiceController::showRequestIndicatorWithTitle(const std::string& title, const std::string& detail) {
+    // The overlay sits in the middle of the screen, where a keyboard left up would cover half of it
+    // on the small phone: the typing is over once the request goes out.
+    if (isViewLoaded()) view()->endEditing(true);
     if (!hud_) hud_ = std::make_shared<Hud>();
     hud_->setText(title);
     hud_->setDetailText(detail);

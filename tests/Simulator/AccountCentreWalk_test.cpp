@@ -76,3 +76,50 @@ expect "原密码:"
         EXPECT_EQ(run.status, 0) << run.err;
     }
 }
+
+// A password change that succeeds: the keyboard goes away as the request goes out, so the overlay
+// that tells the change was made (for a moment, before the screen returns) lies over nothing but
+// the form. The service takes the new password.
+TEST(AccountCentreWalk, TheOverlayOfADonePasswordChangeIsNotUnderTheKeyboard) {
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        const std::string shot = fnd::Sandbox::tmp() + "/changed" + std::to_string(height) + ".png";
+        SimRun run = runWalk(home, R"(account central alice secret1 13900000002
+tap "Log in"
+tap "用户名/邮箱/手机号"
+type "alice"
+tap "请输入6-20位密码"
+type "secret1"
+tap "登   录"
+wait 2
+tap "Change password"
+wait 1
+tap "请输入原密码"
+type "secret1"
+tap "请输入新密码"
+type "newpass9"
+tap "请再次输入密码"
+type "newpass9"
+tap "提交新密码"
+wait 0.5
+expect "密码已修改"
+shot )" + shot + R"(
+wait 2
+expectnot "密码已修改"
+tap "Log out"
+tap "Log in"
+tap "用户名/邮箱/手机号"
+type "alice"
+tap "请输入6-20位密码"
+type "newpass9"
+tap "登   录"
+wait 2
+expectnot "登   录"
+)",
+                             height, "--start 2014-03-09T08:00:00 --tz Asia/Shanghai --test-screen account-centre",
+                             kSimWithTestScreens, true);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::exists(shot));
+    }
+}
