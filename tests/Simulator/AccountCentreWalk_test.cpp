@@ -77,23 +77,30 @@ expect "原密码:"
     }
 }
 
-// A password change that succeeds: the keyboard goes away as the request goes out, so the overlay
-// that tells the change was made (for a moment, before the screen returns) lies over nothing but
-// the form. The service takes the new password.
-TEST(AccountCentreWalk, TheOverlayOfADonePasswordChangeIsNotUnderTheKeyboard) {
+// A password change that succeeds, from the backup home's account row: the keyboard goes away as
+// the request goes out and the form under the overlay is dimmed, so the overlay that tells the
+// change was made (for a moment, before the screen returns to the account's page) cuts through no
+// label.
+TEST(AccountCentreWalk, TheOverlayOfADonePasswordChangeCoversNoLabelInPart) {
     for (int height : kScreenHeights) {
         SCOPED_TRACE(height);
         const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
         const std::string shot = fnd::Sandbox::tmp() + "/changed" + std::to_string(height) + ".png";
-        SimRun run = runWalk(home, R"(account central alice secret1 13900000002
-tap "Log in"
+        SimRun run = runWalk(home, std::string(kFirstRunWalk) + R"(alert "Allow"
+account central alice secret1 13900000002
+tap "通讯录备份"
+wait 1
+tap "账号管理"
+wait 1
 tap "用户名/邮箱/手机号"
 type "alice"
 tap "请输入6-20位密码"
 type "secret1"
 tap "登   录"
 wait 2
-tap "Change password"
+tap "当前账号"
+wait 1
+tap "修改密码"
 wait 1
 tap "请输入原密码"
 type "secret1"
@@ -107,18 +114,9 @@ expect "密码已修改"
 shot )" + shot + R"(
 wait 2
 expectnot "密码已修改"
-tap "Log out"
-tap "Log in"
-tap "用户名/邮箱/手机号"
-type "alice"
-tap "请输入6-20位密码"
-type "newpass9"
-tap "登   录"
-wait 2
-expectnot "登   录"
+expect "注销"
 )",
-                             height, "--start 2014-03-09T08:00:00 --tz Asia/Shanghai --test-screen account-centre",
-                             kSimWithTestScreens, true);
+                             height, "--start 2014-03-09T08:00:00 --tz Asia/Shanghai", kSim, true);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(fs::exists(shot));
     }

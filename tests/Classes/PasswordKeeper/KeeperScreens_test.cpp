@@ -752,7 +752,7 @@ TEST_F(KeeperScreensIn, TheCategoryDropDownMarksTheChosenRowAndClosesEitherWay) 
 
     // The dimmed area below the rows: closed, nothing chosen.
     open();
-    ASSERT_TRUE(driver.tap({160, ui::Screen::mainScreen().bounds().height() - 20}));
+    ASSERT_TRUE(driver.tap(ui::Point{160, ui::Screen::mainScreen().bounds().height() - 20}));
     driver.wait(1);
     closedInTheForm("游戏");
     EXPECT_EQ(f.selectedRow(), 2);

@@ -40,7 +40,7 @@ protected:
     Driver d;
 };
 
-struct Recorder : AlertViewDelegate {
+struct LocationAnswer : AlertViewDelegate {
     int clicked = -1;
     void alertViewClickedButtonAtIndex(AlertView&, int i) override { clicked = i; }
 };
@@ -99,7 +99,7 @@ TEST_F(SystemTextTest, ControlsShowThePhonesLanguageAndAnswerToTheirEnglishWords
         ASSERT_TRUE(d.tap("Copy")) << d.lastError();
         EXPECT_EQ(Pasteboard::generalPasteboard().string(), "hello");
 
-        Recorder answer;
+        LocationAnswer answer;
         auto alert = std::make_shared<AlertView>("", "", &answer, systemText("Don't Allow"),
                                                  std::vector<std::string>{systemText("Allow")});
         alert->setButtonAccessibilityLabel(0, "Don't Allow");
