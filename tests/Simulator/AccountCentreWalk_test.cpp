@@ -3,6 +3,15 @@
 // on the action sheet with `alert`), and the reset screen's link opens the web site's reset page.
 #include "SimWalk.h"
 
+// On the login screen: the account alice logs in with her password secret1.
+const char* const kLogInAsAlice = R"(tap "用户名/邮箱/手机号"
+type "alice"
+tap "请输入6-20位密码"
+type "secret1"
+tap "登   录"
+wait 2
+)";
+
 TEST(AccountCentreWalk, ActivateALegacyAccountAndOpenTheResetPage) {
     for (int height : kScreenHeights) {
         SCOPED_TRACE(height);
@@ -52,13 +61,7 @@ TEST(AccountCentreWalk, ARefusedPasswordChangeSaysWhyAboveTheForm) {
         const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
         SimRun run = runWalk(home, R"(account central alice secret1 13900000002
 tap "Log in"
-tap "用户名/邮箱/手机号"
-type "alice"
-tap "请输入6-20位密码"
-type "secret1"
-tap "登   录"
-wait 2
-tap "Change password"
+)" + std::string(kLogInAsAlice) + R"(tap "Change password"
 wait 1
 tap "请输入原密码"
 type "wrong12"
@@ -92,13 +95,7 @@ tap "通讯录备份"
 wait 1
 tap "账号管理"
 wait 1
-tap "用户名/邮箱/手机号"
-type "alice"
-tap "请输入6-20位密码"
-type "secret1"
-tap "登   录"
-wait 2
-tap "当前账号"
+)" + kLogInAsAlice + R"(tap "当前账号"
 wait 1
 tap "修改密码"
 wait 1

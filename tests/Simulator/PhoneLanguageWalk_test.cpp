@@ -12,7 +12,7 @@ namespace {
 // shutter), %D (the movie player's button) and %P (the saved photos in the picker) filled in per
 // language, and SHOTS the folder of its screenshots (the keyboard's keys and the status bar's
 // carrier, which the system draws, show in them).
-const std::string kWalk = std::string(kFirstRunWalk) + R"(expect "%L"
+const std::string kWalk = std::string(kFirstRunWalk) + R"walk(expect "%L"
 shot SHOTS/location.png
 alert "Allow"
 tap "Settings"
@@ -37,7 +37,7 @@ back
 wait 1
 swipe 50 250 250 250
 wait 1
-)" + std::string(kVaultRegistration).substr(std::string(kVaultRegistration).find('\n') + 1) + R"(tap "笔记"
+)walk" + std::string(kVaultRegistration).substr(std::string(kVaultRegistration).find('\n') + 1) + R"walk(tap "笔记"
 wait 1
 tap "添加笔记"
 wait 1
@@ -77,7 +77,7 @@ wait 1
 tap "Cancel"
 wait 1
 expect "我的视频"
-)";
+)walk";
 
 std::string filled(std::string walk, const std::map<std::string, std::string>& values) {
     for (const auto& [key, value] : values)
@@ -114,8 +114,9 @@ TEST(PhoneLanguageWalk, TheSystemsOwnScreensSpeakThePhonesLanguageAndScriptsUseT
     }
 }
 
-// The keeper's category list opened again with a category chosen: the chosen row's white name on
-// its mark reads, and a tap on the dimmed area closes the list with the choice kept.
+// The keeper's category list opened with a category chosen, after the account added on the first
+// visit and after a new choice: the chosen row's white name reads on its mark, and a tap on the
+// dimmed area closes the list with the choice kept.
 TEST(PhoneLanguageWalk, TheKeepersCategoryListReopenedWithAChoiceReads) {
     for (int height : kScreenHeights) {
         SCOPED_TRACE(height);
@@ -123,14 +124,16 @@ TEST(PhoneLanguageWalk, TheKeepersCategoryListReopenedWithAChoiceReads) {
         const std::string shot = fnd::Sandbox::tmp() + "/category-list-" + std::to_string(height) + ".png";
         SimRun r = runWalk(home, std::string(kFirstRunWalk) + kVaultRegistration + kKeeperFirstVisitWalk + R"(tap "添加帐号"
 wait 1
-tap "请选择分类（必选）"
+# a new account starts in the category the list showed: the list opens with it chosen
+tap "邮箱"
 wait 1
+expect "聊天"
+shot )" + shot + R"(
 tap "游戏"
 wait 1
 tap "游戏"
 wait 1
 expect "聊天"
-shot )" + shot + R"(
 tap 160 460
 wait 1
 expectnot "聊天"

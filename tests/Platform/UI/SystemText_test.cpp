@@ -71,7 +71,8 @@ TEST_F(SystemTextTest, ControlsShowThePhonesLanguageAndAnswerToTheirEnglishWords
     for (bool inChinese : {true, false}) {
         SCOPED_TRACE(inChinese);
         setSystemTexts(inChinese ? chinese() : fnd::Dictionary{});
-        for (auto& v : window->subviews()) v->removeFromSuperview();
+        const auto earlier = window->subviews();
+        for (const auto& v : earlier) v->removeFromSuperview();
 
         auto sw = std::make_shared<Switch>(Rect(20, 40, 0, 0));
         window->addSubview(sw);
@@ -112,6 +113,8 @@ TEST_F(SystemTextTest, ControlsShowThePhonesLanguageAndAnswerToTheirEnglishWords
         EXPECT_EQ(answer.clicked, 1);
         EXPECT_FALSE(d.pressAlertButton("Allow"));  // gone
         EXPECT_TRUE(fnd::Bundle::missingTexts().empty());
+        field->resignFirstResponder();
+        d.wait(1);  // the alert fades out
     }
 }
 
