@@ -50,6 +50,7 @@
 #include "UI/PeoplePickerNavigationController.h"
 #include "UI/Screen.h"
 #include "UI/ScreenCheck.h"
+#include "UI/SystemText.h"
 #include "UI/View.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
@@ -321,6 +322,12 @@ bool Simulator::prepareTime(bool virtualClock) {
         (cut != std::string::npos && (region.size() != 2 || !all(region, 'A', 'Z'))))
         return fail("unknown locale \"" + options_.locale + "\" (--locale takes a name such as zh_CN or en_US)");
     fnd::DateFormatter::setCurrentLocale(options_.locale);
+    // The phone's own texts in its language: a table of the device's for the language, English
+    // without one.
+    fnd::Dictionary systemTexts;
+    if (auto table = fnd::FileManager::readText(HALVERN_SIM_DEVICE_DIR "/texts/" + language + ".strings", 1u << 20))
+        systemTexts = fnd::parseStringTable(*table);
+    ui::setSystemTexts(std::move(systemTexts));
     if (zone) fnd::TimeZone::setSystemTimeZone(*zone);
     if (virtualClock) {
         // A replayable run cannot read the machine's live memory, disk and interface figures: the
@@ -663,10 +670,15 @@ void Simulator::startLocationService() {
 void Simulator::askForLocationPermission() {
     if (!locationPrompt_ || locationPrompt_->alert) return;
     std::string app = fnd::Bundle::main().objectForInfoDictionaryKey("CFBundleDisplayName").asString("");
-    locationPrompt_->alert = std::make_shared<ui::AlertView>(
-        "\u201c" + app + "\u201d Would Like to Use Your Current Location", "", locationPrompt_.get(), "Don't Allow",
-        std::vector<std::string>{"Allow"});
-    locationPrompt_->alert->show();
+    std::string title = ui::systemText("\u201c%@\u201d Would Like to Use Your Current Location");
+    if (auto at = title.find("%@"); at != std::string::npos) title.replace(at, 2, app);
+    auto& alert = locationPrompt_->alert;
+    alert = std::make_shared<ui::AlertView>(title, "", locationPrompt_.get(), ui::systemText("Don't Allow"),
+                                            std::vector<std::string>{ui::systemText("Allow")});
+    // Scripts answer with the English words whatever the phone's language.
+    alert->setButtonAccessibilityLabel(0, "Don't Allow");
+    alert->setButtonAccessibilityLabel(1, "Allow");
+    alert->show();
 }
 
 void Simulator::answerLocationPermission(bool allow) {
@@ -706,17 +718,21 @@ bool Simulator::addContact(const std::string& name, const std::vector<std::strin
 void Simulator::applyRadio() {
     const std::string sim = deviceState_.count("sim") ? deviceState_["sim"] : "";
     const std::string signal = deviceState_.count("signal") ? deviceState_["signal"] : "on";
-    if (sim.empty() && signal == "on") return;  // the phone as it comes
+    auto& bar = dev::StatusBar::shared();
+    dev::StatusBar::Items items = bar.items();
+    if (sim.empty() && signal == "on") {  // the phone as it comes, its carrier named in its language
+        items.service = ui::systemText("Carrier");
+        items.airplaneMode = false;
+        return bar.setItems(items);
+    }
     auto& telephony = dev::TelephonyCenter::defaultCenter();
     if (sim == "telecom") telephony.setMobileNetworkCode(std::string("03"));
     else if (sim == "mobile") telephony.setMobileNetworkCode(std::string("00"));
     else if (sim == "none") telephony.setMobileNetworkCode(std::nullopt);
-    auto& bar = dev::StatusBar::shared();
-    dev::StatusBar::Items items = bar.items();
     items.airplaneMode = signal == "airplane";
     if (signal == "airplane") items.service.reset();
-    else if (signal == "off") items.service = "无服务";  // the phone's own texts, in its language
-    else if (sim == "none") items.service = "无 SIM 卡";
+    else if (signal == "off") items.service = ui::systemText("No Service");  // the phone's own texts
+    else if (sim == "none") items.service = ui::systemText("No SIM");
     else if (sim == "telecom") items.service = "中国电信";
     else items.service = "中国移动";
     bar.setItems(items);

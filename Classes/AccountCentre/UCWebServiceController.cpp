@@ -90,6 +90,21 @@ void UCWebServiceController::requestSmsCodeAndTell(const std::string& phone, int
 }
 
 void UCWebServiceController::showRequestIndicatorWithTitle(const std::string& title, const std::string& detail) {
+    // The overlay sits in the middle of the screen, where a keyboard left up would cover half of it
+    // on the small phone: the typing is over once the request goes out. The form under it is out of
+    // reach until the reply, and is dimmed as a whole, so the overlay's edge cuts through no label.
+    if (isViewLoaded()) {
+        ui::View& root = *view();
+        root.endEditing(true);
+        if (!dimming_) {
+            dimming_ = std::make_shared<ui::View>(root.bounds());
+            dimming_->setBackgroundColor(ui::Color::black().withAlpha(0.3));
+            dimming_->setOpaque(false);
+            dimming_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+        }
+        dimming_->setFrame(root.bounds());
+        root.addSubview(dimming_);
+    }
     if (!hud_) hud_ = std::make_shared<Hud>();
     hud_->setText(title);
     hud_->setDetailText(detail);
@@ -97,6 +112,7 @@ void UCWebServiceController::showRequestIndicatorWithTitle(const std::string& ti
 }
 
 void UCWebServiceController::hideRequestIndicator() {
+    if (dimming_) dimming_->removeFromSuperview();
     if (hud_) hud_->hide(true);
 }
 

@@ -61,5 +61,7 @@ private:
                       const std::string& detail, const std::vector<std::string>& acceptedCodes, bool showsMessage);
 
     std::shared_ptr<Hud> hud_;
+    // Dims the screen under the overlay, which takes no touches while it shows.
+    std::shared_ptr<ui::View> dimming_;
     std::shared_ptr<UCToastAlertView> toastAlertView_;
 };

@@ -112,7 +112,9 @@ MissingTexts& missing() {
     return *m;
 }
 
-void reportMissingText(std::string_view key) {
+}  // namespace
+
+void Bundle::reportMissingText(std::string_view key) {
     auto& m = missing();
     std::function<void(const std::string&)> handler;
     std::string k(key);
@@ -124,11 +126,10 @@ void reportMissingText(std::string_view key) {
     }
     if (handler) handler(k);
 }
-}  // namespace
 
 std::string Bundle::localizedString(std::string_view key, std::string_view table) const {
     if (auto text = lookUp(key, table)) return *text;
-    if (!key.empty()) reportMissingText(key);
+    if (!key.empty()) Bundle::reportMissingText(key);
     return std::string(key);
 }
 

@@ -36,6 +36,8 @@ public:
     // Keys looked up without a text since the last reset, process-wide: sorted, each once. A
     // finished screen leaves this empty; the walks check it.
     static std::vector<std::string> missingTexts();
+    // Counts a key looked up without a text in another table (the system's own, say) with these.
+    static void reportMissingText(std::string_view key);
     static void resetMissingTexts();
     // Called once for each key the process looks up without a text (the simulator names it on
     // standard error); null removes the handler.

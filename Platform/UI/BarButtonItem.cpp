@@ -4,6 +4,7 @@
 
 #include "UI/Button.h"
 #include "UI/Image.h"
+#include "UI/SystemText.h"
 
 namespace ui {
 
@@ -67,7 +68,8 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem
     auto item = std::make_shared<BarButtonItem>();
     item->systemItem_ = int(system);
     item->style_ = system == BarButtonSystemItem::Done ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered;
-    if (!drawnAsIcon(system)) item->title_ = systemItemName(system);
+    // A text item reads in the phone's language and keeps its English name as its label.
+    if (!drawnAsIcon(system)) item->title_ = systemText(systemItemName(system));
     item->action_ = std::move(action);
     return item;
 }
@@ -129,6 +131,8 @@ void BarButtonItem::refresh() {
     if (isSystemItem() && title_.empty()) {
         b->setTitle(glyph(systemItem()));
         b->setAccessibilityLabel(systemItemName(systemItem()));
+    } else if (isSystemItem()) {
+        labelInEnglish(*b, systemItemName(systemItem()));
     }
     Size s = b->sizeThatFits({200, 30});
     double w = width > 0 ? width : std::max(30.0, s.width + (style_ == BarButtonItemStyle::Plain ? 8 : 16));

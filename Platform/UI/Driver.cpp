@@ -211,9 +211,11 @@ View* Driver::findView(const std::string& text) const {
         for (auto& w : frontToBack()) {
             w->layoutIfNeeded();
             visitFrontToBack(*w, [&](View& v) {
-                std::string shown = trimmed(shownText(v));
-                if (shown.empty()) return false;
-                bool match = exact ? shown == want : shown.find(want) != std::string::npos;
+                // Its own text, else its label; a system control in the phone's language also
+                // answers to the English word its label keeps.
+                bool match = false;
+                for (const std::string& name : {trimmed(shownText(v)), trimmed(v.accessibilityLabel())})
+                    match = match || (!name.empty() && (exact ? name == want : name.find(want) != std::string::npos));
                 if (!match || visibleRect(v).isEmpty()) return false;
                 found = &v;
                 return true;

@@ -21,6 +21,7 @@
 #include "UI/Screen.h"
 #include "UI/ScrollView.h"
 #include "UI/TableView.h"
+#include "UI/SystemText.h"
 
 namespace ui {
 
@@ -94,6 +95,12 @@ ImagePickerMediaInfo infoFor(const dev::Asset& asset) {
     return info;
 }
 
+// What the picker calls an album: the saved photos by the system's name for them, in the phone's
+// language; the user's albums by their own names.
+std::string albumName(const dev::AssetsGroup& group) {
+    return group.type() == dev::AssetsGroupSavedPhotos ? systemText(group.name()) : group.name();
+}
+
 void addCancelButton(ViewController& page, ImagePickerController* picker) {
     page.navigationItem().setRightBarButtonItem(
         BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [picker](BarButtonItem&) { picker->cancel(); }));
@@ -141,7 +148,7 @@ ImagePickerMediaInfo infoForShot(const std::string& file) {
 class CameraPage : public ViewController {
 public:
     explicit CameraPage(ImagePickerController* picker) : picker_(picker) {
-        setTitle("Camera");
+        setTitle(systemText("Camera"));
         addCancelButton(*this, picker_);
     }
     std::string className() const override { return "ImagePickerCameraPage"; }
@@ -156,7 +163,8 @@ public:
         preview_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         root->addSubview(preview_);
         nothing_ = std::make_shared<Label>(Rect(20, frame.height() / 2 - 40, frame.width() - 40, 30));
-        nothing_->setText("Nothing before the camera");
+        nothing_->setText(systemText("Nothing before the camera"));
+        labelInEnglish(*nothing_, "Nothing before the camera");
         nothing_->setTextColor(Color::white(0.85));
         nothing_->setTextAlignment(TextAlignment::Center);
         nothing_->setFont(Font::systemFontOfSize(15));
@@ -164,7 +172,9 @@ public:
         const bool movie = offers(picker_->mediaTypes, MediaTypeMovie) && !offers(picker_->mediaTypes, MediaTypeImage);
         shutter_ = std::make_shared<Button>(Rect(frame.width() / 2 - 60, frame.height() - kShutterBar + 10, 120, 36));
         shutter_->setAutoresizingMask(FlexibleTopMargin);
-        shutter_->setTitle(movie ? "Record" : "Take Photo");
+        const char* shutter = movie ? "Record" : "Take Photo";
+        shutter_->setTitle(systemText(shutter));
+        labelInEnglish(*shutter_, shutter);
         shutter_->setTitleColor(Color::black());
         shutter_->titleLabel().setFont(Font::boldSystemFontOfSize(15));
         shutter_->setBackgroundColor(Color::whiteColor());
@@ -219,7 +229,8 @@ std::shared_ptr<View> deniedNotice(const Rect& frame) {
     double y = 120;
     for (const char* line : kDeniedLines) {
         auto l = std::make_shared<Label>(Rect(20, y, frame.width() - 40, 44));
-        l->setText(line);
+        l->setText(systemText(line));
+        labelInEnglish(*l, line);
         l->setNumberOfLines(2);
         l->setTextAlignment(TextAlignment::Center);
         l->setFont(Font::systemFontOfSize(15));
@@ -236,7 +247,7 @@ class AssetsPage : public ViewController {
 public:
     AssetsPage(ImagePickerController* picker, std::shared_ptr<dev::AssetsGroup> group)
         : picker_(picker), group_(std::move(group)) {
-        setTitle(group_ ? group_->name() : "Saved Photos");
+        setTitle(group_ ? albumName(*group_) : systemText("Saved Photos"));
         addCancelButton(*this, picker_);
     }
     std::string className() const override { return "ImagePickerAssetsPage"; }
@@ -312,7 +323,7 @@ private:
 class AlbumsPage : public ViewController, public TableViewDataSource, public TableViewDelegate {
 public:
     explicit AlbumsPage(ImagePickerController* picker) : picker_(picker) {
-        setTitle("Photos");
+        setTitle(systemText("Photos"));
         addCancelButton(*this, picker_);
     }
     std::string className() const override { return "ImagePickerAlbumsPage"; }
@@ -344,7 +355,10 @@ public:
         auto cell = t.dequeueReusableCellWithIdentifier("album");
         if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "album");
         const auto& group = groups_[std::size_t(ip.row)];
-        cell->textLabel()->setText(group->name() + " (" + std::to_string(group->numberOfAssets()) + ")");
+        const std::string count = " (" + std::to_string(group->numberOfAssets()) + ")";
+        cell->textLabel()->setText(albumName(*group) + count);
+        // The saved photos go by their English name in scripts, as `expectmedia` names them.
+        if (group->type() == dev::AssetsGroupSavedPhotos) labelInEnglish(*cell->textLabel(), group->name() + count);
         auto poster = group->posterImage();
         cell->imageView()->setImage(poster ? Image::imageWithBitmap(*poster, poster->width / 56.0) : nullptr);
         cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);

@@ -12,6 +12,7 @@
 #include "UI/Pasteboard.h"
 #include "UI/Responder.h"
 #include "UI/Screen.h"
+#include "UI/SystemText.h"
 #include "UI/Text.h"
 #include "UI/Window.h"
 
@@ -77,15 +78,15 @@ public:
         }
         const double y = r.y() + 6 + 3 * rowH;
         key(p, Rect(r.x() + 3, y, unit * 2.5 - 6, rowH - 10), numbers ? "ABC" : "123", 15, true);
-        key(p, Rect(r.x() + unit * 2.5 + 3, y, unit * 5 - 6, rowH - 10), "space", 15, true);
-        key(p, Rect(r.x() + unit * 7.5 + 3, y, unit * 2.5 - 6, rowH - 10), "return", 15, true);
+        key(p, Rect(r.x() + unit * 2.5 + 3, y, unit * 5 - 6, rowH - 10), systemText("space"), 15, true);
+        key(p, Rect(r.x() + unit * 7.5 + 3, y, unit * 2.5 - 6, rowH - 10), systemText("return"), 15, true);
     }
 
 private:
-    static void key(Painter& p, const Rect& k, const char* caption, double size, bool face) {
+    static void key(Painter& p, const Rect& k, const std::string& caption, double size, bool face) {
         p.setFillColor(face ? Color::whiteColor() : Color(0.82, 0.83, 0.86));
         p.fillRect(k);
-        if (!*caption) return;
+        if (caption.empty()) return;
         const Font font = Font::systemFontOfSize(size);
         p.setFillColor(Color(0.1, 0.1, 0.12));
         p.drawText(caption, Rect(k.x(), k.y() + (k.height() - size * 1.25) / 2, k.width(), size * 1.5), font,

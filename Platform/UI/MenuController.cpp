@@ -11,6 +11,7 @@
 #include "UI/Screen.h"
 #include "UI/Text.h"
 #include "UI/Window.h"
+#include "UI/SystemText.h"
 
 namespace ui {
 
@@ -99,7 +100,7 @@ void MenuController::build() {
     std::vector<double> widths;
     double total = 0;
     for (const Item& item : items_) {
-        widths.push_back(std::ceil(sizeWithFont(item.title, font).width) + 2 * kItemPadding);
+        widths.push_back(std::ceil(sizeWithFont(systemText(item.title), font).width) + 2 * kItemPadding);
         total += widths.back();
     }
     Rect screen = Screen::mainScreen().bounds();
@@ -123,7 +124,8 @@ void MenuController::build() {
     double left = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         auto button = std::make_shared<Button>(Rect(left, 0, widths[i], kMenuHeight));
-        button->setTitle(items_[i].title);
+        button->setTitle(systemText(items_[i].title));
+        labelInEnglish(*button, items_[i].title);
         button->setTitleColor(Color::whiteColor());
         button->setTitleColor(Color::white(0.7), ControlStateHighlighted);
         button->titleLabel().setFont(font);

@@ -13,6 +13,7 @@
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/Screen.h"
+#include "UI/SystemText.h"
 
 namespace ui {
 
@@ -123,7 +124,8 @@ void MoviePlayerViewController::loadView() {
     auto bar = std::make_shared<View>(Rect(0, 0, bounds.width(), kPlayerBarHeight));
     bar->setBackgroundColor(Color(0.1, 0.1, 0.1, 0.85));
     done_ = std::make_shared<Button>(Rect(6, 7, 62, 30));
-    done_->setTitle("Done");
+    done_->setTitle(systemText("Done"));
+    labelInEnglish(*done_, "Done");
     done_->setTitleColor(Color::whiteColor());
     done_->titleLabel().setFont(Font::boldSystemFontOfSize(15));
     done_->setBackgroundColor(Color(0.22, 0.42, 0.8));

@@ -52,6 +52,13 @@ int PopupView::indexOfButtonTitle(const std::string& title) const {
     return it == buttonTitles_.end() ? -1 : int(it - buttonTitles_.begin());
 }
 
+void PopupView::setButtonAccessibilityLabel(int index, const std::string& label) {
+    if (index < 0 || index >= int(buttonTitles_.size())) return;
+    if (buttonLabels_.size() <= std::size_t(index)) buttonLabels_.resize(std::size_t(index) + 1);
+    buttonLabels_[std::size_t(index)] = label;
+    if (Button* b = buttonAtIndex(index)) b->setAccessibilityLabel(label);
+}
+
 Button* PopupView::buttonAtIndex(int index) const {
     return index >= 0 && index < int(buttons_.size()) ? buttons_[std::size_t(index)].get() : nullptr;
 }
@@ -64,6 +71,7 @@ void PopupView::buildButtons(const std::vector<int>& order) {
         if (index < 0 || index >= int(buttonTitles_.size())) continue;
         auto b = std::make_shared<Button>();
         b->setTitle(buttonTitles_[std::size_t(index)]);
+        if (std::size_t(index) < buttonLabels_.size()) b->setAccessibilityLabel(buttonLabels_[std::size_t(index)]);
         std::weak_ptr<View> weak = weak_from_this();
         b->addTarget(this, [weak, index] {
             if (auto self = std::static_pointer_cast<PopupView>(weak.lock())) self->pressButton(index);
@@ -145,6 +153,11 @@ bool PopupView::pressButtonTitled(const std::string& title) {
     auto list = shownList();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         int index = (*it)->indexOfButtonTitle(title);
+        if (index < 0) {
+            const auto& labels = (*it)->buttonLabels_;
+            auto hit = std::find(labels.begin(), labels.end(), title);
+            if (hit != labels.end() && !title.empty()) index = int(hit - labels.begin());
+        }
         if (index >= 0) {
             (*it)->pressButton(index);
             return true;

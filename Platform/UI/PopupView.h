@@ -30,6 +30,9 @@ public:
     void setCancelButtonIndex(int i) { cancelButtonIndex_ = i; }
     // The index of the first button with this title, or -1.
     int indexOfButtonTitle(const std::string& title) const;
+    // A name a script may press button `index` by besides its title: the system's English word
+    // for a button titled in the phone's language.
+    void setButtonAccessibilityLabel(int index, const std::string& label);
     // The button view showing button `index` while shown (null otherwise).
     Button* buttonAtIndex(int index) const;
 
@@ -41,7 +44,8 @@ public:
 
     // Popups shown now, oldest first.
     static std::vector<std::shared_ptr<PopupView>> shownPopups();
-    // Presses the button titled `title` on the newest shown popup that has one; false when none has.
+    // Presses the button titled (else labelled) `title` on the newest shown popup that has one;
+    // false when none has.
     static bool pressButtonTitled(const std::string& title);
     // Takes every shown popup away at once, without delegate calls (a fresh test or simulator run).
     static void dismissAllSilently();
@@ -68,6 +72,7 @@ protected:
 private:
     void finishDismiss(int index);
     std::vector<std::string> buttonTitles_;
+    std::vector<std::string> buttonLabels_;  // by index; shorter when the last ones have none
     std::vector<std::shared_ptr<Button>> buttons_;
     std::shared_ptr<Window> overlay_;
     std::weak_ptr<View> previousKey_;

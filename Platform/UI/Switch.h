@@ -9,7 +9,8 @@ public:
     Switch();
     explicit Switch(const Rect& frame);
     std::string className() const override { return "Switch"; }
-    std::string displayText() const override { return on_ ? "ON" : "OFF"; }
+    // "ON" or "OFF" in the phone's language (labelled with the English word in another).
+    std::string displayText() const override;
 
     bool isOn() const { return on_; }
     void setOn(bool on, bool animated = false);
@@ -19,6 +20,7 @@ public:
     void endTracking(const Touch* touch, const Event* event) override;
 
 private:
+    void stateChanged();
     bool on_ = false;
 };
 

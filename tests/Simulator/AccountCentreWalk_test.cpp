@@ -3,6 +3,15 @@
 // on the action sheet with `alert`), and the reset screen's link opens the web site's reset page.
 #include "SimWalk.h"
 
+// On the login screen: the account alice logs in with her password secret1.
+const char* const kLogInAsAlice = R"(tap "用户名/邮箱/手机号"
+type "alice"
+tap "请输入6-20位密码"
+type "secret1"
+tap "登   录"
+wait 2
+)";
+
 TEST(AccountCentreWalk, ActivateALegacyAccountAndOpenTheResetPage) {
     for (int height : kScreenHeights) {
         SCOPED_TRACE(height);
@@ -52,13 +61,7 @@ TEST(AccountCentreWalk, ARefusedPasswordChangeSaysWhyAboveTheForm) {
         const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
         SimRun run = runWalk(home, R"(account central alice secret1 13900000002
 tap "Log in"
-tap "用户名/邮箱/手机号"
-type "alice"
-tap "请输入6-20位密码"
-type "secret1"
-tap "登   录"
-wait 2
-tap "Change password"
+)" + std::string(kLogInAsAlice) + R"(tap "Change password"
 wait 1
 tap "请输入原密码"
 type "wrong12"
@@ -74,5 +77,44 @@ expect "原密码:"
                              height, "--start 2014-03-09T08:00:00 --tz Asia/Shanghai --test-screen account-centre",
                              kSimWithTestScreens, true);
         EXPECT_EQ(run.status, 0) << run.err;
+    }
+}
+
+// A password change that succeeds, from the backup home's account row: the keyboard goes away as
+// the request goes out and the form under the overlay is dimmed, so the overlay that tells the
+// change was made (for a moment, before the screen returns to the account's page) cuts through no
+// label.
+TEST(AccountCentreWalk, TheOverlayOfADonePasswordChangeCoversNoLabelInPart) {
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        const std::string shot = fnd::Sandbox::tmp() + "/changed" + std::to_string(height) + ".png";
+        SimRun run = runWalk(home, std::string(kFirstRunWalk) + R"(alert "Allow"
+account central alice secret1 13900000002
+tap "通讯录备份"
+wait 1
+tap "账号管理"
+wait 1
+)" + kLogInAsAlice + R"(tap "当前账号"
+wait 1
+tap "修改密码"
+wait 1
+tap "请输入原密码"
+type "secret1"
+tap "请输入新密码"
+type "newpass9"
+tap "请再次输入密码"
+type "newpass9"
+tap "提交新密码"
+wait 0.5
+expect "密码已修改"
+shot )" + shot + R"(
+wait 2
+expectnot "密码已修改"
+expect "注销"
+)",
+                             height, "--start 2014-03-09T08:00:00 --tz Asia/Shanghai", kSim, true);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::exists(shot));
     }
 }

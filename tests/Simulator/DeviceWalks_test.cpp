@@ -74,7 +74,7 @@ TEST(HalvernSim, LocationServicesPermissionAndPlaceDriveTheRecorder) {
     const std::string home = fnd::Sandbox::tmp() + "/phone";
     const std::string store = home + "/Library/IFData.sqlite";
     const std::string located = "SELECT COUNT(*) FROM ZIF_DATA WHERE ZLATITUDE IS NOT NULL";
-    SimRun r = runWalk(home, std::string(kFirstRunWalk) + R"(expect "Would Like to Use Your Current Location"
+    SimRun r = runWalk(home, std::string(kFirstRunWalk) + R"(expect "想使用您当前的位置"
 alert "Allow"
 wait 20
 location 31.2304 121.4737
@@ -91,7 +91,7 @@ location 31.2304 121.4737
     EXPECT_GT(std::stoi(sqlite(store, located)), 1);
     EXPECT_EQ(fnd::plist::readFile(home + "/Device/State.plist").value_or(fnd::Value())["locationservices"].asString(""), "off");
 
-    r = runScript(home, "revoke location\nlocationservices on\nbackground\nforeground\nexpect \"Would Like\"\n");
+    r = runScript(home, "revoke location\nlocationservices on\nbackground\nforeground\nexpect \"想使用您当前的位置\"\n");
     EXPECT_EQ(r.status, 1);  // decided: no question
 }
 

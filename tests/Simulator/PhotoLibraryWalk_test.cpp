@@ -20,7 +20,7 @@ tap "背景图片选择"
 wait 1
 tap 82 360
 wait 1
-expect "Saved Photos"
+expect "相机胶卷"
 tap "jfif-small.jpg"
 wait 1
 expect "背景图片预览"

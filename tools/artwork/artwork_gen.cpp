@@ -815,18 +815,21 @@ void sceneRecipe(Job& j) {
         return;
     }
     // A poster or introduction page: a colour field, a large glyph medallion, a title and a line.
+    // The medallion sits at (gx, gy) of the picture; with `tx` the title and line start there, left
+    // aligned beside it, instead of centred under it (a banner too low for both in one column).
     Color c = j.color("color", "green");
     verticalGradient(cr, j.bounds(), shade(c, 0.18), shade(c, -0.15));
     cairo_paint(cr);
-    glow(cr, w * 0.5, h * 0.34, w * 0.7, Color(1, 1, 1, 0.18));
+    const double cx = w * j.num("gx", 0.5), cy = h * j.num("gy", 0.36);
+    glow(cr, cx, h * 0.34, w * 0.7, Color(1, 1, 1, 0.18));
     for (int i = 0; i < 5; ++i) {  // soft rings behind the medallion
         setColor(cr, Color(1, 1, 1, 0.06));
         cairo_set_line_width(cr, 1);
-        cairo_arc(cr, w / 2, h * j.num("gy", 0.36), w * (0.28 + i * 0.09), 0, 2 * M_PI);
+        cairo_arc(cr, cx, cy, w * (0.28 + i * 0.09), 0, 2 * M_PI);
         cairo_stroke(cr);
     }
     double d = j.num("disc", w * 0.42);
-    Rect disc(w / 2 - d / 2, h * j.num("gy", 0.36) - d / 2, d, d);
+    Rect disc(cx - d / 2, cy - d / 2, d, d);
     softShadow(cr, w, h, [&](cairo_t* c2) { cairo_arc(c2, disc.midX(), disc.midY(), d / 2, 0, 2 * M_PI); }, 3, 6, 0.25);
     cairo_new_sub_path(cr);
     cairo_arc(cr, disc.midX(), disc.midY(), d / 2, 0, 2 * M_PI);
@@ -834,14 +837,18 @@ void sceneRecipe(Job& j) {
     cairo_fill(cr);
     if (j.opt("glyph") == "logo") drawShield(cr, disc.insetBy(d * 0.22, d * 0.2), c, Color(1, 1, 1, 1));
     else j.glyph("glyph", disc, d * 0.56, c);
+    const bool beside = j.e.options.count("tx") > 0;
+    const double left = beside ? w * j.num("tx", 0) : 16, width = beside ? w - left - 12 : w - 32;
+    const ui::TextAlignment align = beside ? ui::TextAlignment::Left : ui::TextAlignment::Center;
     double ty = h * j.num("ty", 0.62);
-    j.text(j.opt("title"), Rect(16, ty, w - 32, 36), j.num("tsize", 26), true, Color(1, 1, 1, 1));
+    j.text(j.opt("title"), Rect(left, ty, width, 36), j.num("tsize", 26), true, Color(1, 1, 1, 1), align);
     std::string sub = j.opt("subtitle");
     for (auto at = sub.find("\\n"); at != std::string::npos; at = sub.find("\\n", at)) sub.replace(at, 2, "\n");
     if (!sub.empty()) {
         ui::Font f = ui::Font::systemFontOfSize(j.num("ssize", 15));
         j.p.setFillColor(Color(1, 1, 1, 0.9));
-        j.p.drawText(sub, Rect(28, ty + 44, w - 56, h - ty - 44), f, ui::LineBreakMode::WordWrap, ui::TextAlignment::Center);
+        j.p.drawText(sub, beside ? Rect(left, ty + 40, width, h - ty - 40) : Rect(28, ty + 44, w - 56, h - ty - 44), f,
+                     ui::LineBreakMode::WordWrap, align);
     }
     if (j.e.options.count("pages")) {  // page dots of an introduction page
         int n = int(j.num("pages", 4)), at = int(j.num("page", 1));

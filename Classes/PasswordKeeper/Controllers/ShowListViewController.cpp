@@ -57,6 +57,11 @@ std::shared_ptr<ui::TableViewCell> ShowListViewController::cellForRowAtIndexPath
     if (!cell) {
         cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kReuseIdentifier);
         cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+        // The chosen row's label is white: on the kit's lighter selection blue it would read at
+        // under 3.5:1, on this one at over 5:1.
+        auto chosen = std::make_shared<ui::View>();
+        chosen->setBackgroundColor(kChosenRowColor);
+        cell->setSelectedBackgroundView(chosen);
         auto icon = std::make_shared<ui::ImageView>(ui::Rect(5, 4, 36, 36));
         icon->setTag(kIconTag);
         cell->contentView().addSubview(icon);

@@ -34,6 +34,8 @@ public:
     static constexpr const char* kReuseIdentifier = "ListMenuIdentifier";
     static constexpr int kIconTag = 1000;
     static constexpr int kNameTag = 2000;
+    // Behind the chosen row.
+    static inline const ui::Color kChosenRowColor = ui::Color::rgb255(4, 104, 184);
 
     // `owner` outlives the drop-down (it owns it).
     ShowListViewController(int menuType, ShowListOwner* owner, const ui::Rect& frame);

@@ -15,16 +15,22 @@
 #include "PasswordKeeper/Controllers/PCRegisterViewController.h"
 #include "PasswordKeeper/Controllers/PasswordListViewController.h"
 #include "PasswordKeeper/Controllers/SettingViewController.h"
+#include "PasswordKeeper/Controllers/ShowListViewController.h"
 #include "PasswordKeeper/Views/PCLoginView.h"
 #include "PasswordKeeper/Views/PCRegisterView.h"
 #include "PasswordKeeper/Views/PasswordListView.h"
 #include "PasswordKeeper/Views/SectionHeaderCell.h"
 #include "PasswordKeeper/Views/SettingView.h"
+#include "PasswordKeeper/Views/ShowListView.h"
 #include "TrelvaneWorks/IndicatorView.h"
 #include "UI/Application.h"
+#include "UI/Label.h"
+#include "UI/Screen.h"
+#include "UI/ScreenCheck.h"
 #include "UI/Switch.h"
 #include "UI/TableView.h"
 #include "ZadiviDav/Controllers/BasicViewController.h"
+#include "ZadiviDav/Views/Base/LabelBtnTextField.h"
 #include "ZadiviDav/Views/Base/LabelTextField.h"
 #include "ZadiviDav/Views/Base/PwdTextField.h"
 #include "tools/keeper/KeeperStoreGen.h"
@@ -684,6 +690,73 @@ TEST_F(KeeperScreensIn, WithoutCategoriesTheFormAsksForOne) {
         nav->popToRootViewControllerAnimated(false);
         driver.wait(1);
     }
+}
+
+// The category drop-down of the form. Opened with nothing chosen it marks no row and writes every
+// name in black; a choice fills the field and marks that row, in white on a colour it reads on, at
+// the next opening. Choosing the marked row again, or tapping the dimmed area, closes the list with
+// the field back in the form under its closed arrow; only the dimmed area leaves the choice as it was.
+TEST_F(KeeperScreensIn, TheCategoryDropDownMarksTheChosenRowAndClosesEitherWay) {
+    setMaster("master1");
+    ASSERT_TRUE(keeper().isRightInputPassword("master1"));
+    PasswordDetailViewController& f = openForm();
+    ShowListViewController& list = f.listMenuVC();
+    ui::TableView& table = list.listMenu().tableViewList();
+    LabelBtnTextField& field = *f.pwdDetailView().lblBtnTextTitle();
+    auto open = [&] {
+        ASSERT_TRUE(driver.tap(field)) << driver.lastError();
+        driver.wait(1);
+        ASSERT_TRUE(list.isOpen());
+        EXPECT_EQ(field.superview(), &list.listMenu());  // kept in sight above the dimmed area
+    };
+    auto nameColours = [&] {
+        std::vector<bool> white;
+        for (int row = 0; row < table.numberOfRowsInSection(0); ++row) {
+            auto cell = table.cellForRowAtIndexPath({0, row});
+            auto* name = cell ? dynamic_cast<ui::Label*>(cell->contentView().viewWithTag(ShowListViewController::kNameTag)) : nullptr;
+            white.push_back(name && name->textColor() == ui::Color::whiteColor());
+        }
+        return white;
+    };
+    auto closedInTheForm = [&](const std::string& shown) {
+        EXPECT_FALSE(list.isOpen());
+        EXPECT_NE(field.superview(), &list.listMenu());
+        EXPECT_EQ(field.text(), shown);
+        auto arrow = field.btnRight().imageForState(ui::ControlStateNormal);
+        EXPECT_EQ(arrow ? arrow->name() : "", "categoryBtnOpen.png");
+    };
+    const std::vector<bool> none(6, false);
+    ASSERT_EQ(table.numberOfRowsInSection(0), 6);
+
+    open();
+    EXPECT_FALSE(table.indexPathForSelectedRow());
+    EXPECT_EQ(nameColours(), none);
+    EXPECT_EQ(ui::screenCheckReport(), "");
+    ASSERT_TRUE(driver.tap("游戏"));  // row 2
+    driver.wait(1);
+    closedInTheForm("游戏");
+    EXPECT_EQ(f.selectedRow(), 2);
+    EXPECT_FALSE(f.pwdDetailView().btnDone().isHidden());  // a new choice is something to save
+
+    open();
+    EXPECT_EQ(table.indexPathForSelectedRow(), (ui::IndexPath{0, 2}));
+    std::vector<bool> marked = none;
+    marked[2] = true;
+    EXPECT_EQ(nameColours(), marked);
+    EXPECT_EQ(ui::screenCheckReport(), "");
+    // The same row once more: the form hears of it and the list closes, the mark unchanged.
+    ASSERT_TRUE(driver.tap(*table.cellForRowAtIndexPath({0, 2})));
+    driver.wait(1);
+    closedInTheForm("游戏");
+    EXPECT_EQ(list.lastSelectRow(), 2);
+
+    // The dimmed area below the rows: closed, nothing chosen.
+    open();
+    ASSERT_TRUE(driver.tap(ui::Point{160, ui::Screen::mainScreen().bounds().height() - 20}));
+    driver.wait(1);
+    closedInTheForm("游戏");
+    EXPECT_EQ(f.selectedRow(), 2);
+    EXPECT_EQ(list.lastSelectRow(), 2);
 }
 
 // ---- settings ----

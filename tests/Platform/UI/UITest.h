@@ -23,6 +23,8 @@ protected:
     void TearDown() override {
         window.reset();
         ui::Screen::mainScreen().configure({320, 480}, 2);
+        // Tests of other fixtures in the same program may read the real clock.
+        fnd::Clock::useReal();
     }
 
     // One finger: down at a point, optionally moved, then up.
