@@ -33,8 +33,9 @@ public:
     // picture: counted (missingTexts) and handed once to the missing-text handler.
     std::string localizedString(std::string_view key, std::string_view table = "Localizable") const;
 
-    // Keys looked up without a text since the last reset, process-wide: sorted, each once. A
-    // finished screen leaves this empty; the walks check it.
+    // Keys looked up without a text since the last reset or since the sandbox began (a new
+    // sandbox clears them): sorted, each once. A finished screen leaves this empty; the walks
+    // check it.
     static std::vector<std::string> missingTexts();
     static void resetMissingTexts();
     // Called once for each key the process looks up without a text (the simulator names it on
