@@ -59,24 +59,40 @@ std::optional<std::vector<store::ObjectPtr>> DataManager::accountsInListOrder(st
 
 // ---- the shared object ----
 
-DataManager& DataManager::sharedDataManager() {
-    static std::mutex made;
-    static std::shared_ptr<DataManager> shared;
-    static bool hooked = [] {
+namespace {
+struct SharedKeeper {
+    std::mutex made;
+    std::shared_ptr<DataManager> shared;
+};
+
+SharedKeeper& sharedKeeper() {
+    static SharedKeeper* k = [] {
+        auto* made = new SharedKeeper;
         // A new sandbox is another device: its store is opened anew on the next use.
-        fnd::Sandbox::addResetHook([] {
+        fnd::Sandbox::addResetHook([made] {
             std::shared_ptr<DataManager> old;
             {
-                std::lock_guard g(made);
-                old.swap(shared);
+                std::lock_guard g(made->made);
+                old.swap(made->shared);
             }
         });
-        return true;
+        return made;
     }();
-    (void)hooked;
-    std::lock_guard g(made);
-    if (!shared) shared = std::make_shared<DataManager>();
-    return *shared;
+    return *k;
+}
+}  // namespace
+
+DataManager& DataManager::sharedDataManager() {
+    SharedKeeper& k = sharedKeeper();
+    std::lock_guard g(k.made);
+    if (!k.shared) k.shared = std::make_shared<DataManager>();
+    return *k.shared;
+}
+
+std::shared_ptr<DataManager> DataManager::existingDataManager() {
+    SharedKeeper& k = sharedKeeper();
+    std::lock_guard g(k.made);
+    return k.shared;
 }
 
 DataManager::DataManager() {
