@@ -60,40 +60,18 @@ std::optional<std::vector<store::ObjectPtr>> DataManager::accountsInListOrder(st
 // ---- the shared object ----
 
 namespace {
-struct SharedKeeper {
-    std::mutex made;
-    std::shared_ptr<DataManager> shared;
-};
-
-SharedKeeper& sharedKeeper() {
-    static SharedKeeper* k = [] {
-        auto* made = new SharedKeeper;
-        // A new sandbox is another device: its store is opened anew on the next use.
-        fnd::Sandbox::addResetHook([made] {
-            std::shared_ptr<DataManager> old;
-            {
-                std::lock_guard g(made->made);
-                old.swap(made->shared);
-            }
-        });
-        return made;
-    }();
-    return *k;
+// A new sandbox is another device: its store is opened anew on the next use.
+fnd::PerSandbox<DataManager>& sharedKeeper() {
+    static auto* shared = new fnd::PerSandbox<DataManager>;
+    return *shared;
 }
 }  // namespace
 
 DataManager& DataManager::sharedDataManager() {
-    SharedKeeper& k = sharedKeeper();
-    std::lock_guard g(k.made);
-    if (!k.shared) k.shared = std::make_shared<DataManager>();
-    return *k.shared;
+    return sharedKeeper().get([] { return std::make_shared<DataManager>(); });
 }
 
-std::shared_ptr<DataManager> DataManager::existingDataManager() {
-    SharedKeeper& k = sharedKeeper();
-    std::lock_guard g(k.made);
-    return k.shared;
-}
+std::shared_ptr<DataManager> DataManager::existingDataManager() { return sharedKeeper().existing(); }
 
 DataManager::DataManager() {
     _strFileName = kStoreFile;
