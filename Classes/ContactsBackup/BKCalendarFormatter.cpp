@@ -16,6 +16,7 @@
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/Sandbox.h"
 #include "UI/Application.h"
 
 using namespace backup;
@@ -45,17 +46,28 @@ std::vector<std::string> identifiers(const std::vector<dev::Calendar>* calendars
 BKCalendarFormatter& BKCalendarFormatter::sharedBKCalendarFormatter() {
     // Lives for the process: background counts may still run when it ends.
     static BKCalendarFormatter* shared = new BKCalendarFormatter;
+    // The first use in another sandbox (another device) asks and counts again, as a new one would.
+    if (shared->startOverAsked_.exchange(false)) shared->askAccessAndCount();
     return *shared;
 }
 
 BKCalendarFormatter::BKCalendarFormatter() {
     store_ = watchedStore();
-    dev::EventStore::requestAccess([this](bool) {
-        std::lock_guard g(lock_);
-        replaceStore();
+    // The count is of one sandbox's events: a count still running for the one before is dropped
+    // and nothing of it is shown in the next.
+    fnd::Sandbox::addResetHook([this] {
+        ++sandboxGeneration_;
+        eventsCount_ = 0;
+        GlobalDictionary::removeObjectForKey(kCountingKey);
+        startOverAsked_ = true;
     });
     fnd::NotificationCenter::defaultCenter().addObserver(ui::ApplicationDidBecomeActiveNotification,
                                                          [this](const fnd::Notification&) { updateEventsCount(); });
+    askAccessAndCount();
+}
+
+void BKCalendarFormatter::askAccessAndCount() {
+    dev::EventStore::requestAccess([this](bool) { replaceStore(); });
     updateEventsCount();
 }
 
@@ -109,11 +121,13 @@ std::vector<dev::Event> BKCalendarFormatter::getEventsWithStart(fnd::Date start,
 std::vector<dev::Event> BKCalendarFormatter::getAllEventsWithCalendars(const std::vector<dev::Calendar>* calendars,
                                                                        bool updateCalendar, bool updateEventsCount) {
     if (updateCalendar) marrayCalendars_.clear();
+    const std::uint64_t generation = sandboxGeneration_;
     std::vector<dev::Event> all =
         getEventsWithStart(listingStart(), fnd::Clock::now().adding(kAheadSeconds), calendars, updateCalendar);
     if (!calendars) {
         const auto count = std::uint32_t(all.size());
-        fnd::DispatchQueue::main()->async([this, count, updateEventsCount] {
+        fnd::DispatchQueue::main()->async([this, count, updateEventsCount, generation] {
+            if (generation != sandboxGeneration_) return;
             eventsCount_ = count;
             if (updateEventsCount) GlobalDictionary::removeObjectForKey(kCountingKey);
             fnd::NotificationCenter::defaultCenter().post("CalendarEventsCountDone");

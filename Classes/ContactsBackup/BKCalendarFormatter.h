@@ -111,6 +111,8 @@ public:
 
 private:
     BKCalendarFormatter();
+    // What a new formatter does: asks for calendar access and counts the events.
+    void askAccessAndCount();
     void replaceStore();
     // A store handle whose changes (this app's, another app's, a reset of the device) start a new
     // count, so that the count shown follows the device as the contact count does.
@@ -124,4 +126,6 @@ private:
     std::atomic<std::uint32_t> eventsCount_{0};
     std::atomic<std::uint32_t> eventInsert_{0};
     std::atomic<bool> recountAsked_{false};  // a count for a change waits to start
+    std::atomic<std::uint64_t> sandboxGeneration_{0};  // moves on with each new sandbox
+    std::atomic<bool> startOverAsked_{false};           // a new sandbox began since the last use
 };

@@ -60,25 +60,19 @@ std::optional<std::vector<store::ObjectPtr>> DataManager::accountsInListOrder(st
 
 // ---- the shared object ----
 
-DataManager& DataManager::sharedDataManager() {
-    static std::mutex made;
-    static std::shared_ptr<DataManager> shared;
-    static bool hooked = [] {
-        // A new sandbox is another device: its store is opened anew on the next use.
-        fnd::Sandbox::addResetHook([] {
-            std::shared_ptr<DataManager> old;
-            {
-                std::lock_guard g(made);
-                old.swap(shared);
-            }
-        });
-        return true;
-    }();
-    (void)hooked;
-    std::lock_guard g(made);
-    if (!shared) shared = std::make_shared<DataManager>();
+namespace {
+// A new sandbox is another device: its store is opened anew on the next use.
+fnd::PerSandbox<DataManager>& sharedKeeper() {
+    static auto* shared = new fnd::PerSandbox<DataManager>;
     return *shared;
 }
+}  // namespace
+
+DataManager& DataManager::sharedDataManager() {
+    return sharedKeeper().get([] { return std::make_shared<DataManager>(); });
+}
+
+std::shared_ptr<DataManager> DataManager::existingDataManager() { return sharedKeeper().existing(); }
 
 DataManager::DataManager() {
     _strFileName = kStoreFile;

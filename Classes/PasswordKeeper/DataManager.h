@@ -18,6 +18,8 @@
 class DataManager : public CoreDataProvider, public std::enable_shared_from_this<DataManager> {
 public:
     static DataManager& sharedDataManager();
+    // The shared object when one is open, without opening one (and so without creating a store).
+    static std::shared_ptr<DataManager> existingDataManager();
 
     // Opens (or creates) the store and writes the seed data of a current one. Use the shared object;
     // a second object on the same files is for tools.

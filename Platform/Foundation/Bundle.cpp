@@ -102,13 +102,21 @@ std::optional<std::string> lookUp(std::string_view key, std::string_view table) 
 namespace {
 struct MissingTexts {
     std::mutex lock;
-    std::set<std::string> keys;      // since the last reset
+    std::set<std::string> keys;      // since the last reset or the sandbox began
     std::set<std::string> reported;  // handed to the handler, once a process
     std::function<void(const std::string&)> handler;
 };
 
 MissingTexts& missing() {
-    static auto* m = new MissingTexts;
+    static auto* m = [] {
+        auto* made = new MissingTexts;
+        // A new sandbox is a new run: what the run before looked up is not this one's fault.
+        Sandbox::addResetHook([made] {
+            std::lock_guard g(made->lock);
+            made->keys.clear();
+        });
+        return made;
+    }();
     return *m;
 }
 

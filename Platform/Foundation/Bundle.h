@@ -33,8 +33,9 @@ public:
     // picture: counted (missingTexts) and handed once to the missing-text handler.
     std::string localizedString(std::string_view key, std::string_view table = "Localizable") const;
 
-    // Keys looked up without a text since the last reset, process-wide: sorted, each once. A
-    // finished screen leaves this empty; the walks check it.
+    // Keys looked up without a text since the last reset or since the sandbox began (a new
+    // sandbox clears them): sorted, each once. A finished screen leaves this empty; the walks
+    // check it.
     static std::vector<std::string> missingTexts();
     // Counts a key looked up without a text in another table (the system's own, say) with these.
     static void reportMissingText(std::string_view key);

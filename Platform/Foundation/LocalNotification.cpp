@@ -31,6 +31,7 @@ struct NotificationState {
     std::vector<LocalNotification> delivered;
     LocalNotificationRegistry::Handler handler;
     std::uint64_t nextId = 1;
+    std::uint64_t generation = 0;  // moves on at each reset
 };
 
 void rearmAll();
@@ -153,13 +154,23 @@ std::uint64_t LocalNotificationRegistry::schedule(LocalNotification n) {
 }
 
 std::uint64_t LocalNotificationRegistry::presentNow(LocalNotification n) {
+    std::uint64_t generation;
     {
         NotificationState& s = notificationState();
         std::lock_guard g(s.mu);
         n.identifier = s.nextId++;
+        generation = s.generation;
     }
     std::uint64_t id = n.identifier;
-    RunLoop::main().post([n = std::move(n)] { deliver(n); });
+    // One presented before a reset (another sandbox) and not yet delivered is forgotten with the rest.
+    RunLoop::main().post([n = std::move(n), generation] {
+        {
+            NotificationState& s = notificationState();
+            std::lock_guard g(s.mu);
+            if (s.generation != generation) return;
+        }
+        deliver(n);
+    });
     return id;
 }
 
@@ -204,6 +215,7 @@ void LocalNotificationRegistry::reset() {
     cancelAll();
     NotificationState& s = notificationState();
     std::lock_guard g(s.mu);
+    ++s.generation;
     s.delivered.clear();
     s.handler = nullptr;
 }

@@ -52,7 +52,7 @@ public:
 
     // Called on the main run loop for every delivery (the application's receive callback).
     static void setDeliveryHandler(Handler handler);
-    // Forgets everything (pending, delivered, handler).
+    // Forgets everything (pending, presented but not yet delivered, delivered, handler).
     static void reset();
 };
 

@@ -37,7 +37,8 @@ PasswordListViewController::~PasswordListViewController() {
     observePass(false);
     observeActivation(false);
     fnd::NotificationCenter::defaultCenter().removeObserversFor(&upgradeObservers_);
-    keeper::store().removeMigrationObserver(this);
+    // A screen let go after its sandbox ended must not open a store in the next one.
+    if (auto m = DataManager::existingDataManager()) m->removeMigrationObserver(this);
     for (auto* a : {alertDelete_.get(), alertFailure_.get()})
         if (a) a->setDelegate(nullptr);
 }

@@ -37,8 +37,6 @@ protected:
         ui::Screen::mainScreen().configure({320, double(GetParam())}, 2);
         ui::PopupView::dismissAllSilently();
         ui::Image::clearCache();
-        // Only what this walk looks up counts, not what tests before it did.
-        fnd::Bundle::resetMissingTexts();
         folder = std::string(HALVERN_BINARY_DIR) + "/screens";
         std::filesystem::create_directories(folder);
     }

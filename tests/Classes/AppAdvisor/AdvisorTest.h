@@ -48,6 +48,10 @@ protected:
         ServiceHosts::setBaseURL(ServiceHosts::Service::AppFeed, "");
         ServiceHosts::setBaseURL(ServiceHosts::Service::Microblog, "");
         net::Reachability::setTestStatus(std::nullopt);
+        // The next test starts on the real clock in the machine's zone: a network wait on a
+        // stopped clock would only end when its peer answers.
+        fnd::TimeZone::resetToMachineZone();
+        fnd::Clock::useReal();
     }
     static void at(const char* local) { fnd::Clock::setWallTime(*fnd::parseISO8601(local, fnd::TimeZone::systemTimeZone())); }
     // Lets every request answer and every picture come.

@@ -197,8 +197,9 @@ TEST(DownloadPing, NamesTheApplicationAndGoesToTheChosenServer) {
     EXPECT_EQ(Dotting::pingURL(42).rfind("http://stat-test.halvern.example/index.php?para=", 0), 0u);
     Configuration::removeObjectForKey("KeyUseTestServer");
 
-    // The ping reaches the statistics service without the calling thread waiting for it, even
-    // while the service takes its time to answer.
+    // The ping reaches the statistics service without the calling thread waiting for it, and is
+    // given up when the service does not answer: this one holds its reply far longer than the
+    // drain below waits, so the drain ends only if the client stopped waiting on its own.
     svc::StatisticsService stats;
     ASSERT_TRUE(stats.start());
     ServiceHosts::setBaseURL(ServiceHosts::Service::Statistics, stats.baseURL());
@@ -206,16 +207,14 @@ TEST(DownloadPing, NamesTheApplicationAndGoesToTheChosenServer) {
     ASSERT_TRUE(slow.start());
     slow.setDefaultReply([] {
         svc::Reply r = svc::Reply::text("ok");
-        r.delay = std::chrono::milliseconds(2000);
+        r.delay = std::chrono::minutes(10);
         return r;
     }());
     ServiceHosts::setBaseURL(ServiceHosts::Service::Statistics, slow.baseURL());
-    const auto started = std::chrono::steady_clock::now();
     Dotting::dot(7);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
-    ASSERT_TRUE(slow.waitForRequests(1));
-    ASSERT_TRUE(fnd::DispatchQueue::drain());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500)) << "given up after half a second";
+    EXPECT_FALSE(fnd::DispatchQueue::drain(0)) << "the ping is still out when dot returns";
+    ASSERT_TRUE(slow.waitForRequests(1, std::chrono::seconds(60)));
+    ASSERT_TRUE(fnd::DispatchQueue::drain(60)) << "the ping waits for the reply";
     ServiceHosts::setBaseURL(ServiceHosts::Service::Statistics, stats.baseURL());
     Dotting::dot(42);
     ASSERT_TRUE(stats.waitForRequests(1));

@@ -33,7 +33,7 @@ TEST(FormatterCheck, VaildPasswordCodes) {
 
 TEST(FormatterCheck, ValidatePasswordOrderAndMessages) {
     const struct { const char* text; int code; const char* message; } cases[] = {
-        {"", 1, "password error"},
+        {"", 1, "密码错误"},
         {"      ", 4, "密码不能全是空格"},
         {"\xe4\xb8\xad\xe6\x96\x87" "abc123", 3, "密码不能包含中文"},  // length valid, Chinese wins
         {"\xe4\xb8\xad", 3, "密码不能包含中文"},                      // and before length
@@ -47,7 +47,7 @@ TEST(FormatterCheck, ValidatePasswordOrderAndMessages) {
         EXPECT_EQ(FormatterCheck::validatePassword(c.text), c.code) << '"' << c.text << '"';
         const auto msg = FormatterCheck::validatePwd(c.text);
         if (c.message) {
-            EXPECT_EQ(msg, fnd::localizedString(c.message)) << c.text;
+            EXPECT_EQ(msg, c.message) << c.text;
         } else {
             EXPECT_FALSE(msg) << c.text;
         }

@@ -221,3 +221,20 @@ TEST_F(CalendarPayload, TheCountIsAnnouncedOnTheMainThread) {
     EXPECT_EQ(formatter.eventsCount(), 1u);
     EXPECT_TRUE(GlobalDictionary::objectForKey("KeyFetchSchedulesStatus").isNull());
 }
+
+// Another sandbox is another device: its count is of its own events, and a count of the one before
+// that ends after the change is not taken for it.
+TEST_F(CalendarPayload, ANewSandboxCountsOnlyItsOwnEvents) {
+    dev::Event e = event("计数", utc(2013, 1, 1, 1));
+    add(e);
+    formatter.updateEventsCount();
+    fnd::DispatchQueue::drain();
+    ASSERT_EQ(formatter.eventsCount(), 1u);
+    formatter.updateEventsCount();
+    fnd::Sandbox::setRoot(fnd::Sandbox::tmp() + "/other-device");
+    dev::EventStore::setAuthorizationStatus(dev::CalendarAuthorizationStatus::Authorized);
+    BKCalendarFormatter& again = BKCalendarFormatter::sharedBKCalendarFormatter();
+    fnd::DispatchQueue::drain();
+    EXPECT_EQ(again.eventsCount(), 0u);
+    EXPECT_TRUE(GlobalDictionary::objectForKey("KeyFetchSchedulesStatus").isNull());
+}

@@ -9,6 +9,7 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/Text.h"
 #include "KeeperFixture.h"
+#include "PasswordKeeper/Controllers/PasswordListViewController.h"
 #include "Store/Context.h"
 #include "support/Shell.h"
 
@@ -53,6 +54,16 @@ TEST(KeeperStore, FirstStartMakesTheStoreWithItsSettingsRowAndTheBundlesCategori
     restart();
     expectCategories();  // written once, not again at every start
     EXPECT_EQ(keeper().getAutoLockScreenTime(), 60.0);
+}
+
+// A screen that outlives its sandbox (another device begins before it is let go) leaves the next
+// sandbox without a store until the keeper is opened there.
+TEST(KeeperStore, AListScreenLetGoInTheNextSandboxMakesNoStoreThere) {
+    keeper();
+    auto list = std::make_shared<PasswordListViewController>();
+    fnd::Sandbox::setRoot(fnd::Sandbox::tmp() + "/next-device");
+    list.reset();
+    EXPECT_FALSE(fnd::FileManager::fileExists(libPath() + "/.PrivateDoucment/Vovaro.sqlite"));
 }
 
 TEST(KeeperStore, DamagedStoresAreSetAsideUnderTheNextNumber) {

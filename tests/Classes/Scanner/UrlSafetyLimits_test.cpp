@@ -47,6 +47,9 @@ protected:
 
 // A service that sends without end: the check fails at the reply's cap, having read only so much.
 TEST_F(UrlSafetyLimits, AReplyWithoutEndFailsTheCheck) {
+    // The usual answer grace: with the short one a reader that a busy machine holds back for a
+    // moment is taken for a silent peer, and the clock moves on before the check has failed.
+    fnd::detail::setAnswerGrace(0);
     raw_http::BadPeer peer(raw_http::BadPeer::Kind::Endless, std::size_t(64) << 20);
     start(peer.baseURL());
     fnd::Clock::advance(1);

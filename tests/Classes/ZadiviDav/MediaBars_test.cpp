@@ -23,8 +23,6 @@ protected:
     void SetUp() override {
         VaultUITest::SetUp();
         ui::Application::sharedApplication().setStatusBarHidden(true);
-        // Only what these views look up counts, not what tests before them did.
-        fnd::Bundle::resetMissingTexts();
     }
     void TearDown() override {
         ui::PopupView::dismissAllSilently();

@@ -208,7 +208,8 @@ TEST_F(DispatchTest, VirtualTimeWaitsForSerialQueueWorkBetweenSteps) {
     Clock::advance(0.35);
     timer->invalidate();
     ASSERT_EQ(reportedAt.size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(reportedAt[std::size_t(i)] - start, 0.1 * (i + 1), 1e-9);
+    // The virtual clock keeps counting across tests: sums at its size round within a microsecond.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(reportedAt[std::size_t(i)] - start, 0.1 * (i + 1), 1e-6);
 }
 
 // A child forked while the parent's workers idle (a kill test's writer) has none of them: its

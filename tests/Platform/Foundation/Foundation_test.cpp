@@ -237,6 +237,9 @@ TEST(Bundle, KeyWithoutTextIsReportedOnceLikeAMissingPicture) {
     EXPECT_EQ(localizedString("Zebra key"), "Zebra key");
     EXPECT_EQ(Bundle::missingTexts(), std::vector<std::string>{"Zebra key"});  // counted again, not handed again
     EXPECT_EQ(handed, (std::vector<std::string>{"Zebra key", "Home"}));
+    // A new sandbox is a new run: it starts with none.
+    Sandbox::setRoot(Sandbox::tmp() + "/next-run");
+    EXPECT_TRUE(Bundle::missingTexts().empty());
     Bundle::setMissingTextHandler(nullptr);
     Bundle::resetMissingTexts();
 }

@@ -5,6 +5,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/ISO8601.h"
 #include "Foundation/LocalNotification.h"
+#include "Foundation/Sandbox.h"
 #include "Foundation/RunLoop.h"
 
 using namespace fnd;
@@ -161,6 +162,11 @@ TEST_F(RegistryTest, PresentedNotificationsAreNeverPending) {
     RunLoop::main().runUntilIdle();
     ASSERT_EQ(LocalNotificationRegistry::delivered().size(), 1u);
     EXPECT_EQ(LocalNotificationRegistry::delivered()[0].alertBody, "now");
+    // One presented in a sandbox that ends before the run loop turns is not delivered in the next.
+    LocalNotificationRegistry::presentNow(n);
+    Sandbox::setRoot(Sandbox::tmp() + "/next-device");
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(LocalNotificationRegistry::delivered().empty());
 }
 
 TEST_F(RegistryTest, BackgroundTasksEndOnceAndExpireThroughTheirHandlers) {
