@@ -747,27 +747,28 @@ TEST(HalvernSim, ServedPageControlsEachWorkWithTheirOwnDefaults) {
     Browser browser(tmp);
     ASSERT_EQ(browser.open("http://127.0.0.1:" + std::to_string(port) + "/"), "");
     DevTools& dt = browser.dt;
-    // Presses the control and waits for the page to show what came of it: "✓ line", or "✗ line"
-    // (or the button's name) and the reason.
-    ASSERT_EQ(dt.eval(R"(window.press = i => new Promise(done => {
+    // Presses the control; the page then shows what came of it: "✓ line", or "✗ line" (or the
+    // button's name) and the reason.
+    ASSERT_EQ(dt.eval(R"(window.press = i => {
         const b = document.querySelectorAll('#controls button')[i];
-        const name = b.closest('fieldset').querySelector('legend').textContent + ': ' + b.textContent.trim();
         last.textContent = '';
         b.click();
-        const start = Date.now();
-        const look = () => last.textContent ? done([name, last.textContent])
-                         : Date.now() - start > 8000 ? done([name, 'no answer']) : setTimeout(look, 20);
-        look();
-      }), document.querySelectorAll('#controls button').length)"),
-              dt.eval("document.querySelectorAll('#controls button').length"));
+        return b.closest('fieldset').querySelector('legend').textContent + ': ' + b.textContent.trim();
+      }, 1)"),
+              1);
     const int buttons = dt.eval("document.querySelectorAll('#controls button').length").get<int>();
     ASSERT_GT(buttons, 40);
     std::string faults, answers;
     for (int i = 0; i < buttons; ++i) {
-        const auto result = dt.eval("press(" + std::to_string(i) + ")");
-        ASSERT_TRUE(result.is_array()) << i << ": " << dt.last.dump();
-        const std::string name = result[0], said = result[1];
-        answers += name + " -> " + said + "\n";
+        const auto name = dt.eval("press(" + std::to_string(i) + ")");
+        ASSERT_TRUE(name.is_string()) << i << ": " << dt.last.dump();
+        std::string said;
+        waitFor([&] {
+            const auto shown = dt.eval("last.textContent");
+            said = shown.is_string() ? shown.get<std::string>() : std::string();
+            return !said.empty();
+        }, 60);
+        answers += name.get<std::string>() + " -> " + said + "\n";
         // A refusal of the control itself: an empty field, or the command's own words refused.
         const auto newline = said.find('\n');
         const std::string line = said.substr(0, newline), reason = newline == std::string::npos ? "" : said.substr(newline + 1);
@@ -775,7 +776,7 @@ TEST(HalvernSim, ServedPageControlsEachWorkWithTheirOwnDefaults) {
         const bool refused = line.rfind("\u2717 ", 0) == 0 &&
                              (reason.find(" is empty") != std::string::npos || reason.rfind(word + " takes", 0) == 0 ||
                               reason.find("unknown command") != std::string::npos);
-        if (said == "no answer" || refused) faults += name + " -> " + said + "\n";
+        if (said.empty() || refused) faults += name.get<std::string>() + " -> " + (said.empty() ? "no answer" : said) + "\n";
     }
     EXPECT_EQ(faults, "") << answers;
 }
