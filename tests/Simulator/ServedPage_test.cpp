@@ -253,7 +253,9 @@ struct Browser {
             return "no tab";
         wsPath = wsPath.substr(wsPath.find('/', std::string("ws://").size()));
         if (!dt.connect(devPort, wsPath)) return "no DevTools connection";
-        if (!dt.call("Page.navigate", {{"url", page}})) return "no navigation";
+        // On a busy machine the browser may take longer than a call waits to commit the
+        // navigation: it is asked again once (a late answer to the first is skipped).
+        if (!dt.call("Page.navigate", {{"url", page}}) && !dt.call("Page.navigate", {{"url", page}})) return "no navigation";
         if (!waitFor([&] {
                 dt.call("Runtime.evaluate", {{"expression", "document.readyState + location.href"}, {"returnByValue", true}});
                 return dt.last["result"]["result"].value("value", "") == "complete" + page;
