@@ -57,7 +57,8 @@ struct Feature {
     std::vector<Command> commands;
     // One <fieldset> for the served page. A button with data-line="cmd ..." runs that line; one
     // with data-template runs its text after putting the value of the input with id X in place of
-    // {X}, and the value as a quoted script word in place of {"X"}.
+    // {X}, the value as a quoted script word in place of {"X"}, and the value or nothing (a choice
+    // whose value is empty) in place of {?X}. Every control works with the values it starts with.
     std::string pageControls;
     std::vector<FailableService> failable;
     std::vector<Service> services;

@@ -38,6 +38,7 @@ void onSignal(int) { interrupted = true; }
 
 const char* kPage = R"HTML(<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>Halvern simulator</title>
+<link rel="icon" type="image/png" href="/favicon.png">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <style>
 html, body { height: 100%; }
@@ -45,7 +46,7 @@ body { margin: 0; font: 13px sans-serif; background: #1d2227; color: #d8dee3; ov
 /* Wide windows: the phone stays in view on the left, the last command's result above the controls
    on the right, and only the controls scroll. */
 #app { display: flex; height: 100vh; }
-#device { flex: none; padding: 16px; overflow: auto; }
+#device { flex: none; padding: 16px; overflow: hidden auto; scrollbar-gutter: stable; }
 #panel { flex: 1; min-width: 0; display: flex; flex-direction: column; }
 #result { flex: none; height: clamp(90px, 18vh, 220px); box-sizing: border-box; overflow: auto; padding: 12px 16px 10px; background: #252b31;
           border-bottom: 1px solid #3a4249; }
@@ -117,13 +118,13 @@ label { color: #b9c3cb; }
        <button data-cmd="traffic">Add</button></div></fieldset>
  <fieldset><legend>Typing</legend>
   <div class="hint">Click the phone's screen, then type: keys go to the field being edited; Enter is the return key.</div>
-  <div><label for="typed">Text</label> <input id="typed" placeholder="text" style="width:150px"> <button data-cmd="type">Type</button></div>
-  <div><label for="copied">Copied text</label> <input id="copied" placeholder="text" style="width:150px"> <button data-cmd="pasteboard">Copy in another app</button></div>
+  <div><label for="typed">Text</label> <input id="typed" value="hello" style="width:150px"> <button data-cmd="type">Type</button></div>
+  <div><label for="copied">Copied text</label> <input id="copied" value="13800138000" style="width:150px"> <button data-cmd="pasteboard">Copy in another app</button></div>
   <div class="hint">Hold a click half a second for a long press.</div></fieldset>
  <fieldset><legend>Microphone</legend>
   <div><label for="hz">Hears Hz</label> <input id="hz" value="440" style="width:56px"> <button data-cmd="tone">Tone</button>
        <button data-line="mic silence">Silence</button> <button data-line="mic off">No microphone</button></div>
-  <div><label for="wav">Sound file</label> <input id="wav" placeholder="/path/to/voice.wav" style="width:150px"> <button data-cmd="mic">Play in</button></div>
+  <div><label for="wav">Sound file</label> <input id="wav" value="voice.wav" style="width:150px"> <button data-cmd="mic">Play in</button></div>
   <div>Interruption <button data-line="interrupt begin">Begin</button> <button data-line="interrupt end">End</button></div></fieldset>
  <fieldset><legend>Phone line</legend>
   <div>SIM <button data-line="sim telecom">Telecom</button> <button data-line="sim mobile">Mobile</button>
@@ -136,8 +137,8 @@ label { color: #b9c3cb; }
   <div>Opened <span id="opened"></span></div>
   <div>Text messages <div id="messages" style="white-space:pre-wrap"></div></div></fieldset>
  <fieldset><legend>Location</legend>
-  <div><label for="lat">Latitude</label> <input id="lat" value="31.2304" style="width:70px">
-       <label for="lon">Longitude</label> <input id="lon" value="121.4737" style="width:70px">
+  <div><label for="lat">Latitude</label> <input id="lat" value="31.2304" style="width:80px">
+       <label for="lon">Longitude</label> <input id="lon" value="121.4737" style="width:80px">
        <button data-cmd="location">Move here</button></div>
   <div>Location services <button data-line="locationservices on">On</button> <button data-line="locationservices off">Off</button></div>
   <div>App's permission <button data-line="grant location">Grant</button> <button data-line="revoke location">Revoke</button></div></fieldset>
@@ -146,11 +147,11 @@ label { color: #b9c3cb; }
        <button data-cmd="notify">Tap</button></div></fieldset>
  <fieldset><legend>Time</legend>
   <div id="time"><span id="now"></span> <button data-line="clock">Show</button></div>
-  <div><label for="when">Clock</label> <input id="when" placeholder="2014-03-09T08:00:00" style="width:150px"> <button data-cmd="clockset">Set clock</button></div>
-  <div><label for="zone">Time zone</label> <input id="zone" placeholder="Europe/Berlin" style="width:150px"> <button data-cmd="timezone">Set zone</button></div></fieldset>
+  <div><label for="when">Clock</label> <input id="when" value="2014-03-09T08:00:00" style="width:170px"> <button data-cmd="clockset">Set clock</button></div>
+  <div><label for="zone">Time zone</label> <input id="zone" value="Asia/Shanghai" style="width:170px"> <button data-cmd="timezone">Set zone</button></div></fieldset>
 %FEATURES%
  <fieldset><legend>Script command</legend>
-  <div><label for="line">Command</label> <input id="line" placeholder="tree" style="width:200px"> <button data-cmd="line">Run</button></div></fieldset>
+  <div><label for="line">Command</label> <input id="line" value="tree" style="width:200px"> <button data-cmd="line">Run</button></div></fieldset>
  </div>
 </section>
 </div>
@@ -249,8 +250,10 @@ const lines = { call: () => 'call ' + v('number'), battery: () => `battery ${v('
   tone: () => 'mic tone ' + v('hz'), mic: () => 'mic ' + quoted(v('wav')),
   type: () => 'type ' + quoted(v('typed')), pasteboard: () => 'pasteboard ' + quoted(v('copied')),
   clockset: () => `clock set "${v('when')}"`, timezone: () => 'timezone ' + v('zone') };
-// A feature's button: its template with {id} replaced by that input's value, {"id"} by it quoted.
-const filled = t => t.replace(/\{("?)([A-Za-z0-9_-]+)\1\}/g, (m, q, id) => q ? quoted(v(id)) : v(id));
+// A feature's button: its template with {id} replaced by that input's value, {"id"} by it quoted,
+// and {?id} by the value or, when it is empty (a choice such as "any request"), by nothing.
+const filled = t => t.replace(/\{(\?)?("?)([A-Za-z0-9_-]+)\2\}/g,
+  (m, optional, q, id) => optional && $(id) && $(id).value.trim() === '' ? '' : q ? quoted(v(id)) : v(id)).replace(/ +$/, '');
 function lineOf(b) {
   return b.dataset.line || (b.dataset.template ? filled(b.dataset.template) : lines[b.dataset.cmd]());
 }
@@ -580,6 +583,17 @@ bool PhoneServer::start(const std::string& address, int port) {
     d->server.Get("/", [page](const httplib::Request&, httplib::Response& res) {
         res.set_header("Cache-Control", "no-store");
         res.set_content(page, "text/html; charset=utf-8");
+    });
+    // The page's icon is the app's own, from the bundle's artwork.
+    std::string icon;
+    if (auto image = ui::Image::imageNamedIfExists("icon.png")) {
+        const auto png = image->pngData();
+        icon.assign(png.begin(), png.end());
+    }
+    d->server.Get(R"(/favicon\.(png|ico))", [icon](const httplib::Request&, httplib::Response& res) {
+        if (icon.empty()) return refuseAsJson(res, {404, "the bundle has no icon.png"});
+        res.set_header("Cache-Control", "max-age=3600");
+        res.set_content(icon, "image/png");
     });
     // The screen as last rendered; with no page open to keep it up to date, rendered now. A
     // browser that has this picture already is told so (304).

@@ -2,8 +2,11 @@
 // on the real clock; with --script it runs a script on the virtual clock and exits.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -86,6 +89,18 @@ int runScript(Simulator& sim, std::istream& in, const std::string& name, bool in
         if (sim.quitRequested()) break;
     }
     return interactive ? status : 0;
+}
+
+// ADDR:PORT, the port a whole number from 0 to 65535 (0: one the system picks).
+bool parseServeAddress(const std::string& serve, std::string& address, int& port) {
+    const auto colon = serve.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    const std::string digits = serve.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    port = std::stoi(digits);
+    if (port > 65535) return false;
+    address = serve.substr(0, colon);
+    return true;
 }
 
 }  // namespace
@@ -176,42 +191,45 @@ int main(int argc, char** argv) {
         }
     }
 
+    // What can be checked before the app boots is checked first: once booted, background threads
+    // run, and the process leaves only through finish().
+    std::ifstream scriptFile;
+    if (!script.empty() && script != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(script, ec)) {
+            std::fprintf(stderr, "halvern-sim: cannot read %s: it is a folder\n", script.c_str());
+            return 2;
+        }
+        scriptFile.open(script);
+        if (!scriptFile) {
+            std::fprintf(stderr, "halvern-sim: cannot read %s: %s\n", script.c_str(), std::strerror(errno));
+            return 2;
+        }
+    }
+    std::string address;
+    int port = -1;
+    if (script.empty() && !parseServeAddress(serve, address, port)) {
+        std::fprintf(stderr, "halvern-sim: --serve takes ADDR:PORT\n");
+        return 2;
+    }
+
     Simulator sim(options);
     if (!sim.boot(!script.empty())) {
         std::fprintf(stderr, "halvern-sim: %s\n", sim.error().c_str());
         finish(2);
     }
 
-    if (!script.empty()) {
-        if (script == "-") finish(runScript(sim, std::cin, "<stdin>", isatty(STDIN_FILENO)));
-        std::ifstream in(script);
-        if (!in) {
-            std::fprintf(stderr, "halvern-sim: cannot read %s\n", script.c_str());
-            return 2;
-        }
-        finish(runScript(sim, in, script, false));
-    }
+    if (script == "-") finish(runScript(sim, std::cin, "<stdin>", isatty(STDIN_FILENO)));
+    if (!script.empty()) finish(runScript(sim, scriptFile, script, false));
 
-    auto colon = serve.rfind(':');
-    int port = -1;
-    if (colon != std::string::npos) {
-        try {
-            port = std::stoi(serve.substr(colon + 1));
-        } catch (...) {
-        }
-    }
-    if (colon == std::string::npos || port < 0 || port > 65535) {
-        std::fprintf(stderr, "halvern-sim: --serve takes ADDR:PORT\n");
-        return 2;
-    }
     sim.driver().settleTime = 0;  // the real clock runs animations to their end by itself
     PhoneServer server(sim);
-    if (!server.start(serve.substr(0, colon), port)) {
+    if (!server.start(address, port)) {
         std::fprintf(stderr, "halvern-sim: cannot listen on %s\n", serve.c_str());
-        return 2;
+        finish(2);
     }
-    std::printf("Halvern simulator: http://%s:%d/  (home %s; Ctrl-C ends it)\n", serve.substr(0, colon).c_str(),
-                server.port(), sim.homePath().c_str());
+    std::printf("Halvern simulator: http://%s:%d/  (home %s; Ctrl-C ends it)\n", address.c_str(), server.port(),
+                sim.homePath().c_str());
     std::fflush(stdout);
     server.runMainLoop();
     server.stop();

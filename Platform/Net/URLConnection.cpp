@@ -6,8 +6,26 @@
 
 namespace net {
 
+namespace {
+std::mutex observerLock;
+URLConnection::SendObserver& sendObserver() {
+    static URLConnection::SendObserver observer;
+    return observer;
+}
+void tellObserver(const URLRequest& request) {
+    std::lock_guard lock(observerLock);
+    if (sendObserver()) sendObserver()(request);
+}
+}  // namespace
+
+void URLConnection::setSendObserver(SendObserver observer) {
+    std::lock_guard lock(observerLock);
+    sendObserver() = std::move(observer);
+}
+
 std::optional<fnd::Data> URLConnection::sendSynchronousRequest(const URLRequest& request, URLResponse* response,
                                                                Error* error) {
+    tellObserver(request);
     fnd::Data body;
     URLResponse got;
     TransferEvents events;
@@ -40,6 +58,7 @@ void URLConnection::start() {
         if (started_ || cancelled_) return;
         started_ = true;
     }
+    tellObserver(request_);
     auto self = shared_from_this();
     fnd::Thread::detachNewThread([self] { self->run(); });
 }

@@ -45,6 +45,12 @@ public:
     static void sendAsynchronousRequest(URLRequest request, Completion completion);
 
     void start();
+    // Hears of every request of this class as it is sent: on the sending thread, in the order the
+    // requests are sent, before any of its bytes go out. Requests sent side by side reach a server
+    // in no fixed order; this order is the sender's own (the simulator's services fail "the next
+    // request" by it). One observer at a time; an empty one removes it.
+    using SendObserver = std::function<void(const URLRequest&)>;
+    static void setSendObserver(SendObserver observer);
     // Stops the transfer; no callback follows once cancel has returned (call it on the main thread).
     void cancel();
     const URLRequest& originalRequest() const { return request_; }

@@ -17,8 +17,6 @@ namespace svc {
 
 namespace {
 
-constexpr const char* kFeedPath = "/intf/ios/";
-
 using Params = std::map<std::string, std::string, std::less<>>;
 
 // The query's parameters, each value percent-decoded; nothing when one does not decode.
@@ -174,9 +172,8 @@ std::string AppFeedService::today() const {
     return f.stringFromDate(fnd::Clock::now());
 }
 
-namespace {
 // The kind of a feed request, by its action (see AppFeedService::requestNames).
-std::string requestKind(const std::string& rawQuery) {
+std::string AppFeedService::requestKind(const std::string& rawQuery) {
     static const std::map<std::string, std::string> kinds = {
         {"getAppList", "list"}, {"getRecommendApps", "list"}, {"getCategoryList", "categories"},
         {"getDailyRecommend", "daily"}, {"getAppInfo", "app"}, {"search", "search"}, {"getHotWords", "hotwords"}};
@@ -187,7 +184,6 @@ std::string requestKind(const std::string& rawQuery) {
     const auto kind = kinds.find(action->second);
     return kind == kinds.end() ? std::string() : kind->second;
 }
-}  // namespace
 
 const std::vector<std::string>& AppFeedService::requestNames() {
     static const std::vector<std::string> names = {"list", "categories", "daily", "app", "search", "hotwords"};
@@ -199,7 +195,7 @@ Reply AppFeedService::feed(const RecordedRequest& r) {
         std::lock_guard g(mutex_);
         ++feedRequests_;
     }
-    if (auto f = fail_.take(requestKind(r.rawQuery))) {
+    if (auto f = fail_.take(requestKind(r.rawQuery), r.rawQuery)) {
         switch (f->kind) {
             case Failure::Kind::NoReply: return Reply::cutShort();
             case Failure::Kind::Corrupt: return Reply::text("{\"error_no\":\"0\",\"get_", 200);

@@ -26,11 +26,14 @@ public:
     // The next feed request gets, instead of its answer: Code, a reply whose top-level "error_no"
     // is "-CODE" (so 1 is a failed reply); NoReply, a transfer that breaks off; Corrupt, a body
     // that is no JSON. A failure that names its request hits the next request of that kind (see
-    // requestNames), whatever comes first.
+    // requestNames), whatever comes first; one that names a raw query hits that very request.
     void failNext(Failure f) { fail_.set(f); }
     // The kinds of feed request, by action: "list" (getAppList, getRecommendApps), "categories",
     // "daily", "app" (getAppInfo), "search" and "hotwords".
     static const std::vector<std::string>& requestNames();
+    // The path of the feed's requests, and the kind of one by its raw query ("" when none).
+    static constexpr const char* kFeedPath = "/intf/ios/";
+    static std::string requestKind(const std::string& rawQuery);
     // The newest day of the daily picks ("yyyy-MM-dd"); by default today on the process clock in
     // the device's zone.
     void setToday(std::string date);

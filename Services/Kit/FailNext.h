@@ -15,6 +15,7 @@ struct Failure {
     Kind kind = Kind::NoReply;
     int code = 0;
     std::string request;  // the kind of request it hits, in the service's own names; "" any
+    std::string query;    // the raw query of the one request it hits, as sent; "" any
 };
 
 class FailNext {
@@ -23,10 +24,11 @@ public:
         std::lock_guard g(lock_);
         next_ = f;
     }
-    // The failure for this request, of the kind `request`, once.
-    std::optional<Failure> take(std::string_view request = {}) {
+    // The failure for this request, of the kind `request` with the raw query `query`, once.
+    std::optional<Failure> take(std::string_view request = {}, std::string_view query = {}) {
         std::lock_guard g(lock_);
-        if (!next_ || (!next_->request.empty() && next_->request != request)) return std::nullopt;
+        if (!next_ || (!next_->request.empty() && next_->request != request) || (!next_->query.empty() && next_->query != query))
+            return std::nullopt;
         auto f = next_;
         next_.reset();
         return f;

@@ -166,7 +166,7 @@ const sim::Registration kAccountBackup{{
   <div><button data-line="smscode">Type the last code</button></div>
   <div><label for="acname">Name</label> <input id="acname" value="alice" style="width:60px">
        <label for="acpass">Password</label> <input id="acpass" value="secret1" style="width:70px">
-       <label for="acphone">Phone</label> <input id="acphone" value="13800000000" style="width:100px">
+       <label for="acphone">Phone</label> <input id="acphone" value="13800000000" style="width:120px">
        <button data-template='account central {"acname"} {"acpass"} {acphone}'>Central account</button>
        <button data-template='account legacy {acphone} {"acpass"}'>Legacy account</button></div>
   <div><label for="sfwho">Next request to</label> <select id="sfwho"><option>account</option><option>backup</option></select>

@@ -2,13 +2,17 @@
 // the feed answers from its catalogue of sixty applications with pictures drawn at build time; the
 // microblog shows its authorisation page in the app's web page and keeps the posts, which the
 // served page lists. `servicefail feed|microblog ...` makes the next request to either fail (of the
-// feed, the next of a kind: `servicefail feed corrupt daily`).
+// feed, the next of a kind: `servicefail feed corrupt daily`; without a kind, the next one the app
+// sends).
 #include <mutex>
+#include <optional>
 
 #include "AppFeed/AppFeedService.h"
 #include "Feature.h"
 #include "Foundation/Bundle.h"
 #include "Microblog/MicroblogService.h"
+#include "Net/URL.h"
+#include "Net/URLConnection.h"
 #include "Simulator.h"
 
 namespace {
@@ -18,6 +22,8 @@ struct AdvisorServices {
     std::mutex lock;
     svc::AppFeedService* feed = nullptr;
     svc::MicroblogService* microblog = nullptr;
+    // A feed failure that names no request, waiting for the app's next feed request.
+    std::optional<svc::Failure> nextSent;
 };
 AdvisorServices& advisorServices() {
     static AdvisorServices s;
@@ -54,6 +60,41 @@ sim::FailableService failable(const char* name, const char* what, std::vector<st
             std::move(requests)};
 }
 
+// The feed's requests run side by side and reach it in no fixed order, so a failure that names no
+// request waits for the next one the app sends and is bound to that very request (its kind and
+// query): a script then fails the same request every run.
+sim::FailableService failableFeed() {
+    sim::FailableService feed =
+        failable<svc::AppFeedService, &AdvisorServices::feed>("feed", "app feed", svc::AppFeedService::requestNames());
+    feed.failNext = [named = feed.failNext](Simulator& sim, const svc::Failure& f) {
+        {
+            std::lock_guard g(advisorServices().lock);
+            if (advisorServices().feed) advisorServices().nextSent.reset();
+            if (advisorServices().feed && f.request.empty()) {
+                advisorServices().nextSent = f;
+                return true;
+            }
+        }
+        return named(sim, f);
+    };
+    return feed;
+}
+
+// Sees each request the app sends, in the order it sends them (any thread).
+void bindToTheNextFeedRequest(const net::URLRequest& request) {
+    auto& s = advisorServices();
+    std::lock_guard g(s.lock);
+    if (!s.nextSent || !s.feed) return;
+    const auto url = net::URL::withString(request.url());
+    if (!url || url->host() != "127.0.0.1" || url->port() != s.feed->port() || url->path() != svc::AppFeedService::kFeedPath)
+        return;
+    svc::Failure f = *s.nextSent;
+    f.query = url->query().value_or("");
+    f.request = svc::AppFeedService::requestKind(f.query);
+    s.nextSent.reset();
+    s.feed->failNext(f);
+}
+
 std::vector<std::string> postLines(Simulator&) {
     std::lock_guard g(advisorServices().lock);
     std::vector<std::string> lines;
@@ -66,15 +107,17 @@ std::vector<std::string> postLines(Simulator&) {
 const sim::Registration kAdvisorRegistration{{
     .name = "advisor",
     .pageControls = R"HTML( <fieldset><legend>App feed and microblog</legend>
-  <div><label for="advwho">Next request to</label> <select id="advwho"><option>feed</option><option>microblog</option></select>
-       <label for="advwhat">fails with</label> <select id="advwhat"><option>noreply</option><option>corrupt</option><option>1</option><option>21327</option>
-       <option>20019</option></select>
-       <label for="advreq">on</label> <select id="advreq"><option value="">any request</option><option>list</option><option>categories</option>
-       <option>daily</option><option>app</option><option>search</option><option>hotwords</option></select>
-       <button data-template="servicefail {advwho} {advwhat} {advreq}">Fails</button></div>
+  <div><label for="advwhat">Next feed request fails with</label> <select id="advwhat"><option>noreply</option><option>corrupt</option>
+       <option>1</option></select>
+       <label for="advreq">on</label> <select id="advreq"><option value="">the next one sent</option><option>list</option>
+       <option>categories</option><option>daily</option><option>app</option><option>search</option><option>hotwords</option></select>
+       <button data-template="servicefail feed {advwhat} {?advreq}">Fails</button></div>
+  <div><label for="blogwhat">Next microblog request fails with</label> <select id="blogwhat"><option>20019</option><option>21327</option>
+       <option>noreply</option><option>corrupt</option></select>
+       <button data-template="servicefail microblog {blogwhat}">Fails</button></div>
   <div>Posts <div data-status="advisor" style="white-space:pre-wrap"></div></div></fieldset>
 )HTML",
-    .failable = {failable<svc::AppFeedService, &AdvisorServices::feed>("feed", "app feed", svc::AppFeedService::requestNames()),
+    .failable = {failableFeed(),
                  failable<svc::MicroblogService, &AdvisorServices::microblog>("microblog", "microblog service")},
     .services =
         {
@@ -88,6 +131,7 @@ const sim::Registration kAdvisorRegistration{{
              }},
         },
     .status = postLines,
+    .boot = [](Simulator&) { net::URLConnection::setSendObserver(bindToTheNextFeedRequest); },
 }};
 
 }  // namespace

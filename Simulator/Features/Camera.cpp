@@ -140,7 +140,7 @@ const Registration registration{{
     .pageControls = R"HTML( <fieldset><legend>Camera</legend>
   <div><label for="qrtext">QR code of</label> <input id="qrtext" value="http://safe.test/" style="width:140px">
        <button data-template='camera qr {"qrtext"}'>Hold up</button></div>
-  <div><label for="campic">Picture or video</label> <input id="campic" placeholder="picture.png or clip.mp4 in the home folder" style="width:140px">
+  <div><label for="campic">Picture or video</label> <input id="campic" value="picture.png" title="a picture or video in the home folder" style="width:140px">
        <button data-template='camera {"campic"}'>Hold up</button> <button data-line="camera none">Nothing</button></div>
   <div>App's permission <button data-line="grant camera">Grant</button> <button data-line="revoke camera">Revoke</button></div></fieldset>
 )HTML",

@@ -209,7 +209,7 @@ const sim::Registration kContactsCalendar{{
   <div><label for="ckind">Field</label> <select id="ckind"><option>email</option><option>url</option>
        <option>address</option><option>date</option><option>note</option><option>org</option><option>dept</option>
        <option>title</option><option>nickname</option><option>prefix</option><option>suffix</option></select>
-       <label for="cvalue">Value</label> <input id="cvalue" value="zhang@example.com" style="width:150px">
+       <label for="cvalue">Value</label> <input id="cvalue" value="zhang@example.com" style="width:170px">
        <button data-template='contactfield {"cname"} {ckind} {"cvalue"}'>Add field</button></div>
   <div><label for="ccount">How many</label> <input id="ccount" value="100" style="width:50px"> <button data-template="contacts {ccount}">Add contacts</button>
        <label for="caltitle">Calendar</label> <input id="caltitle" value="工作" style="width:60px"> <button data-template='calendar {"caltitle"}'>Add calendar</button></div>

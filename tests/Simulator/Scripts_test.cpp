@@ -1,5 +1,11 @@
 // halvern-sim scripts as users run them: the first run, typing, the keeper, the tall screen, failing lines.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <thread>
 
 #include "UI/Image.h"
 #include "SimWalk.h"
@@ -203,6 +209,64 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
                                 "sim telecom\nsignal airplane\nsignal on\nsim none\npasteboard \"copied\"\nexpectnot \"copied\"\n"
                                 "mic tone 440\nmic off\nmic silence\ninterrupt begin\ninterrupt end\nquit\nbogus\n");
     EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+// The ways the simulator refuses to run end with their status and message every time, run after
+// run and several at once: what can be checked before the app boots (the script, the page's
+// address) is, so nothing of a new home folder is made; a refusal that comes after the boot (a port
+// already taken) ends while the app's background threads run, and must not crash on the way out.
+TEST(HalvernSim, EarlyExitsEndWithTheirStatusAndMessageEveryTime) {
+    const std::string tmp = fnd::Sandbox::tmp();
+    const int taken = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(taken, 1), 0);
+    ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&a), &size), 0);
+    const std::string busy = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+
+    const struct {
+        std::string options;
+        std::string message;
+        bool boots;
+    } cases[] = {
+        {"--script /nonexistent.sim", "halvern-sim: cannot read /nonexistent.sim: No such file or directory\n", false},
+        {"--script " + tmp, "halvern-sim: cannot read " + tmp + ": it is a folder\n", false},
+        {"--serve nonsense", "halvern-sim: --serve takes ADDR:PORT\n", false},
+        {"--serve 127.0.0.1:65536", "halvern-sim: --serve takes ADDR:PORT\n", false},
+        {"--serve 127.0.0.1:80x", "halvern-sim: --serve takes ADDR:PORT\n", false},
+        {"--serve :8080", "halvern-sim: --serve takes ADDR:PORT\n", false},
+        {"--serve " + busy, "halvern-sim: cannot listen on " + busy + "\n", true},
+    };
+    constexpr int kRuns = 12, kSideBySide = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::atomic<int> next{0};
+        std::vector<std::string> faults[kSideBySide];
+        std::vector<std::thread> runners;
+        for (int t = 0; t < kSideBySide; ++t)
+            runners.emplace_back([&, t] {
+                for (int n; (n = next++) < kRuns;) {
+                    const std::string home = tmp + "/home" + std::to_string(n), err = tmp + "/err" + std::to_string(n);
+                    fs::remove_all(home);
+                    // Once booted, with the loopback services' threads running too.
+                    const std::string services = c.boots ? " " : " --services none ";
+                    const int raw = std::system((kSim + " --home " + home + services + c.options + " >/dev/null 2>" + err).c_str());
+                    const std::string said = slurpFile(err);
+                    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 2 || said != c.message)
+                        faults[t].push_back("run " + std::to_string(n) + ": " +
+                                            (WIFEXITED(raw) ? "status " + std::to_string(WEXITSTATUS(raw)) : "signal " + std::to_string(WTERMSIG(raw))) +
+                                            ", said: " + said);
+                    if (!c.boots && fs::exists(home)) faults[t].push_back("run " + std::to_string(n) + " made the home folder");
+                }
+            });
+        for (auto& r : runners) r.join();
+        for (const auto& f : faults) EXPECT_TRUE(f.empty()) << f.front();
+    }
+    close(taken);
 }
 
 // The simulated device's counters are 32-bit and wrap; a reboot zeroes them and moves the boot

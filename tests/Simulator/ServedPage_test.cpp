@@ -12,6 +12,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include "UI/Image.h"
 #include "support/RawHttp.h"
 #include "SimWalk.h"
 
@@ -252,7 +253,9 @@ struct Browser {
             return "no tab";
         wsPath = wsPath.substr(wsPath.find('/', std::string("ws://").size()));
         if (!dt.connect(devPort, wsPath)) return "no DevTools connection";
-        if (!dt.call("Page.navigate", {{"url", page}})) return "no navigation";
+        // On a busy machine the browser may take longer than a call waits to commit the
+        // navigation: it is asked again once (a late answer to the first is skipped).
+        if (!dt.call("Page.navigate", {{"url", page}}) && !dt.call("Page.navigate", {{"url", page}})) return "no navigation";
         if (!waitFor([&] {
                 dt.call("Runtime.evaluate", {{"expression", "document.readyState + location.href"}, {"returnByValue", true}});
                 return dt.last["result"]["result"].value("value", "") == "complete" + page;
@@ -731,4 +734,96 @@ TEST(HalvernSim, ServedPageTellsOfAStoreSetAside) {
     EXPECT_NE(events.find("could not be opened"), std::string::npos) << events;
     EXPECT_NE(events.find("it was set aside as " + home + "/Services/Cloud1.sqlite and a new one started"), std::string::npos)
         << events;
+}
+
+// Every control of the page, pressed once with the values it starts with, sends a command the
+// simulator takes: none stops at an empty field or a choice the command refuses. What the device
+// says to a command at that moment (no call to hang up, no such picture) is its answer, not a fault
+// of the control.
+TEST(HalvernSim, ServedPageControlsEachWorkWithTheirOwnDefaults) {
+    if (access(kChromium.c_str(), X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    const std::string tmp = fnd::Sandbox::tmp();
+    Child sim({kSim, "--home", tmp + "/phone", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    const int port = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(port, 0) << readFile(tmp + "/sim.txt");
+    Browser browser(tmp);
+    ASSERT_EQ(browser.open("http://127.0.0.1:" + std::to_string(port) + "/"), "");
+    DevTools& dt = browser.dt;
+    // Presses the control; the page then shows what came of it: "✓ line", or "✗ line" (or the
+    // button's name) and the reason.
+    ASSERT_EQ(dt.eval(R"(window.press = i => {
+        const b = document.querySelectorAll('#controls button')[i];
+        last.textContent = '';
+        b.click();
+        return b.closest('fieldset').querySelector('legend').textContent + ': ' + b.textContent.trim();
+      }, 1)"),
+              1);
+    const int buttons = dt.eval("document.querySelectorAll('#controls button').length").get<int>();
+    ASSERT_GT(buttons, 40);
+    std::string faults, answers;
+    for (int i = 0; i < buttons; ++i) {
+        const auto name = dt.eval("press(" + std::to_string(i) + ")");
+        ASSERT_TRUE(name.is_string()) << i << ": " << dt.last.dump();
+        std::string said;
+        waitFor([&] {
+            const auto shown = dt.eval("last.textContent");
+            said = shown.is_string() ? shown.get<std::string>() : std::string();
+            return !said.empty();
+        }, 60);
+        answers += name.get<std::string>() + " -> " + said + "\n";
+        // A refusal of the control itself: an empty field, or the command's own words refused.
+        const auto newline = said.find('\n');
+        const std::string line = said.substr(0, newline), reason = newline == std::string::npos ? "" : said.substr(newline + 1);
+        const std::string word = line.substr(0, line.find(' ', 4)).substr(std::min<std::size_t>(line.size(), 4));
+        const bool refused = line.rfind("\u2717 ", 0) == 0 &&
+                             (reason.find(" is empty") != std::string::npos || reason.rfind(word + " takes", 0) == 0 ||
+                              reason.find("unknown command") != std::string::npos);
+        if (said.empty() || refused) faults += name.get<std::string>() + " -> " + (said.empty() ? "no answer" : said) + "\n";
+    }
+    EXPECT_EQ(faults, "") << answers;
+}
+
+// The page at the sizes people use beside a 568-point phone: the app's icon is the page's, every
+// field shows its whole value (or hint), and the phone's column needs no sideways scrolling.
+TEST(HalvernSim, ServedPageShowsItsIconEveryFieldWholeAndTheTallPhoneWithoutASidewaysBar) {
+    if (access(kChromium.c_str(), X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    const std::string tmp = fnd::Sandbox::tmp();
+    ServedPhone phone({kSim, "--home", tmp + "/phone", "--services", "none", "--screen", "568", "--serve", "127.0.0.1:0"},
+                      tmp + "/sim.txt");
+    ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
+    const int port = servedPort(tmp + "/sim.txt");
+    EXPECT_NE(phone.page.find("<link rel=\"icon\" type=\"image/png\" href=\"/favicon.png\">"), std::string::npos);
+    for (const char* path : {"/favicon.png", "/favicon.ico"}) {
+        auto icon = phone.http->Get(path);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->status, 200) << path;
+        EXPECT_EQ(icon->get_header_value("Content-Type"), "image/png");
+        auto image = ui::Image::imageWithData(ui::Image::Bytes(icon->body.begin(), icon->body.end()));
+        ASSERT_NE(image, nullptr) << path;
+        EXPECT_EQ(image->pixelWidth(), 140);
+    }
+
+    Browser browser(tmp);
+    ASSERT_EQ(browser.open("http://127.0.0.1:" + std::to_string(port) + "/"), "");
+    DevTools& dt = browser.dt;
+    for (auto [width, height] : {std::pair{1024, 640}, std::pair{1280, 720}, std::pair{800, 600}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        ASSERT_TRUE(dt.call("Emulation.setDeviceMetricsOverride",
+                            {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}}));
+        // A field's hint is measured as its value would be.
+        EXPECT_EQ(dt.eval(R"([...document.querySelectorAll('input')].filter(e => {
+            const kept = e.value;
+            if (!kept) e.value = e.placeholder;
+            const cut = e.scrollWidth > e.clientWidth;
+            e.value = kept;
+            return cut;
+          }).map(e => e.id).join(' '))"),
+                  "");
+        const auto device = dt.eval("(d => [d.scrollWidth, d.clientWidth, document.getElementById('screen')"
+                                    ".getBoundingClientRect().right <= d.getBoundingClientRect().right])(document.getElementById('device'))");
+        ASSERT_TRUE(device.is_array()) << dt.last.dump();
+        EXPECT_LE(device[0].get<int>(), device[1].get<int>());
+        EXPECT_EQ(device[2], true);
+        keepScreenshot(dt, "page-568-" + std::to_string(width) + "x" + std::to_string(height));
+    }
 }

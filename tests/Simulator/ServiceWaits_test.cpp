@@ -79,6 +79,27 @@ shot )" + shot + "\n",
     }
 }
 
+// A feed failure that names no request hits the next one the app sends, whichever reaches the feed
+// first: the advisor's first screen, whose requests run side by side, comes out the same every run,
+// and as it does when the failure names that request; without the failure it differs.
+TEST(HalvernSim, AFeedFailureWithoutARequestHitsTheNextOneSentEveryRun) {
+    int run = 0;
+    auto screenAfter = [&](const std::string& failure) {
+        const std::string tag = std::to_string(run++);
+        const std::string shot = fnd::Sandbox::tmp() + "/advisor" + tag + ".png";
+        SimRun r = runScript(fnd::Sandbox::tmp() + "/phone" + tag, std::string(kFirstRunWalk) + "alert \"Allow\"\n" + failure +
+                                                                        "\ntap \"应用推荐\"\nwait 2\nshot " + shot + "\n",
+                             "--start 2013-05-31T10:00:00 --tz Asia/Shanghai", kSim, true);
+        EXPECT_EQ(r.status, 0) << failure << ": " << r.err;
+        return bytesOf(shot);
+    };
+    const std::string unnamed = screenAfter("servicefail feed corrupt");
+    ASSERT_FALSE(unnamed.empty());
+    for (int again = 0; again < 5; ++again) EXPECT_EQ(screenAfter("servicefail feed corrupt"), unnamed) << "run " << run - 1;
+    EXPECT_EQ(screenAfter("servicefail feed corrupt daily"), unnamed);
+    EXPECT_NE(screenAfter(""), unnamed);
+}
+
 // A square code printed with a narrow margin: filling the 320 x 240 frame cuts its finder patterns
 // off, while held up whole it reads; printed on a transparent background, its paper is white.
 TEST(HalvernSim, TheCameraSeesTheWholePictureOnWhitePaper) {

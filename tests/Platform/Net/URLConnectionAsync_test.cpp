@@ -123,3 +123,32 @@ TEST(URLConnectionAsync, CompletionGetsTheWholeAnswer) {
                                            });
     ASSERT_TRUE(runMainUntil([&] { return called; }));
 }
+
+// Requests sent side by side reach a server in no fixed order; the send observer hears them in
+// the order they were sent, each before any of its bytes went out, sent synchronously or not.
+TEST(URLConnectionAsync, TheSendObserverHearsRequestsInSendingOrderBeforeTheyGoOut) {
+    svc::LoopbackService service;
+    ASSERT_TRUE(service.start());
+    service.on("GET", "/*", [](const svc::RecordedRequest&) { return svc::Reply::text("ok"); });
+    std::vector<std::string> heard;
+    int arrivedFirst = 0;  // requests the service had when the observer heard of them
+    URLConnection::setSendObserver([&](const URLRequest& r) {
+        heard.push_back(r.url().substr(r.url().rfind('/')));
+        for (const auto& got : service.requests()) arrivedFirst += got.path == heard.back();
+    });
+    std::vector<std::shared_ptr<Recorder>> recorders;
+    for (const char* path : {"/a", "/b", "/c", "/d"}) {
+        recorders.push_back(std::make_shared<Recorder>());
+        URLConnection::connectionWithRequest(URLRequest(service.baseURL() + path), recorders.back());
+    }
+    ASSERT_TRUE(runMainUntil([&] {
+        for (auto& r : recorders)
+            if (!r->done) return false;
+        return true;
+    }));
+    ASSERT_TRUE(URLConnection::sendSynchronousRequest(URLRequest(service.baseURL() + "/e")));
+    URLConnection::setSendObserver({});
+    URLConnection::sendSynchronousRequest(URLRequest(service.baseURL() + "/f"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"/a", "/b", "/c", "/d", "/e"}));
+    EXPECT_EQ(arrivedFirst, 0);
+}
