@@ -149,7 +149,7 @@ struct AddressBookCodec {
         return p;
     }
 
-    static bool bindValue(store::sql::Statement& s, int i, const std::string& v) { return s.bindText(i, v); }
+    static bool bindValue(store::sql::Statement& s, int i, const std::string& v) { return s.bindTextInPlace(i, v); }
     static bool bindValue(store::sql::Statement& s, int i, fnd::Date v) { return s.bindDouble(i, v.secondsSinceReference); }
     static bool bindValue(store::sql::Statement& s, int i, const AddressValue&) { return s.bindNull(i); }
 
@@ -164,36 +164,54 @@ struct AddressBookCodec {
     }
     static std::optional<AddressValue> columnValue(const store::sql::Statement&, int, AddressValue*) { return AddressValue(); }
 
-    // Writes the person's rows; `fresh`: the store holds no rows of the person yet.
-    static bool write(store::sql::Connection& db, store::sql::StatementCache& cache, const Person& p, bool fresh) {
+    // The statements a save writes rows with, taken from the cache once for the whole save and
+    // reset after each row: a save of a restore writes several rows for each of thousands of people.
+    struct Inserts {
+        store::sql::StatementCache::Handle person, value, part;
+        Inserts(store::sql::Connection& db, store::sql::StatementCache& cache)
+            : person(cache.get(db, bookInsertPerson())),
+              value(cache.get(db, "INSERT INTO multivalues (person, property, position, identifier, label, value)"
+                                  " VALUES (?, ?, ?, ?, ?, ?)")),
+              part(cache.get(db, "INSERT INTO address_parts (person, position, key, value) VALUES (?, ?, ?, ?)")) {}
+        explicit operator bool() const { return person && value && part; }
+    };
+
+    // Runs a statement whose parameters were all bound and makes it ready for the next row.
+    static bool runAndReset(store::sql::Statement& s, bool bound) {
+        const bool ok = bound && s.run();
+        s.reset();
+        return ok;
+    }
+
+    // Writes the person's rows; `fresh`: the store holds no rows of the person yet. The texts are
+    // bound in place: they outlive the row's run, and every parameter is bound again for each row.
+    static bool write(store::sql::Connection& db, store::sql::StatementCache& cache, Inserts& with, const Person& p,
+                      bool fresh) {
         if (!fresh && !erase(db, cache, p.recordId)) return false;
         {
-            auto h = cache.get(db, bookInsertPerson());
-            if (!h) return false;
-            store::sql::Statement& s = *h;
+            store::sql::Statement& s = *with.person;
             bool ok = s.bindInt(1, p.recordId) &&
                       (p.modificationDate ? s.bindDouble(2, p.modificationDate->secondsSinceReference) : s.bindNull(2));
             int column = 3;
             eachMultiValue(p, [&](int, const auto& mv) { ok = ok && s.bindInt(column++, mv.nextIdentifier_); });
-            for (const auto& [name, field] : kBookTexts) ok = ok && s.bindText(column++, p.*field);
-            if (!ok || !s.run()) return false;
+            for (const auto& [name, field] : kBookTexts) ok = ok && s.bindTextInPlace(column++, p.*field);
+            if (!runAndReset(s, ok)) return false;
         }
         bool ok = true;
+        store::sql::Statement& v = *with.value;
         eachMultiValue(p, [&](int property, const auto& mv) {
             for (std::size_t i = 0; ok && i < mv.entries_.size(); ++i) {
                 const auto& e = mv.entries_[i];
-                auto h = cache.get(db, "INSERT INTO multivalues (person, property, position, identifier, label, value)"
-                                       " VALUES (?, ?, ?, ?, ?, ?)");
-                ok = h && h->bindInt(1, p.recordId) && h->bindInt(2, property) && h->bindInt(3, std::int64_t(i)) &&
-                     h->bindInt(4, e.identifier) && h->bindText(5, e.label) && bindValue(*h, 6, e.value) && h->run();
+                ok = runAndReset(v, v.bindInt(1, p.recordId) && v.bindInt(2, property) && v.bindInt(3, std::int64_t(i)) &&
+                                        v.bindInt(4, e.identifier) && v.bindTextInPlace(5, e.label) &&
+                                        bindValue(v, 6, e.value));
             }
         });
+        store::sql::Statement& a = *with.part;
         for (std::size_t i = 0; ok && i < p.addresses.entries_.size(); ++i)
-            for (const auto& [key, part] : p.addresses.entries_[i].value) {
-                auto h = cache.get(db, "INSERT INTO address_parts (person, position, key, value) VALUES (?, ?, ?, ?)");
-                ok = ok && h && h->bindInt(1, p.recordId) && h->bindInt(2, std::int64_t(i)) && h->bindText(3, key) &&
-                     h->bindText(4, part) && h->run();
-            }
+            for (const auto& [key, part] : p.addresses.entries_[i].value)
+                ok = ok && runAndReset(a, a.bindInt(1, p.recordId) && a.bindInt(2, std::int64_t(i)) &&
+                                              a.bindTextInPlace(3, key) && a.bindTextInPlace(4, part));
         return ok;
     }
 
@@ -364,7 +382,9 @@ struct AddressBookStore {
         store::sql::Transaction tx(db);
         bool ok = tx && db.exec("DELETE FROM people; DELETE FROM multivalues; DELETE FROM address_parts;") &&
                   writeLabels(list) && writeNextRecordId();
-        for (const auto& [id, p] : found) ok = ok && AddressBookCodec::write(db, statements, p, true);
+        AddressBookCodec::Inserts inserts(db, statements);
+        ok = ok && inserts;
+        for (const auto& [id, p] : found) ok = ok && AddressBookCodec::write(db, statements, inserts, p, true);
         if (!ok || !fnd::FileManager::removeItem(legacy)) return false;
         if (tx.commit()) return true;
         fnd::FileManager::writeFile(legacy, *bytes);
@@ -378,7 +398,8 @@ struct AddressBookStore {
         const fnd::Date now = fnd::Clock::now();
         std::vector<std::string> list = labels;
         store::sql::Transaction tx(db);
-        bool ok = bool(tx);
+        AddressBookCodec::Inserts inserts(db, statements);
+        bool ok = tx && inserts;
         for (auto& [id, change] : changes) {
             if (!ok) break;
             if (!change) {
@@ -389,7 +410,7 @@ struct AddressBookStore {
             for (const auto& e : change->phones.entries())
                 if (!e.label.empty() && !isBuiltin(e.label) && std::find(list.begin(), list.end(), e.label) == list.end())
                     list.push_back(e.label);
-            ok = AddressBookCodec::write(db, statements, *change, !people.count(id));
+            ok = AddressBookCodec::write(db, statements, inserts, *change, !people.count(id));
         }
         for (const auto& l : deletedLabels) std::erase(list, l);
         ok = ok && (list == labels || writeLabels(list)) && writeNextRecordId();

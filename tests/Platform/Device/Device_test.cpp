@@ -9,6 +9,7 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
+#include "Store/Sql.h"
 
 using namespace dev;
 
@@ -154,6 +155,44 @@ TEST(AddressBook, AnEarlierBookFileMovesIntoTheStore) {
     EXPECT_EQ(book->personCount(), 2u);
     EXPECT_EQ(book->personWithRecordId(7)->lastName, "张");
     EXPECT_TRUE(fnd::FileManager::fileExists(legacy));
+}
+
+// A row the store refuses in the middle of a save: the save fails and keeps none of its people,
+// on disk either, and the next save writes all of its own.
+TEST(AddressBook, ASaveTheStoreRefusesKeepsNothingAndTheNextSaveWritesInFull) {
+    auto book = AddressBook::create();
+    ASSERT_TRUE(book);
+    book->personCount();  // the store is made
+    {
+        store::sql::Connection db;
+        ASSERT_TRUE(db.open(AddressBook::storePath(), store::sql::OpenMode::ReadWrite));
+        ASSERT_TRUE(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON address_parts WHEN NEW.value = 'refused'"
+                            " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    auto living = [](const std::string& last, const std::string& city) {
+        Person p = person(last, {{"13912345678", kPersonPhoneMobileLabel}, {"010-6234 5678", kWorkLabel}});
+        p.addresses.addValue({{kPersonAddressCityKey, city}, {kPersonAddressZIPKey, "100000"}}, kHomeLabel);
+        return p;
+    };
+    book->addPerson(living("张", "北京"));
+    book->addPerson(living("李", "refused"));
+    book->addPerson(living("王", "上海"));
+    EXPECT_FALSE(book->save());
+    EXPECT_EQ(book->personCount(), 0u);
+
+    const RecordID zhao = book->addPerson(living("赵", "广州"));
+    const RecordID sun = book->addPerson(living("孙", "深圳"));
+    ASSERT_TRUE(book->save());
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());  // read the store again
+    book = AddressBook::create();
+    ASSERT_EQ(book->personCount(), 2u);
+    for (auto [id, city] : {std::pair{zhao, "广州"}, std::pair{sun, "深圳"}}) {
+        const std::optional<Person> p = book->personWithRecordId(id);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->phones.count(), 2u);
+        EXPECT_EQ(p->addresses.valueAtIndex(0).at(kPersonAddressCityKey), city);
+        EXPECT_EQ(p->addresses.valueAtIndex(0).at(kPersonAddressZIPKey), "100000");
+    }
 }
 
 TEST(AddressBook, AuthorisationDecidesWhetherHandlesOpen) {
