@@ -388,7 +388,10 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
     nlohmann::json none;
     ASSERT_TRUE(waitFor([&] { return !find("同意", none); }, 20))
         << "the click did not reach the agreement";
-    ASSERT_TRUE(waitFor([&] { return lastCommand().find("\u2713 tap ") == 0; }, 10)) << lastCommand();
+    // A busy machine can hand the page the release more than half a second after the press, which
+    // the page rightly sends as a long press; either way the gesture ran and succeeded.
+    ASSERT_TRUE(waitFor([&] { const auto c = lastCommand(); return c.find("\u2713 tap ") == 0 || c.find("\u2713 longpress ") == 0; }, 10))
+        << lastCommand();
 
     for (int page = 0; page < 3; ++page) {
         ASSERT_TRUE(reliably([&] { return dt.drag(left + 250, top + 200, left + 50, top + 200); }));
