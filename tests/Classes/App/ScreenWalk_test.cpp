@@ -3,6 +3,7 @@
 // The renders are kept in the build folder (screens/) for a person to look at.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "App/HalvernAppDelegate.h"
@@ -129,9 +130,12 @@ TEST_P(ScreenWalk, EveryScreenDrawsOnlyBundlePictures) {
     driver.wait(5);
     ASSERT_TRUE(driver.expect("可以放心访问该网站"));
     look("scanner-browser");
-    // Nothing serves safe.test here: the browser says the page cannot be opened.
-    for (int i = 0; i < 10 && !driver.expect("无法打开网页！"); ++i) driver.wait(1);
-    ASSERT_TRUE(driver.expect("无法打开网页！"));
+    // Nothing serves safe.test here: the browser says the page cannot be opened. The refusal comes
+    // from the machine's resolver in real time, which a busy machine can hold back for longer than
+    // a few virtual seconds take.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!driver.expect("无法打开网页！") && std::chrono::steady_clock::now() < giveUp) driver.wait(1);
+    ASSERT_TRUE(driver.expect("无法打开网页！")) << driver.tree();
     look("scanner-browser-unavailable");
     ASSERT_TRUE(driver.pressAlertButton("确定"));
     ASSERT_TRUE(goBack());  // to the scanner
