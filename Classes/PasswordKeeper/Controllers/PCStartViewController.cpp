@@ -20,8 +20,9 @@ PCStartViewController::PCStartViewController() : bIsLogin_(DataManager::existApp
 
 PCStartViewController::~PCStartViewController() {
     // However the keeper was left (its back button, a step back taken by the stack above it, the
-    // vault closing), it forgets the master password with its last screen.
-    DataManager::sharedDataManager().clearInputPwd();
+    // vault closing), it forgets the master password with its last screen. Only an open store can
+    // hold one; asking for the shared one here would open a store wherever the screen goes last.
+    if (auto keeper = DataManager::existingDataManager()) keeper->clearInputPwd();
     fnd::NotificationCenter::defaultCenter().removeObserversFor(&observers_);
     if (navRegister_ && navRegister_->delegate() == this) navRegister_->setDelegate(nullptr);
     if (loginVc_) loginVc_->setDelegate(nullptr);
