@@ -109,14 +109,20 @@ std::optional<std::string> singleValue(std::string_view line, VCardEscapes escap
     return std::move(*item.value->value);
 }
 
-// The line with its property name as the dictionary knows it: a group ("item2.TEL") dropped and
-// the name in capitals ("Note" is NOTE); parameters and value as they stand.
-std::string normalisedLine(std::string_view line) {
+// A line's property name without its group, and what follows the name.
+std::pair<std::string_view, std::string_view> nameAndRest(std::string_view line) {
     const auto nameEnd = firstOf(line, 0, ';', ':');
     std::string_view name = line.substr(0, nameEnd);
     if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+    return {name, line.substr(nameEnd)};
+}
+
+// The line with its property name as the dictionary knows it: a group ("item2.TEL") dropped and
+// the name in capitals ("Note" is NOTE); parameters and value as they stand.
+std::string normalisedLine(std::string_view line) {
+    const auto [name, rest] = nameAndRest(line);
     std::string out = fnd::text::toUpper(name);
-    out += line.substr(nameEnd);
+    out += rest;
     return out;
 }
 
@@ -284,14 +290,6 @@ bool VCardFormatter::purgeAddressBook() {
 // ---- reading
 
 namespace {
-// A line's property name without its group, and what follows the name.
-std::pair<std::string_view, std::string_view> nameAndRest(std::string_view line) {
-    const auto nameEnd = firstOf(line, 0, ';', ':');
-    std::string_view name = line.substr(0, nameEnd);
-    if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-    return {name, line.substr(nameEnd)};
-}
-
 // BEGIN:VCARD or a VERSION line: the head of a card, which alone makes no contact.
 bool isHeadLine(std::string_view line) {
     const auto [name, rest] = nameAndRest(line);
@@ -522,8 +520,9 @@ bool VCardFormatter::isSameAddressBookRecoder(std::string_view card, const dev::
 bool VCardFormatter::isSameAddressBookRecoder(const VCardDictionary& card, const dev::Person& person) const {
     const std::vector<std::string>& tels = card.list("TEL:");
     if (person.phones.empty()) return tels.empty();
+    const VCardEscapes escapes = card.escapes();
     std::vector<std::string> numbers;
-    for (const auto& line : tels) numbers.push_back(PhoneNumberFormat(singleValue(line, card.escapes()).value_or(std::string())));
+    for (const auto& line : tels) numbers.push_back(PhoneNumberFormat(singleValue(line, escapes).value_or(std::string())));
     for (const auto& e : person.phones.entries())
         if (std::find(numbers.begin(), numbers.end(), PhoneNumberFormat(e.value)) != numbers.end()) return true;
     return false;
@@ -665,7 +664,8 @@ bool VCardFormatter::mergeOrg(dev::Person& person, std::string_view line, VCardE
     if (!item.value) return false;
     const std::vector<std::string> c = item.value->components();
     if (c.empty() || c[0].empty()) return false;
-    // Only an escaped line is decoded: a plain "%" or "=" is the organisation's own.
+    // The item decoded only a line that says it is quoted-printable: a plain "%" or "=" is the
+    // organisation's own.
     person.organization = c[0];
     return true;
 }
