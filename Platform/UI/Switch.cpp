@@ -10,7 +10,7 @@ Switch::Switch() : Switch(Rect()) {}
 // The phone's switch has a fixed size whatever frame it is given.
 Switch::Switch(const Rect& frame) : Control(Rect(frame.origin, Size{79, 27})) {
     setOpaque(false);
-    labelInEnglish(*this, "OFF");
+    stateChanged();
 }
 
 std::string Switch::displayText() const { return systemText(on_ ? "ON" : "OFF"); }
