@@ -116,7 +116,7 @@ TEST_F(MediaBars, TheToolBarSwitchesBetweenBrowsingAndChoosing) {
     // No button lies over another.
     for (auto* a : {&bar->btnEdit(), &bar->btnImport()})
         for (auto* b : {&bar->btnEdit(), &bar->btnImport()})
-            if (a != b) EXPECT_FALSE(a->frame().intersects(b->frame()));
+            if (a != b) { EXPECT_FALSE(a->frame().intersects(b->frame())); }
     EXPECT_FALSE(bar->btnAddTo());
     drawn("tool-bar-browsing");
 

@@ -101,7 +101,7 @@ TEST(AssetsLibrary, AWalkOverAGroupGivesItsAssetsInOrderAndStopsWhenAsked) {
         std::size_t expectedIndex = 0;
         g.enumerateAssetsUsingBlock([&](const std::shared_ptr<dev::Asset>& a, std::size_t index, bool&) {
             EXPECT_EQ(index, expectedIndex++);
-            if (index == 0) EXPECT_EQ(g.numberOfAssets(), int(listed.size()));  // the library answers inside the block
+            if (index == 0) { EXPECT_EQ(g.numberOfAssets(), int(listed.size())); }  // the library answers inside the block
             walked.push_back(a->identifier());
         });
         EXPECT_EQ(walked, listed);

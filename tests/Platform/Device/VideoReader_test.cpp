@@ -101,8 +101,9 @@ TEST(VideoReader, PicturesOfOddSizesComeOutRowByRow) {
         ASSERT_EQ(frame->height, c.height);
         ASSERT_EQ(frame->pixels.size(), std::size_t(c.width * c.height));
         for (std::uint32_t p : frame->pixels) ASSERT_EQ(p >> 24, 0xFFu);
-        if (c.width > 8)
+        if (c.width > 8) {
             for (int y = 0; y < c.height; ++y) EXPECT_LT(luma(*frame, 0, y) + 30, luma(*frame, c.width - 1, y)) << "row " << y;
+        }
     }
 }
 

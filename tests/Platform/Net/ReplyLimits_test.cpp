@@ -46,7 +46,7 @@ TEST(ReplyLimits, AReplyPastItsCapFailsTheRequest) {
         EXPECT_EQ(error.code, Error::DataLengthExceedsMaximum) << error.description;
         EXPECT_EQ(response.statusCode, 200);
         // What came over the wire is the cap and what the sockets held, not the 64 MiB on offer.
-        if (c.kind == BadPeer::Kind::Endless) EXPECT_LT(peer.bytesSent(), c.cap + (std::size_t(16) << 20));
+        if (c.kind == BadPeer::Kind::Endless) { EXPECT_LT(peer.bytesSent(), c.cap + (std::size_t(16) << 20)); }
     }
 }
 
