@@ -142,7 +142,7 @@ TEST_F(VaultKills, VideoImport) {
         [&](int killedAt) {
             checkKeptPicture();
             const auto videos = vault().getAllVideosWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{});
-            if (killedAt == 0) ASSERT_EQ(videos.size(), 1u);
+            if (killedAt == 0) { ASSERT_EQ(videos.size(), 1u); }
             for (const auto& v : videos) {
                 int code = -1;
                 EXPECT_EQ(AudioEncodeFile::audioConvertorWithPath(fnd::path::join(videoFolderPath(), v->valueForKey("fileName").asString()),
@@ -170,7 +170,7 @@ TEST_F(VaultKills, PickedVideo) {
                 fnd::FileManager::removeItem(from);
             },
             [&](int killedAt) {
-                if (killedAt == 0) EXPECT_EQ(vault().getTotalVideos(), 1u);
+                if (killedAt == 0) { EXPECT_EQ(vault().getTotalVideos(), 1u); }
             });
     }
 }
@@ -182,7 +182,7 @@ TEST_F(VaultKills, PhotoImport) {
                              [&](int killedAt) {
                                  checkKeptPicture();
                                  EXPECT_LE(vault().getTotalPicsWithDirId(0), 2u);
-                                 if (killedAt == 0) EXPECT_EQ(vault().getTotalPicsWithDirId(0), 2u);
+                                 if (killedAt == 0) { EXPECT_EQ(vault().getTotalPicsWithDirId(0), 2u); }
                              });
 }
 
@@ -213,7 +213,7 @@ TEST_F(VaultKills, AlbumDelete) {
                 for (const std::string& folder : {imageFolderPath(), imageFullScreenFolderPath(), imageThumbFolderPath()})
                     EXPECT_FALSE(fnd::FileManager::fileExists(fnd::path::join(folder, name))) << name << " still deciphers";
             }
-            if (killedAt == 0) EXPECT_EQ(vault().getTotalPicsWithDirId(1), 0u);
+            if (killedAt == 0) { EXPECT_EQ(vault().getTotalPicsWithDirId(1), 0u); }
         });
 }
 
@@ -230,7 +230,7 @@ TEST_F(VaultKills, RecordingStore) {
         },
         [&](int killedAt) {
             EXPECT_LE(vault().getTotalAudios(), 1u);
-            if (killedAt == 0) EXPECT_EQ(vault().getTotalAudios(), 1u);
+            if (killedAt == 0) { EXPECT_EQ(vault().getTotalAudios(), 1u); }
         });
 }
 
