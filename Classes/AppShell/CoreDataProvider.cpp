@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "AppShell/String+LibPath.h"
+#include "Foundation/CrashPoint.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
@@ -46,8 +47,10 @@ bool replaceStoreKeepingPrevious(const std::string& migrated, const std::string&
         if (fnd::FileManager::fileSize(p + "-wal") > 0) return false;
     removeStoreFiles(previous);
     std::error_code ec;
+    fnd::crashPoint(fnd::kFileOperationStep);
     std::filesystem::create_hard_link(store, previous, ec);
     if (ec && !fnd::FileManager::copyItem(store, previous)) return false;
+    fnd::crashPoint(fnd::kFileOperationStep);
     if (std::rename(migrated.c_str(), store.c_str()) != 0) return false;
     // The store's own index of its (empty) journal is rebuilt when it is opened next.
     if (fnd::FileManager::fileExists(migrated + "-shm")) fnd::FileManager::removeItem(migrated + "-shm");

@@ -30,8 +30,9 @@ store::StoreOptions openOptions() {
     return o;
 }
 
+// The journals go before the file: a kill between leaves the file, which the next start finds.
 void removeStoreFiles(const std::string& path) {
-    for (const char* suffix : {"", "-wal", "-shm"})
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""})
         if (fnd::FileManager::fileExists(path + suffix)) fnd::FileManager::removeItem(path + suffix);
 }
 
@@ -84,6 +85,7 @@ DataManager::DataManager() {
     initData();
     auto c = context();
     if (!c || checkFileVersion() != 0) return;  // an older store gets its seed data when migrated
+    removePlainPreviousStore();
     if (!hasAddedPredefinedData()) addPredefinedDataIntoSource(true, nullptr);
     auto categories = getAllCategoryInfos();
     if (categories && categories->size() > 5) return;
@@ -131,8 +133,30 @@ std::uint64_t DataManager::fileSize() { return fnd::FileManager::fileSize(fnd::p
 
 store::ModelPtr DataManager::getLastestModel() { return keeperModelOfVersion(kKeeperCurrentVersion); }
 
+bool DataManager::storeIsReadOnly() {
+    const std::string path = getDataFilePath();
+    if (!fnd::FileManager::fileExists(path) || fnd::FileManager::isWritable(path)) return false;
+    return store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path).has_value();
+}
+
+// Stores before 1.1.1 held account names and notes in plain text. The copy a migration keeps of one
+// goes as soon as the migrated store is open and readable: at the end of the migration, or at the
+// next start when a kill came between the swap and the removal.
+void DataManager::removePlainPreviousStore() {
+    auto c = context();
+    if (!c || !appInfos_ || !isCurrentModel() || c->countForFetchRequest(store::FetchRequest(kUserInfoEntity)) < 0) return;
+    const std::string previous = previousStorePath();
+    if (fnd::FileManager::fileExists(previous))
+        if (auto metadata = store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, previous)) {
+            auto ids = metadata->find(store::kStoreModelVersionIdentifiersKey);
+            if (ids != metadata->end() && getVersionWithVersionIdentifiers(ids->second) >= 111) return;
+        }
+    removeStoreFiles(previous);
+}
+
 int DataManager::resetAllData() {
     std::lock_guard g(lock_);
+    if (storeIsReadOnly()) return 2;  // intact, only unwritable: nothing to set aside
     appPwd_.reset();
     appInfos_.reset();
     if (backupCorruptedFile() != 0) return 2;
@@ -234,8 +258,6 @@ void DataManager::startMigrationWithMetaData(const fnd::Dictionary& metadata, st
     store::EntityMigrationPolicy::registerPolicyClass(kUserInfoMigrationPolicy,
                                                       [key] { return std::make_unique<UserInfoToUserInfoMigrationPolicy>(key); });
 
-    auto ids = metadata.find(store::kStoreModelVersionIdentifiersKey);
-    const std::int64_t from = getVersionWithVersionIdentifiers(ids == metadata.end() ? fnd::Value() : ids->second);
     MigrationPlan plan;
     plan.sourceModel = getStoreModelWithMeta(metadata);
     plan.destinationModel = getLastestModel();
@@ -246,18 +268,13 @@ void DataManager::startMigrationWithMetaData(const fnd::Dictionary& metadata, st
     plan.afterMigration = [self, source = plan.sourceModel, dest = plan.destinationModel] {
         self->upgradePredefineDataWithSourceModel(source, dest);
     };
-    // Stores before 1.1.1 held account names and notes in plain text: their old copy goes as soon
-    // as the migrated store is open and readable.
-    plan.reopen = [self, plainCopy = from < 111] {
+    plan.reopen = [self] {
         store::EntityMigrationPolicy::registerPolicyClass(kUserInfoMigrationPolicy,
                                                           [] { return std::make_unique<UserInfoToUserInfoMigrationPolicy>(nullptr); });
         std::lock_guard g(self->lock_);
         self->upgrading_ = false;
         self->initData();
-        auto c = self->context();
-        if (plainCopy && c && self->appInfos_ && self->isCurrentModel() &&
-            c->countForFetchRequest(store::FetchRequest(kUserInfoEntity)) >= 0)
-            removeStoreFiles(self->previousStorePath());
+        self->removePlainPreviousStore();
     };
     runMigration(std::move(plan), observer);
 }

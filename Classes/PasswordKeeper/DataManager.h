@@ -29,8 +29,12 @@ public:
     // ---- files and model ----
     std::string getDataFilePath() override;
     std::string getDestDataBaseFilePath() override;
-    // The store as it was before the last migration.
+    // The store as it was before the last migration. Kept only when it held names and notes
+    // enciphered: a copy holding them in plain text goes once the migrated store opens.
     std::string previousStorePath();
+    // The store is there and intact but cannot be written: it opens no context, yet it is no
+    // damaged store, and nothing sets it aside.
+    bool storeIsReadOnly();
     static std::uint64_t fileSize();
     store::ModelPtr getLastestModel() override;
     // Sets a damaged store aside (Vovaro1.sqlite, Vovaro2.sqlite, ...) and starts a new one:
@@ -152,6 +156,7 @@ public:
 private:
     std::shared_ptr<store::Context> context();
     bool isCurrentModel();
+    void removePlainPreviousStore();
     bool accountsMayMove();
     bool removeAccounts(const std::vector<store::ObjectPtr>& objects);
     // Saves the main context; on failure its unsaved changes are dropped so they cannot ride

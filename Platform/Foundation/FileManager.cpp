@@ -62,7 +62,12 @@ bool FileManager::isDirectory(const std::string& path) {
     return fileExists(path, &dir) && dir;
 }
 
-bool FileManager::isWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+// Root ignores permission bits; a file or folder nobody may write still counts as read-only.
+bool FileManager::isWritable(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || ::access(path.c_str(), W_OK) != 0) return false;
+    return (st.st_mode & 0222) != 0;
+}
 
 bool FileManager::createDirectory(const std::string& path, bool withIntermediates) {
     if (!withIntermediates) return ::mkdir(path.c_str(), kOwnerOnlyFolderMode) == 0;

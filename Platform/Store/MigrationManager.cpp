@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Foundation/CrashPoint.h"
 #include "Foundation/FileManager.h"
 
 namespace store {
@@ -368,6 +369,7 @@ bool MigrationManager::migrateStore(const std::string& sourcePath, const std::st
         removeStoreFiles(temp);
         return fail(error, ErrorCode::MigrationCancelled, "the migration was cancelled");
     }
+    fnd::crashPoint(fnd::kFileOperationStep);
     if (std::rename(temp.c_str(), destinationPath.c_str()) != 0) {
         removeStoreFiles(temp);
         return fail(error, ErrorCode::Migration, "cannot finish the migrated store at " + destinationPath + ": " + e.message);

@@ -54,13 +54,7 @@ const char* declaredType(AttributeType t) {
     return "BLOB";
 }
 
-// Root ignores permission bits; a store file nobody may write still counts as read-only.
-bool fileWritable(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    if (::access(path.c_str(), W_OK) != 0) return false;
-    return (st.st_mode & 0222) != 0;
-}
+bool fileWritable(const std::string& path) { return fnd::FileManager::isWritable(path); }
 
 // `inPlace`: the value outlives the statement's run, so its bytes need no copy.
 bool bindValue(sql::Statement& s, int i, const fnd::Value& v, AttributeType type, bool inPlace = false) {

@@ -26,7 +26,7 @@ PCStartViewController::~PCStartViewController() {
     fnd::NotificationCenter::defaultCenter().removeObserversFor(&observers_);
     if (navRegister_ && navRegister_->delegate() == this) navRegister_->setDelegate(nullptr);
     if (loginVc_) loginVc_->setDelegate(nullptr);
-    for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertSaveError_})
+    for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertReadOnlyStore_, &alertSaveError_})
         if (*a) {
             (*a)->setDelegate(nullptr);
             (*a)->dismissUnheard();
@@ -81,7 +81,15 @@ void PCStartViewController::viewDidLoad() {
 
 void PCStartViewController::viewDidAppear(bool animated) {
     BasicViewController::viewDidAppear(animated);
-    if (DataManager::sharedDataManager().persistentStoreCoordinator()) return;
+    DataManager& data = DataManager::sharedDataManager();
+    if (data.persistentStoreCoordinator()) return;
+    if (data.storeIsReadOnly()) {
+        if (!alertReadOnlyStore_)
+            alertReadOnlyStore_ = std::make_shared<ui::AlertView>(
+                keeper::text("Error"), keeper::text("Data of PasswordVovaro cannot be written"), this, keeper::text("OK"));
+        alertReadOnlyStore_->show();
+        return;
+    }
     if (!alertPasswordVovaroDataError_)
         alertPasswordVovaroDataError_ = std::make_shared<ui::AlertView>(
             keeper::text("Error"), keeper::text("Data of PasswordVovaro is corrupted"), this, keeper::text("OK"));
@@ -151,7 +159,7 @@ void PCStartViewController::didEnterBackground() {
     // The vault is being left (locked or sent away), and the keeper inside it with it: the master
     // password is forgotten here whoever else forgets it.
     DataManager::sharedDataManager().clearInputPwd();
-    for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertSaveError_}) {
+    for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertReadOnlyStore_, &alertSaveError_}) {
         if (!*a) continue;
         (*a)->dismissUnheard();
         if (*a == alertSaveError_) (*a)->setDelegate(nullptr);
@@ -169,7 +177,7 @@ void PCStartViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, 
             alert_ = std::make_shared<ui::AlertView>(keeper::text("Error"), keeper::text("未知原因引起写入数据错误"), this,
                                                      keeper::text("OK"));
         alert_->show();
-    } else if (&alert == alert_.get()) {
+    } else if (&alert == alert_.get() || &alert == alertReadOnlyStore_.get()) {
         popToRootViewControllerAfterDelay(0);
     }
 }

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 
 #include "AppShell/Configuration.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
 #include "KeeperFixture.h"
+#include "support/KillAt.h"
 #include "tools/keeper/KeeperStoreGen.h"
 
 using namespace keepertest;
@@ -49,6 +51,21 @@ protected:
 
 const keepergen::Account kMail{"Mail", "me@example.org", "s3cret", "the notes", "ico_Email.png", 3, 100};
 const keepergen::Account kWeb{"Forum", "forum name", "pw", std::nullopt, "ico_web.png", 3, 200};
+
+// The files under the sandbox that hold an account name or notes of kMail or kWeb as they are.
+std::vector<std::string> filesWithPlainAccounts() {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fnd::Sandbox::root())) {
+        if (!entry.is_regular_file()) continue;
+        auto bytes = fnd::FileManager::readFile(entry.path().string());
+        const std::string_view text = bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()) : "";
+        for (const char* plain : {"me@example.org", "forum name", "the notes"})
+            if (text.find(plain) != std::string_view::npos) {
+                found.push_back(entry.path().filename().string() + ": " + plain);
+            }
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -141,4 +158,60 @@ TEST_F(KeeperMigration, AStoreWithoutALockTimeKeepsTheLockoutInTheSettingsUntilM
     EXPECT_EQ(keeper().getAppInfos()->valueForKey("lockKeyboardTime"), fnd::Value(locked));
     EXPECT_FALSE(Configuration::hasKey("kPasswordKeeperLockKeyboardTime"));
     EXPECT_EQ(keeper().getLockKeyboardTime(), locked);
+}
+
+// The first login after an upgrade from a store that held names and notes in plain text, killed
+// before each file operation of the login and its migration in turn: the next start and login show
+// every account, and no file of the home still holds a name or notes in plain text (the copy of
+// the old store the migration kept included).
+TEST_F(KeeperMigration, AKillAnywhereInTheFirstMigrationLeavesEveryAccountAndNoPlainCopy) {
+    for (std::int64_t version : {100, 110}) {
+        SCOPED_TRACE(version);
+        const std::string base = fnd::Sandbox::makeTemporaryRoot("keeper-kill-base");
+        fnd::Sandbox::setRoot(base);
+        writeStore(version, {kMail, kWeb});
+        const int operations = kill_test::killAtEveryFileOperation(
+            base, [] {},
+            [] {
+                if (!keeper().isRightInputPassword("master1")) return;
+                keeper().startMigrationWithMigrationObserver(nullptr);
+                fnd::DispatchQueue::drain();
+            },
+            [&](int) {
+                restart();
+                ASSERT_TRUE(keeper().isRightInputPassword("master1"));
+                if (keeper().checkFileVersion() == 1) migrate();  // as the list does after the login
+                ASSERT_EQ(keeper().checkFileVersion(), 0);
+                auto accounts = keeper().getAllUserInformation();
+                ASSERT_TRUE(accounts);
+                ASSERT_EQ(accounts->size(), 2u);
+                EXPECT_EQ(field((*accounts)[0], "dataAccount", "master1"), "forum name");
+                EXPECT_EQ(field((*accounts)[1], "dataAccount", "master1"), "me@example.org");
+                EXPECT_EQ(field((*accounts)[1], "dataUserNotes", "master1"),
+                          version == 100 ? std::nullopt : std::optional<std::string>("the notes"));
+                EXPECT_EQ(filesWithPlainAccounts(), std::vector<std::string>{});
+                EXPECT_FALSE(fnd::FileManager::fileExists(keeper().previousStorePath()));
+                restart();  // the store closes before its folder goes
+            });
+        EXPECT_GT(operations, 0);
+        std::filesystem::remove_all(base);
+    }
+}
+
+// The copy of the old store that a migration keeps goes at the next start when the old store held
+// names and notes in plain text, also in a home whose migration ended long ago; one written by
+// 1.1.1, enciphered like the store itself, stays.
+TEST_F(KeeperMigration, APlainCopyOfTheOldStoreGoesAtTheNextStart) {
+    const std::string home = fnd::Sandbox::root();
+    for (std::int64_t version : {100, 110, 111}) {
+        SCOPED_TRACE(version);
+        fnd::Sandbox::setRoot(home + "/" + std::to_string(version));
+        ASSERT_TRUE(DataManager::addAppPassword("master1"));  // a current store
+        std::string error;
+        ASSERT_TRUE(keepergen::writeStore(keeper().previousStorePath(), version, "master1", {kMail, kWeb}, &error)) << error;
+        restart();
+        EXPECT_EQ(keeper().getTotalUserInfos(), 0);
+        EXPECT_EQ(fnd::FileManager::fileExists(keeper().previousStorePath()), version == 111);
+        EXPECT_EQ(filesWithPlainAccounts(), std::vector<std::string>{});
+    }
 }

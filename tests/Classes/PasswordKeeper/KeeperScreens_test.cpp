@@ -2,6 +2,8 @@
 // the login with its lockout, a change of the master password interrupted by the background, the
 // list's reminders and badges, the entry form's strength bar, length limit and confirmations, the
 // settings, and what the screens do when the store fails them.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -158,6 +160,41 @@ TEST_F(KeeperScreensIn, AFirstPasswordTheStoreRefusesStaysOnTheDoor) {
     driver.wait(1);
     EXPECT_TRUE(driver.expect(tr("I remember it")));
     EXPECT_TRUE(DataManager::existAppPassword());
+}
+
+// An intact store that cannot be written (its write bits taken, its bytes as they were) is said to
+// be so, on both phone sizes, and never called damaged: its "OK" leaves the keeper, and nothing is
+// set aside, reset or changed.
+TEST_F(KeeperScreensIn, AStoreThatCannotBeWrittenIsToldSoAndLeftAsItIs) {
+    setMaster("master1");
+    restart();  // the store closes
+    const std::string path = closedStorePath();
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    const auto before = fnd::FileManager::readFile(path);
+    int leaves = 0;
+    BasicViewController::appHooks().performPopToRootViewController = [&](double) { ++leaves; };
+    for (int height : {480, 568}) {
+        SCOPED_TRACE(height);
+        ui::Screen::mainScreen().configure({320, double(height)}, 2);
+        window->setFrame(ui::Rect(0, 0, 320, height));
+        openKeeper();
+        EXPECT_EQ(alertMessage(tr("Error")), tr("Data of PasswordVovaro cannot be written"));
+        EXPECT_TRUE(driver.checkScreen()) << driver.lastError();
+        ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
+        driver.wait(1);
+        EXPECT_EQ(alertMessage(tr("Error")), "");
+        nav->popToRootViewControllerAnimated(false);
+        driver.wait(1);
+    }
+    BasicViewController::appHooks().performPopToRootViewController = nullptr;
+    ui::Screen::mainScreen().configure({320, 480}, 1);
+    EXPECT_EQ(leaves, 2);
+    EXPECT_TRUE(fnd::FileManager::readFile(path) == before);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read);
+    EXPECT_FALSE(fnd::FileManager::fileExists(fnd::path::deletingLastComponent(path) + "/Vovaro1.sqlite"));
+    EXPECT_EQ(keeper().resetAllData(), 2);  // a reset asked for all the same sets nothing aside
+    EXPECT_FALSE(fnd::FileManager::fileExists(fnd::path::deletingLastComponent(path) + "/Vovaro1.sqlite"));
+    ::chmod(path.c_str(), 0600);
 }
 
 // A store saving on another thread (the re-encryption pass) that fails: the entry's alert is made

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -102,24 +101,12 @@ protected:
         ASSERT_TRUE(vault().createAudio(kPassword, kUser));
         prepare();
         fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("vault-kill-idle"));  // the base's store closes
-        for (int n = 1;; ++n) {
-            ASSERT_LT(n, 400) << "the writer never finished";
-            const std::string root = fnd::Sandbox::makeTemporaryRoot("vault-kill");
-            std::filesystem::copy(base, root, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-            fnd::Sandbox::setRoot(root);
+        kill_test::killAtEveryFileOperation(base, relaunchAndLogIn, writer, [&](int killedAt) {
             relaunchAndLogIn();
-            const bool killed = kill_test::runKilledAt(fnd::kFileOperationStep, writer, n) != 0;
-            SCOPED_TRACE(killed ? "killed before file operation " + std::to_string(n) : "finished");
-            relaunchAndLogIn();
-            check(killed ? n : 0);
+            check(killedAt);
             checkFilesMatchRecords();
             checkNoPlainCopies();
-            std::filesystem::remove_all(root);
-            if (!killed) {
-                std::printf("[ kills    ] %d file operations\n", n - 1);
-                break;
-            }
-        }
+        });
         std::filesystem::remove_all(base);
     }
 
