@@ -91,13 +91,12 @@ label { color: #b9c3cb; }
 #last { font-family: monospace; white-space: pre-wrap; word-break: break-word; }
 #last .ok { color: #8fd16d; } #last .fail { color: #ff8f80; }
 .hint { color: #9aa5ae; }
-/* A file from this computer: the label is the button, the file field itself stays out of sight but
-   takes the keyboard's focus. */
-.pick { position: relative; background: #2e4f6b; border: 1px solid #4a7394; border-radius: 4px; padding: 3px 6px;
-        color: #e6ebef; cursor: pointer; }
+/* A file from this computer: the label is the button (a click or a key on it opens the browser's
+   file chooser), the file field itself stays out of sight. */
+.pick { background: #2e4f6b; border: 1px solid #4a7394; border-radius: 4px; padding: 3px 6px; color: #e6ebef; cursor: pointer; }
 .pick:hover { background: #36607f; }
-.pick:focus-within { outline: 2px solid #8fd16d; outline-offset: 1px; }
-.pick input { position: absolute; inset: 0; width: 100%; height: 100%; padding: 0; border: 0; opacity: 0; cursor: pointer; }
+.pick:focus-visible { outline: 2px solid #8fd16d; outline-offset: 1px; }
+.pick input { display: none; }
 </style></head>
 <body>
 <div id="app">
@@ -294,7 +293,7 @@ document.querySelectorAll('#controls input:not([type=file])').forEach(i => i.add
 const largestUpload = %LARGEST_UPLOAD%;
 async function upload(file, field) {
   const head = 'Upload ' + file.name;
-  if (file.size > largestUpload) return show(head, false, `the file is larger than ${largestUpload} bytes`);
+  if (file.size > largestUpload) return show(head, false, `the file is larger than the ${largestUpload / 1048576} MiB an upload may be`);
   let j;
   try {
     const r = await fetch('/upload?name=' + encodeURIComponent(file.name), {method: 'POST', body: file,
@@ -311,6 +310,15 @@ document.querySelectorAll('#controls input[type=file]').forEach(i => i.addEventL
   i.value = '';  // the same file picked again is sent again
   if (file) enqueue(() => upload(file, field));
 }));
+document.querySelectorAll('#controls .pick').forEach(l => {
+  l.tabIndex = 0;
+  l.setAttribute('role', 'button');
+  l.addEventListener('keydown', e => {
+    if (e.key !== 'Enter' && e.key !== ' ') return;
+    e.preventDefault();
+    l.querySelector('input').click();
+  });
+});
 
 // ---- What the simulator tells: its run and token, the screen's changes and the state lines.
 // While it is stopped the page says so and looks again now and then, without a stream of errors.

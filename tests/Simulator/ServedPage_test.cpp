@@ -991,13 +991,14 @@ TEST(HalvernSim, ServedPagePutsAFilePickedOnThisComputerIntoTheHomeFolder) {
     std::ofstream(huge).close();
     fs::resize_file(huge, dt.eval("largestUpload").get<std::uintmax_t>() + 1);  // sparse: nothing is written
     ASSERT_TRUE(pick(huge));
-    ASSERT_TRUE(waitFor([&] { return lastCommand().rfind("\u2717 Upload huge.png\nthe file is larger than ", 0) == 0; }, 10))
+    ASSERT_TRUE(waitFor([&] { return lastCommand().rfind("\u2717 Upload huge.png\nthe file is larger than the ", 0) == 0; }, 10))
         << lastCommand();
     EXPECT_FALSE(fs::exists(home + "/huge.png"));
     EXPECT_EQ(dt.eval("campic.value"), "my picture.png");
     for (auto [width, height] : {std::pair{390, 844}, std::pair{1440, 900}}) {
         ASSERT_TRUE(dt.call("Emulation.setDeviceMetricsOverride",
                             {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}}));
+        dt.eval("campic.closest('fieldset').scrollIntoView(), 1");
         keepScreenshot(dt, "page-upload-" + std::to_string(width) + "x" + std::to_string(height));
     }
 }
