@@ -414,6 +414,27 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
         << lastCommand();
 }
 
+namespace {
+
+// A request the page's server refuses: promptly, with its status and a reason in its JSON answer.
+struct Refused {
+    const char* name;
+    raw_http::Answer answer;
+    int status;
+    std::string says;
+};
+
+void expectRefused(const Refused& c) {
+    EXPECT_EQ(c.answer.status, c.status) << c.name << ": " << c.answer.head;
+    auto j = nlohmann::json::parse(c.answer.body, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << c.name << ": " << c.answer.body;
+    EXPECT_FALSE(j.value("ok", true)) << c.name;
+    EXPECT_NE(j.value("error", "").find(c.says), std::string::npos) << c.name << ": " << c.answer.body;
+    EXPECT_LT(c.answer.seconds, 3.0) << c.name;
+}
+
+}  // namespace
+
 // The served page's commands come only from the page: a per-run token that the page carries, this
 // server as host and origin, a text body; the page's shots stay inside the home folder; abusive
 // requests get a prompt, clear answer.
@@ -441,12 +462,7 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
     };
 
     const std::string bomb = raw_http::gzipOfZeros(std::size_t(16) << 20);
-    struct Case {
-        const char* name;
-        raw_http::Answer answer;
-        int status;
-        std::string says;
-    } cases[] = {
+    const Refused cases[] = {
         {"no token", send("shake", "Content-Type: text/plain\r\n"), 403, "token"},
         {"wrong token", send("shake", "X-Halvern-Token: " + std::string(32, '0') + "\r\nContent-Type: text/plain\r\n"), 403,
          "token"},
@@ -468,14 +484,7 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
         {"negative length", command("", withToken, host, "-5"), 400, "not a byte count"},
         {"gzip bomb", send(bomb, withToken + "Content-Encoding: gzip\r\n"), 413, "inflates to more than"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.answer.status, c.status) << c.name << ": " << c.answer.head;
-        auto j = nlohmann::json::parse(c.answer.body, nullptr, false);
-        ASSERT_TRUE(j.is_object()) << c.name << ": " << c.answer.body;
-        EXPECT_FALSE(j.value("ok", true)) << c.name;
-        EXPECT_NE(j.value("error", "").find(c.says), std::string::npos) << c.name << ": " << c.answer.body;
-        EXPECT_LT(c.answer.seconds, 3.0) << c.name;
-    }
+    for (const auto& c : cases) expectRefused(c);
     EXPECT_FALSE(fs::exists(tmp + "/outside.png"));
     EXPECT_FALSE(fs::exists(home + "/Library/Preferences.png"));
 
@@ -873,12 +882,7 @@ TEST(HalvernSim, ServedPageUploadsAFileIntoTheHomeFolderOnly) {
         return names;
     };
     const std::vector<std::string> before = listing();
-    struct Case {
-        const char* name;
-        raw_http::Answer answer;
-        int status;
-        std::string says;
-    } cases[] = {
+    const Refused cases[] = {
         {"no token", send("a.jpg", "Origin: http://" + host + "\r\n"), 403, "token"},
         {"wrong token", send("a.jpg", "X-Halvern-Token: " + std::string(32, '0') + "\r\n"), 403, "token"},
         {"another site", send("a.jpg", withToken + "Origin: http://evil.example\r\n"), 403, "other sites"},
@@ -899,14 +903,7 @@ TEST(HalvernSim, ServedPageUploadsAFileIntoTheHomeFolderOnly) {
         {"the app's folder", send("Library"), 409, "folder or a link"},
         {"a link out of the home folder", send("link.jpg"), 409, "folder or a link"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.answer.status, c.status) << c.name << ": " << c.answer.head;
-        auto j = nlohmann::json::parse(c.answer.body, nullptr, false);
-        ASSERT_TRUE(j.is_object()) << c.name << ": " << c.answer.body;
-        EXPECT_FALSE(j.value("ok", true)) << c.name;
-        EXPECT_NE(j.value("error", "").find(c.says), std::string::npos) << c.name << ": " << c.answer.body;
-        EXPECT_LT(c.answer.seconds, 3.0) << c.name;
-    }
+    for (const auto& c : cases) expectRefused(c);
     EXPECT_EQ(listing(), before);
     EXPECT_EQ(readFile(tmp + "/elsewhere/kept.jpg"), "kept");
 }
