@@ -45,12 +45,14 @@ tsan: deps
 	@cmake --build build-tsan -j $(JOBS)
 	@cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) --timeout 900
 
-# Redraws the bundle's pictures from tools/artwork/artwork.table and synthesises its sounds. The
-# results are committed: a fresh clone builds and tests without running this.
+# Redraws the bundle's pictures from tools/artwork/artwork.table and synthesises its sounds, and
+# the simulator's sample media from tools/artwork/samples.table. The results are committed: a fresh
+# clone builds and tests without running this.
 artwork: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target artwork-gen
 	@$(BUILD)/tools/artwork-gen tools/artwork/artwork.table Resources
-	@tools/artwork/make-sounds.sh Resources
+	@$(BUILD)/tools/artwork-gen tools/artwork/samples.table Simulator
+	@tools/artwork/make-sounds.sh Resources Simulator/samples
 
 # The libFuzzer programs of fuzz/ (clang, ASan and UBSan) in build-fuzz/, each run FUZZ_SECONDS
 # from its seed corpus; FUZZ_TARGETS picks some. Findings land in build-fuzz/findings/.

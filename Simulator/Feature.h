@@ -58,7 +58,9 @@ struct Feature {
     // One <fieldset> for the served page. A button with data-line="cmd ..." runs that line; one
     // with data-template runs its text after putting the value of the input with id X in place of
     // {X}, the value as a quoted script word in place of {"X"}, and the value or nothing (a choice
-    // whose value is empty) in place of {?X}. Every control works with the values it starts with.
+    // whose value is empty) in place of {?X}. Every control works with the values it starts with
+    // (a file a new home folder holds). A file field with data-upload="X" puts a file picked on the
+    // user's computer into the home folder and names it in the input with id X.
     std::string pageControls;
     std::vector<FailableService> failable;
     std::vector<Service> services;

@@ -3,6 +3,9 @@
 #include <cairo.h>
 #include <httplib.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -19,6 +22,7 @@
 
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
+#include "Foundation/FileManager.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/RunLoopRegistry.h"
 #include "Foundation/Text.h"
@@ -87,6 +91,12 @@ label { color: #b9c3cb; }
 #last { font-family: monospace; white-space: pre-wrap; word-break: break-word; }
 #last .ok { color: #8fd16d; } #last .fail { color: #ff8f80; }
 .hint { color: #9aa5ae; }
+/* A file from this computer: the label is the button (a click or a key on it opens the browser's
+   file chooser), the file field itself stays out of sight. */
+.pick { background: #2e4f6b; border: 1px solid #4a7394; border-radius: 4px; padding: 3px 6px; color: #e6ebef; cursor: pointer; }
+.pick:hover { background: #36607f; }
+.pick:focus-visible { outline: 2px solid #8fd16d; outline-offset: 1px; }
+.pick input { display: none; }
 </style></head>
 <body>
 <div id="app">
@@ -124,7 +134,9 @@ label { color: #b9c3cb; }
  <fieldset><legend>Microphone</legend>
   <div><label for="hz">Hears Hz</label> <input id="hz" value="440" style="width:56px"> <button data-cmd="tone">Tone</button>
        <button data-line="mic silence">Silence</button> <button data-line="mic off">No microphone</button></div>
-  <div><label for="wav">Sound file</label> <input id="wav" value="voice.wav" style="width:150px"> <button data-cmd="mic">Play in</button></div>
+  <div><label for="wav">Sound file</label> <input id="wav" value="voice.wav" title="a WAVE file in the home folder" style="width:150px">
+       <button data-cmd="mic">Play in</button>
+       <label class="pick">Upload… <input type="file" data-upload="wav" accept=".wav,audio/wav"></label></div>
   <div>Interruption <button data-line="interrupt begin">Begin</button> <button data-line="interrupt end">End</button></div></fieldset>
  <fieldset><legend>Phone line</legend>
   <div>SIM <button data-line="sim telecom">Telecom</button> <button data-line="sim mobile">Mobile</button>
@@ -267,7 +279,7 @@ document.querySelectorAll('#controls button').forEach(b => b.addEventListener('c
   runLine(line);
 }));
 // Enter in a field presses the button that follows it in its row (or the row's first).
-document.querySelectorAll('#controls input').forEach(i => i.addEventListener('keydown', e => {
+document.querySelectorAll('#controls input:not([type=file])').forEach(i => i.addEventListener('keydown', e => {
   if (e.key !== 'Enter' || e.isComposing) return;
   const row = i.closest('div') || i.parentElement;
   const buttons = [...row.querySelectorAll('button')];
@@ -276,6 +288,37 @@ document.querySelectorAll('#controls input').forEach(i => i.addEventListener('ke
   e.preventDefault();
   b.click();
 }));
+
+// ---- A file picked on this computer lands in the home folder, and the field beside it names it.
+const largestUpload = %LARGEST_UPLOAD%;
+async function upload(file, field) {
+  const head = 'Upload ' + file.name;
+  if (file.size > largestUpload) return show(head, false, `the file is larger than the ${largestUpload / 1048576} MiB an upload may be`);
+  let j;
+  try {
+    const r = await fetch('/upload?name=' + encodeURIComponent(file.name), {method: 'POST', body: file,
+      headers: {'Content-Type': 'application/octet-stream', 'X-Halvern-Token': token}});
+    j = await r.json();
+  } catch (e) {
+    return show(head, false, document.body.classList.contains('stopped') ? 'the simulator is not running' : String(e));
+  }
+  if (j.ok) field.value = j.file;
+  show(head, j.ok, j.ok ? 'now in the home folder as ' + j.file : j.error);
+}
+document.querySelectorAll('#controls input[type=file]').forEach(i => i.addEventListener('change', () => {
+  const file = i.files[0], field = $(i.dataset.upload);
+  i.value = '';  // the same file picked again is sent again
+  if (file) enqueue(() => upload(file, field));
+}));
+document.querySelectorAll('#controls .pick').forEach(l => {
+  l.tabIndex = 0;
+  l.setAttribute('role', 'button');
+  l.addEventListener('keydown', e => {
+    if (e.key !== 'Enter' && e.key !== ' ') return;
+    e.preventDefault();
+    l.querySelector('input').click();
+  });
+});
 
 // ---- What the simulator tells: its run and token, the screen's changes and the state lines.
 // While it is stopped the page says so and looks again now and then, without a stream of errors.
@@ -317,12 +360,29 @@ connect();
 </script></body></html>
 )HTML";
 
-// Commands are short lines: a body larger than this is not a command.
-svc::ServerLimits pageLimits() {
+// Commands are short lines: a body larger than this is not a command. A file the page uploads into
+// the home folder may be as large as the camera takes a picture or a video.
+constexpr std::size_t kLargestCommand = 64 * 1024;
+constexpr std::size_t kLargestUpload = std::size_t(64) << 20;
+constexpr const char* kUploadPath = "/upload";
+
+svc::ServerLimits bodyLimits(std::size_t bytes) {
     svc::ServerLimits l;
-    l.maxBodyBytes = 64 * 1024;
-    l.maxInflatedBytes = 64 * 1024;
+    l.maxBodyBytes = bytes;
+    l.maxInflatedBytes = bytes;
     return l;
+}
+
+// Why the page may not upload a file under this name into the home folder, or nothing: a name of
+// the folder's own, no path, not hidden (nor "." or ".."), that a file system takes.
+std::optional<std::string> badUploadName(const std::string& name) {
+    const bool plain = !name.empty() && name.size() <= 255 && name[0] != '.' && fnd::text::isValidUtf8(name) &&
+                       std::none_of(name.begin(), name.end(), [](char c) {
+                           return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+                       });
+    if (plain) return std::nullopt;
+    return "the page uploads a file under a plain name of at most 255 bytes (no folder, no leading dot, no control "
+           "characters), not \"" + name.substr(0, 80) + "\"";
 }
 
 std::string dumpJson(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
@@ -421,16 +481,40 @@ constexpr auto kSignalGrace = std::chrono::seconds(3);
 
 struct PhoneServer::Impl {
     explicit Impl(Simulator& s)
-        : sim(s), server(pageLimits(), [this](httplib::Request& req) { return checkSender(req); }, refuseAsJson) {}
+        : sim(s),
+          server(bodyLimits(kLargestUpload), [this](httplib::Request& req) { return checkSender(req); }, refuseAsJson) {}
 
     // Every request names this server as its host, and one sent by a page names this server as
-    // its origin: other web sites reach neither the commands nor the screen.
+    // its origin: other web sites reach neither the commands nor the screen. What the page sends
+    // carries this run's token. All before a body is read: only an upload from the page may be
+    // larger than a command.
     std::optional<svc::Refusal> checkSender(const httplib::Request& req) const {
         const std::string host = req.get_header_value("Host");
         if (!acceptableHost(host, port)) return svc::Refusal{403, "unknown host " + host.substr(0, 80)};
         if (req.has_header("Origin") && req.get_header_value("Origin") != "http://" + host)
             return svc::Refusal{403, "requests from other sites are not served"};
+        if (req.method == "POST" && !sameSecret(req.get_header_value("X-Halvern-Token"), token))
+            return svc::Refusal{403, "the request lacks this run's token (send it from the served page)"};
+        const std::string length = req.get_header_value("Content-Length");
+        if (req.path != kUploadPath && !length.empty() && std::stoull(length) > kLargestCommand)
+            return svc::Refusal{413, "the body is larger than " + std::to_string(kLargestCommand) + " bytes"};
         return std::nullopt;
+    }
+
+    // The page's upload: the body, as it came, written under its name into the home folder, only
+    // ever as a file of its own (atomically, readable by its owner alone), never through a folder
+    // or a link of that name.
+    svc::Refusal upload(httplib::Request& req, std::string& name) const {
+        if (auto refusal = svc::ServerGuard::decodeBody(req, bodyLimits(kLargestUpload))) return *refusal;
+        name = req.get_param_value("name");
+        if (auto why = badUploadName(name)) return {400, *why};
+        const std::string path = home + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return {409, name + " in the home folder is a folder or a link, which an upload does not replace"};
+        if (!fnd::FileManager::writeFile(path, req.body.data(), req.body.size()))
+            return {500, "cannot write " + name + " into the home folder " + home};
+        return {200, {}};
     }
 
     Simulator& sim;
@@ -439,6 +523,7 @@ struct PhoneServer::Impl {
     std::thread thread;
     std::thread watcher;
     std::string token = makeToken();
+    std::string home;  // the simulator's home folder, where uploads land
     // Names this run's screen pictures, so that a page that outlives a restart asks for new ones.
     std::string run = makeToken().substr(0, 12);
     std::atomic<bool> running{false};
@@ -564,6 +649,8 @@ bool PhoneServer::start(const std::string& address, int port) {
     for (auto pos = page.find("%HEIGHT%"); pos != std::string::npos; pos = page.find("%HEIGHT%", pos))
         page.replace(pos, 8, std::to_string(height));
     page = fnd::text::replaceAll(page, "%TOKEN%", d->token);
+    page = fnd::text::replaceAll(page, "%LARGEST_UPLOAD%", std::to_string(kLargestUpload));
+    d->home = d->sim.homePath();
     page = fnd::text::replaceAll(page, "%NOTIFICATIONS%", notificationOptions());
     std::string controls;
     for (const sim::Feature* f : sim::features()) controls += f->pageControls;
@@ -642,11 +729,9 @@ bool PhoneServer::start(const std::string& address, int port) {
     });
     d->server.Post("/cmd", [impl](const httplib::Request& constReq, httplib::Response& res) {
         auto& req = const_cast<httplib::Request&>(constReq);  // httplib's own, local to the connection
-        if (!sameSecret(req.get_header_value("X-Halvern-Token"), impl->token))
-            return refuseAsJson(res, {403, "the command lacks this run's token (run it from the served page)"});
         if (!fnd::text::hasPrefix(req.get_header_value("Content-Type"), "text/plain"))
             return refuseAsJson(res, {415, "a command is sent as text/plain"});
-        if (auto refusal = svc::ServerGuard::decodeBody(req, pageLimits())) return refuseAsJson(res, *refusal);
+        if (auto refusal = svc::ServerGuard::decodeBody(req, bodyLimits(kLargestCommand))) return refuseAsJson(res, *refusal);
         if (!fnd::text::isValidUtf8(req.body)) return refuseAsJson(res, {400, "the command is not UTF-8 text"});
         nlohmann::json j;
         impl->onMain([&] {
@@ -663,6 +748,13 @@ bool PhoneServer::start(const std::string& address, int port) {
             }
         });
         res.set_content(dumpJson(j), "application/json");
+    });
+    d->server.Post(kUploadPath, [impl](const httplib::Request& constReq, httplib::Response& res) {
+        auto& req = const_cast<httplib::Request&>(constReq);  // httplib's own, local to the connection
+        std::string name;
+        const svc::Refusal answer = impl->upload(req, name);
+        if (answer.status != 200) return refuseAsJson(res, answer);
+        res.set_content(dumpJson({{"ok", true}, {"file", name}}), "application/json");
     });
     d->server.Get("/find", [impl](const httplib::Request& req, httplib::Response& res) {
         nlohmann::json j;

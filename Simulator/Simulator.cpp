@@ -354,13 +354,12 @@ bool Simulator::boot(bool virtualClockByDefault) {
     // A script reads the same every run only when what the app does in the background is done
     // before time moves on, whatever the speed of this machine.
     fnd::Clock::setWaitsForBackgroundWork(useVirtual);
-    if (!options_.home.empty()) {
-        std::error_code ec;
-        fs::create_directories(options_.home, ec);
-        fnd::Sandbox::setRoot(fs::absolute(options_.home, ec).string());
-    } else {
-        fnd::Sandbox::setRoot(fnd::Sandbox::root());
-    }
+    std::error_code ec;
+    const std::string home = options_.home.empty() ? fnd::Sandbox::root() : fs::absolute(options_.home, ec).string();
+    const bool newHome = !fs::exists(home, ec) || fs::is_empty(home, ec);
+    fs::create_directories(home, ec);
+    fnd::Sandbox::setRoot(home);
+    if (newHome) addSampleMedia();
     fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
     if (options_.services) startServices();
     if (!prepareBundle()) return false;
@@ -790,6 +789,16 @@ bool Simulator::pathInside(const std::string& folder, const std::string& file, s
     return true;
 }
 
+// The page's file controls name these files in their fields: on a new phone they are there, so
+// that each control works as it starts.
+void Simulator::addSampleMedia() {
+    for (const std::string& name : fnd::FileManager::contentsOfDirectory(HALVERN_SIM_SAMPLES_DIR)) {
+        const auto bytes = fnd::FileManager::readFile(HALVERN_SIM_SAMPLES_DIR "/" + name, 64u << 20);
+        if (!bytes || !fnd::FileManager::writeFile(homePath() + "/" + name, *bytes))
+            notice("the sample " + name + " could not be put into the home folder " + homePath());
+    }
+}
+
 bool Simulator::commandPath(const std::string& file, std::string& path) {
     if (source_ == Source::Script) {
         path = file;
@@ -956,7 +965,7 @@ bool Simulator::run(const std::vector<std::string>& w) {
         return true;
     }
     if (cmd == "mic") {
-        std::string error;
+        std::string error, path;
         if (args(1) && w[1] == "silence") {
             dev::Microphone::simulateSilence();
         } else if (args(1) && w[1] == "off") {
@@ -966,7 +975,8 @@ bool Simulator::run(const std::vector<std::string>& w) {
             if (!parseNumber(w[2], hz) || hz <= 0 || hz > 20000) return fail("mic tone takes HZ (above 0, at most 20000)");
             dev::Microphone::simulateTone(hz);
         } else if (args(1) && w[1] != "tone") {
-            if (!dev::Microphone::simulateFile(w[1], error)) return fail("cannot hear " + w[1] + ": " + error);
+            if (!commandPath(w[1], path)) return false;
+            if (!dev::Microphone::simulateFile(path, error)) return fail("cannot hear " + w[1] + ": " + error);
         } else {
             return fail("mic takes FILE.wav, tone HZ, silence or off");
         }

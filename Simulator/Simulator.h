@@ -118,6 +118,8 @@ public:
 private:
     bool run(const std::vector<std::string>& w);
     bool prepareBundle();
+    // Copies the sample media of the simulator into the home folder.
+    void addSampleMedia();
     void startServices();
     bool setPermission(const std::string& what, bool granted);
     // The location service as the simulated device keeps it: services switch, permission and

@@ -141,7 +141,8 @@ const Registration registration{{
   <div><label for="qrtext">QR code of</label> <input id="qrtext" value="http://safe.test/" style="width:140px">
        <button data-template='camera qr {"qrtext"}'>Hold up</button></div>
   <div><label for="campic">Picture or video</label> <input id="campic" value="picture.png" title="a picture or video in the home folder" style="width:140px">
-       <button data-template='camera {"campic"}'>Hold up</button> <button data-line="camera none">Nothing</button></div>
+       <button data-template='camera {"campic"}'>Hold up</button> <button data-line="camera none">Nothing</button>
+       <label class="pick">Upload… <input type="file" data-upload="campic" accept="image/png,image/jpeg,video/*"></label></div>
   <div>App's permission <button data-line="grant camera">Grant</button> <button data-line="revoke camera">Revoke</button></div></fieldset>
 )HTML",
     .boot = apply,

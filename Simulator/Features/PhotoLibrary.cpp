@@ -60,7 +60,8 @@ sim::Registration photoLibrary{{
         },
     .pageControls = R"( <fieldset><legend>Photo library</legend>
   <div><label for="mediafile">Photo or video</label> <input id="mediafile" value="photo.jpg" title="a photo or video in the home folder" style="width:220px">
-       <button data-template="addmedia {&quot;mediafile&quot;}">Add to saved photos</button></div>
+       <button data-template="addmedia {&quot;mediafile&quot;}">Add to saved photos</button>
+       <label class="pick">Upload… <input type="file" data-upload="mediafile" accept="image/*,video/*"></label></div>
   <div><label for="albumname">Album</label> <input id="albumname" value="旅行" style="width:90px">
        <button data-template="album {&quot;albumname&quot;} {&quot;mediafile&quot;}">Add to album</button></div>
   <div>App's permission <button data-line="grant photos">Grant</button> <button data-line="revoke photos">Revoke</button></div></fieldset>

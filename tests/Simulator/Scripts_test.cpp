@@ -135,6 +135,22 @@ expect "帐号：me@example.com"
     }
 }
 
+// A new home folder starts with the sample media the page's file controls name, media the camera,
+// the photo library and the microphone take; a home folder in use keeps what its user left there.
+TEST(HalvernSim, ANewHomeFolderStartsWithTheSampleMedia) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun first = runScript(home, "camera \"" + home + "/picture.png\"\naddmedia \"" + home + "/photo.jpg\"\nmic \"" + home +
+                                       "/voice.wav\"\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    fs::remove(home + "/voice.wav");
+    std::ofstream(home + "/picture.png") << "mine";
+    SimRun again = runScript(home, "");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_FALSE(fs::exists(home + "/voice.wav"));
+    std::ifstream picture(home + "/picture.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(picture), {}), "mine");
+}
+
 TEST(HalvernSim, TallScreenGivesTheFourInchLayout) {
     std::string home = fnd::Sandbox::tmp() + "/phone";
     SimRun r = runWalk(home, std::string(kFirstRunWalk) + "tree\n", 568);

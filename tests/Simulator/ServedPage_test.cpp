@@ -414,6 +414,27 @@ TEST(HalvernSim, ServedPageInHeadlessChromiumLeadsFromTheAgreementToTheHomePanel
         << lastCommand();
 }
 
+namespace {
+
+// A request the page's server refuses: promptly, with its status and a reason in its JSON answer.
+struct Refused {
+    const char* name;
+    raw_http::Answer answer;
+    int status;
+    std::string says;
+};
+
+void expectRefused(const Refused& c) {
+    EXPECT_EQ(c.answer.status, c.status) << c.name << ": " << c.answer.head;
+    auto j = nlohmann::json::parse(c.answer.body, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << c.name << ": " << c.answer.body;
+    EXPECT_FALSE(j.value("ok", true)) << c.name;
+    EXPECT_NE(j.value("error", "").find(c.says), std::string::npos) << c.name << ": " << c.answer.body;
+    EXPECT_LT(c.answer.seconds, 3.0) << c.name;
+}
+
+}  // namespace
+
 // The served page's commands come only from the page: a per-run token that the page carries, this
 // server as host and origin, a text body; the page's shots stay inside the home folder; abusive
 // requests get a prompt, clear answer.
@@ -441,12 +462,7 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
     };
 
     const std::string bomb = raw_http::gzipOfZeros(std::size_t(16) << 20);
-    struct Case {
-        const char* name;
-        raw_http::Answer answer;
-        int status;
-        std::string says;
-    } cases[] = {
+    const Refused cases[] = {
         {"no token", send("shake", "Content-Type: text/plain\r\n"), 403, "token"},
         {"wrong token", send("shake", "X-Halvern-Token: " + std::string(32, '0') + "\r\nContent-Type: text/plain\r\n"), 403,
          "token"},
@@ -468,14 +484,7 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
         {"negative length", command("", withToken, host, "-5"), 400, "not a byte count"},
         {"gzip bomb", send(bomb, withToken + "Content-Encoding: gzip\r\n"), 413, "inflates to more than"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.answer.status, c.status) << c.name << ": " << c.answer.head;
-        auto j = nlohmann::json::parse(c.answer.body, nullptr, false);
-        ASSERT_TRUE(j.is_object()) << c.name << ": " << c.answer.body;
-        EXPECT_FALSE(j.value("ok", true)) << c.name;
-        EXPECT_NE(j.value("error", "").find(c.says), std::string::npos) << c.name << ": " << c.answer.body;
-        EXPECT_LT(c.answer.seconds, 3.0) << c.name;
-    }
+    for (const auto& c : cases) expectRefused(c);
     EXPECT_FALSE(fs::exists(tmp + "/outside.png"));
     EXPECT_FALSE(fs::exists(home + "/Library/Preferences.png"));
 
@@ -741,8 +750,8 @@ TEST(HalvernSim, ServedPageTellsOfAStoreSetAside) {
 
 // Every control of the page, pressed once with the values it starts with, sends a command the
 // simulator takes: none stops at an empty field or a choice the command refuses. What the device
-// says to a command at that moment (no call to hang up, no such picture) is its answer, not a fault
-// of the control.
+// says to a command at that moment (no call to hang up) is its answer, not a fault of the control;
+// but on a new home folder the controls that name a file find it there.
 TEST(HalvernSim, ServedPageControlsEachWorkWithTheirOwnDefaults) {
     if (access(kChromium.c_str(), X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
     const std::string tmp = fnd::Sandbox::tmp();
@@ -784,6 +793,119 @@ TEST(HalvernSim, ServedPageControlsEachWorkWithTheirOwnDefaults) {
         if (said.empty() || refused) faults += name.get<std::string>() + " -> " + (said.empty() ? "no answer" : said) + "\n";
     }
     EXPECT_EQ(faults, "") << answers;
+    for (const char* fileControl : {"Camera: Hold up -> \u2713 camera \"picture.png\"\n",
+                                    "Photo library: Add to saved photos -> \u2713 addmedia \"photo.jpg\"\n",
+                                    "Photo library: Add to album -> \u2713 album \"旅行\" \"photo.jpg\"\n",
+                                    "Microphone: Play in -> \u2713 mic \"voice.wav\"\n"})
+        EXPECT_NE(answers.find(fileControl), std::string::npos) << fileControl << "\n" << answers;
+}
+
+namespace {
+const std::string kSamples = std::string(HALVERN_RESOURCES_DIR) + "/../Simulator/samples";
+}  // namespace
+
+// Each control that names a file takes it as the others do: a name inside the home folder plays or
+// shows; a path outside it, named whole or climbing out, is refused with the same answer.
+TEST(HalvernSim, ServedPageFileControlsReachOnlyTheHomeFolder) {
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone", outside = tmp + "/outside";
+    fs::create_directories(home);
+    fs::create_directories(outside);
+    for (const char* sample : {"picture.png", "photo.jpg", "voice.wav"}) {
+        fs::copy_file(kSamples + "/" + sample, home + "/mine-" + sample);
+        fs::copy_file(kSamples + "/" + sample, outside + "/mine-" + sample);
+    }
+    ServedPhone phone({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
+    const std::string refusal = "the page reaches files only inside the home folder " + home;
+    const struct {
+        const char* command;
+        const char* file;
+    } controls[] = {{"camera", "mine-picture.png"},
+                    {"addmedia", "mine-photo.jpg"},
+                    {"album \"旅行\"", "mine-photo.jpg"},
+                    {"mic", "mine-voice.wav"}};
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.command);
+        const std::string command = std::string(c.command) + " ";
+        auto inside = phone.run(command + "\"" + c.file + "\"");
+        EXPECT_EQ(inside["ok"], true) << inside.dump();
+        for (const std::string& path : {outside + "/" + c.file, "../outside/" + std::string(c.file)}) {
+            auto refused = phone.run(command + "\"" + path + "\"");
+            EXPECT_EQ(refused["ok"], false) << path;
+            EXPECT_EQ(refused.value("error", ""), refusal) << path;
+        }
+    }
+}
+
+// A file picked on the user's computer lands in the home folder under its own name, written whole
+// and readable by its owner alone, for the page's own run only; no name reaches outside the home
+// folder, hides, or replaces a folder or a link, and no body larger than the page says is read.
+TEST(HalvernSim, ServedPageUploadsAFileIntoTheHomeFolderOnly) {
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
+    ServedPhone phone({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
+    const int port = servedPort(tmp + "/sim.txt");
+    const std::string host = "127.0.0.1:" + std::to_string(port), token = pageToken(phone.page);
+    const std::string mark = "const largestUpload = ";
+    const auto at = phone.page.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t largest = std::stoull(phone.page.substr(at + mark.size()));
+    EXPECT_GE(largest, std::size_t(16) << 20);  // room for a short video
+
+    const std::string photo = readFile(kSamples + "/photo.jpg");
+    auto upload = [&](const std::string& name, const std::string& body, const std::string& headers, std::size_t length) {
+        return raw_http::exchange(port, "POST /upload?name=" + name + " HTTP/1.1\r\nHost: " + host + "\r\n" + headers +
+                                            "Content-Type: application/octet-stream\r\nContent-Length: " +
+                                            std::to_string(length) + "\r\n\r\n" + body);
+    };
+    const std::string withToken = "X-Halvern-Token: " + token + "\r\n";
+    auto send = [&](const std::string& name, const std::string& headers = {}) {
+        return upload(name, photo, headers.empty() ? withToken : headers, photo.size());
+    };
+
+    auto good = send("%E7%85%A7%E7%89%87%201.jpg");  // 照片 1.jpg
+    EXPECT_EQ(good.status, 200) << good.head;
+    EXPECT_EQ(good.body, "{\"file\":\"照片 1.jpg\",\"ok\":true}");
+    EXPECT_EQ(readFile(home + "/照片 1.jpg"), photo);
+    EXPECT_EQ(fs::status(home + "/照片 1.jpg").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(phone.run("addmedia \"照片 1.jpg\"")["ok"], true);
+
+    fs::create_directories(tmp + "/elsewhere");
+    std::ofstream(tmp + "/elsewhere/kept.jpg") << "kept";
+    fs::create_symlink(tmp + "/elsewhere/kept.jpg", home + "/link.jpg");
+    // Where an upload could land: the home folder and the folder a link leads to.
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& folder : {home, tmp + "/elsewhere"})
+            for (auto& e : fs::directory_iterator(folder)) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    const Refused cases[] = {
+        {"no token", send("a.jpg", "Origin: http://" + host + "\r\n"), 403, "token"},
+        {"wrong token", send("a.jpg", "X-Halvern-Token: " + std::string(32, '0') + "\r\n"), 403, "token"},
+        {"another site", send("a.jpg", withToken + "Origin: http://evil.example\r\n"), 403, "other sites"},
+        {"too large", upload("a.jpg", "", withToken, largest + 1), 413, "larger than " + std::to_string(largest)},
+        {"a command as large", raw_http::exchange(port, "POST /cmd HTTP/1.1\r\nHost: " + host + "\r\n" + withToken +
+                                                           "Content-Type: text/plain\r\nContent-Length: 100000\r\n\r\n"),
+         413, "larger than 65536"},
+        {"climbing out", send("..%2Felsewhere%2Fa.jpg"), 400, "plain name"},
+        {"a folder", send("Library%2Fa.jpg"), 400, "plain name"},
+        {"an absolute path", send("%2Ftmp%2Fa.jpg"), 400, "plain name"},
+        {"a backslash", send("a%5Cb.jpg"), 400, "plain name"},
+        {"dot dot", send(".."), 400, "plain name"},
+        {"hidden", send(".a.jpg"), 400, "plain name"},
+        {"no name", send(""), 400, "plain name"},
+        {"a control character", send("a%0A.jpg"), 400, "plain name"},
+        {"not UTF-8", send("a%FF.jpg"), 400, "plain name"},
+        {"too long a name", send(std::string(252, 'a') + ".jpg"), 400, "plain name"},
+        {"the app's folder", send("Library"), 409, "folder or a link"},
+        {"a link out of the home folder", send("link.jpg"), 409, "folder or a link"},
+    };
+    for (const auto& c : cases) expectRefused(c);
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(readFile(tmp + "/elsewhere/kept.jpg"), "kept");
 }
 
 // The page at the sizes people use beside a 568-point phone: the app's icon is the page's, every
@@ -828,5 +950,52 @@ TEST(HalvernSim, ServedPageShowsItsIconEveryFieldWholeAndTheTallPhoneWithoutASid
         EXPECT_LE(device[0].get<int>(), device[1].get<int>());
         EXPECT_EQ(device[2], true);
         keepScreenshot(dt, "page-568-" + std::to_string(width) + "x" + std::to_string(height));
+    }
+}
+
+// As a person uses it: a file picked on this computer in the camera's row goes into the home folder,
+// its field then names it and the camera holds it up; a file too large is refused before it is sent.
+TEST(HalvernSim, ServedPagePutsAFilePickedOnThisComputerIntoTheHomeFolder) {
+    if (access(kChromium.c_str(), X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
+    Child sim({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    const int port = servedPort(tmp + "/sim.txt");
+    ASSERT_GT(port, 0) << readFile(tmp + "/sim.txt");
+    Browser browser(tmp);
+    ASSERT_EQ(browser.open("http://127.0.0.1:" + std::to_string(port) + "/"), "");
+    DevTools& dt = browser.dt;
+    auto lastCommand = [&] { return dt.eval("last.textContent").get<std::string>(); };
+    ASSERT_TRUE(dt.call("DOM.getDocument", nlohmann::json::object()));
+    const int document = dt.last["result"]["root"].value("nodeId", 0);
+    ASSERT_TRUE(dt.call("DOM.querySelector", {{"nodeId", document}, {"selector", "input[data-upload=campic]"}}));
+    const int picker = dt.last["result"].value("nodeId", 0);
+    ASSERT_GT(picker, 0);
+    auto pick = [&](const std::string& file) {
+        return dt.call("DOM.setFileInputFiles", {{"files", nlohmann::json::array({file})}, {"nodeId", picker}});
+    };
+
+    const std::string mine = tmp + "/my picture.png";
+    fs::copy_file(kSamples + "/picture.png", mine);
+    ASSERT_TRUE(pick(mine));
+    ASSERT_TRUE(waitFor([&] { return lastCommand() == "\u2713 Upload my picture.png\nnow in the home folder as my picture.png"; }, 10))
+        << lastCommand();
+    EXPECT_EQ(readFile(home + "/my picture.png"), readFile(mine));
+    EXPECT_EQ(dt.eval("campic.value"), "my picture.png");
+    ASSERT_EQ(dt.eval("document.querySelector(`[data-template='camera {\"campic\"}']`).click(), 1"), 1);
+    ASSERT_TRUE(waitFor([&] { return lastCommand() == "\u2713 camera \"my picture.png\""; }, 10)) << lastCommand();
+
+    const std::string huge = tmp + "/huge.png";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, dt.eval("largestUpload").get<std::uintmax_t>() + 1);  // sparse: nothing is written
+    ASSERT_TRUE(pick(huge));
+    ASSERT_TRUE(waitFor([&] { return lastCommand().rfind("\u2717 Upload huge.png\nthe file is larger than the ", 0) == 0; }, 10))
+        << lastCommand();
+    EXPECT_FALSE(fs::exists(home + "/huge.png"));
+    EXPECT_EQ(dt.eval("campic.value"), "my picture.png");
+    for (auto [width, height] : {std::pair{390, 844}, std::pair{1440, 900}}) {
+        ASSERT_TRUE(dt.call("Emulation.setDeviceMetricsOverride",
+                            {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}}));
+        dt.eval("campic.closest('fieldset').scrollIntoView(), 1");
+        keepScreenshot(dt, "page-upload-" + std::to_string(width) + "x" + std::to_string(height));
     }
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Synthesises the interface sounds of the bundle with sox, in the formats the app names them.
 # Deterministic: no dither (-D), fixed random numbers (-R), no comment chunk, so a rerun gives the
-# same bytes. Usage: tools/artwork/make-sounds.sh [BUNDLE_DIR] (default Resources/).
+# same bytes. Usage: tools/artwork/make-sounds.sh [BUNDLE_DIR [SAMPLES_DIR]] (default Resources/ and
+# Simulator/samples/).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 res="${1:-$here/../../Resources}"
+samples="${2:-$here/../../Simulator/samples}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 sx() { sox -R -D -q "$@"; }
@@ -55,4 +57,9 @@ write "$res/unlock.wav" -4 "$tmp/u1.wav" "$tmp/u2.wav"
 tone b1.wav 0.09 square 1400
 sx -n -r 44100 -c 1 -b 16 "$tmp/gap.wav" trim 0 0.06
 write "$res/Barcode.bundle/beep-beep.aiff" -12 "$tmp/b1.wav" "$tmp/gap.wav" "$tmp/b1.wav"
-echo "make-sounds: sounds written to $res"
+# The simulator's sample voice for the microphone: a man saying "你好" (hello), 16 kHz mono.
+espeak-ng -v cmn -s 150 -w "$tmp/voice22k.wav" "你好"
+sx "$tmp/voice22k.wav" "$tmp/voice.wav" rate 16000
+write "$samples/voice.wav" 0 "$tmp/voice.wav"
+
+echo "make-sounds: sounds written to $res and $samples"
