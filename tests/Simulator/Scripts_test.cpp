@@ -242,8 +242,9 @@ TEST(HalvernSim, EarlyExitsEndWithTheirStatusAndMessageEveryTime) {
         {"--serve :8080", "halvern-sim: --serve takes ADDR:PORT\n", false},
         {"--serve " + busy, "halvern-sim: cannot listen on " + busy + "\n", true},
         // An empty value is no value: not the default home, and not the page (served, were it
-        // taken for no script; on a port taken here, so that such a run ends).
-        {"--home ''", "halvern-sim: --home needs a value\n", false},
+        // taken for no script, or for the default home without one; on a port taken here, so
+        // that such a run ends).
+        {"--home '' --serve " + busy, "halvern-sim: --home needs a value\n", false},
         {"--script '' --serve " + busy, "halvern-sim: --script needs a value\n", false},
         {"--counters bogus", "halvern-sim: --counters takes real or sim\n", false},
         {"--battery bogus", "halvern-sim: --battery takes real or sim\n", false},
