@@ -97,10 +97,22 @@ std::vector<Simulator::ServerName> Simulator::serverNames() {
     return names;
 }
 
+std::optional<Simulator::ServerName> Simulator::findServerName(const std::string& name) {
+    for (ServerName& n : serverNames())
+        if (n.name == name) return n;
+    return std::nullopt;
+}
+
 namespace {
 std::map<std::string, Simulator::ScreenFactory>& testScreens() {
     static std::map<std::string, Simulator::ScreenFactory> screens;
     return screens;
+}
+
+std::string unknownTestScreen(const std::string& name) {
+    std::string known;
+    for (auto& n : Simulator::testScreenNames()) known += (known.empty() ? "" : ", ") + n;
+    return "no test screen \"" + name + "\" in this build" + (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")");
 }
 }  // namespace
 
@@ -213,11 +225,8 @@ bool Simulator::prepareBundle() {
     }
     // The property lists that hold the addresses, each read once and written with its new keys.
     std::map<std::string, fnd::Value> lists;
-    const std::vector<ServerName> names = serverNames();
     for (auto& [name, url] : options_.servers) {
-        const ServerName* known = nullptr;
-        for (auto& n : names)
-            if (name == n.name) known = &n;
+        const std::optional<ServerName> known = findServerName(name);
         if (!known) return fail("unknown server name \"" + name + "\" (see --help)");
         if (!lists.count(known->file)) {
             auto list = fnd::plist::readFile(resources + "/" + known->file);
@@ -345,11 +354,24 @@ bool Simulator::prepareTime(bool virtualClock) {
     return true;
 }
 
-bool Simulator::boot(bool virtualClockByDefault) {
+// The options that name a choice, each checked before anything of the home folder is made.
+bool Simulator::checkOptions() {
     if (options_.screenHeight != 480 && options_.screenHeight != 568) return fail("--screen takes 480 or 568");
-    bool useVirtual = options_.clock.empty() ? virtualClockByDefault : options_.clock == "virtual";
     if (!options_.clock.empty() && options_.clock != "virtual" && options_.clock != "real")
         return fail("--clock takes real or virtual");
+    if (!options_.counters.empty() && options_.counters != "sim" && options_.counters != "real")
+        return fail("--counters takes real or sim");
+    if (!options_.battery.empty() && options_.battery != "sim" && options_.battery != "real")
+        return fail("--battery takes real or sim");
+    for (auto& [name, url] : options_.servers)
+        if (!findServerName(name)) return fail("unknown server name \"" + name + "\" (see --help)");
+    if (!options_.testScreen.empty() && !testScreens().count(options_.testScreen)) return fail(unknownTestScreen(options_.testScreen));
+    return true;
+}
+
+bool Simulator::boot(bool virtualClockByDefault) {
+    if (!checkOptions()) return false;
+    bool useVirtual = options_.clock.empty() ? virtualClockByDefault : options_.clock == "virtual";
     if (!prepareTime(useVirtual)) return false;
     // A script reads the same every run only when what the app does in the background is done
     // before time moves on, whatever the speed of this machine.
@@ -365,8 +387,6 @@ bool Simulator::boot(bool virtualClockByDefault) {
     if (!prepareBundle()) return false;
     if (auto state = fnd::plist::readFile(fnd::Sandbox::root() + "/Device/State.plist"))
         for (auto& [k, v] : state->asDictionary()) deviceState_[k] = v.asString("");
-    const std::string counters = options_.counters.empty() ? "sim" : options_.counters;
-    if (counters != "sim" && counters != "real") return fail("--counters takes real or sim");
     if (!startDevice()) return false;
     return launchApp();
 }
@@ -429,11 +449,7 @@ void Simulator::endApp() {
 
 bool Simulator::showTestScreen(const std::string& name) {
     auto it = testScreens().find(name);
-    if (it == testScreens().end()) {
-        std::string known;
-        for (auto& n : testScreenNames()) known += (known.empty() ? "" : ", ") + n;
-        return fail("no test screen \"" + name + "\" in this build" + (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")"));
-    }
+    if (it == testScreens().end()) return fail(unknownTestScreen(name));
     testWindow_ = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
     testWindow_->setBackgroundColor(ui::Color::whiteColor());
     ui::setRootViewController(*testWindow_, it->second());
@@ -595,10 +611,8 @@ std::optional<dev::BatteryReading> batteryReading(const std::string& level, cons
 // The device's battery keeps its charge from run to run; --battery real reads the machine's own
 // from /sys/class/power_supply, again every few seconds.
 bool Simulator::startBattery() {
-    const std::string mode = options_.battery.empty() ? "sim" : options_.battery;
-    if (mode != "sim" && mode != "real") return fail("--battery takes real or sim");
     dev::Battery& battery = dev::Battery::currentDevice();
-    if (mode == "real") {
+    if (options_.battery == "real") {
         battery.useSystemFiles();
         batteryRefresh_ = fnd::Timer::timer(5.0, true, [](fnd::Timer&) { dev::Battery::currentDevice().refresh(); });
         fnd::RunLoop::main().addTimer(batteryRefresh_);

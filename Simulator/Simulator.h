@@ -49,6 +49,7 @@ public:
     // services' and those of the registered features (Feature.h).
     using ServerName = sim::ServerName;
     static std::vector<ServerName> serverNames();
+    static std::optional<ServerName> findServerName(const std::string& name);
 
     explicit Simulator(SimulatorOptions options);
     ~Simulator();
@@ -116,6 +117,7 @@ public:
     std::vector<std::string> notices() const;
 
 private:
+    bool checkOptions();
     bool run(const std::vector<std::string>& w);
     bool prepareBundle();
     // Copies the sample media of the simulator into the home folder.

@@ -132,8 +132,9 @@ int main(int argc, char** argv) {
     std::string script, serve = "127.0.0.1:0";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        // An empty value is as good as none: it would stand for the default in silence.
         auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
                 std::fprintf(stderr, "halvern-sim: %s needs a value\n", a.c_str());
                 return false;
             }

@@ -29,7 +29,9 @@
 #include "CallIntercepter/DirectoryEnquiriesViewController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
+#include "Foundation/DispatchQueue.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/OwnerOnly.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/Thread.h"
@@ -170,6 +172,11 @@ bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
 
     app.registerForRemoteNotificationTypes(ui::RemoteNotificationBadge | ui::RemoteNotificationSound |
                                            ui::RemoteNotificationAlert);
+    // Earlier versions left their files readable by others. What is made from now on is the
+    // owner's alone; what is already there is narrowed once a launch, away from the screen.
+    fnd::DispatchQueue::global(fnd::DispatchQueue::Priority::Background)->async([root = fnd::Sandbox::root()] {
+        fnd::makeFoldersOwnerOnly(root, {"Library", "Documents", "tmp", "Services"});
+    });
     clearCache();
     SafeBoxDataProvider::sharedSafeBoxDataProvider().createDefaultDirectory("我的相册", SafeBoxFileType::kPicture);
     updateStatus_ = 0;

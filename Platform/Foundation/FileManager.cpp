@@ -83,13 +83,6 @@ bool FileManager::createDirectory(const std::string& path, bool withIntermediate
     return isDirectory(path);
 }
 
-bool makeOwnerOnly(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return false;
-    if ((st.st_mode & 077) == 0) return true;
-    return ::chmod(path.c_str(), st.st_mode & 07700) == 0;
-}
-
 bool FileManager::copyItem(const std::string& from, const std::string& to) {
     crashPoint(kFileOperationStep);
     std::error_code ec;

@@ -1,7 +1,8 @@
 // What a home holds after a user has used what keeps secrets: the vault with a photo in it, the
 // password keeper with an account, and an account registered with the account service and a backup
 // made. Every file holding a credential, a verifier, a token, a cookie or vault content is the
-// owner's alone (0600, the stores' journals included), and so are the folders that hold them (0700).
+// owner's alone (0600, the stores' journals included), and so are the folders that hold them (0700);
+// and a launch makes them so again where an older version left them open to others.
 #include <sys/stat.h>
 
 #include <iostream>
@@ -20,10 +21,9 @@ unsigned modeOf(const fs::path& p) {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-}  // namespace
-
-TEST(PrivateFilesWalk, EverySecretOfAHomeIsTheOwnersAlone) {
-    const std::string home = fnd::Sandbox::tmp() + "/phone";
+// A home as a user leaves it after using what keeps secrets: the vault set up with a photo in it,
+// the keeper with an account, an account registered with the account service and a backup made.
+void useWhatKeepsSecrets(const std::string& home) {
     const std::string options = "--start 2014-03-09T08:00:00 --tz Asia/Shanghai";
     // The vault set up, and the keeper's first visit with an account.
     SimRun keeper = runWalk(home, std::string(kFirstRunWalk) + kVaultRegistration + kKeeperFirstVisitWalk, 480, options);
@@ -40,6 +40,35 @@ TEST(PrivateFilesWalk, EverySecretOfAHomeIsTheOwnersAlone) {
     // Registered with a text-message code, then contacts and calendars backed up.
     SimRun backup = runWalk(home, kRegisterAndBackUpWalk, 480, options + " --test-screen backup-client", kSimWithTestScreens, true);
     ASSERT_EQ(backup.status, 0) << backup.err;
+}
+
+// Every entry of the home but the simulator's own state (its copy of the bundle, the device's
+// counters): path -> mode, is a folder. Symbolic links are listed with their own mode.
+std::map<std::string, std::pair<unsigned, bool>> entriesOf(const std::string& home) {
+    std::map<std::string, std::pair<unsigned, bool>> entries;
+    for (auto e = fs::recursive_directory_iterator(home); e != fs::recursive_directory_iterator(); ++e) {
+        const std::string path = e->path().lexically_relative(home).string();
+        if (path == ".simulator") {
+            e.disable_recursion_pending();
+            continue;
+        }
+        entries[path] = {modeOf(e->path()), e->is_directory() && !e->is_symlink()};
+    }
+    return entries;
+}
+
+std::string listingOf(const std::map<std::string, std::pair<unsigned, bool>>& entries) {
+    std::ostringstream listing;
+    for (const auto& [path, entry] : entries)
+        listing << std::oct << entry.first << std::dec << (entry.second ? " d " : " f ") << path << "\n";
+    return listing.str();
+}
+
+}  // namespace
+
+TEST(PrivateFilesWalk, EverySecretOfAHomeIsTheOwnersAlone) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    ASSERT_NO_FATAL_FAILURE(useWhatKeepsSecrets(home));
 
     // Where secrets live: the keeper's and the vault's folders whole, the cookies, the settings with
     // the login digest, the services' store of accounts and sessions; and every store anywhere.
@@ -48,30 +77,56 @@ TEST(PrivateFilesWalk, EverySecretOfAHomeIsTheOwnersAlone) {
                startsWith(path, "Library/Cookies") || startsWith(path, "Library/Configuration") ||
                startsWith(path, "Services") || path.find(".sqlite") != std::string::npos;
     };
-    std::map<std::string, std::pair<unsigned, bool>> entries;  // path -> mode, is a folder
-    for (auto e = fs::recursive_directory_iterator(home); e != fs::recursive_directory_iterator(); ++e) {
-        const std::string path = e->path().lexically_relative(home).string();
-        // The simulator's own state (its copy of the bundle, the device's counters) is not the app's.
-        if (path == ".simulator") {
-            e.disable_recursion_pending();
-            continue;
-        }
-        entries[path] = {modeOf(e->path()), e->is_directory()};
-    }
-    std::ostringstream listing;
+    const auto entries = entriesOf(home);
     for (const auto& [path, entry] : entries) {
         const auto [mode, folder] = entry;
-        listing << std::oct << mode << std::dec << (folder ? " d " : " f ") << path << "\n";
         if (secret(path) || (folder && (path == "Library" || path == "Documents" || path == "tmp"))) {
             EXPECT_EQ(mode, folder ? 0700u : 0600u) << path;
         }
     }
-    std::cout << listing.str();  // what each file of the home is, to look at
+    const std::string listing = listingOf(entries);
+    std::cout << listing;  // what each file of the home is, to look at
     // The walks reached what they were meant to: the keeper's store, the vault's photo, the cloud store.
     for (const char* made : {"Library/.PrivateDoucment/Vovaro.sqlite", "Library/.zadividav/.coredata/SafeBox.sqlite",
                              "Services/Cloud.sqlite", "Library/Cookies/Cookies.txt"})
-        EXPECT_TRUE(fs::exists(home + "/" + made)) << made << "\n" << listing.str();
+        EXPECT_TRUE(fs::exists(home + "/" + made)) << made << "\n" << listing;
     EXPECT_EQ(sqlite(home + "/Library/.zadividav/.coredata/SafeBox.sqlite",
                      "SELECT COUNT(*) FROM ZFILEINFOS JOIN Z_ENTITIES USING (Z_ENT) WHERE Z_NAME = 'PicInfos';"),
               "1\n");
+}
+
+// The same home as an older version left it, every file 0644 and every folder 0755: one launch
+// later, whatever it opened, every file and folder of the app's folders is the owner's alone.
+TEST(PrivateFilesWalk, ALaunchNarrowsAllThatAnOlderVersionLeftOpen) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    ASSERT_NO_FATAL_FAILURE(useWhatKeepsSecrets(home));
+    auto ours = [](const std::string& path) {
+        for (const char* top : {"Library", "Documents", "tmp", "Services"})
+            if (path == top || startsWith(path, (std::string(top) + "/").c_str())) return true;
+        return false;
+    };
+    for (const auto& [path, entry] : entriesOf(home)) {
+        if (ours(path) && !fs::is_symlink(home + "/" + path)) {
+            ASSERT_EQ(::chmod((home + "/" + path).c_str(), entry.second ? 0755 : 0644), 0) << path;
+        }
+    }
+    const auto before = entriesOf(home);
+
+    SimRun launch = runScript(home, "wait 1\n", "--start 2014-03-10T08:00:00 --tz Asia/Shanghai");
+    ASSERT_EQ(launch.status, 0) << launch.err;
+    const auto after = entriesOf(home);
+    for (const auto& [path, entry] : after) {
+        if (ours(path) && !fs::is_symlink(home + "/" + path)) {
+            EXPECT_EQ(entry.first, entry.second ? 0700u : 0600u) << path;
+        }
+    }
+    // Among them what the launch itself opens nothing of: the session, the token, the vault's
+    // verifier and its media, the services' accounts.
+    for (const char* kept : {"Library/Cookies/Cookies.txt", "Library/Configuration/Config.plist",
+                             "Library/.zadividav/.coredata/AppDataInfos.db", "Library/.zadividav/.coredata/save2.plist",
+                             "Library/.zadividav/.image", "Services/Cloud.sqlite"}) {
+        ASSERT_TRUE(before.count(kept) && after.count(kept)) << kept;
+        EXPECT_NE(before.at(kept).first, after.at(kept).first) << kept;
+    }
+    std::cout << "before the launch:\n" << listingOf(before) << "after it:\n" << listingOf(after);
 }

@@ -229,8 +229,9 @@ TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
 
 // The ways the simulator refuses to run end with their status and message every time, run after
 // run and several at once: what can be checked before the app boots (the script, the page's
-// address) is, so nothing of a new home folder is made; a refusal that comes after the boot (a port
-// already taken) ends while the app's background threads run, and must not crash on the way out.
+// address, every option's value) is, so nothing of a new home folder is made, neither the one
+// named nor the default one; a refusal that comes after the boot (a port already taken) ends while
+// the app's background threads run, and must not crash on the way out.
 TEST(HalvernSim, EarlyExitsEndWithTheirStatusAndMessageEveryTime) {
     const std::string tmp = fnd::Sandbox::tmp();
     const int taken = socket(AF_INET, SOCK_STREAM, 0);
@@ -256,6 +257,15 @@ TEST(HalvernSim, EarlyExitsEndWithTheirStatusAndMessageEveryTime) {
         {"--serve 127.0.0.1:80x", "halvern-sim: --serve takes ADDR:PORT\n", false},
         {"--serve :8080", "halvern-sim: --serve takes ADDR:PORT\n", false},
         {"--serve " + busy, "halvern-sim: cannot listen on " + busy + "\n", true},
+        // An empty value is no value: not the default home, and not the page (served, were it
+        // taken for no script, or for the default home without one; on a port taken here, so
+        // that such a run ends).
+        {"--home '' --serve " + busy, "halvern-sim: --home needs a value\n", false},
+        {"--script '' --serve " + busy, "halvern-sim: --script needs a value\n", false},
+        {"--counters bogus", "halvern-sim: --counters takes real or sim\n", false},
+        {"--battery bogus", "halvern-sim: --battery takes real or sim\n", false},
+        {"--server NAME=bogus", "halvern-sim: unknown server name \"NAME\" (see --help)\n", false},
+        {"--test-screen bogus", "halvern-sim: no test screen \"bogus\" in this build (it has none)\n", false},
     };
     constexpr int kRuns = 12, kSideBySide = 4;
     for (const auto& c : cases) {
@@ -267,16 +277,23 @@ TEST(HalvernSim, EarlyExitsEndWithTheirStatusAndMessageEveryTime) {
             runners.emplace_back([&, t] {
                 for (int n; (n = next++) < kRuns;) {
                     const std::string home = tmp + "/home" + std::to_string(n), err = tmp + "/err" + std::to_string(n);
+                    const std::string user = tmp + "/user" + std::to_string(n);  // where the default home would be
                     fs::remove_all(home);
+                    fs::remove_all(user);
+                    fs::create_directory(user);
                     // Once booted, with the loopback services' threads running too.
                     const std::string services = c.boots ? " " : " --services none ";
-                    const int raw = std::system((kSim + " --home " + home + services + c.options + " >/dev/null 2>" + err).c_str());
+                    // The leak checker lists the suppressions it used (the text engine's fonts) on
+                    // the way out, unasked: only a leak of its own may add to the message.
+                    const std::string env = "HOME=" + user + " LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" ";
+                    const int raw = std::system((env + kSim + " --home " + home + services + c.options + " >/dev/null 2>" + err).c_str());
                     const std::string said = slurpFile(err);
                     if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 2 || said != c.message)
                         faults[t].push_back("run " + std::to_string(n) + ": " +
                                             (WIFEXITED(raw) ? "status " + std::to_string(WEXITSTATUS(raw)) : "signal " + std::to_string(WTERMSIG(raw))) +
                                             ", said: " + said);
-                    if (!c.boots && fs::exists(home)) faults[t].push_back("run " + std::to_string(n) + " made the home folder");
+                    if (!c.boots && (fs::exists(home) || !fs::is_empty(user)))
+                        faults[t].push_back("run " + std::to_string(n) + " made a home folder");
                 }
             });
         for (auto& r : runners) r.join();

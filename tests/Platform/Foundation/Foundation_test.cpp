@@ -10,6 +10,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/OwnerOnly.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/UserDefaults.h"
@@ -85,6 +86,69 @@ TEST(FileManager, WhatTheAppMakesIsTheOwnersAlone) {
     };
     for (const auto& [path, m] : expected) EXPECT_EQ(mode(path), m) << path;
     ::umask(umaskBefore);
+}
+
+// What an older version left open to others, with what must not be touched beside it: the pass
+// narrows every file and folder of the named folders, to any depth, and nothing else; links lead
+// it nowhere, and it gives no right to anyone, the owner included.
+TEST(OwnerOnly, APassNarrowsTheNamedFoldersWholeAndNothingElse) {
+    const std::string root = Sandbox::tmp() + "/older", outside = Sandbox::tmp() + "/outside";
+    constexpr unsigned kFolder = 010000;
+    auto make = [](const std::string& path, unsigned mode) {
+        if (mode & kFolder) {
+            ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+        } else {
+            ASSERT_TRUE(FileManager::writeFile(path, std::string_view("x"), false)) << path;
+        }
+        ASSERT_EQ(::chmod(path.c_str(), mode & 07777), 0) << path;
+    };
+    struct Entry {
+        std::string path;
+        unsigned before, after;
+    };
+    const Entry entries[] = {
+        {outside, kFolder | 0755, 0755},
+        {outside + "/secret", 0644, 0644},
+        {root, kFolder | 0755, 0755},  // the user's own choice
+        {root + "/Library", kFolder | 0755, 0700},
+        {root + "/Library/Cookies", kFolder | 0775, 0700},
+        {root + "/Library/Cookies/Cookies.txt", 0664, 0600},
+        {root + "/Library/a", kFolder | 0755, 0700},
+        {root + "/Library/a/b", kFolder | 0751, 0700},
+        {root + "/Library/a/b/c", kFolder | 0705, 0700},
+        {root + "/Library/a/b/c/deep.db", 0604, 0600},
+        {root + "/Library/readonly.sqlite", 0440, 0400},
+        {root + "/Library/tight", 0600, 0600},
+        {root + "/Library/bare", 0, 0},
+        {root + "/Library/tool", 0755, 0700},
+        {root + "/Documents", kFolder | 0777, 0700},
+        {root + "/Documents/doc", 0666, 0600},
+        {root + "/Other", kFolder | 0755, 0755},
+        {root + "/Other/file", 0644, 0644},
+    };
+    for (const Entry& e : entries) make(e.path, e.before);
+    ASSERT_EQ(::symlink(outside.c_str(), (root + "/tmp").c_str()), 0);  // a named folder that is a link
+    ASSERT_EQ(::symlink((outside + "/secret").c_str(), (root + "/Library/link").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.c_str(), (root + "/Library/a/folderLink").c_str()), 0);
+    ASSERT_EQ(::mkfifo((root + "/Library/pipe").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((root + "/Library/pipe").c_str(), 0666), 0);
+    auto mode = [](const std::string& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : ~0u;
+    };
+
+    const OwnerOnlyPass first = makeFoldersOwnerOnly(root, {"Library", "Documents", "tmp", "Services"});
+    for (const Entry& e : entries) EXPECT_EQ(mode(e.path), e.after) << e.path;
+    EXPECT_EQ(mode(root + "/Library/pipe"), 0666u);
+    EXPECT_EQ(first.entries, 13u);
+    EXPECT_EQ(first.narrowed, 11u);
+    EXPECT_EQ(first.failed, 0u);
+    // Once narrowed, a home has nothing left to change.
+    const OwnerOnlyPass second = makeFoldersOwnerOnly(root, {"Library", "Documents", "tmp", "Services"});
+    EXPECT_EQ(second.entries, 13u);
+    EXPECT_EQ(second.narrowed, 0u);
+    // A root that is not there is a failure, not a crash.
+    EXPECT_EQ(makeFoldersOwnerOnly(root + "/none", {"Library"}).failed, 1u);
 }
 
 TEST(FileManager, ReadRefusesFilesAboveTheLimit) {
