@@ -77,7 +77,7 @@ std::string civilFromDays(std::int64_t z) {
     const unsigned mp = (5 * doy + 2) / 153;
     const unsigned d = doy - (153 * mp + 2) / 5 + 1;
     const unsigned m = mp + (mp < 10 ? 3 : -9);
-    char buf[16];
+    char buf[40];  // room for any 64-bit year, so the format is never cut
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(y + (m <= 2)), m, d);
     return buf;
 }
