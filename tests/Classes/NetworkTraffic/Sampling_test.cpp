@@ -31,6 +31,16 @@ protected:
         setNow(when);
         w.recordTrafficAtCurrentLocation(where, later);
     }
+    // Two samples of a boot a day old, with 1,000 mobile bytes a second between them.
+    std::unique_ptr<IFDataCalc> thousandBytesASecond(fnd::Date from, fnd::Date to) {
+        bootAtDate(from.adding(-86400));
+        setCounters("ww0", 1000, 0);
+        auto w = worker();
+        sampleAt(*w, from);
+        setCounters("ww0", 1000 + std::uint64_t(to.since(from)) * 1000, 0);
+        sampleAt(*w, to);
+        return w;
+    }
     // A device of its own, in a sandbox of its own below the test's, for case `index` of a table.
     void freshDeviceIn(const char* zoneName, std::size_t index) {
         if (home_.empty()) home_ = fnd::Sandbox::root();
@@ -200,12 +210,7 @@ TEST_F(Sampling, AnHourCutShortByAChangeOfOffsetHoldsOnlyTheSecondsItLasted) {
             return m;
         };
         const fnd::Date from = when(c.from), to = when(c.to);
-        bootAtDate(from.adding(-86400));
-        setCounters("ww0", 1000, 0);
-        auto w = worker();
-        sampleAt(*w, from);
-        setCounters("ww0", 1000 + std::uint64_t(to.since(from)) * 1000, 0);
-        sampleAt(*w, to);
+        auto w = thousandBytesASecond(from, to);
         EXPECT_EQ(hourly(), rows(c.hours));
         EXPECT_EQ(daily(), rows(c.days));
         EXPECT_EQ(w->trafficUsageThisMonth(0), std::int64_t(to.since(from)) * 1000);
@@ -218,33 +223,21 @@ TEST_F(Sampling, AnHourCutShortByAChangeOfOffsetHoldsOnlyTheSecondsItLasted) {
 // quarter hours and at midnight, west and east of UTC; 1,000 bytes a second from an hour before
 // the day to an hour after it.
 TEST_F(Sampling, EachStretchOfAWallClockHourIsARowOfItsOwnAsPythonMarksThemOut) {
-    const auto peer = wallclock::hoursByPython();
-    ASSERT_EQ(peer.size(), std::size(wallclock::kChangeDays));
-    for (std::size_t i = 0; i < peer.size(); ++i) {
-        const wallclock::Day& c = wallclock::kChangeDays[i];
-        const wallclock::DayHours& p = peer[i];
-        SCOPED_TRACE(std::string(c.zone) + " " + c.date + ": " + c.change);
+    wallclock::forEachChangeDay([&](const wallclock::Day& c, const wallclock::DayHours& p, std::size_t i) {
         freshDeviceIn(c.zone, i);
-        const fnd::Date from = p.start.adding(-3600), to = p.end.adding(3600);
-        bootAtDate(from.adding(-86400));
-        setCounters("ww0", 1000, 0);
-        auto w = worker();
-        sampleAt(*w, from);
-        setCounters("ww0", 1000 + std::uint64_t(to.since(from)) * 1000, 0);
-        sampleAt(*w, to);
+        const fnd::Date from = p.start.adding(-3600);
+        auto w = thousandBytesASecond(from, p.end.adding(3600));
 
         std::map<fnd::Date, std::int64_t> hours;
-        std::vector<std::pair<fnd::Date, std::int64_t>> ofTheDay;
-        for (const wallclock::Hour& h : p.hours) {
-            hours[h.date] = h.seconds * 1000;
-            if (!(h.first < p.start) && h.first < p.end) ofTheDay.emplace_back(h.date, h.seconds * 1000);
-        }
+        for (const wallclock::Hour& h : p.hours) hours[h.date] = h.seconds * 1000;
         EXPECT_EQ(hourly(), hours);
         auto listed = [&](fnd::Date day) {
             std::vector<std::pair<fnd::Date, std::int64_t>> rows;
             for (const auto& r : w->summariesForDay(day)) rows.emplace_back(dateOf(r), wwan(r));
             return rows;
         };
+        std::vector<std::pair<fnd::Date, std::int64_t>> ofTheDay;
+        for (const wallclock::Hour& h : p.ofTheDay()) ofTheDay.emplace_back(h.date, h.seconds * 1000);
         EXPECT_EQ(listed(p.start), ofTheDay);
         const std::int64_t day = std::int64_t(p.end.since(p.start)) * 1000;
         EXPECT_EQ(daily(), (std::map<fnd::Date, std::int64_t>{
@@ -255,7 +248,7 @@ TEST_F(Sampling, EachStretchOfAWallClockHourIsARowOfItsOwnAsPythonMarksThemOut) 
             for (const auto& [date, bytes] : listed(other)) sum += bytes;
             EXPECT_EQ(sum, 3600000) << (other == from ? "the day before" : "the day after");
         }
-    }
+    });
 }
 
 TEST_F(Sampling, SamplesOfTheSameMomentAndSamplesOutOfOrderBookIntoTheirOwnHour) {

@@ -3,6 +3,8 @@
 // zoneinfo reads the system's zone files: the peer for the hour rows the traffic engine books and
 // the labels the day detail gives them. A stretch ends where the clock reaches a full hour or
 // jumps (forward, or back to a time it showed before).
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -53,6 +55,14 @@ struct Hour {
 struct DayHours {
     fnd::Date start, end;     // the day's first moment and the next day's
     std::vector<Hour> hours;  // from an hour before `start` to an hour after `end`
+
+    // The stretches that begin in the day.
+    std::vector<Hour> ofTheDay() const {
+        std::vector<Hour> out;
+        for (const Hour& h : hours)
+            if (!(h.first < start) && h.first < end) out.push_back(h);
+        return out;
+    }
 };
 
 // The days of kChangeDays, in order; none when Python cannot be run.
@@ -119,6 +129,18 @@ for arg in sys.argv[1:]:
         }
     }
     return days;
+}
+
+// Runs `check` on each day of kChangeDays with its stretches, the day named in the failures.
+template <class Check>
+void forEachChangeDay(Check check) {
+    const std::vector<DayHours> peer = hoursByPython();
+    ASSERT_EQ(peer.size(), std::size(kChangeDays));
+    for (std::size_t i = 0; i < peer.size(); ++i) {
+        const Day& day = kChangeDays[i];
+        SCOPED_TRACE(std::string(day.zone) + " " + day.date + ": " + day.change);
+        check(day, peer[i], i);
+    }
 }
 
 }  // namespace wallclock

@@ -457,12 +457,7 @@ TEST_F(DayDetail, EachHourRowShowsTheWallClockSpanItHolds) {
 // time to the last one the clock reached, so no two stretches read alike unless the clock showed
 // the same span twice (New York's repeated 01:00 --- 02:00).
 TEST_F(DayDetail, EachHourRowReadsTheSpanOfItsStretchAsPythonGivesIt) {
-    const auto peer = wallclock::hoursByPython();
-    ASSERT_EQ(peer.size(), std::size(wallclock::kChangeDays));
-    for (std::size_t i = 0; i < peer.size(); ++i) {
-        const wallclock::Day& c = wallclock::kChangeDays[i];
-        const wallclock::DayHours& p = peer[i];
-        SCOPED_TRACE(std::string(c.zone) + " " + c.date + ": " + c.change);
+    wallclock::forEachChangeDay([&](const wallclock::Day& c, const wallclock::DayHours& p, std::size_t) {
         const fnd::TimeZone zone = *fnd::TimeZone::named(c.zone);
         fnd::TimeZone::setSystemTimeZone(zone);
         fnd::TimeZone::setDefaultTimeZone(zone);
@@ -474,11 +469,10 @@ TEST_F(DayDetail, EachHourRowReadsTheSpanOfItsStretchAsPythonGivesIt) {
             if (d->dataArray.empty() || d->dataArray.back().date != hour) d->dataArray.push_back({hour, 1 * MB, 0});
         }
         std::vector<std::string> expected, labels;
-        for (const wallclock::Hour& h : p.hours)
-            if (!(h.first < p.start) && h.first < p.end) expected.push_back(h.label);
+        for (const wallclock::Hour& h : p.ofTheDay()) expected.push_back(h.label);
         push(d);
         for (int r = 0; r < d->numberOfRowsInSection(d->hourlyUsageTableView(), 0); ++r) labels.push_back(row(*d, r).at(0));
         EXPECT_EQ(labels, expected);
         driver.back();
-    }
+    });
 }
