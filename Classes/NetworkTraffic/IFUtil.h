@@ -38,9 +38,9 @@ public:
     fnd::Date dateByMonth(fnd::Date d) const;
     // The end of the stretch of one wall-clock hour the moment lies in: the next full wall-clock
     // hour, or the change of offset before it (a half-hour change, or one within the hour, cuts
-    // the hour short, and a repeated hour ends where the clock goes back). One calendar day or month later
-    // or earlier (the wall-clock time kept, a month added to its last days clamped to the shorter
-    // month's end; a day's start gives the other day's start).
+    // the hour short, and a repeated hour ends where the clock goes back). One calendar day or
+    // month later or earlier (the wall-clock time kept, a month added to its last days clamped to
+    // the shorter month's end; a day's start gives the other day's start).
     fnd::Date dateByNextHour(fnd::Date d) const;
     fnd::Date dateByNextDay(fnd::Date d) const;
     fnd::Date dateByNextMonth(fnd::Date d) const;
@@ -93,8 +93,8 @@ public:
 
 private:
     IFUtil() = default;
-    // The moment the calendar's clock last showed a full hour before or at `d`, as if its offset
-    // had not changed since.
+    // The full hour before or at `d` in the offset the calendar's clock has at `d`, whether or not
+    // the clock showed it (it may have jumped into the hour since).
     static fnd::Date wallHourStart(const fnd::Calendar& cal, fnd::Date d);
     fnd::Date dateByDays(fnd::Date d, int days) const;
 };
