@@ -1,5 +1,6 @@
 // The earlier traffic monitor's day usage file in its XML form: the plain scan (which leaves any
-// other form to expat) and expat alone must read the same days, or none both.
+// other form to expat) and expat alone must read the same days, or none both, and no day of a
+// negative count of bytes.
 #include "NetworkTraffic/LegacyDayUsageReader.h"
 #include "fuzz/FuzzTarget.h"
 
@@ -9,6 +10,7 @@ HALVERN_FUZZ_TARGET(legacy_usage_xml) {
     const auto parsed = LegacyDayUsageReader::read(bytes, size, LegacyDayUsageReader::Tokenizer::Expat);
     if (scanned.size() != parsed.size()) __builtin_trap();
     for (std::size_t i = 0; i < scanned.size(); ++i)
-        if (!(scanned[i].date == parsed[i].date) || scanned[i].bytes != parsed[i].bytes) __builtin_trap();
+        if (!(scanned[i].date == parsed[i].date) || scanned[i].bytes != parsed[i].bytes || scanned[i].bytes < 0)
+            __builtin_trap();
     return 0;
 }

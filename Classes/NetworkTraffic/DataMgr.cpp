@@ -256,7 +256,8 @@ std::vector<DataMgr::LegacyDay> daysOf(const fnd::Data& bytes) {
         if (const fnd::Value* log = element.find("daylog"); log && log->isArray()) {
             for (const fnd::Value& record : log->asArray()) {
                 const fnd::Value* usage = record.isDictionary() ? record.find("usage") : nullptr;
-                if (!usage || !usage->isNumber()) {
+                // A count of bytes is never negative: such a usage leaves its day out.
+                if (!usage || !usage->isNumber() || usage->asDouble() < 0) {
                     readable = false;
                     break;
                 }

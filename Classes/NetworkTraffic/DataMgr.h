@@ -74,9 +74,8 @@ public:
     // cannot be.
     static std::optional<std::string> _usageDetaliPath();
     // The days of a usage file's bytes. A day without a date, with a record whose "usage" is no
-    // number or an integer beyond 64 signed bits (never wrapped), or whose sum is not finite or
-    // does not fit 64 bits is left out; unreadable bytes
-    // give none. The XML form is read as a stream of elements (LegacyDayUsageReader), the binary
+    // number, is negative or is an integer beyond 64 signed bits (never wrapped), or whose sum is
+    // not finite or does not fit 64 bits is left out; unreadable bytes give none. The XML form is read as a stream of elements (LegacyDayUsageReader), the binary
     // one as a whole.
     static std::vector<LegacyDay> legacyDayUsage(const fnd::Data& bytes);
     static std::vector<LegacyDay> legacyDayUsageOfFile(const std::string& path);

@@ -265,8 +265,15 @@ std::vector<IFDataCalc::Row> IFDataCalc::summariesForMonth(fnd::Date date) {
 
 std::vector<IFDataCalc::Row> IFDataCalc::summariesForDay(fnd::Date date) {
     IFUtil& util = IFUtil::sharedObject();
-    fnd::Date start = util.dateByDay(date);
-    return entities(ifdata::kSumHourly, start, util.dateByNextDay(start));
+    const fnd::Date start = util.dateByDay(date), next = util.dateByNextDay(start);
+    // A row belongs to the day its hour begins in, which for a row dated before its hour's first
+    // moment (the clock jumped into the hour) can be the day after its date's.
+    std::vector<Row> rows = entities(ifdata::kSumHourly, start.adding(-3600), next);
+    std::erase_if(rows, [&](const Row& row) {
+        const fnd::Date first = util.firstMomentOfHour(dateOf(row));
+        return first < start || !(first < next);
+    });
+    return rows;
 }
 
 // ---- places ----

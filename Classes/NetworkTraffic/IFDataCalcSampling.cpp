@@ -296,6 +296,9 @@ void IFDataCalc::recordSum(const Row& sample, fnd::Date from, fnd::Date to, int 
     const double nominal = daily ? 86400 : 3600;
     auto start = [&](fnd::Date d) { return daily ? util.dateByDay(d) : util.dateByHour(d); };
     auto next = [&](fnd::Date d) { return daily ? util.dateByNextDay(d) : util.dateByNextHour(d); };
+    // Where the bucket of a moment ends: an hour's date is not always one of its own moments (the
+    // clock may jump into the hour after it), so an hour's end is found from the moment.
+    auto end = [&](fnd::Date at, fnd::Date bucket) { return daily ? next(bucket) : util.dateByNextHour(at); };
 
     // The stretch cut at bucket boundaries; each piece knows its bucket and where it ends.
     struct Piece {
@@ -305,16 +308,14 @@ void IFDataCalc::recordSum(const Row& sample, fnd::Date from, fnd::Date to, int 
     std::vector<Piece> pieces;
     if (!(to > from)) {
         fnd::Date b = start(to);
-        pieces.push_back({b, next(b).since(b), 0, 0});
+        pieces.push_back({b, end(to, b).since(b), 0, 0});
     } else {
         for (fnd::Date at = from; at < to;) {
-            // An hour piece ends where the wall hour holding `at` does: an hour's date is not always
-            // one of its own moments (where the clock jumps half an hour within it).
-            fnd::Date b = start(at), nb = daily ? next(b) : util.dateByNextHour(at);
+            fnd::Date b = start(at), nb = end(at, b);
             if (!(nb > at)) nb = at.adding(nominal);  // never a piece of no length
-            fnd::Date end = std::min(nb, to);
-            pieces.push_back({b, nb.since(b), end.since(at), end.since(from)});
-            at = end;
+            const fnd::Date stop = std::min(nb, to);
+            pieces.push_back({b, nb.since(b), stop.since(at), stop.since(from)});
+            at = stop;
         }
     }
 

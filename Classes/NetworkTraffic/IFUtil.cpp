@@ -31,6 +31,20 @@ BootClock& bootClock() {
 
 fnd::Calendar calendar() { return fnd::Calendar::current(); }
 
+// The first whole second after `from`, up to `to`, at which the zone's offset is no longer the
+// one at `from`; none when it is the same at `to`. Zones change their offset at most once within
+// the hour or so this is asked about.
+std::optional<fnd::Date> offsetChange(const fnd::TimeZone& zone, fnd::Date from, fnd::Date to) {
+    double lo = std::floor(from.secondsSinceReference), hi = std::floor(to.secondsSinceReference);
+    const int before = zone.secondsFromGMT(fnd::Date{lo});
+    if (!(hi > lo) || zone.secondsFromGMT(fnd::Date{hi}) == before) return std::nullopt;
+    while (hi - lo > 1) {
+        const double mid = std::floor((lo + hi) / 2);
+        (zone.secondsFromGMT(fnd::Date{mid}) == before ? lo : hi) = mid;
+    }
+    return fnd::Date{hi};
+}
+
 fnd::DateComponents dayOf(std::int64_t year, std::int64_t month, std::int64_t day) {
     fnd::DateComponents c;
     c.year = year;
@@ -56,27 +70,46 @@ fnd::Date IFUtil::date(fnd::Date d, unsigned units) const {
     return cal.dateFromComponents(kept);
 }
 
-fnd::Date IFUtil::dateByHour(fnd::Date d) const {
+fnd::Date IFUtil::wallHourStart(const fnd::Calendar& cal, fnd::Date d) {
     // Back from the moment by the minutes and seconds its wall clock shows, rather than the hour's
     // wall time turned back into a moment, which names the first of two repeated hours.
     // Zone offsets are whole seconds, so whole seconds keep every moment of an hour on one start.
-    const fnd::DateComponents c = calendar().components(d);
+    const fnd::DateComponents c = cal.components(d);
     return fnd::Date{std::floor(d.secondsSinceReference) - double(c.minute * 60 + c.second)};
 }
+
+fnd::Date IFUtil::dateByHour(fnd::Date d) const {
+    const fnd::Calendar cal = calendar();
+    const fnd::Date wall = wallHourStart(cal, d);
+    const auto jump = offsetChange(cal.timeZone(), wall, fnd::Date{std::floor(d.secondsSinceReference)});
+    if (!jump) return wall;
+    // Where the clock jumps by a whole hour at a quarter to (Chatham), the full hour before the
+    // jump is the start of the hour before; where it jumps at midnight, the day before's.
+    const fnd::DateComponents c = cal.components(wall);
+    if ((c.minute == 0 && c.second == 0) || dateByDay(wall) != dateByDay(*jump)) return *jump;
+    return wall;
+}
+
+fnd::Date IFUtil::firstMomentOfHour(fnd::Date hour) const {
+    const fnd::Calendar cal = calendar();
+    const fnd::DateComponents c = cal.components(hour);
+    if (c.minute == 0 && c.second == 0) return hour;
+    // Dated before its stretch: the stretch begins at the jump within the hour that follows. A
+    // row dated at its jump has none after it.
+    return offsetChange(cal.timeZone(), hour, hour.adding(3600)).value_or(hour);
+}
+
 fnd::Date IFUtil::dateByDay(fnd::Date d) const { return date(d, kUnitYear | kUnitMonth | kUnitDay); }
 fnd::Date IFUtil::dateByMonth(fnd::Date d) const { return date(d, kUnitYear | kUnitMonth); }
 
-// An hour ends at the next full wall-clock hour, which comes early where the zone's standard
-// offset changes by half an hour within it (02:30 becoming 03:00), or an hour after it began where
-// the clock goes back before then (the repeated hour is an hour of its own).
+// An hour ends at the next full wall-clock hour, or earlier where the zone's offset changes within
+// it: the clock then shows another hour (02:30 becoming 03:00, 02:45 becoming 03:45) or repeats
+// part of one (03:45 becoming 02:45).
 fnd::Date IFUtil::dateByNextHour(fnd::Date d) const {
-    const fnd::Date elapsed = dateByHour(d).adding(3600);
-    fnd::Calendar cal = calendar();
-    const fnd::DateComponents c = cal.components(d);
-    fnd::DateComponents next = dayOf(c.year, c.month, c.day);
-    next.hour = c.hour + 1;  // hour 24 rolls over into the next day
-    const fnd::Date wall = cal.dateFromComponents(next);
-    return wall > d && wall < elapsed ? wall : elapsed;
+    const fnd::Calendar cal = calendar();
+    const fnd::Date full = wallHourStart(cal, d).adding(3600);
+    const auto jump = offsetChange(cal.timeZone(), fnd::Date{std::floor(d.secondsSinceReference)}, full);
+    return jump && *jump < full ? *jump : full;
 }
 
 // A day's start steps to the other day's start, whatever hour each begins at: where the clock

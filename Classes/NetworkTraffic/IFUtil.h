@@ -12,6 +12,10 @@
 #include "Foundation/Value.h"
 #include "Net/InterfaceKind.h"
 
+namespace fnd {
+class Calendar;
+}
+
 class IFUtil {
 public:
     // Calendar units of date(), with the phone's unit values.
@@ -21,16 +25,22 @@ public:
 
     // The date cut to the given units; the smaller units missing are the first day, hour, minute.
     fnd::Date date(fnd::Date d, unsigned units) const;
-    // The start of the wall hour the moment lies in. An hour the clock repeats when it goes back
-    // is its own hour: its start is the second time the clock showed it.
+    // The date of the hour row for the stretch of one wall-clock hour the moment lies in (a stretch
+    // ends where the clock reaches a full hour or jumps): the moment its wall clock last showed
+    // the full hour (the second time, in an hour the clock repeats). Where the clock jumped into
+    // the hour after its start, that moment lies before the stretch; it is kept, as stores have
+    // it, unless it would be another hour's start or lie in the day before, when the row is dated
+    // at the jump.
     fnd::Date dateByHour(fnd::Date d) const;
+    // The first moment of the stretch whose hour row is dated `hour` (dateByHour).
+    fnd::Date firstMomentOfHour(fnd::Date hour) const;
     fnd::Date dateByDay(fnd::Date d) const;
     fnd::Date dateByMonth(fnd::Date d) const;
-    // The end of the wall hour the moment lies in: the next full wall-clock hour, at most an hour
-    // after the hour's start (so an hour cut short by a half-hour change of offset ends at the
-    // change, and a repeated hour ends where the clock goes back). One calendar day or month later
-    // or earlier (the wall-clock time kept, a month added to its last days clamped to the shorter
-    // month's end; a day's start gives the other day's start).
+    // The end of the stretch of one wall-clock hour the moment lies in: the next full wall-clock
+    // hour, or the change of offset before it (a half-hour change, or one within the hour, cuts
+    // the hour short, and a repeated hour ends where the clock goes back). One calendar day or
+    // month later or earlier (the wall-clock time kept, a month added to its last days clamped to
+    // the shorter month's end; a day's start gives the other day's start).
     fnd::Date dateByNextHour(fnd::Date d) const;
     fnd::Date dateByNextDay(fnd::Date d) const;
     fnd::Date dateByNextMonth(fnd::Date d) const;
@@ -83,5 +93,8 @@ public:
 
 private:
     IFUtil() = default;
+    // The full hour before or at `d` in the offset the calendar's clock has at `d`, whether or not
+    // the clock showed it (it may have jumped into the hour since).
+    static fnd::Date wallHourStart(const fnd::Calendar& cal, fnd::Date d);
     fnd::Date dateByDays(fnd::Date d, int days) const;
 };

@@ -194,8 +194,17 @@ public:
     // start to its end, would have left.
     void recordOfLog(double v) {
         usageIsNumber = true;
+        takeUsage(v);
+        endRecord();
+    }
+    // A usage is a count of bytes: a negative one, like one that is no number, leaves its day out.
+    void takeUsage(double v) {
+        if (v < 0) usageIsNumber = false;
         usage = v;
-        logSum += v;
+    }
+    void endRecord() {
+        if (!usageIsNumber) logReadable = false;
+        else logSum += usage;
     }
     void push(Frame f) {
         stack[depth++] = f;
@@ -317,12 +326,11 @@ public:
                     v = realText(text);
                 }
                 if (!v) return fail("a usage that is no number");
-                usage = *v;
+                takeUsage(*v);
                 return;
             }
             case Role::Record:
-                if (!usageIsNumber) logReadable = false;
-                else logSum += usage;
+                endRecord();
                 return;
             case Role::Log:
                 dayReadable = logReadable;

@@ -7,6 +7,7 @@
 #include "Foundation/DateFormatter.h"
 #include "Foundation/Format.h"
 #include "Foundation/TimeZone.h"
+#include "NetworkTraffic/IFUtil.h"
 #include "NetworkTrafficScreens/DailyDetailCell.h"
 #include "NetworkTrafficScreens/TrafficAmount.h"
 #include "NetworkTrafficScreens/ThemeManager.h"
@@ -34,26 +35,16 @@ std::string DailyDetailViewController::hourAndMinuteFromDate(fnd::Date date) {
 }
 
 std::string DailyDetailViewController::hourSpanFromDate(fnd::Date date) {
-    const fnd::TimeZone zone = fnd::TimeZone::systemTimeZone();
-    const fnd::Calendar cal(zone);
-    // An hour row is dated at its first moment less the minutes its wall clock showed then, so
-    // where the clock moved within the hour after that date, the row's moments begin at the move.
-    fnd::Date first = date;
-    const fnd::DateComponents c = cal.components(date);
-    if (c.minute != 0 || c.second != 0) {
-        double lo = std::floor(date.secondsSinceReference), hi = lo + 3600;
-        const int before = zone.secondsFromGMT(fnd::Date{lo});
-        if (zone.secondsFromGMT(fnd::Date{hi - 1}) != before) {
-            while (hi - lo > 1) {
-                const double mid = std::floor((lo + hi) / 2);
-                (zone.secondsFromGMT(fnd::Date{mid}) == before ? lo : hi) = mid;
-            }
-            first = fnd::Date{hi};
-        }
-    }
-    // The row holds the rest of the wall hour it begins in.
-    const fnd::DateComponents f = cal.components(first);
-    return fnd::format("%02d:%02d --- %02d:00", {f.hour, f.minute, (f.hour + 1) % 24});
+    // The row holds one stretch of a wall-clock hour, which can begin after the row's date (the
+    // clock jumped into the hour) and end before the full hour (the clock jumped out of it, or
+    // went back): it reads from the stretch's first wall time to the last one the clock reached,
+    // so two stretches of one hour read apart unless the clock showed the same span twice.
+    const IFUtil& util = IFUtil::sharedObject();
+    const fnd::Date first = util.firstMomentOfHour(date);
+    const std::int64_t lasted = std::llround(util.dateByNextHour(first).since(first) / 60);
+    const fnd::DateComponents f = fnd::Calendar(fnd::TimeZone::systemTimeZone()).components(first);
+    const std::int64_t end = (f.hour * 60 + f.minute + lasted) % (24 * 60);
+    return fnd::format("%02d:%02d --- %02d:%02d", {f.hour, f.minute, end / 60, end % 60});
 }
 
 void DailyDetailViewController::viewDidLoad() {

@@ -43,7 +43,7 @@ public:
     void clickLocation();
     void clickBack();
     static std::string hourAndMinuteFromDate(fnd::Date date);
-    // The label of the hour row dated `date`: the wall-clock span the row holds, "HH:mm --- HH:00".
+    // The label of the hour row dated `date`: the wall-clock span the row holds, "HH:mm --- HH:mm".
     static std::string hourSpanFromDate(fnd::Date date);
 
     void viewDidLoad() override;

@@ -211,7 +211,7 @@ TEST_F(Screens, LegacyDaysWithoutADateOrWithUnreadableUsageAreLeftOut) {
         std::optional<std::int64_t> bytes;
     } cases[] = {
         {"two records", day(fnd::Value(2.6)), 4},
-        {"a negative record", day(fnd::Value(-10)), -8},
+        {"a negative record", day(fnd::Value(-10)), std::nullopt},  // a count of bytes is never negative
         {"no day log", day(std::nullopt, true, false), 0},
         {"no date", day(fnd::Value(2.6), false), std::nullopt},
         {"usage as text", day(fnd::Value("12")), std::nullopt},

@@ -83,14 +83,17 @@ TEST(LegacyDayUsageReader, ThePlainScanAndExpatReadEveryFormAlike) {
 }
 
 // Usages are summed as the numbers the text stands for, correctly rounded: short decimals are
-// read without a general number parser, anything longer or of another form with one.
+// read without a general number parser, anything longer or of another form with one. A count of
+// bytes is never negative: a negative usage leaves its day out.
 TEST(LegacyDayUsageReader, UsagesAreTheNumbersTheirTextStandsFor) {
     const struct {
         const char* text;
         std::vector<std::int64_t> bytes;  // none: the day is left out
     } cases[] = {
         {"<real>12345.5</real>", {12345}},
-        {"<real>-7.5</real>", {-7}},
+        {"<real>-7.5</real>", {}},
+        {"<real>-0.000001</real>", {}},
+        {"<real>-0.0</real>", {0}},
         {"<real>0.000001</real>", {0}},
         {"<real>9007199254740992</real>", {9007199254740992}},  // 2^53, the largest whole number read exactly
         {"<real>9007199254740993</real>", {9007199254740992}},  // rounds to even
@@ -100,7 +103,8 @@ TEST(LegacyDayUsageReader, UsagesAreTheNumbersTheirTextStandsFor) {
         {"<real>1.5e3</real>", {1500}},
         {"<real>\t 2.5 </real>", {2}},
         {"<integer>9223372036854775807</integer>", {}},  // 2^63 as a double, beyond 64 bits: left out
-        {"<integer>-42</integer>", {-42}},
+        {"<integer>-42</integer>", {}},
+        {"<integer>-0</integer>", {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -115,9 +119,10 @@ TEST(LegacyDayUsageReader, UsagesAreTheNumbersTheirTextStandsFor) {
 }
 
 // An integer usage beyond 64 signed bits leaves its day out, whichever way it is too wide, and
-// never wraps into a negative day; the days around it, and a file with such an integer under
-// another key, are still taken over.
-TEST(LegacyDayUsageReader, AnIntegerUsageBeyondSixtyFourBitsLeavesOnlyItsDayOut) {
+// never wraps into a negative day; so does a negative one, also beside a larger positive one in
+// its log. The days around it, and a file with such an integer under another key, are still
+// taken over.
+TEST(LegacyDayUsageReader, AnIntegerUsageBeyondSixtyFourBitsOrBelowZeroLeavesOnlyItsDayOut) {
     const std::string before = day("2023-06-01T00:00:00Z", usage("<integer>1000</integer>"));
     const std::string after = day("2023-06-03T00:00:00Z", usage("<integer>24</integer>"));
     const struct {
@@ -131,7 +136,10 @@ TEST(LegacyDayUsageReader, AnIntegerUsageBeyondSixtyFourBitsLeavesOnlyItsDayOut)
         {"<integer>-9223372036854775809</integer>", {1000, 24}},  // -2^63 - 1
         {"<integer> -123456789012345678901234567890 </integer>", {1000, 24}},
         {"<integer>18446744073709551615</integer></dict><dict><key>usage</key><integer>5</integer>", {1000, 24}},
-        {"<integer>-9000000000000000000</integer>", {1000, -9000000000000000000, 24}},  // wide, but within
+        {"<integer>-9000000000000000000</integer>", {1000, 24}},  // within 64 bits, but negative
+        {"<integer>-5</integer>", {1000, 24}},
+        {"<integer>10</integer></dict><dict><key>usage</key><integer>-5</integer>", {1000, 24}},
+        {"<real>-5</real></dict><dict><key>usage</key><integer>10</integer>", {1000, 24}},
         {"<integer>7</integer><key>count</key><integer>18446744073709551616</integer>", {1000, 7, 24}},
     };
     for (const auto& c : cases) {

@@ -94,32 +94,35 @@ TEST_F(LegacyStore, AFileThatIsNoStoreOrAFolderThatCannotBeMadeGivesNoContext) {
 }
 
 // Integer usages beyond 64 signed bits as Python's plistlib writes them, in XML and in binary
-// (where 2^63 and above take 16 bytes), and one below -2^63 that it reads but will not write:
-// each leaves its own day out and none wraps into a negative day. A 16-byte integer within 64
-// bits is what it says, and a wide integer under another key keeps its day.
-TEST(LegacyDayUsage, AnIntegerUsageBeyondSixtyFourBitsLeavesOnlyItsDayOutInBothForms) {
+// (where 2^63 and above take 16 bytes), one below -2^63 that it reads but will not write, and
+// negative ones within 64 bits (alone or beside a larger positive one): each leaves its own day
+// out and none becomes a negative day. A 16-byte integer within 64 bits is what it says, and a
+// wide integer under another key keeps its day.
+TEST(LegacyDayUsage, AnIntegerUsageBeyondSixtyFourBitsOrBelowZeroLeavesOnlyItsDayOutInBothForms) {
     const std::string dir = fnd::Sandbox::tmp(), script = fnd::path::join(dir, "wide.py");
     ASSERT_TRUE(fnd::FileManager::writeFile(script, std::string_view(R"(import datetime, plistlib, sys
-below, minus_one = -2**64 - 2, -1  # written in place of two stand-ins
+below, seven = -2**64 - 2, 7  # written in place of two stand-ins
 S1, S2 = 2**64 - 2, 2**64 - 3
-usages = [[1000, 24], [2**64 - 1], [9500000000000000000], [2**63], [S1], [S2], [5]]
+usages = [[1000, 24], [2**64 - 1], [9500000000000000000], [2**63], [S1], [S2], [-5], [-9000000000000000000], [10, -5], [5]]
 days = [{"date": datetime.datetime(2023, 6, i + 1), "daylog": [{"usage": u} for u in us]} for i, us in enumerate(usages)]
 days[-1]["count"] = 2**64 - 1
 xml = plistlib.dumps(days, fmt=plistlib.FMT_XML)
-xml = xml.replace(b">%d<" % S1, b">%d<" % below).replace(b">%d<" % S2, b">%d<" % minus_one)
+xml = xml.replace(b">%d<" % S1, b">%d<" % below).replace(b">%d<" % S2, b">%d<" % seven)
 binary = plistlib.dumps(days, fmt=plistlib.FMT_BINARY)
-for stand_in, value in ((S1, below), (S2, minus_one)):
+for stand_in, value in ((S1, below), (S2, seven)):
     binary = binary.replace(b"\x14" + stand_in.to_bytes(16, "big"), b"\x14" + value.to_bytes(16, "big", signed=True))
 for name, data in (("usage.xml", xml), ("usage.bin", binary)):
     open(sys.argv[1] + "/" + name, "wb").write(data)
     print(name, " ".join(",".join(str(r["usage"]) for r in d["daylog"]) for d in plistlib.loads(data)))
 )")));
-    const std::string held = " 1000,24 18446744073709551615 9500000000000000000 9223372036854775808 -18446744073709551618 -1 5\n";
+    const std::string held =
+        " 1000,24 18446744073709551615 9500000000000000000 9223372036854775808 -18446744073709551618 7 -5"
+        " -9000000000000000000 10,-5 5\n";
     ASSERT_EQ(shell::output("python3 '" + script + "' '" + dir + "'"), "usage.xml" + held + "usage.bin" + held);
 
     const fnd::Date june = fnd::Date::fromUnix(1685577600);  // 2023-06-01 00:00 UTC
     const std::vector<std::pair<fnd::Date, std::int64_t>> expected = {
-        {june, 1024}, {june.adding(5 * 86400), -1}, {june.adding(6 * 86400), 5}};
+        {june, 1024}, {june.adding(5 * 86400), 7}, {june.adding(9 * 86400), 5}};
     for (const char* name : {"usage.xml", "usage.bin"}) {
         SCOPED_TRACE(name);
         std::vector<std::pair<fnd::Date, std::int64_t>> days;

@@ -2,6 +2,7 @@
 
 #include "Device/Location.h"
 #include "TrafficFixture.h"
+#include "WallClockHours.h"
 
 using store::Predicate;
 
@@ -29,6 +30,16 @@ protected:
     void sampleAt(IFDataCalc& w, fnd::Date when, const dev::Location* where = nullptr, bool later = false) {
         setNow(when);
         w.recordTrafficAtCurrentLocation(where, later);
+    }
+    // Two samples of a boot a day old, with 1,000 mobile bytes a second between them.
+    std::unique_ptr<IFDataCalc> thousandBytesASecond(fnd::Date from, fnd::Date to) {
+        bootAtDate(from.adding(-86400));
+        setCounters("ww0", 1000, 0);
+        auto w = worker();
+        sampleAt(*w, from);
+        setCounters("ww0", 1000 + std::uint64_t(to.since(from)) * 1000, 0);
+        sampleAt(*w, to);
+        return w;
     }
     // A device of its own, in a sandbox of its own below the test's, for case `index` of a table.
     void freshDeviceIn(const char* zoneName, std::size_t index) {
@@ -199,16 +210,45 @@ TEST_F(Sampling, AnHourCutShortByAChangeOfOffsetHoldsOnlyTheSecondsItLasted) {
             return m;
         };
         const fnd::Date from = when(c.from), to = when(c.to);
-        bootAtDate(from.adding(-86400));
-        setCounters("ww0", 1000, 0);
-        auto w = worker();
-        sampleAt(*w, from);
-        setCounters("ww0", 1000 + std::uint64_t(to.since(from)) * 1000, 0);
-        sampleAt(*w, to);
+        auto w = thousandBytesASecond(from, to);
         EXPECT_EQ(hourly(), rows(c.hours));
         EXPECT_EQ(daily(), rows(c.days));
         EXPECT_EQ(w->trafficUsageThisMonth(0), std::int64_t(to.since(from)) * 1000);
     }
+}
+
+// Every stretch of one wall-clock hour is a row of its own holding the bytes of the seconds it
+// lasted, dated as stores have it, and belongs to the day it begins in, whose hours add up to the
+// day. Python's zoneinfo marks out the stretches on days whose clocks change at full, half and
+// quarter hours and at midnight, west and east of UTC; 1,000 bytes a second from an hour before
+// the day to an hour after it.
+TEST_F(Sampling, EachStretchOfAWallClockHourIsARowOfItsOwnAsPythonMarksThemOut) {
+    wallclock::forEachChangeDay([&](const wallclock::Day& c, const wallclock::DayHours& p, std::size_t i) {
+        freshDeviceIn(c.zone, i);
+        const fnd::Date from = p.start.adding(-3600);
+        auto w = thousandBytesASecond(from, p.end.adding(3600));
+
+        std::map<fnd::Date, std::int64_t> hours;
+        for (const wallclock::Hour& h : p.hours) hours[h.date] = h.seconds * 1000;
+        EXPECT_EQ(hourly(), hours);
+        auto listed = [&](fnd::Date day) {
+            std::vector<std::pair<fnd::Date, std::int64_t>> rows;
+            for (const auto& r : w->summariesForDay(day)) rows.emplace_back(dateOf(r), wwan(r));
+            return rows;
+        };
+        std::vector<std::pair<fnd::Date, std::int64_t>> ofTheDay;
+        for (const wallclock::Hour& h : p.ofTheDay()) ofTheDay.emplace_back(h.date, h.seconds * 1000);
+        EXPECT_EQ(listed(p.start), ofTheDay);
+        const std::int64_t day = std::int64_t(p.end.since(p.start)) * 1000;
+        EXPECT_EQ(daily(), (std::map<fnd::Date, std::int64_t>{
+                               {IFUtil::sharedObject().dateByDay(from), 3600000}, {p.start, day}, {p.end, 3600000}}));
+        // The days around it list the hour each holds and nothing of this day.
+        for (fnd::Date other : {from, p.end}) {
+            std::int64_t sum = 0;
+            for (const auto& [date, bytes] : listed(other)) sum += bytes;
+            EXPECT_EQ(sum, 3600000) << (other == from ? "the day before" : "the day after");
+        }
+    });
 }
 
 TEST_F(Sampling, SamplesOfTheSameMomentAndSamplesOutOfOrderBookIntoTheirOwnHour) {

@@ -16,6 +16,7 @@
 #include "UI/MapView.h"
 #include "UI/ScrollView.h"
 #include "support/Texts.h"
+#include "Classes/NetworkTraffic/WallClockHours.h"
 
 namespace {
 
@@ -449,4 +450,29 @@ TEST_F(DayDetail, EachHourRowShowsTheWallClockSpanItHolds) {
         EXPECT_EQ(labels, c.labels);
         driver.back();
     }
+}
+
+// On days whose clocks change at full, half and quarter hours and at midnight, each row the
+// engine books reads the wall-clock span Python's zoneinfo gives its stretch: from its first wall
+// time to the last one the clock reached, so no two stretches read alike unless the clock showed
+// the same span twice (New York's repeated 01:00 --- 02:00).
+TEST_F(DayDetail, EachHourRowReadsTheSpanOfItsStretchAsPythonGivesIt) {
+    wallclock::forEachChangeDay([&](const wallclock::Day& c, const wallclock::DayHours& p, std::size_t) {
+        const fnd::TimeZone zone = *fnd::TimeZone::named(c.zone);
+        fnd::TimeZone::setSystemTimeZone(zone);
+        fnd::TimeZone::setDefaultTimeZone(zone);
+        auto d = make();
+        d->showDate = p.start;
+        d->dataArray.clear();
+        for (fnd::Date at = p.start; at < p.end; at = at.adding(60)) {
+            const fnd::Date hour = IFUtil::sharedObject().dateByHour(at);
+            if (d->dataArray.empty() || d->dataArray.back().date != hour) d->dataArray.push_back({hour, 1 * MB, 0});
+        }
+        std::vector<std::string> expected, labels;
+        for (const wallclock::Hour& h : p.ofTheDay()) expected.push_back(h.label);
+        push(d);
+        for (int r = 0; r < d->numberOfRowsInSection(d->hourlyUsageTableView(), 0); ++r) labels.push_back(row(*d, r).at(0));
+        EXPECT_EQ(labels, expected);
+        driver.back();
+    });
 }
