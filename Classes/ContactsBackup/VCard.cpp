@@ -48,15 +48,6 @@ std::string parameter(const VCardLabel& label, std::string_view key) {
     return {};
 }
 
-// The set to read a card's CHARSET in. Phones and mail programs that say Shift_JIS write the
-// Windows form of it, whose single byte 0x5C is the backslash (the escape of the card's syntax)
-// and 0x7E the tilde; the strict set reads them as the yen sign and the overline.
-std::string textCharset(const std::string& declared) {
-    for (const char* name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "MS_KANJI", "CSSHIFTJIS", "X-SJIS"})
-        if (fnd::text::equalsIgnoringCase(declared, name)) return "CP932";
-    return declared;
-}
-
 std::string quotedPrintableBytes(std::string_view text) {
     std::string joined = VCard::removeSoftLineBreaks(text);
     // A soft break at the very end of the value, its line end already gone (the next line was empty).
@@ -150,10 +141,16 @@ std::optional<std::string> VCard::decodedText(std::string_view text, const VCard
     const bool quoted = isQuatedPrintable(label);
     std::string bytes = quoted ? quotedPrintableBytes(text) : removeSoftLineBreaks(text);
     const std::string charset = parameter(label, "CHARSET");
-    if (!charset.empty() && !fnd::text::equalsIgnoringCase(charset, "UTF-8") && !fnd::text::isAscii(bytes))
-        return fnd::text::toUtf8FromCharset(bytes, textCharset(charset));
-    if (quoted && !fnd::text::isValidUtf8(bytes)) return std::nullopt;
-    return bytes;
+    if (charset.empty()) {
+        if (quoted && !fnd::text::isValidUtf8(bytes)) return std::nullopt;
+        return bytes;
+    }
+    // Every value of a declared set is converted, 7-bit ones too: ISO-2022-JP is written in 7-bit
+    // escapes and UTF-16 puts a NUL beside every ASCII letter.
+    if (std::optional<std::string> text = fnd::text::toUtf8FromLabel(bytes, charset)) return text;
+    // A set no table knows cannot be read, but plain ASCII text is the same in nearly every one.
+    if (fnd::text::isAscii(bytes) && !fnd::text::isKnownCharsetLabel(charset)) return bytes;
+    return std::nullopt;
 }
 
 std::string VCard::decodedValue(std::string_view text, const VCardLabel& label) {

@@ -29,9 +29,10 @@ public:
     // read as UTF-8; "unknown" when they are not UTF-8.
     static std::string utf8Decode(std::string_view text);
     // A value of a line with this label as text: soft line breaks removed, quoted-printable
-    // decoded when the label says so, then read in the label's CHARSET when that is another set
-    // than UTF-8 (Shift_JIS, Big5, GBK, windows-1252, ...); nothing when the bytes are not valid
-    // in their set.
+    // decoded when the label says so, then, whatever its bytes, read in the label's CHARSET as
+    // other programs name sets (see fnd::text::encodingForLabel): Shift_JIS, Big5, GBK,
+    // ks_c_5601-1987, ISO-2022-JP, UTF-16, ...; ASCII text under a name no table knows stays as it
+    // is. Nothing when the bytes are not valid in their set or the set is unknown.
     static std::optional<std::string> decodedText(std::string_view text, const VCardLabel& label);
     // The same, "unknown" when the bytes are not valid in their set.
     static std::string decodedValue(std::string_view text, const VCardLabel& label);

@@ -8,6 +8,7 @@
 #include <uchardet/uchardet.h>
 
 #include <memory>
+#include <unordered_map>
 
 #include "Foundation/Text.h"
 
@@ -44,6 +45,141 @@ std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::
     iconv_close(cd);
     if (!ok || !isValidUtf8(out)) return std::nullopt;
     return out;
+}
+
+namespace {
+// The standard's label table, grouped by encoding as it lists them, with iconv's name for each
+// encoding. Where the standard reads a label as a larger set than its name says, so does iconv's
+// name: the GBK labels as GB18030, Big5 as Big5-HKSCS, EUC-KR as CP949, ISO-8859-1 and ASCII as
+// windows-1252. ISO-2022-JP is read with iconv's JIS X 0213 form, the one that knows the escape to
+// half-width katakana the standard reads; it reads every JIS X 0208 code alike.
+struct LabelGroup {
+    std::string_view encoding;
+    std::string_view labels;  // separated by spaces, lower case
+};
+constexpr LabelGroup kLabelGroups[] = {
+    {"UTF-8", "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8"},
+    {"IBM866", "866 cp866 csibm866 ibm866"},
+    {"ISO-8859-2", "csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2"},
+    {"ISO-8859-3", "csisolatin3 iso-8859-3 iso-ir-109 iso8859-3 iso88593 iso_8859-3 iso_8859-3:1988 l3 latin3"},
+    {"ISO-8859-4", "csisolatin4 iso-8859-4 iso-ir-110 iso8859-4 iso88594 iso_8859-4 iso_8859-4:1988 l4 latin4"},
+    {"ISO-8859-5", "csisolatincyrillic cyrillic iso-8859-5 iso-ir-144 iso8859-5 iso88595 iso_8859-5 iso_8859-5:1988"},
+    {"ISO-8859-6", "arabic asmo-708 csiso88596e csiso88596i csisolatinarabic ecma-114 iso-8859-6 iso-8859-6-e iso-8859-6-i "
+                   "iso-ir-127 iso8859-6 iso88596 iso_8859-6 iso_8859-6:1987"},
+    {"ISO-8859-7", "csisolatingreek ecma-118 elot_928 greek greek8 iso-8859-7 iso-ir-126 iso8859-7 iso88597 iso_8859-7 "
+                   "iso_8859-7:1987 sun_eu_greek"},
+    {"ISO-8859-8", "csiso88598e csisolatinhebrew hebrew iso-8859-8 iso-8859-8-e iso-ir-138 iso8859-8 iso88598 iso_8859-8 "
+                   "iso_8859-8:1988 visual"},
+    {"ISO-8859-8", "csiso88598i iso-8859-8-i logical"},  // the same characters, in logical order
+    {"ISO-8859-10", "csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6"},
+    {"ISO-8859-13", "iso-8859-13 iso8859-13 iso885913"},
+    {"ISO-8859-14", "iso-8859-14 iso8859-14 iso885914"},
+    {"ISO-8859-15", "csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9"},
+    {"ISO-8859-16", "iso-8859-16"},
+    {"KOI8-R", "cskoi8r koi koi8 koi8-r koi8_r"},
+    {"KOI8-U", "koi8-ru koi8-u"},
+    {"MACINTOSH", "csmacintosh mac macintosh x-mac-roman"},
+    {"CP874", "dos-874 iso-8859-11 iso8859-11 iso885911 tis-620 windows-874"},
+    {"WINDOWS-1250", "cp1250 windows-1250 x-cp1250"},
+    {"WINDOWS-1251", "cp1251 windows-1251 x-cp1251"},
+    {"WINDOWS-1252", "ansi_x3.4-1968 ascii cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 iso88591 "
+                     "iso_8859-1 iso_8859-1:1987 l1 latin1 us-ascii windows-1252 x-cp1252"},
+    {"WINDOWS-1253", "cp1253 windows-1253 x-cp1253"},
+    {"WINDOWS-1254", "cp1254 csisolatin5 iso-8859-9 iso-ir-148 iso8859-9 iso88599 iso_8859-9 iso_8859-9:1989 l5 latin5 "
+                     "windows-1254 x-cp1254"},
+    {"WINDOWS-1255", "cp1255 windows-1255 x-cp1255"},
+    {"WINDOWS-1256", "cp1256 windows-1256 x-cp1256"},
+    {"WINDOWS-1257", "cp1257 windows-1257 x-cp1257"},
+    {"WINDOWS-1258", "cp1258 windows-1258 x-cp1258"},
+    {"MAC-CYRILLIC", "x-mac-cyrillic x-mac-ukrainian"},
+    {"GB18030", "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk"},
+    {"GB18030", "gb18030"},
+    {"BIG5-HKSCS", "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
+    {"EUC-JP", "cseucpkdfmtjapanese euc-jp x-euc-jp"},
+    {"ISO-2022-JP-3", "csiso2022jp iso-2022-jp"},
+    {"CP932", "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis"},
+    {"CP949", "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 ksc_5601 windows-949"},
+    {"UTF-16BE", "unicodefffe utf-16be"},
+    {"UTF-16LE", "csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le"},
+    // Labels the standard reads as no text at all: 7-bit sets whose shifts hide markup from a
+    // reader, and a set of the web's own.
+    {"", "csiso2022kr hz-gb-2312 iso-2022-cn iso-2022-cn-ext iso-2022-kr replacement x-user-defined"},
+};
+
+const std::unordered_map<std::string_view, std::string_view>& labelTable() {
+    static const auto table = [] {
+        std::unordered_map<std::string_view, std::string_view> t;
+        for (const LabelGroup& g : kLabelGroups) {
+            for (std::size_t at = 0; at < g.labels.size();) {
+                const std::size_t end = std::min(g.labels.find(' ', at), g.labels.size());
+                t.emplace(g.labels.substr(at, end - at), g.encoding);
+                at = end + 1;
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+bool isAsciiWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+std::string_view trimmedLabel(std::string_view label) {
+    while (!label.empty() && isAsciiWhiteSpace(label.front())) label.remove_prefix(1);
+    while (!label.empty() && isAsciiWhiteSpace(label.back())) label.remove_suffix(1);
+    return label;
+}
+
+bool startsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
+
+// The label's entry in the standard's table: an iconv name, the empty name for a label of no
+// text, none for a label the standard does not know.
+std::optional<std::string_view> standardEntry(std::string_view label) {
+    label = trimmedLabel(label);
+    char lower[24];
+    if (label.size() > sizeof lower) return std::nullopt;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        const char c = label[i];
+        lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    const auto& table = labelTable();
+    const auto it = table.find(std::string_view(lower, label.size()));
+    if (it == table.end()) return std::nullopt;
+    return it->second;
+}
+}  // namespace
+
+std::optional<std::string_view> encodingForLabel(std::string_view label) {
+    const std::optional<std::string_view> entry = standardEntry(label);
+    if (!entry || entry->empty()) return std::nullopt;
+    return entry;
+}
+
+std::optional<std::string> toUtf8FromLabel(std::string_view bytes, std::string_view label) {
+    const std::optional<std::string_view> encoding = standardEntry(label);
+    if (!encoding) return toUtf8FromCharset(bytes, std::string(trimmedLabel(label)));
+    if (encoding->empty()) return std::nullopt;
+    if (*encoding == "UTF-8") {
+        if (startsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
+        if (!isValidUtf8(bytes)) return std::nullopt;
+        return std::string(bytes);
+    }
+    if (*encoding == "UTF-16LE" || *encoding == "UTF-16BE") {
+        std::string_view order = *encoding;
+        if (startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF")) {
+            order = bytes[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE";
+            bytes.remove_prefix(2);
+        }
+        return toUtf8FromCharset(bytes, std::string(order));
+    }
+    // Every other set of the table reads 7-bit bytes as ASCII, except ISO-2022-JP, whose escapes
+    // are 7-bit; most values of a card are such text, and are spared the converter.
+    if (*encoding != "ISO-2022-JP-3" && isAscii(bytes)) return std::string(bytes);
+    return toUtf8FromCharset(bytes, std::string(*encoding));
+}
+
+bool isKnownCharsetLabel(std::string_view label) {
+    if (standardEntry(label)) return true;
+    return toUtf8FromCharset({}, std::string(trimmedLabel(label))).has_value();
 }
 
 std::string detectCharset(std::string_view bytes) {

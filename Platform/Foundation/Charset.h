@@ -11,6 +11,25 @@ namespace fnd::text {
 // "-", "_", ".", ":"), or the bytes are not valid in it.
 std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::string& charset);
 
+// The encoding a label names as the WHATWG Encoding Standard reads labels (any case, ASCII white
+// space around it ignored), by the name iconv converts it with: "ks_c_5601-1987" and "EUC-KR" are
+// "CP949", "GB2312", "GBK" and "x-gbk" "GB18030", "Big5" "BIG5-HKSCS", "latin1" "WINDOWS-1252",
+// "unicode-1-1-utf-8" "UTF-8", "utf-16" and "ucs-2" "UTF-16LE". The Shift_JIS labels give CP932,
+// the standard's own reading of them, which keeps 0x5C the backslash and 0x7E the tilde. None for
+// a label the standard does not know, or one it reads as no text (the replacement encoding's
+// labels, "x-user-defined").
+std::optional<std::string_view> encodingForLabel(std::string_view label);
+
+// Bytes labelled with a character set name (a card's CHARSET, a page's charset) as UTF-8: the
+// label read by encodingForLabel, and one the standard does not know by iconv's own name for it
+// ("UTF-32", "UTF-7", "CP936", ...). A byte-order mark at the start of UTF-16 sets the byte order
+// whatever the label says, and any byte-order mark of the set is dropped. None when neither knows
+// the label, the standard reads it as no text, or the bytes are not valid in the set.
+std::optional<std::string> toUtf8FromLabel(std::string_view bytes, std::string_view label);
+
+// True when the label names a set, in the standard (also one of no text) or to iconv.
+bool isKnownCharsetLabel(std::string_view label);
+
 // The character set libuchardet takes the bytes to be in, by the name iconv reads it with
 // ("GB18030", "BIG5", "EUC-JP", "UHC", "WINDOWS-1252", ...); Shift_JIS and EUC-KR come back as
 // their Windows supersets CP932 and CP949, which keep ASCII's backslash and tilde and read every

@@ -14,6 +14,7 @@
 #include "ContactsBackup/VCard.h"
 #include "ContactsBackup/VCardFormatter.h"
 #include "ContactsBackup/VCardItem.h"
+#include "Foundation/Charset.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/Text.h"
@@ -21,6 +22,7 @@
 #include "support/Shell.h"
 
 using namespace backuptest;
+using namespace std::string_literals;
 
 namespace {
 
@@ -62,6 +64,22 @@ std::vector<std::string> fieldLines(const dev::Person& p) {
     return out;
 }
 
+// A copy of a card file whose CHARSET parameters name their sets as the reader takes the labels,
+// so that the peer, which knows sets by Python's names, converts with the same tables.
+std::string withLabelsMapped(const std::string& path) {
+    std::string text = fnd::FileManager::readText(path).value_or("");
+    for (std::size_t at = 0; (at = text.find("CHARSET=", at)) != std::string::npos;) {
+        at += 8;
+        const std::size_t end = text.find_first_of(";:", at);
+        if (end == std::string::npos) break;
+        if (const auto encoding = fnd::text::encodingForLabel(std::string_view(text).substr(at, end - at)))
+            text.replace(at, end - at, *encoding);
+    }
+    const std::string copy = fnd::Sandbox::tmp() + "/peer-input.vcf";
+    std::ofstream(copy, std::ios::binary) << text;
+    return copy;
+}
+
 // What python3-vobject reads of a file: the fields the contact model holds, as fieldLines writes them.
 std::vector<std::string> peerLines(const std::string& path) {
     const std::string script = fnd::Sandbox::tmp() + "/peer.py";
@@ -77,7 +95,7 @@ for card in vobject.readComponents(open(sys.argv[1], encoding='ascii').read(), a
         print(line.name + '=' + v.replace('\n', '\u00b6'))
 )";
     std::vector<std::string> out;
-    for (const std::string& l : fnd::text::split(shell::output("/usr/bin/python3 " + script + " " + path), "\n"))
+    for (const std::string& l : fnd::text::split(shell::output("/usr/bin/python3 " + script + " " + withLabelsMapped(path)), "\n"))
         if (!l.empty()) out.push_back(l);
     return out;
 }
@@ -126,6 +144,14 @@ TEST_F(VCardForeign, EveryFieldOfForeignCardsAsThePeerReadsIt) {
         {"doublebyte-21.vcf", {0, 4, 0, 0, 0, 4},
          {"N=伊能;十三;;;", "TEL=090-1111-2222", "N=許;功成;;;", "TEL=02-2345-6789", "N=乗;一郎;;;", "TEL=010-8888-9999",
           "N=Ito;Ken;;;", "NOTE=ソ表;~"}},
+        // Every value of a declared set converted, 7-bit ones too (ISO-2022-JP, UTF-16 with ASCII
+        // letters), and labels as other programs write them: ks_c_5601-1987 and EUC-KR over CP949
+        // bytes, x-gbk and GB2312 over GBK, Big5 over HKSCS, UTF-16 aliases, a UTF-8 alias with
+        // blanks around it.
+        {"declared-sets-21.vcf", {0, 6, 0, 0, 0, 6},
+         {"N=山田;太郎;;;", "NOTE=こんにちは", "TEL=090-2222-3333", "N=Smith;John;;;", "ORG=Смит", "TEL=555-0142",
+          "N=김;똠;;;", "ORG=똠", "TEL=010-3333-4444", "N=李;镕;;;", "NOTE=镕", "ADR=镕|广州|||", "TEL=138-0000-1111",
+          "N=陳;㗎;;;", "ADR=㗎|香港|||", "TEL=2345-6789", "N=王;小;;;", "TITLE=小", "TEL=010-5555-6666"}},
         // vCard 3.0 and 4.0 escapes in names, notes, addresses, organisations and titles.
         {"escapes-30.vcf", {0, 2, 0, 0, 0, 2},
          {"N=O,Brien;Mary;Ann;;;", "NOTE=Line one¶Line two¶Three, with commas\\backslash",
@@ -162,6 +188,14 @@ TEST(VCardDecoding, ValuesAreDecodedBeforeTheyAreSplit) {
         {"Big5 address and organisation",
          "VERSION:2.1\r\nN:Hsu;Kung;;;\r\nADR;HOME;CHARSET=BIG5:;;\xA5\x5C;\xB3\x5C;;;\r\nORG;CHARSET=BIG5:\xB3\x5C;\xA5\x5C\r\n",
          {"N=Hsu;Kung;;;", "ORG=許|功", "ADR=功|許|||"}},
+        // 7-bit bytes of a declared set: JIS codes hold ";" and ":", UTF-16 a NUL beside each letter.
+        {"ISO-2022-JP 7-bit", "VERSION:2.1\r\nN;CHARSET=ISO-2022-JP:\x1b$B;3ED\x1b(B;\x1b$BB@O:\x1b(B;;;\r\n", {"N=山田;太郎;;;"}},
+        {"UTF-16 8-bit", "VERSION:2.1\r\nN;CHARSET=UTF-16:S\0m\0i\0t\0h\0;\0J\0o\0\r\n"s, {"N=Smith;Jo;;;"}},
+        {"UTF-16 with a big-endian mark", "VERSION:2.1\r\nNOTE;CHARSET=utf-16;QUOTED-PRINTABLE:=FE=FF=00A=00b\r\n",
+         {"NOTE=Ab"}},
+        // A set no table knows: ASCII text is kept, other bytes cannot be read.
+        {"unknown set", "VERSION:2.1\r\nN;CHARSET=X-NONE:Roe;Jo;;;\r\nNOTE;CHARSET=X-NONE:caf\xe9\r\n",
+         {"N=Roe;Jo;;;", "NOTE=unknown"}},
         {"3.0 note", "VERSION:3.0\r\nNOTE:a\\nb\\Nc\\,d\\;e\\\\f\\\\ng\r\n", {"NOTE=a¶b¶c,d;e\\f\\ng"}},
         {"3.0 name and address",
          "VERSION:3.0\r\nN:O\\,Brien;Ann\\;Mary;;;\r\nADR:;;1 Main St\\, Apt 2\\nRear;Town\\\\;;;\r\n",
@@ -235,7 +269,8 @@ TEST(VCardDecoding, ASoftBreakBeforeAnEmptyLineLeavesNoEquals) {
 // Text in another character set is read into UTF-8, so the card written from it is UTF-8 that
 // the reader and the peer read back as the same names.
 TEST_F(VCardForeign, OtherCharacterSetsComeBackAsTheyWereAfterAnExport) {
-    const std::string text = fixtureText("charsets-21.vcf") + fixtureText("raw-sjis-21.vcf") + fixtureText("doublebyte-21.vcf");
+    const std::string text = fixtureText("charsets-21.vcf") + fixtureText("raw-sjis-21.vcf") + fixtureText("doublebyte-21.vcf") +
+                             fixtureText("declared-sets-21.vcf");
     restored(text);
     std::string exported;
     std::vector<std::string> before;
@@ -244,14 +279,53 @@ TEST_F(VCardForeign, OtherCharacterSetsComeBackAsTheyWereAfterAnExport) {
         for (auto& l : fieldLines(p)) before.push_back(std::move(l));
     }
     EXPECT_TRUE(fnd::text::isAscii(exported));
-    // Every name was read, so none goes back to the service as "unknown".
+    // Every name was read, so none goes back to the service as "unknown", nor with the escapes
+    // or NULs of the set it came in.
     EXPECT_EQ(exported.find("unknown"), std::string::npos) << exported;
+    EXPECT_EQ(exported.find("=1B"), std::string::npos) << exported;
+    EXPECT_EQ(exported.find("=00"), std::string::npos) << exported;
     const auto [again, after] = restored(exported);
-    EXPECT_EQ(again.added, 8);
+    EXPECT_EQ(again.added, 14);
     EXPECT_EQ(sorted(after), sorted(before));
     const std::string path = fnd::Sandbox::tmp() + "/exported.vcf";
     std::ofstream(path, std::ios::binary) << exported;
     EXPECT_EQ(sorted(peerLines(path)), sorted(before));
+}
+
+// A card in a declared set names the contact it came from, so its restore merges into that contact
+// rather than adding a second one under the set's raw bytes.
+TEST_F(VCardForeign, CardsInDeclaredSetsMergeIntoTheContactTheyName) {
+    const struct {
+        const char* set;
+        const char* last;
+        const char* first;
+        const char* name;  // the N value, quoted-printable in the set
+        const char* note;  // the NOTE value, the same way
+        const char* noteText;
+    } cases[] = {
+        {"ISO-2022-JP", "山田", "太郎", "=1B$B;3ED=1B(B;=1B$BB@O:=1B(B;;;", "=1B$B$3$s$K$A$O=1B(B", "こんにちは"},
+        {"ks_c_5601-1987", "김", "똠", "=B1=E8;=8C=63;;;", "=8C=63", "똠"},
+        {"x-gbk", "李", "镕", "=C0=EE;=E9=46;;;", "=E9=46", "镕"},
+        {"UTF-16", "Smith", "John", "S=00m=00i=00t=00h=00;=00J=00o=00h=00n=00;=00;=00;=00", "H=00i=00", "Hi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        restored("");
+        dev::Person p;
+        p.lastName = c.last, p.firstName = c.first;
+        p.phones.addValue("090-2222-3333", dev::kPersonPhoneMobileLabel);
+        auto book = dev::AddressBook::create();
+        const dev::RecordID id = book->addPerson(p);
+        ASSERT_TRUE(book->save());
+        const std::string qp = std::string(";CHARSET=") + c.set + ";ENCODING=QUOTED-PRINTABLE:";
+        const ABRecoveryResult r = ABRecovery().ABRecoveryFromDataString(
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN" + qp + c.name + "\r\nNOTE" + qp + c.note + "\r\nTEL;CELL:090-2222-3333\r\nEND:VCARD\r\n",
+            nullptr);
+        EXPECT_EQ(r, (ABRecoveryResult{1, 0, 0, 0, 0, 1}));
+        const auto merged = dev::AddressBook::create()->personWithRecordId(id);
+        ASSERT_TRUE(merged);
+        EXPECT_EQ(merged->note, c.noteText);
+    }
 }
 
 // A restore of cards written as "END:vCard" in other case counts each person once.

@@ -5,6 +5,7 @@
 #include "Foundation/Text.h"
 
 using namespace fnd;
+using namespace std::string_literals;
 
 TEST(Text, Utf16UnitsCountAndCut) {
     // "a", "中" (3 UTF-8 bytes, 1 unit), U+1F600 (4 bytes, 2 units)
@@ -59,6 +60,75 @@ TEST(Text, BytesOfOtherCharacterSetsBecomeUtf8) {
     for (const auto& c : cases) EXPECT_EQ(text::toUtf8FromCharset(c.bytes, c.charset), c.utf8) << c.charset << " " << c.bytes;
     // Longer than the conversion's buffer.
     EXPECT_EQ(text::toUtf8FromCharset(std::string(3000, '\xe9'), "windows-1252"), text::replaceAll(std::string(3000, 'x'), "x", "é"));
+}
+
+// Labels as the WHATWG Encoding Standard reads them, one of each set's labels over bytes that
+// only that set reads so, beside labels no table knows and the standard's labels of no text.
+TEST(Text, CharsetLabelsAreReadAsTheEncodingStandardReadsThem) {
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::optional<std::string> utf8;
+    } cases[] = {
+        {"unicode-1-1-utf-8", "\xEF\xBB\xBF\xC3\xA9", "é"},  // its byte-order mark dropped
+        {"866", "\x80", "А"},
+        {"latin2", "\xB1", "ą"},
+        {"l3", "\xA1", "Ħ"},
+        {"latin4", "\xA1", "Ą"},
+        {"cyrillic", "\xB0", "А"},
+        {"arabic", "\xC7", "ا"},
+        {"greek", "\xE1", "α"},
+        {"logical", "\xE0", "א"},
+        {"latin6", "\xA1", "Ą"},
+        {"iso885913", "\xE0", "ą"},
+        {"iso8859-14", "\xA1", "Ḃ"},
+        {"l9", "\xA4", "€"},
+        {"iso-8859-16", "\xA1", "Ą"},
+        {"koi8", "\xC1", "а"},
+        {"koi8-ru", "\xA4", "є"},
+        {"x-mac-roman", "\x80", "Ä"},
+        {"tis-620", "\xA1", "ก"},
+        {"x-cp1250", "\x8A", "Š"},
+        {"x-cp1251", "\x80", "Ђ"},
+        {"latin1", "\x80", "€"},
+        {"x-cp1253", "\xE1", "α"},
+        {"iso-8859-9", "\xF0", "ğ"},
+        {"x-cp1255", "\xE0", "א"},
+        {"x-cp1256", "\xC7", "ا"},
+        {"x-cp1257", "\xE0", "ą"},
+        {"x-cp1258", "\x80", "€"},
+        {"x-mac-ukrainian", "\x80", "А"},
+        {"x-gbk", "\xE9\x46", "镕"},
+        {"chinese", "\x95\x32\x82\x36", "𠀀"},
+        {"cn-big5", "\x9D\xEE", "㗎"},
+        {"x-euc-jp", "\xA4\xA2", "あ"},
+        {"csiso2022jp", "\x1B$B$\"\x1B(I1\x1B(B", "あｱ"},
+        {"windows-31j", "\\~\x88\x9F", "\\~亜"},
+        {"ks_c_5601-1987", "\x8C\x63", "똠"},
+        {"unicodefffe", "\xD8@\xDC\x0B", "𠀋"},
+        {"csunicode", "@\xD8\x0B\xDC", "𠀋"},
+        {"utf-16le", "\xFE\xFF\0A"s, "A"},  // the byte-order mark decides the order
+        // Any case, ASCII blanks around it.
+        {" \tKS_C_5601-1987\r\n", "\x8C\x63", "똠"},
+        {"Shift_JIS", "\x5C", "\\"},
+        // Not in the standard but known to iconv by that name; known to neither.
+        {"UTF-7", "+AGE-", "a"},
+        {"x-none", "abc", std::nullopt},
+        // The standard's labels of no text.
+        {"iso-2022-kr", "\x1B$)C\x0E\x30\x21\x0F", std::nullopt},
+        {"x-user-defined", "\x80", std::nullopt},
+        {"utf-16", "A", std::nullopt},  // half a character
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::toUtf8FromLabel(c.bytes, c.label), c.utf8) << c.label;
+    EXPECT_EQ(text::encodingForLabel("EUC-KR"), "CP949");
+    EXPECT_EQ(text::encodingForLabel("GB2312"), "GB18030");
+    EXPECT_EQ(text::encodingForLabel("Big5"), "BIG5-HKSCS");
+    EXPECT_EQ(text::encodingForLabel("utf8 "), "UTF-8");
+    EXPECT_EQ(text::encodingForLabel("UTF-7"), std::nullopt);
+    EXPECT_EQ(text::encodingForLabel("utf-8 utf-8 utf-8 utf-8 x"), std::nullopt);
+    EXPECT_TRUE(text::isKnownCharsetLabel("UTF-7"));
+    EXPECT_TRUE(text::isKnownCharsetLabel("korean"));
+    EXPECT_FALSE(text::isKnownCharsetLabel("x-none"));
 }
 
 TEST(Text, CodePointRangesAreNotByteRanges) {
