@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "Foundation/Bundle.h"
 #include "SimWalk.h"
 #include "support/Fixtures.h"
 
@@ -170,9 +171,10 @@ wait 1
 )walk";
 
 // The words of Latin letters in the texts a script printed (`texts`): none on a Chinese phone's
-// own screens but the app's name for the mailed photo's attachment. Pictures show no words.
+// own screens but the app's: its name (in the location question) and the name it gives the mailed
+// photo. Pictures show no words.
 std::vector<std::string> latinWords(const std::string& printed) {
-    static const std::set<std::string> app = {"pic"};
+    const std::set<std::string> app = {fnd::Bundle::main().objectForInfoDictionaryKey("CFBundleDisplayName").asString(""), "pic"};
     std::vector<std::string> out;
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);) {
