@@ -483,7 +483,7 @@ bool Simulator::execute(const std::string& line, Source source) {
     if (fnd::Clock::isVirtual()) fnd::DispatchQueue::drain();
     else fnd::DispatchQueue::settleSerialQueues();
     // Commands that only look or tell the device something the screen does not show.
-    static const std::set<std::string> unseen = {"tree", "shot", "expect", "expectnot", "clock", "opened",
+    static const std::set<std::string> unseen = {"tree", "texts", "shot", "expect", "expectnot", "clock", "opened",
                                                  "quit", "pasteboard", "contact", "mic", "check"};
     if (ok && options_.checkScreens && !unseen.count(words[0]) && ui::screenIsSettled() && !driver_.checkScreen())
         return fail("the screen check found:\n" + driver_.lastError());
@@ -1085,6 +1085,13 @@ bool Simulator::run(const std::vector<std::string>& w) {
     if (cmd == "opened") return args(1) ? opened(w[1]) : fail("opened takes \"URL\"");
     if (cmd == "tree") {
         print(driver_.tree());
+        return true;
+    }
+    if (cmd == "texts") {
+        if (!args(0)) return fail("texts takes nothing");
+        std::string shown;
+        for (auto& t : driver_.visibleTexts()) shown += ui::quotedForTree(t) + "\n";
+        print(shown);
         return true;
     }
     if (cmd == "shot") return args(1) ? shot(w[1]) : fail("shot takes FILE.png");

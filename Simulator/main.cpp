@@ -61,7 +61,7 @@ void usage(std::FILE* out) {
                  "  traffic wifi|mobile IN OUT | reboot    (simulated counters only)\n"
                  "  sim telecom|mobile|none | signal on|off|airplane | carrier ok|error | opened \"URL\"\n"
                  "  network none|wifi|mobile|auto\n"
-                 "  tree | shot FILE.png | check | expect \"text\" | expectnot \"text\" | quit\n");
+                 "  tree | texts | shot FILE.png | check | expect \"text\" | expectnot \"text\" | quit\n");
     for (const sim::Feature* f : sim::features())
         for (auto& c : f->commands) std::fprintf(out, "  %s\n", c.usage.c_str());
     if (!Simulator::testScreenNames().empty()) {

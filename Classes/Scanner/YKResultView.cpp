@@ -1,5 +1,6 @@
 #include "Scanner/YKResultView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -9,6 +10,7 @@
 #include "UI/Animation.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "UI/ScrollView.h"
 
 namespace {
 
@@ -16,6 +18,9 @@ const ui::Color kGreen(80 / 255.0, 240 / 255.0, 0);
 // Lighter than half grey: the card is translucent, and over a bright camera picture half grey
 // would not stand out from it enough to read.
 const ui::Color kDimText = ui::Color::white(0.66);
+// The card's upper part, its least height, and where the scanned text starts in the lower panel
+// and how much room it keeps below it.
+constexpr double kMainHeight = 200, kCardHeight = 300, kContentTop = 40, kContentBottom = 10, kContentInset = 24;
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& color, ui::TextAlignment alignment) {
     auto l = std::make_shared<ui::Label>(frame);
@@ -34,7 +39,7 @@ YKResultView::YKResultView(const ui::Rect& frame) : ui::View(frame) {
     setBackgroundColor(ui::Color::clear());
     setOpaque(false);
     const double w = frame.width();
-    mainContentView_ = std::make_shared<ui::View>(ui::Rect(0, 0, w, 200));
+    mainContentView_ = std::make_shared<ui::View>(ui::Rect(0, 0, w, kMainHeight));
     mainContentView_->setBackgroundColor(ui::Color(0, 0, 0, 0.8));
     iconImagView_ = std::make_shared<ui::ImageView>(ui::Rect(0, 60, w, 82));
     iconImagView_->setContentMode(ui::ContentMode::Center);
@@ -44,18 +49,26 @@ YKResultView::YKResultView(const ui::Rect& frame) : ui::View(frame) {
         mainContentView_->addSubview(v);
     addSubview(mainContentView_);
 
-    subContentView_ = std::make_shared<ui::View>(ui::Rect(0, 200, w, 100));
+    subContentView_ = std::make_shared<ui::View>(ui::Rect(0, kMainHeight, w, kCardHeight - kMainHeight));
     subContentView_->setBackgroundColor(ui::Color(0, 0, 0, 0.9));
     lineView_ = std::make_shared<ui::View>(ui::Rect(0, 0, w, 1));
     lineView_->setBackgroundColor(kDimText);
     textIntroLabel_ = label({20, 20, w, 20}, 16, kDimText, ui::TextAlignment::Left);
-    textContentLabel_ = std::make_shared<YKClipLabel>(ui::Rect(24, 40, w - 48, 50));
+    subContentView_->setAutoresizingMask(ui::FlexibleHeight);
+    // The text reads whole: the card grows for it (fittingHeight), and what the room cannot take
+    // scrolls.
+    textContentScroll_ = std::make_shared<ui::ScrollView>(
+        ui::Rect(kContentInset, kContentTop, w - 2 * kContentInset, kCardHeight - kMainHeight - kContentTop - kContentBottom));
+    textContentScroll_->setAutoresizingMask(ui::FlexibleHeight);
+    textContentScroll_->indicatorStyle = ui::ScrollViewIndicatorStyle::White;
+    textContentLabel_ = std::make_shared<YKClipLabel>(ui::Rect(0, 0, w - 2 * kContentInset, 0));
     textContentLabel_->setBackgroundColor(ui::Color::clear());
     textContentLabel_->setTextAlignment(ui::TextAlignment::Left);
     textContentLabel_->setNumberOfLines(0);
     textContentLabel_->setFont(ui::Font::systemFontOfSize(16));
     textContentLabel_->setTextColor(ui::Color::whiteColor());
-    for (auto& v : std::initializer_list<std::shared_ptr<ui::View>>{lineView_, textIntroLabel_, textContentLabel_})
+    textContentScroll_->addSubview(textContentLabel_);
+    for (auto& v : std::initializer_list<std::shared_ptr<ui::View>>{lineView_, textIntroLabel_, textContentScroll_})
         subContentView_->addSubview(v);
     addSubview(subContentView_);
 }
@@ -103,7 +116,23 @@ void YKResultView::setResultViewContent(int type, const std::string& result) {
     default: return;
     }
     textIntroLabel_->setText(YKText("Result intro"));
-    textContentLabel_->setText(result);
+    setContentText(result);
+}
+
+void YKResultView::setContentText(const std::string& text) {
+    textContentLabel_->setText(text);
+    const double width = textContentLabel_->frame().width();
+    // A short text stays centred in the card's two lines, as before it grew.
+    const double twoLines = kCardHeight - kMainHeight - kContentTop - kContentBottom;
+    const double height = std::max(twoLines, std::ceil(textContentLabel_->sizeThatFits({width, 0}).height));
+    textContentLabel_->setFrame(ui::Rect(0, 0, width, height));
+    textContentScroll_->setContentSize({width, height});
+    textContentScroll_->setContentOffset({0, 0});
+}
+
+double YKResultView::fittingHeight(double room) const {
+    const double wanted = kMainHeight + kContentTop + textContentScroll_->contentSize().height + kContentBottom;
+    return std::max(kCardHeight, std::min(wanted, room));
 }
 
 // The checking icon turns over once and becomes the safe one; the texts follow, fading in.
@@ -131,7 +160,7 @@ void YKResultView::flipToSafe(const std::string& result) {
         self->titleLabel_->setText(YKText("Safe title"));
         self->subTitleLabel_->setText(YKText("Safe subtitle"));
         self->textIntroLabel_->setText(YKText("Result intro"));
-        self->textContentLabel_->setText(result);
+        self->setContentText(result);
     };
     iconImagView_->layer().addAnimation(flip, "rotationAnimation");
 }

@@ -13,6 +13,7 @@ class Timer;
 namespace ui {
 class ImageView;
 class Label;
+class ScrollView;
 }  // namespace ui
 class YKClipLabel;
 
@@ -29,6 +30,8 @@ public:
     void updateSpinner();
     // True shows the lower panel with the scanned text.
     void hideContent(bool show);
+    // The card's height for its text: 300 points, taller for a longer text, at most `room`.
+    double fittingHeight(double room) const;
 
     ui::View& mainContentView() const { return *mainContentView_; }
     ui::ImageView& iconImagView() const { return *iconImagView_; }
@@ -37,6 +40,7 @@ public:
     ui::Label& subTitleLabel() const { return *subTitleLabel_; }
     ui::View& subContentView() const { return *subContentView_; }
     ui::Label& textIntroLabel() const { return *textIntroLabel_; }
+    ui::ScrollView& textContentScroll() const { return *textContentScroll_; }
     YKClipLabel& textContentLabel() const { return *textContentLabel_; }
     bool spinning() const { return timer_ != nullptr; }
 
@@ -44,6 +48,7 @@ private:
     void setTexts(const char* icon, const std::string& titleKey, const std::string& subtitleKey);
     void stopSpinner();
     void flipToSafe(const std::string& result);
+    void setContentText(const std::string& text);
 
     std::shared_ptr<ui::View> mainContentView_;
     std::shared_ptr<ui::ImageView> iconImagView_;
@@ -51,6 +56,7 @@ private:
     std::shared_ptr<ui::Label> titleLabel_, subTitleLabel_;
     std::shared_ptr<ui::View> subContentView_, lineView_;
     std::shared_ptr<ui::Label> textIntroLabel_;
+    std::shared_ptr<ui::ScrollView> textContentScroll_;
     std::shared_ptr<YKClipLabel> textContentLabel_;
     std::shared_ptr<fnd::Timer> timer_;
 };

@@ -239,8 +239,15 @@ void ZDBarcodeViewController::decoderFailedToDecodeImage(YKQRDecoder& decoder, c
 
 // ---- results ----
 
-ui::Rect ZDBarcodeViewController::resultShownFrame() { return {0, 44, view()->bounds().width(), 300}; }
-ui::Rect ZDBarcodeViewController::resultParkedFrame() { return {0, -300, view()->bounds().width(), 300}; }
+// The card under the title bar, as tall as its text asks, down to the tool bar at most.
+double ZDBarcodeViewController::resultHeight() {
+    return resltView_ ? resltView_->fittingHeight(toolbarShownFrame().minY() - 44) : 300;
+}
+ui::Rect ZDBarcodeViewController::resultShownFrame() { return {0, 44, view()->bounds().width(), resultHeight()}; }
+ui::Rect ZDBarcodeViewController::resultParkedFrame() {
+    const double h = resultHeight();
+    return {0, -h, view()->bounds().width(), h};
+}
 ui::Rect ZDBarcodeViewController::toolbarShownFrame() {
     const ui::Rect b = view()->bounds();
     return {0, b.height() - 62, b.width(), 62};

@@ -126,6 +126,7 @@ public:
 private:
     template <class T>
     std::weak_ptr<T> weakAs();
+    double resultHeight();
     ui::Rect resultShownFrame();
     ui::Rect resultParkedFrame();
     ui::Rect toolbarShownFrame();

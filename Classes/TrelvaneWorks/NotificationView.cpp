@@ -18,7 +18,9 @@ constexpr double kSlideOut = 0.2;
 }  // namespace
 
 NotificationView::NotificationView() : ui::View(ui::Rect(0, 0, 320, kBannerHeight)) {
-    setDrawsOverContent(true);  // the banner lies over the screen's top until closed, on purpose
+    // The banner lies over the screen's top until closed, on purpose; its ground is opaque, so that
+    // the figures it lies over are hidden rather than showing through as ghosts.
+    setDrawsOverContent(true);
 }
 
 NotificationView::~NotificationView() { stopObserving(); }

@@ -18,6 +18,7 @@
 #include "Device/SystemVersion.h"
 #include "Device/VideoReader.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/PhoneTexts.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
@@ -39,7 +40,6 @@ struct Asset::Record {
 
 namespace {
 
-constexpr const char* kSavedPhotosName = "Saved Photos";
 constexpr const char* kIndexName = "Library.plist";
 constexpr std::size_t kSniffBytes = 16;
 
@@ -150,7 +150,7 @@ struct Library {
             if (id <= 0 || (type != "saved" && type != "album")) continue;
             group.id = std::uint64_t(id);
             group.type = type == "saved" ? AssetsGroupSavedPhotos : AssetsGroupAlbum;
-            group.name = group.type == AssetsGroupSavedPhotos ? kSavedPhotosName : g["name"].asString("");
+            group.name = group.type == AssetsGroupSavedPhotos ? kSavedPhotosGroupName : g["name"].asString("");
             if (group.name.empty() || findGroup(group.id) || (group.type == AssetsGroupSavedPhotos && savedPhotos())) continue;
             for (const fnd::Value& a : g["assets"].isArray() ? g["assets"].asArray() : fnd::Array{})
                 if (a.asInt(0) > 0 && slots.count(std::uint64_t(a.asInt(0)))) group.assets.push_back(std::uint64_t(a.asInt(0)));
@@ -225,7 +225,7 @@ struct Library {
     }
     Group& savedPhotosForAdding() {
         if (Group* g = savedPhotos()) return *g;
-        groups.insert(groups.begin(), Group{nextId++, kSavedPhotosName, AssetsGroupSavedPhotos, {}});
+        groups.insert(groups.begin(), Group{nextId++, kSavedPhotosGroupName, AssetsGroupSavedPhotos, {}});
         return groups.front();
     }
 
@@ -453,7 +453,11 @@ void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, F
             Library& l = library();
             std::lock_guard g(l.mu);
             for (const Group& group : l.groups)
-                if (group.type & types) found.push_back(std::make_shared<AssetsGroup>(group.id, group.name, group.type));
+                if (group.type & types) {
+                    // The app reads the saved photos' name as the phone shows it, in its language.
+                    const bool saved = group.type == AssetsGroupSavedPhotos;
+                    found.push_back(std::make_shared<AssetsGroup>(group.id, saved ? fnd::systemText(group.name) : group.name, group.type));
+                }
         }
         if (!block) return;
         for (auto& group : found) block(group);

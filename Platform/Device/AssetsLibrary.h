@@ -39,6 +39,9 @@ struct AssetsError {
     std::string description;  // the system's own text, shown by the app as it comes
 };
 
+// The saved photos' English name: the device side (numberOfAssetsInGroup, the index) knows them by it.
+inline constexpr const char* kSavedPhotosGroupName = "Saved Photos";
+
 // Group kinds, combined as a mask for enumerations.
 enum AssetsGroupType : unsigned {
     AssetsGroupAlbum = 1u << 1,
@@ -97,7 +100,8 @@ private:
 
 class AssetsGroup {
 public:
-    // "Saved Photos" for the saved photos, else the album's name.
+    // The saved photos by the phone's name for them, in its language ("Saved Photos" in English);
+    // an album by its own name.
     const std::string& name() const { return name_; }
     AssetsGroupType type() const { return type_; }
     const std::string& url() const { return url_; }

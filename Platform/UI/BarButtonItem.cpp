@@ -85,6 +85,11 @@ void BarButtonItem::setTitle(const std::string& t) {
     refresh();
 }
 
+void BarButtonItem::setAccessibilityLabel(std::string label) {
+    accessibilityLabel_ = std::move(label);
+    refresh();
+}
+
 void BarButtonItem::setImage(std::shared_ptr<const Image> i) {
     image_ = std::move(i);
     refresh();
@@ -133,6 +138,8 @@ void BarButtonItem::refresh() {
         b->setAccessibilityLabel(systemItemName(systemItem()));
     } else if (isSystemItem()) {
         labelInEnglish(*b, systemItemName(systemItem()));
+    } else if (!accessibilityLabel_.empty()) {
+        b->setAccessibilityLabel(accessibilityLabel_);
     }
     Size s = b->sizeThatFits({200, 30});
     double w = width > 0 ? width : std::max(30.0, s.width + (style_ == BarButtonItemStyle::Plain ? 8 : 16));

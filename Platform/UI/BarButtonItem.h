@@ -52,6 +52,8 @@ public:
     std::shared_ptr<View> customView() const { return customView_; }
     void setCustomView(std::shared_ptr<View> v);
     void setAction(Action a) { action_ = std::move(a); }
+    // The label a script finds the item's button by besides its title (its English title).
+    void setAccessibilityLabel(std::string label);
     const Action& action() const { return action_; }
 
     // The view a bar shows for the item (the custom view, or a button made once); null for spaces.
@@ -61,7 +63,7 @@ public:
 
 private:
     void refresh();
-    std::string title_;
+    std::string title_, accessibilityLabel_;
     std::shared_ptr<const Image> image_;
     BarButtonItemStyle style_ = BarButtonItemStyle::Plain;
     int systemItem_ = -1;

@@ -95,12 +95,6 @@ ImagePickerMediaInfo infoFor(const dev::Asset& asset) {
     return info;
 }
 
-// What the picker calls an album: the saved photos by the system's name for them, in the phone's
-// language; the user's albums by their own names.
-std::string albumName(const dev::AssetsGroup& group) {
-    return group.type() == dev::AssetsGroupSavedPhotos ? systemText(group.name()) : group.name();
-}
-
 void addCancelButton(ViewController& page, ImagePickerController* picker) {
     page.navigationItem().setRightBarButtonItem(
         BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [picker](BarButtonItem&) { picker->cancel(); }));
@@ -247,7 +241,7 @@ class AssetsPage : public ViewController {
 public:
     AssetsPage(ImagePickerController* picker, std::shared_ptr<dev::AssetsGroup> group)
         : picker_(picker), group_(std::move(group)) {
-        setTitle(group_ ? albumName(*group_) : systemText("Saved Photos"));
+        setTitle(group_ ? group_->name() : systemText(dev::kSavedPhotosGroupName));
         addCancelButton(*this, picker_);
     }
     std::string className() const override { return "ImagePickerAssetsPage"; }
@@ -356,9 +350,9 @@ public:
         if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "album");
         const auto& group = groups_[std::size_t(ip.row)];
         const std::string count = " (" + std::to_string(group->numberOfAssets()) + ")";
-        cell->textLabel()->setText(albumName(*group) + count);
+        cell->textLabel()->setText(group->name() + count);
         // The saved photos go by their English name in scripts, as `expectmedia` names them.
-        if (group->type() == dev::AssetsGroupSavedPhotos) labelInEnglish(*cell->textLabel(), group->name() + count);
+        if (group->type() == dev::AssetsGroupSavedPhotos) labelInEnglish(*cell->textLabel(), dev::kSavedPhotosGroupName + count);
         auto poster = group->posterImage();
         cell->imageView()->setImage(poster ? Image::imageWithBitmap(*poster, poster->width / 56.0) : nullptr);
         cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);

@@ -4,6 +4,7 @@
 #include "UI/BarButtonItem.h"
 #include "UI/NavigationBar.h"
 #include "UI/StandInScreen.h"
+#include "UI/SystemText.h"
 
 namespace ui {
 
@@ -30,14 +31,14 @@ std::string joined(const std::vector<std::string>& list) {
 class MailForm : public StandInScreen {
 public:
     explicit MailForm(MailComposeViewController* owner)
-        : StandInScreen("New Message", {}, {}), owner_(owner) {}
+        : StandInScreen(systemText("Mail|New Message"), {}, {}), owner_(owner) {}
     void loadView() override {
-        std::vector<std::string> lines = {"To: " + joined(owner_->toRecipients())};
-        if (!owner_->ccRecipients().empty()) lines.push_back("Cc: " + joined(owner_->ccRecipients()));
-        lines.push_back("Subject: " + owner_->subject());
-        lines.push_back(owner_->messageBody());
-        for (auto& a : owner_->attachments()) lines.push_back("Attachment: " + a.fileName);
+        std::vector<std::string> lines = {fieldLine("To:", joined(owner_->toRecipients()))};
+        if (!owner_->ccRecipients().empty()) lines.push_back(fieldLine("Cc:", joined(owner_->ccRecipients())));
+        lines.push_back(fieldLine("Subject:", owner_->subject()));
+        for (auto& a : owner_->attachments()) lines.push_back(fieldLine("Attachment:", a.fileName));
         setLines(lines);
+        setBody(owner_->messageBody());
         StandInScreen::loadView();
     }
 
@@ -54,8 +55,8 @@ MailComposeViewController::MailComposeViewController() {
     auto form = std::make_shared<MailForm>(this);
     form->navigationItem().setLeftBarButtonItem(
         BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [this](BarButtonItem&) { finishWithResult(MailComposeResult::Cancelled); }));
-    form->navigationItem().setRightBarButtonItem(BarButtonItem::withTitle(
-        "Send", BarButtonItemStyle::Done, [this](BarButtonItem&) { finishWithResult(MailComposeResult::Sent); }));
+    form->navigationItem().setRightBarButtonItem(
+        StandInScreen::sendButton([this](BarButtonItem&) { finishWithResult(MailComposeResult::Sent); }));
     setViewControllers({form});
 }
 

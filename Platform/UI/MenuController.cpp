@@ -121,6 +121,9 @@ void MenuController::build() {
     auto bar = std::make_shared<MenuBarView>(Rect(0, 0, total, kMenuHeight));
     bar->setOpaque(false);
     bar->setBackgroundColor(Color::clear());
+    // The menu lies over the texts near its target until a touch hides it: a layer over the
+    // screen, not a part of its layout that covers them.
+    bar->setDrawsOverContent(true);
     double left = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         auto button = std::make_shared<Button>(Rect(left, 0, widths[i], kMenuHeight));

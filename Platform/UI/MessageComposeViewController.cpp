@@ -4,6 +4,7 @@
 #include "UI/BarButtonItem.h"
 #include "UI/NavigationBar.h"
 #include "UI/StandInScreen.h"
+#include "UI/SystemText.h"
 
 namespace ui {
 
@@ -22,11 +23,13 @@ MessageComposerState& messageComposerState() {
 
 class MessageForm : public StandInScreen {
 public:
-    explicit MessageForm(MessageComposeViewController* owner) : StandInScreen("New Message", {}, {}), owner_(owner) {}
+    explicit MessageForm(MessageComposeViewController* owner)
+        : StandInScreen(systemText("Messages|New Message"), {}, {}), owner_(owner) {}
     void loadView() override {
         std::string to;
         for (auto& r : owner_->recipients()) to += (to.empty() ? "" : ", ") + r;
-        setLines({"To: " + to, owner_->body()});
+        setLines({fieldLine("To:", to)});
+        setBody(owner_->body());
         StandInScreen::loadView();
     }
 
@@ -43,8 +46,8 @@ MessageComposeViewController::MessageComposeViewController() {
     auto form = std::make_shared<MessageForm>(this);
     form->navigationItem().setRightBarButtonItem(
         BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [this](BarButtonItem&) { finishWithResult(MessageComposeResult::Cancelled); }));
-    form->navigationItem().setLeftBarButtonItem(BarButtonItem::withTitle(
-        "Send", BarButtonItemStyle::Done, [this](BarButtonItem&) { finishWithResult(MessageComposeResult::Sent); }));
+    form->navigationItem().setLeftBarButtonItem(
+        StandInScreen::sendButton([this](BarButtonItem&) { finishWithResult(MessageComposeResult::Sent); }));
     setViewControllers({form});
 }
 

@@ -6,6 +6,7 @@
 #include "UI/BarButtonItem.h"
 #include "UI/NavigationBar.h"
 #include "UI/StandInScreen.h"
+#include "UI/SystemText.h"
 
 namespace ui {
 
@@ -34,7 +35,7 @@ PeoplePickerNavigationController::PeoplePickerNavigationController() {}
 void PeoplePickerNavigationController::loadView() {
     std::vector<StandInScreen::Row> rows;
     for (auto& person : peoplePickerState().people) rows.push_back({person.name, "", [this, person] { selectPerson(person); }});
-    auto list = std::make_shared<StandInScreen>("All Contacts", std::vector<std::string>{}, rows);
+    auto list = std::make_shared<StandInScreen>(systemText("All Contacts"), std::vector<std::string>{}, rows);
     list->navigationItem().setRightBarButtonItem(
         BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [this](BarButtonItem&) { cancel(); }));
     setViewControllers({list});

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "UI/Button.h"
 #include "UI/Label.h"
+#include "UI/SystemText.h"
 
 namespace ui {
 
@@ -478,10 +480,7 @@ bool TableView::takeHorizontalSwipe(Point start, double) {
     if (!cell) return false;
     if (delegate_) delegate_->willBeginEditingRowAtIndexPath(*this, *ip);
     swipeRow_ = *ip;
-    std::string title = "Delete";
-    if (delegate_)
-        if (auto t = delegate_->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, *ip)) title = *t;
-    cell->showDeleteConfirmation(title);
+    showDeleteConfirmation(*cell, *ip);
     return true;
 }
 
@@ -497,10 +496,15 @@ void TableView::editingControlTapped(TableViewCell& cell) {
         cell.hideDeleteConfirmation();
         return;
     }
-    std::string title = "Delete";
+    showDeleteConfirmation(cell, *ip);
+}
+
+void TableView::showDeleteConfirmation(TableViewCell& cell, IndexPath ip) {
     if (delegate_)
-        if (auto t = delegate_->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, *ip)) title = *t;
-    cell.showDeleteConfirmation(title);
+        if (auto title = delegate_->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, ip))
+            return cell.showDeleteConfirmation(*title);
+    cell.showDeleteConfirmation(systemText("Delete"));
+    labelInEnglish(*cell.deleteConfirmationButton(), "Delete");
 }
 
 void TableView::deleteConfirmationTapped(TableViewCell& cell) {

@@ -188,6 +188,8 @@ private:
     TableViewCellEditingStyle editingStyleFor(IndexPath ip);
     std::shared_ptr<View> makeHeaderFooter(int section, bool header);
     void hideSwipeDelete();
+    // The row's confirmation button: the delegate's title, else the phone's "Delete".
+    void showDeleteConfirmation(TableViewCell& cell, IndexPath ip);
     bool valid(IndexPath ip) const;
 
     TableViewStyle style_;

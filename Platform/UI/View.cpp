@@ -350,9 +350,6 @@ Responder* View::nextResponder() const {
     return superview_;
 }
 
-namespace {
-// A text in double quotes, whole, on one line: control characters (a NUL, a line break), the quote
-// and the backslash are escaped, so a label shows as it is and the tree stays one view a line.
 std::string quotedForTree(const std::string& text) {
     std::string out = "\"";
     for (char ch : text) {
@@ -376,6 +373,7 @@ std::string quotedForTree(const std::string& text) {
     return out + "\"";
 }
 
+namespace {
 void dumpInto(std::ostringstream& out, const View& v, int depth) {
     out << std::string(size_t(depth) * 2, ' ') << v.className() << " " << toString(v.frame());
     std::string text = v.displayText();

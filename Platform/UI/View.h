@@ -251,5 +251,8 @@ private:
 
 // One line a view, indented by depth: class, frame, text, tag, hidden, alpha.
 std::string dumpViewTree(const View& root);
+// A text in double quotes, whole, on one line: control characters (a NUL, a line break), the quote
+// and the backslash are escaped, so a label shows as it is and the tree stays one view a line.
+std::string quotedForTree(const std::string& text);
 
 }  // namespace ui

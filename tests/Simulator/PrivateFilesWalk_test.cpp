@@ -33,7 +33,7 @@ void useWhatKeepsSecrets(const std::string& home) {
     SimRun photo = runWalk(home, "tap \"隐私空间\"\ntype \"123456\"\ntap \"进入\"\nwait 3\nalert \"我知道了\"\nwait 1\n"
                                  "addmedia " + fixturePath("vault/jfif-small.jpg") + "\n"
                                  "tap \"照片\"\nwait 1\ntap \"添加照片\"\ntap \"从系统相册导入\"\nwait 1\n"
-                                 "tap \"Saved Photos\"\nwait 1\ntap 42 108\ntap \"导入\"\nwait 2\n"
+                                 "tap \"相机胶卷\"\nwait 1\ntap 42 108\ntap \"导入\"\nwait 2\n"
                                  "alert \"我知道了\"\nwait 1\nbackground\n",
                            480, options);
     ASSERT_EQ(photo.status, 0) << photo.err;

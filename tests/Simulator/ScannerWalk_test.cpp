@@ -110,3 +110,34 @@ TEST(HalvernSim, CameraAndUrlSafetyCommandsSayWhatIsWrong) {
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.line << ": " << r.err;
     }
 }
+
+// Codes whose text takes more than the result card's two lines: a contact card, whose e-mail
+// address comes last, a poem, and a text longer than the room down to the button. The card grows
+// for them as far as the button, and what the room cannot take scrolls inside it: the screen check
+// finds nothing cut at either height.
+TEST(HalvernSim, AScannedTextLongerThanTwoLinesReadsWhole) {
+    const std::string card = "MECARD:N:王小明;TEL:13800138000;EMAIL:wang.xiaoming@example.com;ADR:北京市海淀区中关村大街1号;;";
+    const std::string poem = "春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。床前明月光，疑是地上霜。举头望明月，低头思故乡。";
+    const std::string longer = poem + poem + poem;
+    for (int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string home = fnd::Sandbox::tmp() + "/phone" + std::to_string(height);
+        const std::string shots = fnd::Sandbox::tmp() + "/long-" + std::to_string(height);
+        SimRun r = runWalk(home, std::string(kFirstRunWalk) + kOpenScanner + "camera qr \"" + card + R"("
+tap "二维码"
+wait 10
+expect "扫描已完成"
+shot )" + shots + "-card.png\ncamera qr \"" + poem + R"("
+tap "继续扫描"
+wait 3
+expect ")" + poem + R"("
+shot )" + shots + "-poem.png\ncamera qr \"" + longer + R"("
+tap "继续扫描"
+wait 3
+expect ")" + longer + R"("
+shot )" + shots + "-longer.png\n",
+                           height);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char* shot : {"-card.png", "-poem.png", "-longer.png"}) EXPECT_TRUE(fs::exists(shots + shot)) << shot;
+    }
+}

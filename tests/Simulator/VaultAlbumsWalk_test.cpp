@@ -19,7 +19,7 @@ TEST_P(VaultAlbumsWalk, APhotoGoesInAndOutAndAClipPlays) {
                              "\naddmedia " + fixturePath("media/clip-3s-turned.mov") + "\n" +
                              "tap " + t("Photo") + "\nwait 1\n" +
                              "tap " + t("Add photos") + "\ntap " + t("Import photos from Album") + "\nwait 1\n" +
-                             "tap \"Saved Photos (1)\"\nwait 1\n" +
+                             "tap \"相机胶卷 (1)\"\nwait 1\n" +
                              "tap 42 108\n"  // the photo's thumbnail
                              "tap " + t("Import") + "\nwait 2\n" +
                              "alert " + t("I know it") + "\nwait 1\n" +
@@ -37,7 +37,7 @@ TEST_P(VaultAlbumsWalk, APhotoGoesInAndOutAndAClipPlays) {
                              "tap " + t("  Back") + "\nwait 1\n" +
                              "tap " + t("Video") + "\nwait 1\n" +
                              "tap " + t("Add video") + "\ntap " + t("Import videos from Album") + "\nwait 1\n" +
-                             "tap \"Saved Photos (1)\"\nwait 1\n"
+                             "tap \"相机胶卷 (1)\"\nwait 1\n"
                              "tap \"clip-3s-turned.mov\"\nwait 2\n"
                              "alert " + t("I know it") + "\nwait 1\n" +
                              "tap 42 108\nwait 1\n"

@@ -9,6 +9,8 @@
 #include "TrelvaneWorks/NotificationView.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
+#include "UI/Label.h"
+#include "UI/Renderer.h"
 #include "UI/Layer.h"
 #include "UI/Text.h"
 
@@ -158,3 +160,24 @@ TEST_F(SmallControls, AppButtonAndFigureLabelLayout) {
 }
 
 }  // namespace
+
+// A banner over a figure of the screen (the traffic monitor's first figure lies under its plan
+// notice) hides it: nothing of the figure shows through the banner's ground as a ghost.
+TEST_F(SmallControls, ABannerHidesWhatItLiesOver) {
+    auto host = std::make_shared<ui::View>(ui::Rect(0, 20, 320, 416));
+    host->setBackgroundColor(ui::Color::rgb255(243, 247, 248));
+    window->addSubview(host);
+    auto figure = std::make_shared<ui::Label>(ui::Rect(234, 24, 60, 24));
+    figure->setText("未设置");
+    figure->setFont(ui::Font::boldSystemFontOfSize(16));
+    host->addSubview(figure);
+    NotificationView::showNotification("您还未设置套餐流量，马上设置以免超额", 3001, *host);
+    advance(0.4);
+    auto over = ui::renderScreen(1);
+    figure->setHidden(true);
+    auto without = ui::renderScreen(1);
+    int differ = 0;
+    for (int y = 44; y < 68; ++y)
+        for (int x = 234; x < 294; ++x) differ += over->pixelAt(x, y) != without->pixelAt(x, y);
+    EXPECT_EQ(differ, 0);
+}

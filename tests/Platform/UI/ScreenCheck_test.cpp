@@ -8,9 +8,11 @@
 #include "UI/Image.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "UI/MenuController.h"
 #include "UI/Painter.h"
 #include "UI/ScreenCheck.h"
 #include "UI/ScrollView.h"
+#include "UI/TextField.h"
 #include "UITest.h"
 
 using namespace ui;
@@ -123,6 +125,21 @@ TEST_F(ScreenCheck, TextsUnderLaterDrawingAreCoveredButTextsUnderAWholeLayerAreH
     auto message = label("Saved", Rect(100, 200, 120, 20), dim.get());
     message->setTextColor(Color::whiteColor());
     EXPECT_THAT(found(), testing::IsEmpty());
+}
+
+// The edit menu a long press brings lies over the texts next to its field until a touch takes it
+// away: a layer laid over the screen, not a cover; its own items are checked as any text.
+TEST_F(ScreenCheck, TheEditMenuOverAFieldsCaptionIsALayerNotACover) {
+    label("电话号码", Rect(20, 62, 200, 20));
+    auto field = std::make_shared<TextField>(Rect(20, 90, 280, 30));
+    field->setText("13800138000");
+    window->addSubview(field);
+    Driver driver;
+    driver.settleTime = 0;
+    ASSERT_TRUE(driver.longPress("13800138000")) << driver.lastError();
+    ASSERT_TRUE(MenuController::sharedMenuController().isMenuVisible());
+    EXPECT_THAT(found(), testing::IsEmpty());
+    MenuController::sharedMenuController().reset();
 }
 
 TEST_F(ScreenCheck, ContrastIsMeasuredAgainstWhatIsDrawnBehindTheLetters) {
