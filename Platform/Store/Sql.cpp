@@ -213,8 +213,8 @@ bool Connection::noteFailure(int rc) {
 namespace {
 // Most changes a store makes to the disk are SQLite's own: its journal and log writes, syncs,
 // truncations, and the journals it creates and removes. Kill tests stop a writer before each change
-// to the disk (fnd::crashPoint), so connections open on the default VFS wrapped to pass that step
-// before each of these. Scratch files, which SQLite unlinks as it opens them, are left out: a kill
+// to the disk (fnd::crashPoint), so every connection opens on the default VFS wrapped to pass that
+// step before each of these. Scratch files, which SQLite unlinks as it opens them, are left out: a kill
 // leaves nothing of them behind.
 struct SteppedFile {
     sqlite3_file base;
@@ -260,7 +260,8 @@ int openStepped(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int fla
     auto* f = reinterpret_cast<SteppedFile*>(file);
     f->real = reinterpret_cast<sqlite3_file*>(f + 1);
     f->real->pMethods = nullptr;
-    f->stepped = !(flags & SQLITE_OPEN_DELETEONCLOSE);
+    f->stepped = name && !(flags & SQLITE_OPEN_DELETEONCLOSE);
+    // Opening changes the disk only when it makes the file.
     int exists = 0;
     if (f->stepped && (flags & SQLITE_OPEN_CREATE) &&
         (g_wrappedVfs->xAccess(g_wrappedVfs, name, SQLITE_ACCESS_EXISTS, &exists) != SQLITE_OK || !exists))
@@ -280,6 +281,7 @@ int deleteStepped(sqlite3_vfs*, const char* name, int syncDirectory) {
 const char* steppedVfs() {
     static const char* name = [] {
         g_wrappedVfs = sqlite3_vfs_find(nullptr);
+        if (!g_wrappedVfs) return static_cast<const char*>(nullptr);
         // A copy keeps what the wrapped VFS's own functions read from the VFS they are given
         // (its path length, its data); only opening and removing a file pass the step first.
         static sqlite3_vfs vfs = *g_wrappedVfs;
@@ -287,7 +289,6 @@ const char* steppedVfs() {
         vfs.szOsFile = int(sizeof(SteppedFile)) + g_wrappedVfs->szOsFile;
         vfs.xOpen = openStepped;
         vfs.xDelete = deleteStepped;
-        vfs.pNext = nullptr;
         return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
     }();
     return name;
