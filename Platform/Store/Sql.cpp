@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "Foundation/CrashPoint.h"
 #include "Foundation/OwnerOnly.h"
 
 namespace store::sql {
@@ -209,13 +211,97 @@ bool Connection::noteFailure(int rc) {
 }
 
 namespace {
+// Most changes a store makes to the disk are SQLite's own: its journal and log writes, syncs,
+// truncations, and the journals it creates and removes. Kill tests stop a writer before each change
+// to the disk (fnd::crashPoint), so every connection opens on the default VFS wrapped to pass that
+// step before each of these. Scratch files, which SQLite unlinks as it opens them, are left out: a kill
+// leaves nothing of them behind.
+struct SteppedFile {
+    sqlite3_file base;
+    sqlite3_file* real;  // the wrapped VFS's file, right after this one
+    bool stepped;
+};
+
+sqlite3_vfs* g_wrappedVfs = nullptr;
+
+template <auto method, bool changesDisk, typename R, typename... A>
+R forward(sqlite3_file* file, A... args) {
+    auto* f = reinterpret_cast<SteppedFile*>(file);
+    if (changesDisk && f->stepped) fnd::crashPoint(fnd::kFileOperationStep);
+    return (f->real->pMethods->*method)(f->real, args...);
+}
+
+// The methods the wrapped file has, as SQLite asks a file of a lower version only for its own.
+constexpr sqlite3_io_methods steppedMethods(int version) {
+    using M = sqlite3_io_methods;
+    return {version,
+            forward<&M::xClose, false>,
+            forward<&M::xRead, false>,
+            forward<&M::xWrite, true>,
+            forward<&M::xTruncate, true>,
+            forward<&M::xSync, true>,
+            forward<&M::xFileSize, false>,
+            forward<&M::xLock, false>,
+            forward<&M::xUnlock, false>,
+            forward<&M::xCheckReservedLock, false>,
+            forward<&M::xFileControl, false>,
+            forward<&M::xSectorSize, false>,
+            forward<&M::xDeviceCharacteristics, false>,
+            forward<&M::xShmMap, false>,
+            forward<&M::xShmLock, false>,
+            forward<&M::xShmBarrier, false>,
+            forward<&M::xShmUnmap, false>,
+            forward<&M::xFetch, false>,
+            forward<&M::xUnfetch, false>};
+}
+constexpr sqlite3_io_methods kSteppedMethods[] = {steppedMethods(1), steppedMethods(2), steppedMethods(3)};
+
+int openStepped(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* f = reinterpret_cast<SteppedFile*>(file);
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    f->real->pMethods = nullptr;
+    f->stepped = name && !(flags & SQLITE_OPEN_DELETEONCLOSE);
+    // Opening changes the disk only when it makes the file.
+    int exists = 0;
+    if (f->stepped && (flags & SQLITE_OPEN_CREATE) &&
+        (g_wrappedVfs->xAccess(g_wrappedVfs, name, SQLITE_ACCESS_EXISTS, &exists) != SQLITE_OK || !exists))
+        fnd::crashPoint(fnd::kFileOperationStep);
+    const int rc = g_wrappedVfs->xOpen(g_wrappedVfs, name, f->real, flags, outFlags);
+    // SQLite closes a file whose open failed only when it has methods, and so does the wrapped VFS.
+    file->pMethods = f->real->pMethods ? &kSteppedMethods[std::clamp(f->real->pMethods->iVersion, 1, 3) - 1] : nullptr;
+    return rc;
+}
+
+int deleteStepped(sqlite3_vfs*, const char* name, int syncDirectory) {
+    fnd::crashPoint(fnd::kFileOperationStep);
+    return g_wrappedVfs->xDelete(g_wrappedVfs, name, syncDirectory);
+}
+
+// The name of the stepped VFS, registered on first use.
+const char* steppedVfs() {
+    static const char* name = [] {
+        g_wrappedVfs = sqlite3_vfs_find(nullptr);
+        if (!g_wrappedVfs) return static_cast<const char*>(nullptr);
+        // A copy keeps what the wrapped VFS's own functions read from the VFS they are given
+        // (its path length, its data); only opening and removing a file pass the step first.
+        static sqlite3_vfs vfs = *g_wrappedVfs;
+        vfs.zName = "stepped";
+        vfs.szOsFile = int(sizeof(SteppedFile)) + g_wrappedVfs->szOsFile;
+        vfs.xOpen = openStepped;
+        vfs.xDelete = deleteStepped;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+    }();
+    return name;
+}
+
 // Stores hold the user's data and some of it is secret (a verifier of a password, the vault's index,
 // session tokens), so a store is its owner's alone. SQLite makes a store's -wal, -shm and -journal
 // files with the mode of the store itself: a new store is made 0600 before SQLite first opens it,
 // and one an earlier run left wider is narrowed with the journals it has.
 void keepOwnerOnly(const std::string& path, OpenMode mode) {
     if (mode == OpenMode::ReadOnly || path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
-    if (mode == OpenMode::Create) {
+    if (mode == OpenMode::Create && ::access(path.c_str(), F_OK) != 0) {
+        fnd::crashPoint(fnd::kFileOperationStep);
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, fnd::kOwnerOnlyFileMode);
         if (fd >= 0) {
             ::close(fd);
@@ -234,7 +320,7 @@ bool Connection::open(const std::string& path, OpenMode mode, bool shared, int b
                                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     flags |= shared ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, steppedVfs());
     if (rc != SQLITE_OK) {
         errorCode_ = rc & 0xff;
         errorMessage_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

@@ -2,11 +2,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Foundation/Sandbox.h"
 #include "Store/Sql.h"
+#include "support/KillAt.h"
 
 using store::sql::ColumnType;
 using store::sql::Connection;
@@ -200,4 +203,52 @@ TEST(SqlLayer, AStoreAndItsJournalsAreTheOwnersAlone) {
         for (const char* f : c.files) EXPECT_EQ(mode(path + f), 0600u) << f;
     }
     ::umask(umaskBefore);
+}
+
+// A writer that changes a store through SQLite alone is killed before each change SQLite makes to
+// the disk: the first kill leaves the old value, and once a kill leaves the new one every later
+// kill does too (a kill never undoes a commit that got through), in a write-ahead log as in a
+// rollback journal.
+TEST(SqlLayer, AKillBeforeEachOfSQLitesOwnFileOperationsLeavesTheOldValueOrTheNew) {
+    const std::string home = fnd::Sandbox::root();
+    for (const char* journalMode : {"WAL", "DELETE"}) {
+        SCOPED_TRACE(journalMode);
+        const std::string base = fnd::Sandbox::makeTemporaryRoot("sql-kill-base");
+        fnd::Sandbox::setRoot(base);
+        {
+            Connection c;
+            ASSERT_TRUE(c.open(dbPath(), OpenMode::Create)) << c.errorMessage();
+            ASSERT_TRUE(c.exec(std::string("PRAGMA journal_mode=") + journalMode + "; CREATE TABLE t (n INTEGER);"
+                               "INSERT INTO t VALUES (1);")) << c.errorMessage();
+        }
+        std::map<int, std::int64_t> valueAfterKill;  // 0: the run that finished
+        const int operations = kill_test::killAtEveryFileOperation(
+            base, [] {},
+            [] {
+                Connection c;
+                if (!c.open(dbPath(), OpenMode::ReadWrite)) return;
+                Transaction tx(c);
+                if (c.exec("UPDATE t SET n = 2")) tx.commit();
+            },
+            [&](int killedAt) {
+                Connection c;
+                ASSERT_TRUE(c.open(dbPath(), OpenMode::ReadWrite)) << c.errorMessage();
+                auto check = c.prepare("PRAGMA integrity_check");
+                ASSERT_EQ(check.step(), Step::Row);
+                EXPECT_EQ(check.columnText(0), "ok");
+                auto s = c.prepare("SELECT n FROM t");
+                ASSERT_EQ(s.step(), Step::Row);
+                valueAfterKill[killedAt] = s.columnInt(0);
+            });
+        ASSERT_GT(operations, 0) << "SQLite's writes were never kill points";
+        EXPECT_EQ(valueAfterKill[1], 1);
+        EXPECT_EQ(valueAfterKill[0], 2);
+        std::int64_t before = 1;
+        for (int n = 1; n <= operations; ++n) {
+            EXPECT_GE(valueAfterKill[n], before) << "killed before file operation " << n;
+            before = valueAfterKill[n];
+        }
+        std::filesystem::remove_all(base);
+    }
+    fnd::Sandbox::setRoot(home);
 }
