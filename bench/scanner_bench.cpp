@@ -35,9 +35,9 @@ ZXing::BitMatrix code(int kind) {
     } kCodes[] = {
         {L"http://safe.test/a?b=1", ZXing::CharacterSet::Unknown},
         {L"\xc9\xa8\xc2\xeb\xb2\xe2\xca\xd4\xa3\xba\xcd\xf8\xd6\xb7", ZXing::CharacterSet::Unknown},  // GBK 扫码测试：网址
-        {L"\xcf\xf0\xe8\xe2\xe5\xf2", ZXing::CharacterSet::Unknown},                                          // CP1251 Привет
-        {L"Gr\xf6\xdf" L"e", ZXing::CharacterSet::Unknown},                                                        // Größe
-        {L"\u5409\U00020BB7\u5bb6", ZXing::CharacterSet::GB18030},                                                 // 吉𠮷家
+        {L"\xcf\xf0\xe8\xe2\xe5\xf2", ZXing::CharacterSet::Unknown},  // CP1251 Привет
+        {L"Gr\xf6\xdf" L"e", ZXing::CharacterSet::Unknown},  // Latin-1 Größe
+        {L"\u5409\U00020BB7\u5bb6", ZXing::CharacterSet::GB18030},  // 吉𠮷家
     };
     const auto& c = kCodes[kind - 1];
     return ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setEncoding(c.charset).setMargin(4).encode(c.text, 0, 0);

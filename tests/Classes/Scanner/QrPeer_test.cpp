@@ -126,7 +126,9 @@ std::string inCharset(const std::string& utf8, const char* charset) {
 dev::PixelBuffer qrencodeCode(const std::vector<std::pair<int, std::string>>& segments) {
     const std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, QR_ECLEVEL_M), &QRinput_free);
     for (const auto& [eci, bytes] : segments) {
-        if (eci >= 0) EXPECT_EQ(QRinput_appendECIheader(input.get(), unsigned(eci)), 0);
+        if (eci >= 0) {
+            EXPECT_EQ(QRinput_appendECIheader(input.get(), unsigned(eci)), 0);
+        }
         EXPECT_EQ(QRinput_append(input.get(), QR_MODE_8, int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.data())), 0);
     }
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeInput(input.get()), &QRcode_free);
