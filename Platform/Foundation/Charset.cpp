@@ -73,8 +73,12 @@ std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::
 }
 
 std::string detectCharset(std::string_view bytes) {
-    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(uchardet_new(), &uchardet_delete);
-    if (!detector || uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return {};
+    // One detector a thread, reset for each text: a new one builds its forty-odd probers, which
+    // costs more than a short text's detection.
+    thread_local const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(uchardet_new(), &uchardet_delete);
+    if (!detector) return {};
+    uchardet_reset(detector.get());
+    if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return {};
     uchardet_data_end(detector.get());
     const char* name = uchardet_get_charset(detector.get());
     std::string charset = name ? name : "";
