@@ -61,6 +61,13 @@ TEST(Text, BytesOfOtherCharacterSetsBecomeUtf8) {
     EXPECT_EQ(text::toUtf8FromCharset(std::string(3000, '\xe9'), "windows-1252"), text::replaceAll(std::string(3000, 'x'), "x", "é"));
 }
 
+// Converters are kept between texts: a text cut off inside ISO-2022-JP's two-byte set leaves its
+// converter shifted into that set, and the next text starts in ASCII all the same.
+TEST(Text, ACharacterSetsShiftStateEndsWithItsText) {
+    EXPECT_EQ(text::toUtf8FromCharset("\x1b$B%", "ISO-2022-JP"), std::nullopt);
+    EXPECT_EQ(text::toUtf8FromCharset("abc", "ISO-2022-JP"), "abc");
+}
+
 TEST(Text, CodePointRangesAreNotByteRanges) {
     EXPECT_TRUE(text::allInRange("中文", 0x4E00, 0x9FA5));
     EXPECT_FALSE(text::allInRange("中a", 0x4E00, 0x9FA5));
