@@ -53,7 +53,7 @@ TEST(Text, BytesOfOtherCharacterSetsBecomeUtf8) {
         {"Shift_JIS", "\x93", std::nullopt},             // cut off inside a character
         {"UTF-8", "\xff", std::nullopt},                 // not valid in the set
         {"X-NO-SUCH-SET", "abc", std::nullopt},          // a set iconv does not know
-        {"UTF-8//IGNORE", "a\xffb", std::nullopt},      // iconv's options are not taken from a name
+        {"UTF-8//IGNORE", "a\xff" "b", std::nullopt},  // iconv's options are not taken from a name
         {"../../tmp/x", "abc", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(text::toUtf8FromCharset(c.bytes, c.charset), c.utf8) << c.charset << " " << c.bytes;
