@@ -1,6 +1,6 @@
-// The scanner's reading of a picture's QR code into text (byte-mode text in any character set),
-// and the character-set conversion it shares with the contacts reader: whatever comes back is
-// UTF-8.
+// The scanner's reading of a picture's QR code into text (byte-mode text in any character set, with
+// or without ECIs), and the character-set conversion it shares with the contacts reader: whatever
+// comes back is UTF-8.
 #include "Device/PixelBuffer.h"
 #include "Foundation/Charset.h"
 #include "Foundation/Text.h"
@@ -17,6 +17,8 @@ HALVERN_FUZZ_TARGET(qr_text) {
         const std::string reading = fnd::text::toUtf8FromCharset(bytes, hint).value_or("");
         if (!fnd::text::isValidUtf8(YKQRDecoder::textOfUnmarkedBytes(bytes, reading))) __builtin_trap();
     }
+    // The same bytes as a code's bytes with its ECIs in their places, each run read in its set.
+    if (auto text = YKQRDecoder::textOfEciBytes(bytes); text && !fnd::text::isValidUtf8(*text)) __builtin_trap();
     const auto picture = dev::pixelBufferOfPicture(std::vector<std::uint8_t>(data, data + size));
     if (!picture) return 0;
     const auto text = YKQRDecoder::read(*picture, ui::Rect(0, 0, picture->width, picture->height));

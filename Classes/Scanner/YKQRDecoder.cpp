@@ -2,8 +2,10 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "Foundation/Charset.h"
 #include "Foundation/DispatchQueue.h"
@@ -12,11 +14,20 @@
 namespace {
 ZXing::DecodeHints qrHints() { return ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode); }
 
-// True when the bytes read as GB18030 stay within GB2312's two-byte rows (A1-F7 then A1-FE) or use
-// GB18030's four-byte form: the Chinese that generators write. Shift_JIS, Big5 and most Latin-1
-// bytes read as GB18030 land on the rarer characters of GBK's extension instead (lead or trail
-// byte below A1, or a lead above F7).
-bool readsAsCommonChinese(std::string_view bytes) {
+// How the bytes pair up when read as GB18030. `structured`: they stay within GB2312's two-byte
+// rows (A1-F7 then A1-FE) or use GB18030's four-byte form, as the Chinese that generators write
+// does; Shift_JIS, Big5 and most Latin-1 bytes land on GBK's extension instead (a lead or trail
+// byte below A1, or a lead above F7). Of the two-byte characters, `common` are the punctuation,
+// numerals and full-width forms (rows 1-3) and the 3,755 characters of level 1 (B0A1-D7F9), which
+// make up nearly all Chinese text; `rare` are the other symbol rows (kana, Greek, Cyrillic, box
+// drawing), the empty rows and level 2, where the bytes of Cyrillic and accented Latin words fall.
+struct GbPairs {
+    bool structured = true;
+    int common = 0, rare = 0;
+};
+
+GbPairs gbPairs(std::string_view bytes) {
+    GbPairs pairs;
     const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const auto digit = [&](std::size_t i) { return at(i) >= 0x30 && at(i) <= 0x39; };
     const auto lead = [&](std::size_t i) { return at(i) >= 0x81 && at(i) <= 0xFE; };
@@ -26,12 +37,15 @@ bool readsAsCommonChinese(std::string_view bytes) {
         } else if (i + 3 < bytes.size() && lead(i) && digit(i + 1) && lead(i + 2) && digit(i + 3)) {
             i += 4;
         } else if (i + 1 < bytes.size() && at(i) >= 0xA1 && at(i) <= 0xF7 && at(i + 1) >= 0xA1 && at(i + 1) <= 0xFE) {
+            const bool levelOne = at(i) >= 0xB0 && (at(i) < 0xD7 || (at(i) == 0xD7 && at(i + 1) <= 0xF9));
+            ++(at(i) <= 0xA3 || levelOne ? pairs.common : pairs.rare);
             i += 2;
         } else {
-            return false;
+            pairs.structured = false;
+            return pairs;
         }
     }
-    return true;
+    return pairs;
 }
 
 // True when the bytes read as Shift_JIS hold a half-width voicing mark (ﾞ DE, ﾟ DF) right after a
@@ -54,19 +68,96 @@ bool hasVoicedHalfWidthKana(std::string_view bytes) {
     return false;
 }
 
-// A code with an ECI, UTF-8 bytes, or kanji-mode segments (its generator thought in Shift_JIS)
-// reads as the decoder has it; other byte-mode text goes through the detection.
-std::string textOf(const ZXing::Result& result, const ZXing::ImageView& view) {
-    std::string guessed = result.text();
-    if (result.hasECI()) return guessed;
+enum class Script { None, Latin, Greek, Cyrillic, Hebrew, Arabic, Thai };
+
+// The script of a letter of the single-byte sets; None for everything else (digits, punctuation,
+// symbols such as ª µ º × ÷, controls).
+Script scriptOf(char32_t c) {
+    using fnd::text::inRange;
+    if (inRange(c | 0x20, 'a', 'z') || (inRange(c, 0xC0, 0x24F) && c != 0xD7 && c != 0xF7)) return Script::Latin;
+    if (inRange(c, 0x386, 0x3FF) && c != 0x387) return Script::Greek;
+    if (inRange(c, 0x400, 0x481) || inRange(c, 0x48A, 0x52F)) return Script::Cyrillic;
+    if (inRange(c, 0x5D0, 0x5EA)) return Script::Hebrew;
+    if (inRange(c, 0x620, 0x64A) || inRange(c, 0x671, 0x6D3)) return Script::Arabic;
+    if (inRange(c, 0xE01, 0xE30)) return Script::Thai;
+    return Script::None;
+}
+
+// How many words of a single-byte reading look like another set's bytes read in this one: a word
+// (what lies between ASCII spaces, digits and punctuation) with a control character (C1), with a
+// symbol between two letters ("Za¿ó³æ"), with letters of two scripts ("cafй"), made of more
+// symbols than letters ("±±¾©"), or of two or more Latin letters none of them ASCII ("Ïðèâåò",
+// the Latin-1 reading of a Cyrillic or Greek word).
+int misreadWords(std::string_view utf8) {
+    int flaws = 0;
+    const std::vector<char32_t> text = fnd::text::codePoints(utf8);
+    const auto asciiOther = [](char32_t c) { return c < 0x80 && scriptOf(c) == Script::None; };
+    for (std::size_t i = 0; i < text.size();) {
+        if (asciiOther(text[i])) {
+            ++i;
+            continue;
+        }
+        int letters = 0, asciiLetters = 0, symbols = 0, symbolsSinceLetter = 0;
+        bool control = false, symbolBetween = false, twoScripts = false;
+        Script script = Script::None;
+        for (; i < text.size() && !asciiOther(text[i]); ++i) {
+            const Script s = scriptOf(text[i]);
+            if (s == Script::None) {
+                ++symbols;
+                ++symbolsSinceLetter;
+                control |= fnd::text::inRange(text[i], 0x80, 0x9F);
+                continue;
+            }
+            symbolBetween |= letters > 0 && symbolsSinceLetter > 0;
+            symbolsSinceLetter = 0;
+            twoScripts |= script != Script::None && s != script;
+            script = s;
+            ++letters;
+            asciiLetters += text[i] < 0x80;
+        }
+        flaws += control || symbolBetween || twoScripts || (symbols > letters && symbols > 1) ||
+                 (script == Script::Latin && letters > 1 && asciiLetters == 0);
+    }
+    return flaws;
+}
+
+// The set iconv reads the bytes of an ECI in (the ECI register's numbers); null for binary data
+// and for numbers that name no set. The Japanese, Korean and Chinese sets are read with their
+// supersets, which read every byte of the standard sets alike: the GB2312 and GBK numbers carry
+// GB18030 from most writers.
+const char* charsetOfEci(int eci) {
+    static constexpr const char* kIso8859[] = {"ISO-8859-1", "ISO-8859-2", "ISO-8859-3",  "ISO-8859-4",  "ISO-8859-5",  "ISO-8859-6",
+                                               "ISO-8859-7", "ISO-8859-8", "ISO-8859-9",  "ISO-8859-10", "ISO-8859-11", nullptr,
+                                               "ISO-8859-13", "ISO-8859-14", "ISO-8859-15", "ISO-8859-16"};
+    static constexpr const char* kFrom20[] = {"CP932",    "CP1250",   "CP1251", "CP1252",  "CP1256",   "UTF-16BE",
+                                              "UTF-8",    "ASCII",    "BIG5-HKSCS", "GB18030", "CP949", "GB18030",
+                                              "GB18030",  "UTF-16LE", "UTF-32BE", "UTF-32LE"};
+    if (eci == 0 || eci == 2) return "CP437";
+    if (eci == 1) return "ISO-8859-1";
+    if (eci >= 3 && eci <= 18) return kIso8859[eci - 3];
+    if (eci >= 20 && eci <= 35) return kFrom20[eci - 20];
+    if (eci == 170) return "ASCII";
+    return nullptr;
+}
+
+// A code with an ECI reads by it; UTF-8 bytes, ASCII, and codes with kanji-mode segments (their
+// generator thought in Shift_JIS) read as the decoder has them; other byte-mode text goes through
+// the detection. The frame is decoded once: the rest works on the result's bytes.
+std::string textOf(const ZXing::Result& result) {
+    if (result.hasECI()) {
+        const ZXing::ByteArray bytes = result.bytesECI();
+        return YKQRDecoder::textOfEciBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).value_or(result.text());
+    }
     const ZXing::ByteArray& bytes = result.bytes();
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (fnd::text::isValidUtf8(raw)) return guessed;
+    // Seven-bit text is ASCII unless its escapes switch to a set (ISO-2022-JP and its kind).
+    if (fnd::text::isAscii(raw) ? raw.find('\x1b') == std::string_view::npos : fnd::text::isValidUtf8(raw)) return result.text();
     // Read as Latin-1, every byte of a byte-mode or numeric segment is one character and every
     // two-byte kanji one character: fewer characters than bytes means kanji.
-    const auto latin = ZXing::ReadBarcode(view, qrHints().setCharacterSet("ISO-8859-1"));
-    if (!latin.isValid() || fnd::text::codePoints(latin.text()).size() != bytes.size()) return guessed;
-    return YKQRDecoder::textOfUnmarkedBytes(raw, guessed);
+    ZXing::Result latin = result;
+    latin.setCharacterSet("ISO-8859-1");
+    if (fnd::text::codePoints(latin.text()).size() != bytes.size()) return result.text();
+    return YKQRDecoder::textOfUnmarkedBytes(raw, result.text());
 }
 }  // namespace
 
@@ -78,12 +169,44 @@ std::optional<std::string> YKQRDecoder::read(const dev::PixelBuffer& image, cons
     if (view.width() <= 0 || view.height() <= 0) return std::nullopt;
     const auto result = ZXing::ReadBarcode(view, qrHints());
     if (!result.isValid()) return std::nullopt;
-    return textOf(result, view);
+    return textOf(result);
+}
+
+std::optional<std::string> YKQRDecoder::textOfEciBytes(std::string_view bytes) {
+    if (!bytes.empty() && bytes.front() == ']') bytes.remove_prefix(std::min<std::size_t>(3, bytes.size()));
+    std::string text, run;
+    int eci = 3;  // bytes before the first ECI are in the default set
+    const auto convert = [&] {
+        if (run.empty()) return true;
+        const char* charset = charsetOfEci(eci);
+        const auto converted = charset ? fnd::text::toUtf8FromCharset(run, charset) : std::nullopt;
+        if (!converted) return false;
+        text += *converted;
+        run.clear();
+        return true;
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\\') {
+            run += bytes[i];
+        } else if (i + 1 < bytes.size() && bytes[i + 1] == '\\') {
+            run += '\\';
+            ++i;
+        } else {
+            const std::string_view digits = bytes.substr(i + 1, 6);
+            if (digits.size() != 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+            if (!convert()) return std::nullopt;
+            eci = std::stoi(std::string(digits));
+            i += 6;
+        }
+    }
+    if (!convert()) return std::nullopt;
+    return text;
 }
 
 std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::string& decoderReading) {
     // The detector decides when it names a set of several-byte characters that the bytes are valid
-    // in: it does so only on evidence, which a text of a sentence or more gives.
+    // in: it does so only on evidence, which a text of a sentence or more gives, or the escapes of
+    // an ISO-2022 text.
     const std::string detected = fnd::text::detectCharset(bytes);
     if (fnd::text::isMultiByteCharset(detected))
         if (auto text = fnd::text::toUtf8FromCharset(bytes, detected)) return *text;
@@ -92,12 +215,21 @@ std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::
     const std::string latin = fnd::text::toUtf8FromCharset(bytes, "ISO-8859-1").value_or(decoderReading);
     const auto japanese = fnd::text::toUtf8FromCharset(bytes, "CP932");
     const auto chinese = fnd::text::toUtf8FromCharset(bytes, "GB18030");
-    const bool commonChinese = chinese && readsAsCommonChinese(bytes);
+    const GbPairs gb = chinese ? gbPairs(bytes) : GbPairs{false};
+    // Where the Chinese reading is valid too, its characters decide: at least as many common as
+    // rare ones make it Chinese, more rare ones make it another set's bytes ("Привет" is 橡桠弪).
+    const bool commonChinese = gb.structured && gb.rare <= gb.common;
     if (japanese && decoderReading != latin && (!commonChinese || hasVoicedHalfWidthKana(bytes))) return *japanese;
     if (commonChinese) return *chinese;
-    // Latin text that is also GBK of the rarer or user-defined pairs ("üß" is the pair FC DF): the
-    // detector then names the single-byte set its letters fit.
-    if (!detected.empty() && !fnd::text::isMultiByteCharset(detected)) return latin;
+    // The detector's single-byte answers are a guess on a few bytes; one counts when its reading
+    // has fewer misread words than Latin-1's (Cyrillic and Greek words read in Latin-1 are runs of
+    // accented letters, CP1250's Polish letters Latin-1 symbols and controls).
+    const bool singleByte = !detected.empty() && !fnd::text::isMultiByteCharset(detected);
+    if (singleByte)
+        if (auto text = fnd::text::toUtf8FromCharset(bytes, detected); text && misreadWords(*text) < misreadWords(latin)) return *text;
+    // Latin text that is also GBK of the rarer or user-defined pairs ("üß" is the pair FC DF) or
+    // rare GB2312 pairs ("öß" is 鲞): the detector then names the single-byte set its letters fit.
+    if (singleByte || (gb.structured && misreadWords(latin) == 0)) return latin;
     return chinese.value_or(latin);
 }
 

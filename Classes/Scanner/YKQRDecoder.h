@@ -34,6 +34,11 @@ public:
     // The text of byte-mode bytes that name no character set and are not UTF-8, given the
     // decoder's own reading of them: the set is detected, with that reading as a hint.
     static std::string textOfUnmarkedBytes(std::string_view bytes, const std::string& decoderReading);
+    // The text of a code whose bytes carry ECIs, as the decoder gives them with the ECIs in their
+    // places (its symbology identifier, each ECI as a backslash and six digits before the bytes it
+    // covers, a backslash of the text doubled): each run of bytes converted from the set its ECI
+    // names. None when an ECI names no set read here or the bytes are not valid in it.
+    static std::optional<std::string> textOfEciBytes(std::string_view bytes);
 
 private:
     std::weak_ptr<YKQRDecoderDelegate> delegate_;

@@ -14,6 +14,31 @@
 
 namespace fnd::text {
 
+namespace {
+// A converter from the set to UTF-8, kept open for the thread's life: iconv_open loads the set's
+// module and iconv_close unloads it once a few others were closed, so a reader that tries several
+// sets on each text (the scanner) would load them again every time, at hundreds of microseconds a
+// text. The names come from outside too, in any spelling iconv takes: a few dozen are kept at most.
+// -1 for a set iconv does not know.
+iconv_t converterFrom(const std::string& charset) {
+    struct Converters {
+        std::unordered_map<std::string, iconv_t> open;
+        void closeAll() {
+            for (const auto& [name, cd] : open) iconv_close(cd);
+            open.clear();
+        }
+        ~Converters() { closeAll(); }
+    };
+    thread_local Converters converters;
+    if (const auto found = converters.open.find(charset); found != converters.open.end()) return found->second;
+    const iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == iconv_t(-1)) return cd;
+    if (converters.open.size() >= 32) converters.closeAll();
+    converters.open.emplace(charset, cd);
+    return cd;
+}
+}  // namespace
+
 std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::string& charset) {
     // The name often comes from outside (a card's CHARSET): only a plain set name reaches iconv,
     // never its "//" options or a path.
@@ -21,8 +46,9 @@ std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::
         return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' || c == ':';
     });
     if (!plainName) return std::nullopt;
-    iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    const iconv_t cd = converterFrom(charset);
     if (cd == iconv_t(-1)) return std::nullopt;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
     std::string out;
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
@@ -42,7 +68,6 @@ std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::
         if (flushing) break;
         flushing = true;
     }
-    iconv_close(cd);
     if (!ok || !isValidUtf8(out)) return std::nullopt;
     return out;
 }
@@ -183,8 +208,12 @@ bool isKnownCharsetLabel(std::string_view label) {
 }
 
 std::string detectCharset(std::string_view bytes) {
-    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(uchardet_new(), &uchardet_delete);
-    if (!detector || uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return {};
+    // One detector a thread, reset for each text: a new one builds its forty-odd probers, which
+    // costs more than a short text's detection.
+    thread_local const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(uchardet_new(), &uchardet_delete);
+    if (!detector) return {};
+    uchardet_reset(detector.get());
+    if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return {};
     uchardet_data_end(detector.get());
     const char* name = uchardet_get_charset(detector.get());
     std::string charset = name ? name : "";

@@ -12,12 +12,18 @@
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/Text.h"
 #include "Scanner/ZDBarcodeViewController.h"
 #include "support/Shell.h"
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
+#include <ZXing/ReadBarcode.h>
+#include <qrencode.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -82,26 +88,69 @@ std::string readPicture(const std::string& path) {
     return YKQRDecoder::read(*picture, ui::Rect(0, 0, picture->width, picture->height)).value_or("<nothing read>");
 }
 
-// A code the other decoder library writes in the given character set (with its ECI), as a picture.
-std::string readZxingCode(const std::wstring& text, ZXing::CharacterSet charset) {
-    const auto matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setEncoding(charset).setMargin(4).encode(text, 200, 200);
-    dev::PixelBuffer b = dev::PixelBuffer::make(matrix.width(), matrix.height());
+// A picture of a code's modules (dark(x, y) for x, y below size), 4 pixels each, with a quiet zone.
+dev::PixelBuffer pictureOfModules(int size, const std::function<bool(int, int)>& dark) {
+    constexpr int px = 4, margin = 4;
+    dev::PixelBuffer b = dev::PixelBuffer::make((size + 2 * margin) * px, (size + 2 * margin) * px);
     for (int y = 0; y < b.height; ++y)
         for (int x = 0; x < b.width; ++x) {
-            const std::uint8_t v = matrix.get(x, y) ? 0 : 255;
-            std::uint8_t* px = b.row(y) + 4 * x;
-            px[0] = px[1] = px[2] = v;
-            px[3] = 255;
+            const int mx = x / px - margin, my = y / px - margin;
+            const bool inside = mx >= 0 && my >= 0 && mx < size && my < size;
+            const std::uint8_t v = inside && dark(mx, my) ? 0 : 255;
+            std::uint8_t* p = b.row(y) + 4 * x;
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
         }
+    return b;
+}
+
+std::string readBuffer(const dev::PixelBuffer& b) {
     return YKQRDecoder::read(b, ui::Rect(0, 0, b.width, b.height)).value_or("<nothing read>");
+}
+
+// The code the other decoder library writes of a text in the given character set (with its ECI).
+dev::PixelBuffer zxingCode(const std::string& utf8, ZXing::CharacterSet charset) {
+    const auto points = fnd::text::codePoints(utf8);
+    const auto matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setEncoding(charset).setMargin(0).encode(std::wstring(points.begin(), points.end()), 0, 0);
+    return pictureOfModules(matrix.width(), [&](int x, int y) { return matrix.get(x, y); });
+}
+
+std::string readZxingCode(const std::string& utf8, ZXing::CharacterSet charset) { return readBuffer(zxingCode(utf8, charset)); }
+
+// The text in a character set, as iconv writes it.
+std::string inCharset(const std::string& utf8, const char* charset) {
+    return shell::output("printf '%s' '" + utf8 + "' | iconv -f UTF-8 -t " + charset);
+}
+
+// The code libqrencode writes of byte-mode segments, each after its ECI (none where negative).
+dev::PixelBuffer qrencodeCode(const std::vector<std::pair<int, std::string>>& segments) {
+    const std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, QR_ECLEVEL_M), &QRinput_free);
+    for (const auto& [eci, bytes] : segments) {
+        if (eci >= 0) {
+            EXPECT_EQ(QRinput_appendECIheader(input.get(), unsigned(eci)), 0);
+        }
+        EXPECT_EQ(QRinput_append(input.get(), QR_MODE_8, int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.data())), 0);
+    }
+    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeInput(input.get()), &QRcode_free);
+    if (!code) return dev::PixelBuffer::make(1, 1);
+    return pictureOfModules(code->width, [&](int x, int y) { return (code->data[y * code->width + x] & 1) != 0; });
+}
+
+// What the other decoder library reads of a picture by itself.
+std::string zxingText(const dev::PixelBuffer& b) {
+    const ZXing::ImageView view(b.bytes.data(), b.width, b.height, ZXing::ImageFormat::BGRX, b.bytesPerRow);
+    return ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode)).text();
 }
 }  // namespace
 
 // Byte-mode text with no ECI names no character set: it is read in the set detected from its bytes,
 // with the decoder's own guess as a hint and GB18030 where neither decides. Texts of a sentence are
-// told apart in every set. A few characters often are not: short Big5 and EUC-KR bytes are just as
-// valid GB2312 pairs (both use bytes A1-FE), the detector names no set for them, and they read as
-// GB18030, which is what our users' Chinese generators write.
+// told apart in every set, and ISO-2022-JP by its escapes. A few characters often are not: short
+// Big5 and EUC-KR bytes are just as valid GB2312 pairs of common characters (both use bytes A1-FE),
+// the detector names no set for them, and they read as GB18030, which is what our users' Chinese
+// generators write. Latin and Cyrillic words that pair up into rare GB2312 characters ("öß" is 鲞)
+// read in the single-byte set, while the detector's guess on a short Latin word ("señor" as
+// ISO-8859-10, "naïve" as IBM852) does not replace Latin-1's reading.
 TEST(QrText, BytesWithoutACharacterSetReadInTheSetDetected) {
     const std::string zh = "二维码扫描说明：请把手机摄像头对准二维码，保持稳定，扫描成功后会自动打开其中的网址，并在打开之前检查它是否安全。";
     const std::string dir = fnd::Sandbox::tmp();
@@ -130,6 +179,17 @@ TEST(QrText, BytesWithoutACharacterSetReadInTheSetDetected) {
         {"ISO-8859-1", "café", nullptr},
         {"ISO-8859-1", "Grüße", nullptr},  // üß is also a GBK pair
         {"ISO-8859-1", "Grüße aus München! Le café est à côté de la gare, señor; bitte schön, ça coûte cinq euros.", nullptr},
+        {"ISO-8859-1", "Größe", nullptr},  // also the GB2312 pair 鲞 (F6 DF)
+        {"ISO-8859-1", "señor", nullptr},
+        {"ISO-8859-1", "naïve", nullptr},
+        {"CP1251", "Привет", nullptr},  // also 橡桠弪
+        {"CP1251", "Москва", nullptr},  // also 填耜忄
+        {"CP1251", "Привет! Это QR-код с русским текстом: наведите камеру на код и подождите немного.", nullptr},
+        {"ISO-8859-7", "Καλημέρα", nullptr},
+        {"ISO-8859-7", "Καλημέρα! Αυτός ο κωδικός QR έχει ελληνικό κείμενο: στρέψτε την κάμερα στον κωδικό.", nullptr},
+        {"CP1250", "Dzień dobry! Ten kod QR zawiera polski tekst: skieruj aparat na kod i poczekaj chwilę. Zażółć gęślą jaźń.", nullptr},
+        {"ISO-2022-JP", "こんにちは", nullptr},
+        {"ISO-2022-JP", "QRコードの読み取り：カメラをコードに向けてください。読み取りが終わると、安全かどうかを確認します。", nullptr},
     };
     int row = 0;
     for (const auto& c : cases) {
@@ -148,6 +208,45 @@ TEST(QrText, CodesThatNameTheirCharacterSetReadInIt) {
     EXPECT_EQ(readPicture(png), "漢字テスト");
     ASSERT_EQ(std::system(("qrencode -o " + png + " HELLO").c_str()), 0);
     EXPECT_EQ(readPicture(png), "HELLO");
-    EXPECT_EQ(readZxingCode(L"ｶﾀｶﾅ ﾃｽﾄ", ZXing::CharacterSet::Shift_JIS), "ｶﾀｶﾅ ﾃｽﾄ");
-    EXPECT_EQ(readZxingCode(L"扫码测试", ZXing::CharacterSet::GB18030), "扫码测试");
+    EXPECT_EQ(readZxingCode("ｶﾀｶﾅ ﾃｽﾄ", ZXing::CharacterSet::Shift_JIS), "ｶﾀｶﾅ ﾃｽﾄ");
+    EXPECT_EQ(readZxingCode("扫码测试", ZXing::CharacterSet::GB18030), "扫码测试");
+}
+
+// A code whose ECI names its set reads in that set, converted from the code's bytes, whichever
+// writer made it: GB18030's four-byte characters, and the sets whose bytes the decoder library's
+// own tables misread (CP1251, CP1250, ISO-8859-2). Segments under different ECIs each read in
+// their own set, and a backslash of the text is one. Where the ECI names no set (binary data) or
+// the bytes are not valid in the set it names, the decoder library's own reading stands.
+TEST(QrText, CodesWithAnEciReadInTheSetItNames) {
+    const std::string zhLong = "吉𠮷家的二维码：请把手机摄像头对准二维码，保持稳定，扫描成功后会自动打开其中的网址。";
+    const std::string ruLong = "Привет! Это QR-код с русским текстом: наведите камеру на код и подождите немного.";
+    const auto zxing = [](const std::string& text, ZXing::CharacterSet charset) { return zxingCode(text, charset); };
+    const auto qrencode = [](int eci, const char* charset, const std::string& text) { return qrencodeCode({{eci, inCharset(text, charset)}}); };
+    const struct {
+        const char* row;
+        dev::PixelBuffer code;
+        const char* reads;  // the text read; null for the decoder library's own reading
+    } cases[] = {
+        {"zxing GB18030", zxing("吉𠮷家", ZXing::CharacterSet::GB18030), "吉𠮷家"},
+        {"zxing GB18030 long", zxing(zhLong, ZXing::CharacterSet::GB18030), zhLong.c_str()},
+        {"zxing Big5", zxing("繁體中文", ZXing::CharacterSet::Big5), "繁體中文"},
+        {"zxing EUC-KR", zxing("안녕하세요", ZXing::CharacterSet::EUC_KR), "안녕하세요"},
+        {"zxing ISO-8859-7", zxing("Καλημέρα", ZXing::CharacterSet::ISO8859_7), "Καλημέρα"},
+        {"zxing UTF-8", zxing("hello 世界", ZXing::CharacterSet::UTF8), "hello 世界"},
+        {"qrencode ECI 32 GB18030", qrencode(32, "GB18030", "吉𠮷家"), "吉𠮷家"},
+        {"qrencode ECI 29 GB18030 long", qrencode(29, "GB18030", zhLong), zhLong.c_str()},
+        {"qrencode ECI 22 CP1251", qrencode(22, "CP1251", "Привет"), "Привет"},
+        {"qrencode ECI 22 CP1251 long", qrencode(22, "CP1251", ruLong), ruLong.c_str()},
+        {"qrencode ECI 21 CP1250", qrencode(21, "CP1250", "Zażółć gęślą jaźń"), "Zażółć gęślą jaźń"},
+        {"qrencode ECI 4 ISO-8859-2", qrencode(4, "ISO-8859-2", "Łódź"), "Łódź"},
+        {"qrencode ECI 20 Shift_JIS", qrencode(20, "SHIFT_JIS", "こんにちは"), "こんにちは"},
+        {"qrencode ECI 3 backslash", qrencode(3, "ISO-8859-1", "C:\\Größe\\"), "C:\\Größe\\"},
+        {"qrencode Latin-1 then ECI 26", qrencodeCode({{-1, inCharset("Grüße ", "ISO-8859-1")}, {26, "世界"}}), "Grüße 世界"},
+        {"qrencode ECI 899 binary", qrencode(899, "ISO-8859-1", "abc"), nullptr},
+        {"qrencode ECI 26 not UTF-8", qrencode(26, "ISO-8859-1", "café"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(readBuffer(c.code), c.reads ? std::string(c.reads) : zxingText(c.code));
+    }
 }

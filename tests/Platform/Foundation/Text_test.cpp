@@ -131,6 +131,13 @@ TEST(Text, CharsetLabelsAreReadAsTheEncodingStandardReadsThem) {
     EXPECT_FALSE(text::isKnownCharsetLabel("x-none"));
 }
 
+// Converters are kept between texts: a text cut off inside ISO-2022-JP's two-byte set leaves its
+// converter shifted into that set, and the next text starts in ASCII all the same.
+TEST(Text, ACharacterSetsShiftStateEndsWithItsText) {
+    EXPECT_EQ(text::toUtf8FromCharset("\x1b$B%", "ISO-2022-JP"), std::nullopt);
+    EXPECT_EQ(text::toUtf8FromCharset("abc", "ISO-2022-JP"), "abc");
+}
+
 TEST(Text, CodePointRangesAreNotByteRanges) {
     EXPECT_TRUE(text::allInRange("中文", 0x4E00, 0x9FA5));
     EXPECT_FALSE(text::allInRange("中a", 0x4E00, 0x9FA5));
