@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -92,9 +93,9 @@ std::vector<Mapping> writableMappings() {
     return all;
 }
 
-// How many times each secret's bytes occur in the process's own writable memory: every page of a
-// writable mapping that holds anything (a page never written reads as zeros and is left out, and
-// so are the sanitizers' own reserves). Each mapping is read through /proc/self/mem (a page that
+// How many times each secret's bytes occur in the process's own writable memory: every writable
+// mapping with a page resident or swapped out (one without reads as zeros or as its file), the
+// sanitizers' own reserves left out. Each mapping is read through /proc/self/mem (a page that
 // cannot be read is skipped rather than faulting) into a buffer mapped apart, which the scan
 // itself leaves out and wipes afterwards.
 std::vector<int> copiesInMemory(std::initializer_list<std::string_view> secrets) {
@@ -122,7 +123,8 @@ std::vector<int> copiesInMemory(std::initializer_list<std::string_view> secrets)
                 const std::size_t step = last ? std::size_t(got) : std::size_t(got) - (longest - 1);
                 std::size_t i = 0;
                 for (std::string_view s : secrets) {
-                    for (const char* p = buffer; (p = static_cast<const char*>(::memmem(p, std::size_t(buffer + got - p), s.data(), s.size())));
+                    const char* end = buffer + got;
+                    for (const char* p = buffer; (p = static_cast<const char*>(::memmem(p, std::size_t(end - p), s.data(), s.size())));
                          ++p)
                         if (std::size_t(p - buffer) < step) ++found[i];
                     ++i;
@@ -667,57 +669,54 @@ TEST_F(AppShellTest, NoCopyOfAChangedPasswordStaysInMemoryAfterAnyWayOut) {
         driver.wait(2);
     };
 
-    enterVault(true, kVault[0]);
-    if (HasFatalFailure()) return;
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(std::string("vault, ") + waysOut[i].name);
-        if (i > 0) enterVault(false, kVault[i]);
+    // Up to the first screen of the i-th change, from wherever the way out before it left the app.
+    auto toVaultChange = [&](int i) {
+        if (i == 0) enterVault(true, kVault[0]);
+        else enterVault(false, kVault[i]);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(driver.tap("设置")) << driver.lastError();
         driver.wait(1);
         ASSERT_TRUE(driver.tap(ui::Point{160, 106})) << driver.lastError();  // its row, below a title of the same text
-        driver.wait(1);
-        changePassword(kVault[i], tr("Confirm"), kVault[i + 1]);
+    };
+    auto toKeeperChange = [&](int i) {
+        if (i == 0 || waysOut[i - 1].way != WayOut::Back) enterVault(false, kVault[3]);
         if (HasFatalFailure()) return;
-        EXPECT_EQ(copiesInMemory({kVault[i], kVault[i + 1]}), (std::vector<int>{0, 0})) << "confirmation up";
-        if (waysOut[i].way == WayOut::Back) {
-            ASSERT_TRUE(driver.tap(tr("I remember it"))) << driver.lastError();  // back to the vault's list
-            driver.wait(1);
-            ASSERT_TRUE(driver.back()) << driver.lastError() << driver.tree();  // and out of it
-        }
-        leave(waysOut[i].way);
-        EXPECT_FALSE(driver.expect(tr("I remember it")));
-        EXPECT_EQ(copiesInMemory({kVault[i], kVault[i + 1]}), (std::vector<int>{0, 0})) << "left";
-    }
-
-    enterVault(false, kVault[3]);
-    if (HasFatalFailure()) return;
-    enterKeeper(true, kKeeper[0]);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(driver.tap(ui::Point{160, 300})) << driver.lastError();  // the list's first-visit guide goes
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(std::string("keeper, ") + waysOut[i].name);
-        if (i > 0) {
-            if (waysOut[i - 1].way != WayOut::Back) enterVault(false, kVault[3]);
-            enterKeeper(false, kKeeper[i]);
-        }
+        enterKeeper(i == 0, kKeeper[i]);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(driver.tap(tr("Setting"))) << driver.lastError() << driver.tree();
+        if (i == 0) {
+            ASSERT_TRUE(driver.tap(ui::Point{160, 300})) << driver.lastError();  // the list's first-visit guide goes
+        }
+        ASSERT_TRUE(driver.tap(tr("Setting"))) << driver.lastError();
         driver.wait(1);
         ASSERT_TRUE(driver.tap(tr("Change password"))) << driver.lastError();
-        driver.wait(1);
-        changePassword(kKeeper[i], tr("Confirm"), kKeeper[i + 1]);
-        if (HasFatalFailure()) return;
-        const std::vector<int> up = copiesInMemory({kKeeper[i], kKeeper[i + 1]});
-        EXPECT_EQ(up[0], 0) << "confirmation up";
-        EXPECT_LE(up[1], 1) << "confirmation up";
-        if (waysOut[i].way == WayOut::Back) {
-            ASSERT_TRUE(driver.tap(tr("I remember it"))) << driver.lastError();  // back to the list
+    };
+    const struct {
+        const char* what;
+        const char* const* passwords;
+        std::function<void(int)> toChange;
+        int newWhileUp;  // the keeper's own key
+    } changes[] = {{"vault", kVault, toVaultChange, 0}, {"keeper", kKeeper, toKeeperChange, 1}};
+
+    for (const auto& change : changes) {
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(std::string(change.what) + ", " + waysOut[i].name);
+            const char* old = change.passwords[i];
+            const char* fresh = change.passwords[i + 1];
+            change.toChange(i);
+            if (HasFatalFailure()) return;
             driver.wait(1);
-            ASSERT_TRUE(driver.back()) << driver.lastError() << driver.tree();  // and out of it
+            changePassword(old, tr("Confirm"), fresh);
+            if (HasFatalFailure()) return;
+            EXPECT_EQ(copiesInMemory({old, fresh}), (std::vector<int>{0, change.newWhileUp})) << "confirmation up";
+            if (waysOut[i].way == WayOut::Back) {
+                ASSERT_TRUE(driver.tap(tr("I remember it"))) << driver.lastError();  // back to the vault's or keeper's list
+                driver.wait(1);
+                ASSERT_TRUE(driver.back()) << driver.lastError() << driver.tree();  // and out of it
+            }
+            leave(waysOut[i].way);
+            EXPECT_FALSE(driver.expect(tr("I remember it")));
+            EXPECT_FALSE(DataManager::sharedDataManager().hasPasswordInMemory());
+            EXPECT_EQ(copiesInMemory({old, fresh}), (std::vector<int>{0, 0})) << "left";
         }
-        leave(waysOut[i].way);
-        EXPECT_FALSE(DataManager::sharedDataManager().hasPasswordInMemory());
-        EXPECT_EQ(copiesInMemory({kKeeper[i], kKeeper[i + 1]}), (std::vector<int>{0, 0})) << "left";
     }
 }
