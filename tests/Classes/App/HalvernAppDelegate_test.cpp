@@ -574,7 +574,8 @@ TEST_F(AppShellTest, ASettingsFileThatCannotBeReadIsSetAsideAndTold) {
 }
 
 // The scan itself: a copy planted in the heap, on the stack and in static data is found once in
-// each, also where it lies across two of the scan's chunks, and none once they are wiped.
+// each, as is one lying across or at the start of the overlap between two of the scan's 1 MiB
+// chunks, and none is found once they are wiped.
 char plantedInData[64];
 [[gnu::noinline]] std::vector<int> copiesWithOneOnTheStack(std::initializer_list<std::string_view> secrets) {
     volatile char stack[32] = {};
@@ -589,16 +590,25 @@ TEST(MemoryScan, FindsACopyInTheHeapOnTheStackAndInStaticData) {
     const std::string_view head(secret.data(), 5);
     ASSERT_EQ(copiesInMemory(secret), 0);
     std::memcpy(plantedInData, secret.data(), secret.size());
-    // Back to back over a few of the scan's 1 MiB chunks, so that some lie across their boundaries
-    // wherever the heap block begins.
-    constexpr std::size_t kHeap = 3 << 20, kInHeap = kHeap / secret.size();
-    const auto heap = std::make_unique<char[]>(kHeap);
-    for (std::size_t i = 0; i < kInHeap; ++i) std::memcpy(heap.get() + i * secret.size(), secret.data(), secret.size());
-    const std::vector<int> withTheStack = copiesWithOneOnTheStack({secret, head});
-    EXPECT_EQ(withTheStack, (std::vector<int>{int(kInHeap) + 2, int(kInHeap) + 2}));
+    const auto heap = std::make_unique<char[]>(64);
+    std::memcpy(heap.get() + 7, secret.data(), secret.size());
+    // A mapping of its own between two inaccessible pages, so that the chunks start where it does.
+    constexpr std::size_t kPage = 4096, kMiB = 1 << 20, kWide = 3 * kMiB;
+    auto* fenced = static_cast<char*>(::mmap(nullptr, kWide + 2 * kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(fenced, MAP_FAILED);
+    char* own = fenced + kPage;
+    ASSERT_EQ(::mprotect(own, kWide, PROT_READ | PROT_WRITE), 0);
+    const std::size_t overlap = secret.size() - 1;
+    // Chunk k starts at k * (1 MiB - overlap): across the ends of the first and third, and at the
+    // start of the third, inside the second's end.
+    for (std::size_t at : {kMiB - 4, 2 * (kMiB - overlap), 3 * kMiB - 2 * overlap - 4})
+        std::memcpy(own + at, secret.data(), secret.size());
+    EXPECT_EQ(copiesWithOneOnTheStack({secret, head}), (std::vector<int>{6, 6}));
     explicit_bzero(plantedInData, sizeof plantedInData);
-    explicit_bzero(heap.get(), kHeap);
+    explicit_bzero(heap.get(), 64);
+    explicit_bzero(own, kWide);
     EXPECT_EQ(copiesInMemory({secret, head}), (std::vector<int>{0, 0}));
+    ::munmap(fenced, kWide + 2 * kPage);
 }
 
 // The keeper's master password in the process's own memory: once the keeper locks or is left, by a
