@@ -90,6 +90,8 @@ void PCLoginViewController::viewDidAppear(bool animated) {
 void PCLoginViewController::viewWillDisappear(bool animated) {
     BasicViewController::viewWillDisappear(animated);
     removeKeyboardObserver();
+    // A covered login keeps no typed password (the old one, under a change's steps).
+    loginv_->setTxtFValue("");
     if (alertEraseAllCounts_) {
         alertEraseAllCounts_->setDelegate(nullptr);
         if (alertEraseAllCounts_->isVisible()) alertEraseAllCounts_->dismissWithClickedButtonIndex(1, false);

@@ -75,6 +75,8 @@ void PCRegisterViewController::viewWillDisappear(bool animated) {
     removeKeyboardObserver();
     observePass(false);
     if (intStep_ == 1 && bIsModified_) observeActivation(false);
+    // A covered step keeps no typed password; it is typed again when the step shows once more.
+    registerv_->setTxtFValue("");
 }
 
 // ---- typing ----
@@ -184,6 +186,9 @@ void PCRegisterViewController::goToNextPage() {
     auto done = std::make_shared<PCRegisterDoneViewController>();
     done->setIsModified(bIsModified_);
     nav->pushViewController(done, true);
+    // Set, or every account re-enciphered with it: the keeper holds it from here on, and this
+    // accepted step cannot be shown again.
+    wipeSecret(strPwd_);
 }
 
 void PCRegisterViewController::goToPrePage() {

@@ -88,6 +88,8 @@ void SBLoginViewController::viewDidAppear(bool animated) {
 void SBLoginViewController::viewWillDisappear(bool animated) {
     BasicViewController::viewWillDisappear(animated);
     removeKeyboardObserver();
+    // A covered door keeps no typed password (the old one, under a change's steps).
+    loginv_->setTxtFValue("");
 }
 
 // ---- Keys and buttons ----

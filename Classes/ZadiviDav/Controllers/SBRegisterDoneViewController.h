@@ -14,8 +14,6 @@ public:
     ~SBRegisterDoneViewController() override;
     std::string className() const override { return "SBRegisterDoneViewController"; }
 
-    const std::string& strPwd() const { return strPwd_; }
-    void setStrPwd(const std::string& pwd) { strPwd_ = pwd; }
     int registerType() const { return registerType_; }
     void setRegisterType(int type) { registerType_ = type; }
     ui::ViewController* parentController() const { return parentController_; }
@@ -29,7 +27,6 @@ public:
 
 private:
     std::shared_ptr<SBRegisterDoneView> donev_;
-    std::string strPwd_;
     int registerType_ = 0;
     bool comfirmClicked_ = false;
     ui::ViewController* parentController_ = nullptr;

@@ -5,6 +5,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Text.h"
+#include "Foundation/Wipe.h"
 #include "UI/Button.h"
 #include "UI/NavigationController.h"
 #include "UI/Screen.h"
@@ -32,6 +33,7 @@ SBRegisterViewController::SBRegisterViewController() = default;
 SBRegisterViewController::~SBRegisterViewController() {
     fnd::RunLoop::main().cancelPerforms(this);
     if (registerv_) registerv_->clearAllTargets();
+    fnd::wipe(strPwd_);
 }
 
 SBRegisterView& SBRegisterViewController::registerView() {
@@ -82,6 +84,8 @@ void SBRegisterViewController::viewWillDisappear(bool animated) {
     BasicViewController::viewWillDisappear(animated);
     fnd::RunLoop::main().cancelPerforms(this, kTakeFocus);
     removeKeyboardObserver();
+    // A covered step keeps no typed password; it is typed again when the step shows once more.
+    registerv_->setTxtFValue("");
 }
 
 // ---- Keys ----
@@ -205,10 +209,12 @@ void SBRegisterViewController::goToNextPage() {
         if (nav) nav->pushViewController(question, true);
         return;
     }
+    // The password is stored by now and this accepted step cannot be shown again: the
+    // confirmation needs none of it.
     auto done = std::make_shared<SBRegisterDoneViewController>();
-    done->setStrPwd(registerv_->getPassword());
     done->setRegisterType(registerType_);
     if (nav) nav->pushViewController(done, true);
+    fnd::wipe(strPwd_);
 }
 
 // ---- Going back ----

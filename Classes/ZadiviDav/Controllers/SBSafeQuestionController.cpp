@@ -5,6 +5,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Text.h"
+#include "Foundation/Wipe.h"
 #include "TrelvaneWorks/IndicatorView.h"
 #include "UI/Button.h"
 #include "UI/Keyboard.h"
@@ -34,6 +35,7 @@ SBSafeQuestionController::~SBSafeQuestionController() {
         sfquestionV_->txtfQuestion().setDelegate(nullptr);
         sfquestionV_->txtfAnswer().setDelegate(nullptr);
     }
+    fnd::wipe(strPwd_);
 }
 
 SBSafeQuestionView& SBSafeQuestionController::questionView() {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -46,56 +47,89 @@
 
 namespace {
 
-// Typed one key at a time, so the only whole copies are the app's own; the literal itself sits in
+// Typed one key at a time, so the only whole copies are the app's own; the literals themselves sit in
 // read-only data, which the scan leaves out.
 constexpr char kMaster[] = "qz7w3xk9";
-constexpr std::size_t kMasterLength = sizeof kMaster - 1;
+constexpr char kVaultPassword[] = "123456";
 
-// How many times the password's bytes occur in the process's writable mappings. Each mapping is
-// read through /proc/self/mem (a page that cannot be read is skipped rather than faulting) into a
-// buffer mapped apart, which the scan itself leaves out and wipes afterwards.
-int copiesInMemory() {
-    struct Range {
-        std::uintptr_t begin, end;
-    };
-    std::vector<Range> ranges;
-    ranges.reserve(4096);
-    if (std::FILE* maps = std::fopen("/proc/self/maps", "re")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, maps)) {
+// A writable mapping of the process's own, as /proc/self/smaps describes it.
+struct Mapping {
+    std::uintptr_t begin = 0, end = 0;
+    bool writable = false;
+    bool special = false;      // the kernel's own pages ([vvar], [vsyscall])
+    bool noReserve = false;    // mapped without swap reserved (VmFlags "nr")
+    std::size_t backedKb = 0;  // resident or swapped out
+};
+
+std::vector<Mapping> writableMappings() {
+    std::vector<Mapping> all;
+    all.reserve(4096);
+    if (std::FILE* smaps = std::fopen("/proc/self/smaps", "re")) {
+        char line[1024];
+        while (std::fgets(line, sizeof line, smaps)) {
             unsigned long begin = 0, end = 0;
             char perms[5] = {};
-            if (std::sscanf(line, "%lx-%lx %4s", &begin, &end, perms) == 3 && perms[0] == 'r' && perms[1] == 'w' &&
-                !std::strstr(line, "[vvar]") && !std::strstr(line, "[vsyscall]"))
-                ranges.push_back({begin, end});
+            std::size_t kb = 0;
+            if (std::sscanf(line, "%lx-%lx %4s", &begin, &end, perms) == 3) {
+                all.push_back({begin, end, perms[0] == 'r' && perms[1] == 'w',
+                               std::strstr(line, "[vvar]") || std::strstr(line, "[vsyscall]"), false, 0});
+            } else if (all.empty()) {
+                continue;
+            } else if (std::sscanf(line, "Rss: %zu kB", &kb) == 1 || std::sscanf(line, "Swap: %zu kB", &kb) == 1) {
+                all.back().backedKb += kb;
+            } else if (std::strncmp(line, "VmFlags:", 8) == 0) {
+                all.back().noReserve = std::strstr(line, " nr") != nullptr;
+            }
         }
-        std::fclose(maps);
+        std::fclose(smaps);
     }
+    std::erase_if(all, [](const Mapping& m) {
+        // A sanitizer's shadow and its allocator's reserve are address space taken without swap,
+        // terabytes wide and mostly never touched; a thread arena of the C library, the largest
+        // reserve of the program's own, is 64 MiB.
+        constexpr std::uintptr_t kSanitizerReserve = std::uintptr_t(1) << 32;
+        return !m.writable || m.special || m.backedKb == 0 || (m.noReserve && m.end - m.begin >= kSanitizerReserve);
+    });
+    return all;
+}
+
+// How many times each secret's bytes occur in the process's own writable memory: every writable
+// mapping with a page resident or swapped out (one without reads as zeros or as its file), the
+// sanitizers' own reserves left out. Each mapping is read through /proc/self/mem (a page that
+// cannot be read is skipped rather than faulting) into a buffer mapped apart, which the scan
+// itself leaves out and wipes afterwards.
+std::vector<int> copiesInMemory(std::initializer_list<std::string_view> secrets) {
+    std::vector<int> found(secrets.size(), 0);
+    std::size_t longest = 1;
+    for (std::string_view s : secrets) longest = std::max(longest, s.size());
+    const std::vector<Mapping> mappings = writableMappings();
     constexpr std::size_t kChunk = 1 << 20;
     auto* buffer = static_cast<char*>(::mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
-    int found = 0;
     if (buffer != MAP_FAILED && mem >= 0) {
         const auto self = reinterpret_cast<std::uintptr_t>(buffer);
-        for (const Range& r : ranges) {
-            if (r.begin < self + kChunk && self < r.end) continue;
-            // Chunks overlap by less than a password, so one lying across two is counted once.
-            for (std::uintptr_t at = r.begin; at < r.end;) {
-                const std::size_t want = std::min<std::uintptr_t>(kChunk, r.end - at);
+        for (const Mapping& m : mappings) {
+            if (m.begin < self + kChunk && self < m.end) continue;
+            // Chunks overlap by less than the longest secret; a secret lying across two chunks is
+            // counted in the one where it starts.
+            for (std::uintptr_t at = m.begin; at < m.end;) {
+                const std::size_t want = std::min<std::uintptr_t>(kChunk, m.end - at);
                 const ssize_t got = ::pread(mem, buffer, want, off_t(at));
                 if (got <= 0) {
-                    at += 4096;
+                    at = (at | 4095) + 1;
                     continue;
                 }
-                for (const char* p = buffer; (p = static_cast<const char*>(
-                                                  ::memmem(p, std::size_t(buffer + got - p), kMaster, kMasterLength)));
-                     ++p)
-                    ++found;
-                if (std::size_t(got) < want || at + std::size_t(got) >= r.end) {
-                    at += std::size_t(got);
-                    continue;
+                const bool last = std::size_t(got) < want || at + std::size_t(got) >= m.end;
+                const std::size_t step = last ? std::size_t(got) : std::size_t(got) - (longest - 1);
+                std::size_t i = 0;
+                for (std::string_view s : secrets) {
+                    const char* end = buffer + got;
+                    for (const char* p = buffer; (p = static_cast<const char*>(::memmem(p, std::size_t(end - p), s.data(), s.size())));
+                         ++p)
+                        if (std::size_t(p - buffer) < step) ++found[i];
+                    ++i;
                 }
-                at += std::size_t(got) - (kMasterLength - 1);
+                at += step;
             }
         }
     }
@@ -106,6 +140,7 @@ int copiesInMemory() {
     }
     return found;
 }
+int copiesInMemory(std::string_view secret) { return copiesInMemory({secret}).front(); }
 
 class AppShellTest : public testing::Test {
 protected:
@@ -134,6 +169,82 @@ protected:
         t->windowLocation = {-50, -50};  // off every view: only the catcher's rules apply
         e.touches.push_back(t);
         ui::Application::sharedApplication().sendEvent(e);
+    }
+    // Typed key by key on the app's own keyboard.
+    void typeKeys(std::string_view text) {
+        for (char c : text) ASSERT_TRUE(driver.type(std::string(1, c))) << driver.lastError();
+    }
+    void allowLocation() {
+        for (const auto& button : driver.alertButtons())
+            if (button == "Allow") driver.pressAlertButton(button);
+    }
+    // The vault from the home panel: its password set on the first visit (the suggested question
+    // answered), or typed at its door later.
+    void enterVault(bool first, std::string_view password) {
+        ASSERT_TRUE(driver.tap("隐私空间")) << driver.lastError();
+        driver.wait(1);
+        typeKeys(password);
+        if (first) {
+            ASSERT_TRUE(driver.tap("下一步")) << driver.lastError();
+            typeKeys(password);
+            ASSERT_TRUE(driver.tap("确认")) << driver.lastError();
+            ASSERT_TRUE(driver.type("\n")) << driver.lastError();
+            ASSERT_TRUE(driver.type("blue\n")) << driver.lastError();
+            ASSERT_TRUE(driver.tap("我记住了")) << driver.lastError();
+        } else {
+            ASSERT_TRUE(driver.tap("进入")) << driver.lastError();
+        }
+        driver.wait(3);
+        dismissReminder();
+    }
+    // The first entry after a launch or a change reminds of the password.
+    void dismissReminder() {
+        for (const auto& button : driver.alertButtons())
+            if (button == "我知道了") driver.pressAlertButton(button);
+        driver.wait(1);
+    }
+    void openKeeper() {
+        ASSERT_TRUE(driver.tap("密码保险箱")) << driver.lastError() << driver.tree();
+        driver.wait(1);
+    }
+    // The keeper's first visit sets the master password (typed twice); a later one logs in with it.
+    void enterKeeper(bool first, std::string_view password) {
+        openKeeper();
+        typeKeys(password);
+        if (first) {
+            ASSERT_TRUE(driver.tap(tr("Next step"))) << driver.lastError();
+            driver.wait(1);
+            typeKeys(password);
+            ASSERT_TRUE(driver.tap(tr("Confirm"))) << driver.lastError();
+            driver.wait(1);
+            ASSERT_TRUE(driver.tap(tr("I remember it"))) << driver.lastError();
+        } else {
+            ASSERT_TRUE(driver.tap(tr("Login"))) << driver.lastError();
+        }
+        driver.wait(1.5);
+        dismissReminder();
+        ASSERT_TRUE(DataManager::sharedDataManager().hasPasswordInMemory());
+    }
+    // From a change's first screen: the old password, then the new one twice, up to the confirmation.
+    void changePassword(std::string_view old, const std::string& goOn, std::string_view fresh) {
+        typeKeys(old);
+        ASSERT_TRUE(driver.tap(goOn)) << driver.lastError() << driver.tree();
+        driver.wait(1);
+        typeKeys(fresh);
+        ASSERT_TRUE(driver.tap(tr("Next step"))) << driver.lastError();
+        driver.wait(1);
+        typeKeys(fresh);
+        ASSERT_TRUE(driver.tap(tr("Confirm"))) << driver.lastError();
+        fnd::DispatchQueue::drain(10);
+        driver.wait(2);
+        ASSERT_TRUE(driver.expect(tr("I remember it"))) << driver.tree();
+    }
+    // Copies of the keeper's password once it was left: it holds none in memory either.
+    int keeperCopiesAfter(const char* way, std::string_view password) {
+        fnd::DispatchQueue::drain(10);
+        driver.wait(1);
+        EXPECT_FALSE(DataManager::sharedDataManager().hasPasswordInMemory()) << way;
+        return copiesInMemory(password);
     }
     ui::Driver driver;
 };
@@ -462,93 +573,160 @@ TEST_F(AppShellTest, ASettingsFileThatCannotBeReadIsSetAsideAndTold) {
     fnd::FileManager::removeItem(folder);
 }
 
+// The scan itself: a copy planted in the heap, on the stack and in static data is found once in
+// each, as is one lying across or at the start of the overlap between two of the scan's 1 MiB
+// chunks, and none is found once they are wiped.
+char plantedInData[64];
+[[gnu::noinline]] std::vector<int> copiesWithOneOnTheStack(std::initializer_list<std::string_view> secrets) {
+    volatile char stack[32] = {};
+    const std::string_view secret = *secrets.begin();
+    for (std::size_t i = 0; i < secret.size(); ++i) stack[i] = secret[i];
+    std::vector<int> found = copiesInMemory(secrets);
+    for (auto& c : stack) c = 0;
+    return found;
+}
+TEST(MemoryScan, FindsACopyInTheHeapOnTheStackAndInStaticData) {
+    constexpr std::string_view secret = "pl4nt3d-c0py";
+    const std::string_view head(secret.data(), 5);
+    ASSERT_EQ(copiesInMemory(secret), 0);
+    std::memcpy(plantedInData, secret.data(), secret.size());
+    const auto heap = std::make_unique<char[]>(64);
+    std::memcpy(heap.get() + 7, secret.data(), secret.size());
+    // A mapping of its own between two inaccessible pages, so that the chunks start where it does.
+    constexpr std::size_t kPage = 4096, kMiB = 1 << 20, kWide = 3 * kMiB;
+    auto* fenced = static_cast<char*>(::mmap(nullptr, kWide + 2 * kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(fenced, MAP_FAILED);
+    char* own = fenced + kPage;
+    ASSERT_EQ(::mprotect(own, kWide, PROT_READ | PROT_WRITE), 0);
+    const std::size_t overlap = secret.size() - 1;
+    // Chunk k starts at k * (1 MiB - overlap): across the ends of the first and third, and at the
+    // start of the third, inside the second's end.
+    for (std::size_t at : {kMiB - 4, 2 * (kMiB - overlap), 3 * kMiB - 2 * overlap - 4})
+        std::memcpy(own + at, secret.data(), secret.size());
+    EXPECT_EQ(copiesWithOneOnTheStack({secret, head}), (std::vector<int>{6, 6}));
+    explicit_bzero(plantedInData, sizeof plantedInData);
+    explicit_bzero(heap.get(), 64);
+    explicit_bzero(own, kWide);
+    EXPECT_EQ(copiesInMemory({secret, head}), (std::vector<int>{0, 0}));
+    ::munmap(fenced, kWide + 2 * kPage);
+}
+
 // The keeper's master password in the process's own memory: once the keeper locks or is left, by a
 // step back with the list's first-visit guide up, by the app going to the background or by the vault's
 // idle lock, no writable byte of the process holds the typed password any more.
 TEST_F(AppShellTest, NoCopyOfTheKeepersPasswordStaysInMemoryAfterAnyWayOut) {
     secondRun();
     launch();
-    // Typed key by key on the app's own keyboard.
-    auto typeMaster = [&] {
-        for (char c : std::string_view(kMaster, kMasterLength)) ASSERT_TRUE(driver.type(std::string(1, c))) << driver.lastError();
-    };
     auto& app = ui::Application::sharedApplication();
-    for (const auto& button : driver.alertButtons())
-        if (button == "Allow") driver.pressAlertButton(button);  // the location question
-    // The vault: its password set on the first visit, or typed at its door later.
-    auto enterVault = [&](bool first) {
-        ASSERT_TRUE(driver.tap("隐私空间")) << driver.lastError();
-        driver.wait(1);
-        if (first) {
-            // Its password twice, then the suggested question answered.
-            ASSERT_TRUE(driver.type("123456")) << driver.lastError();
-            ASSERT_TRUE(driver.tap("下一步")) << driver.lastError();
-            ASSERT_TRUE(driver.type("123456")) << driver.lastError();
-            ASSERT_TRUE(driver.tap("确认")) << driver.lastError();
-            ASSERT_TRUE(driver.type("\n")) << driver.lastError();
-            ASSERT_TRUE(driver.type("blue\n")) << driver.lastError();
-            ASSERT_TRUE(driver.tap("我记住了")) << driver.lastError();
-        } else {
-            ASSERT_TRUE(driver.type("123456")) << driver.lastError();
-            ASSERT_TRUE(driver.tap("进入")) << driver.lastError();
-        }
-        driver.wait(3);
-        // The first entry after a launch reminds of the vault's password.
-        for (const auto& button : driver.alertButtons())
-            if (button == "我知道了") driver.pressAlertButton(button);
-        driver.wait(1);
-        ASSERT_TRUE(driver.tap("密码保险箱")) << driver.lastError() << driver.tree();
-        driver.wait(1);
-    };
-    // The keeper's first visit sets the master password (typed twice); a later one logs in with it.
-    auto enterKeeper = [&](bool first) {
-        typeMaster();
-        if (first) {
-            ASSERT_TRUE(driver.tap(tr("Next step"))) << driver.lastError();
-            driver.wait(1);
-            typeMaster();
-            ASSERT_TRUE(driver.tap(tr("Confirm"))) << driver.lastError();
-            driver.wait(1);
-            ASSERT_TRUE(driver.tap(tr("I remember it"))) << driver.lastError();
-        } else {
-            ASSERT_TRUE(driver.tap(tr("Login"))) << driver.lastError();
-        }
-        driver.wait(1.5);
-        ASSERT_TRUE(DataManager::sharedDataManager().hasPasswordInMemory());
-    };
-    auto copiesAfter = [&](const char* way) {
-        fnd::DispatchQueue::drain(10);
-        driver.wait(1);
-        EXPECT_FALSE(DataManager::sharedDataManager().hasPasswordInMemory()) << way;
-        return copiesInMemory();
-    };
-
-    enterVault(true);
+    allowLocation();
+    enterVault(true, kVaultPassword);
     if (HasFatalFailure()) return;
-    enterKeeper(true);
+    enterKeeper(true, kMaster);
     if (HasFatalFailure()) return;
     // The scan finds what the keeper holds while it is open, so a count of none below means none.
-    EXPECT_GE(copiesInMemory(), 1);
+    EXPECT_GE(copiesInMemory(kMaster), 1);
     // The list's first-visit guide covers the screen: a step back pops the keeper from outside it.
     ASSERT_TRUE(driver.back()) << driver.lastError();
-    EXPECT_EQ(copiesAfter("back with the guide up"), 0);
+    EXPECT_EQ(keeperCopiesAfter("back with the guide up", kMaster), 0);
 
-    ASSERT_TRUE(driver.tap("密码保险箱")) << driver.lastError();
-    driver.wait(1);
-    enterKeeper(false);
+    enterKeeper(false, kMaster);
     if (HasFatalFailure()) return;
     app.enterBackground();
-    EXPECT_EQ(copiesAfter("background"), 0);
+    EXPECT_EQ(keeperCopiesAfter("background", kMaster), 0);
     app.enterForeground();
     app.becomeActive();
     driver.wait(2);
 
-    enterVault(false);
+    enterVault(false, kVaultPassword);
     if (HasFatalFailure()) return;
-    enterKeeper(false);
+    enterKeeper(false, kMaster);
     if (HasFatalFailure()) return;
     // No touch for a long while: the vault locks and takes the keeper with it.
     driver.wait(900);
     EXPECT_FALSE(driver.expect(tr("Add account")));
-    EXPECT_EQ(copiesAfter("idle lock"), 0);
+    EXPECT_EQ(keeperCopiesAfter("idle lock", kMaster), 0);
+}
+
+// A changed password, the vault's and then the keeper's, in the process's own memory: while the
+// change's confirmation is up the keeper holds its new password as the key it works with (the
+// vault holds none), and nothing else is left of either; once the vault or keeper is left, by
+// the way back, by the idle lock or by the background, neither the old nor the new password stays.
+TEST_F(AppShellTest, NoCopyOfAChangedPasswordStaysInMemoryAfterAnyWayOut) {
+    secondRun();
+    launch();
+    auto& app = ui::Application::sharedApplication();
+    allowLocation();
+    // Each way out follows a change of its own, so each old password is the one before it.
+    constexpr const char* kVault[] = {"v4u1ta", "v4u1tb", "v4u1tc", "v4u1td"};
+    constexpr const char* kKeeper[] = {"k33pa9", "k33pb9", "k33pc9", "k33pd9"};
+    enum class WayOut { Back, IdleLock, Background };
+    const struct {
+        WayOut way;
+        const char* name;
+    } waysOut[] = {{WayOut::Back, "back"}, {WayOut::IdleLock, "300 s untouched"}, {WayOut::Background, "background and foreground"}};
+    auto leave = [&](WayOut way) {
+        switch (way) {
+        case WayOut::Back: break;
+        case WayOut::IdleLock: driver.wait(300); break;
+        case WayOut::Background:
+            app.enterBackground();
+            driver.wait(1);
+            app.enterForeground();
+            app.becomeActive();
+            break;
+        }
+        fnd::DispatchQueue::drain(10);
+        driver.wait(2);
+    };
+
+    // Up to the first screen of the i-th change, from wherever the way out before it left the app.
+    auto toVaultChange = [&](int i) {
+        if (i == 0) enterVault(true, kVault[0]);
+        else enterVault(false, kVault[i]);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(driver.tap("设置")) << driver.lastError();
+        driver.wait(1);
+        ASSERT_TRUE(driver.tap(ui::Point{160, 106})) << driver.lastError();  // its row, below a title of the same text
+    };
+    auto toKeeperChange = [&](int i) {
+        if (i == 0 || waysOut[i - 1].way != WayOut::Back) enterVault(false, kVault[3]);
+        if (HasFatalFailure()) return;
+        enterKeeper(i == 0, kKeeper[i]);
+        if (HasFatalFailure()) return;
+        if (i == 0) {
+            ASSERT_TRUE(driver.tap(ui::Point{160, 300})) << driver.lastError();  // the list's first-visit guide goes
+        }
+        ASSERT_TRUE(driver.tap(tr("Setting"))) << driver.lastError();
+        driver.wait(1);
+        ASSERT_TRUE(driver.tap(tr("Change password"))) << driver.lastError();
+    };
+    const struct {
+        const char* what;
+        const char* const* passwords;
+        std::function<void(int)> toChange;
+        int newWhileUp;  // the keeper's own key
+    } changes[] = {{"vault", kVault, toVaultChange, 0}, {"keeper", kKeeper, toKeeperChange, 1}};
+
+    for (const auto& change : changes) {
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(std::string(change.what) + ", " + waysOut[i].name);
+            const char* old = change.passwords[i];
+            const char* fresh = change.passwords[i + 1];
+            change.toChange(i);
+            if (HasFatalFailure()) return;
+            driver.wait(1);
+            changePassword(old, tr("Confirm"), fresh);
+            if (HasFatalFailure()) return;
+            EXPECT_EQ(copiesInMemory({old, fresh}), (std::vector<int>{0, change.newWhileUp})) << "confirmation up";
+            if (waysOut[i].way == WayOut::Back) {
+                ASSERT_TRUE(driver.tap(tr("I remember it"))) << driver.lastError();  // back to the vault's or keeper's list
+                driver.wait(1);
+                ASSERT_TRUE(driver.back()) << driver.lastError() << driver.tree();  // and out of it
+            }
+            leave(waysOut[i].way);
+            EXPECT_FALSE(driver.expect(tr("I remember it")));
+            EXPECT_FALSE(DataManager::sharedDataManager().hasPasswordInMemory());
+            EXPECT_EQ(copiesInMemory({old, fresh}), (std::vector<int>{0, 0})) << "left";
+        }
+    }
 }
