@@ -54,8 +54,6 @@ const char* declaredType(AttributeType t) {
     return "BLOB";
 }
 
-bool fileWritable(const std::string& path) { return fnd::FileManager::isWritable(path); }
-
 // `inPlace`: the value outlives the statement's run, so its bytes need no copy.
 bool bindValue(sql::Statement& s, int i, const fnd::Value& v, AttributeType type, bool inPlace = false) {
     if (v.isNull()) return s.bindNull(i);
@@ -968,7 +966,7 @@ PersistentStore* PersistentStoreCoordinator::addPersistentStore(const std::strin
     }
     if (!options.readOnly) {
         std::string folder = fnd::path::deletingLastComponent(path);
-        if (exists ? !fileWritable(path) : !fileWritable(folder.empty() ? "." : folder)) {
+        if (exists ? !fnd::FileManager::isWritable(path) : !fnd::FileManager::isWritable(folder.empty() ? "." : folder)) {
             fail(error, ErrorCode::FileWriteNoPermission, "cannot write " + path);
             return nullptr;
         }
@@ -1058,7 +1056,7 @@ std::optional<fnd::Dictionary> PersistentStoreCoordinator::metadataForPersistent
         return std::nullopt;
     }
     sql::Connection db;
-    if (!openConnection(db, path, fileWritable(path) ? sql::OpenMode::ReadWrite : sql::OpenMode::ReadOnly,
+    if (!openConnection(db, path, fnd::FileManager::isWritable(path) ? sql::OpenMode::ReadWrite : sql::OpenMode::ReadOnly,
                         sql::kDefaultBusyTimeoutMs, error))
         return std::nullopt;
     fnd::Dictionary md;
@@ -1071,7 +1069,7 @@ bool PersistentStoreCoordinator::setMetadataForPersistentStore(const fnd::Dictio
                                                                const std::string& path, Error* error) {
     auto current = metadataForPersistentStore(type, path, error);
     if (!current) return false;
-    if (!fileWritable(path)) return fail(error, ErrorCode::FileWriteNoPermission, "cannot write " + path);
+    if (!fnd::FileManager::isWritable(path)) return fail(error, ErrorCode::FileWriteNoPermission, "cannot write " + path);
     fnd::Dictionary md = metadata;
     for (const char* k : {kStoreModelVersionHashesKey, kStoreModelVersionIdentifiersKey, kStoreTypeKey, kStoreUUIDKey}) {
         auto it = current->find(k);
