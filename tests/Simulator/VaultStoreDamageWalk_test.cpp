@@ -78,27 +78,22 @@ std::string itemsOf(const std::string& store) {
 
 class VaultStoreDamageWalk : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        base_ = fs::temp_directory_path() / ("vault-damage-" + std::to_string(::getpid()));
-        fs::remove_all(base_);
-        fillTheVault(base_.string());
+    void SetUp() override {
+        base_ = fnd::Sandbox::tmp() + "/vault";
+        ASSERT_NO_FATAL_FAILURE(fillTheVault(base_));
     }
-    static void TearDownTestSuite() { fs::remove_all(base_); }
-
     // A copy of the filled vault's home.
-    static std::string copyOfTheVault(const std::string& name) {
+    std::string copyOfTheVault(const std::string& name) const {
         const std::string home = fnd::Sandbox::tmp() + "/" + name;
         fs::copy(base_, home, fs::copy_options::recursive);
         return home;
     }
-    static fs::path base_;
+    std::string base_;
 };
-fs::path VaultStoreDamageWalk::base_;
 
 TEST_F(VaultStoreDamageWalk, ADamagedStoreIsSetAsideAndTheNextLoginListsEveryWholeFileAgain) {
-    ASSERT_FALSE(HasFatalFailure());
-    const auto before = vaultFiles(base_.string());
-    std::cout << "the vault's files before:\n" << listing(before) << "its items: " << itemsOf(base_.string() + "/" + kStore);
+    const auto before = vaultFiles(base_);
+    std::cout << "the vault's files before:\n" << listing(before) << "its items: " << itemsOf(base_ + "/" + kStore);
     const struct {
         const char* damage;
         std::function<void(const std::string& store)> apply;
@@ -160,7 +155,6 @@ background
 }
 
 TEST_F(VaultStoreDamageWalk, AStoreThatCannotBeWrittenIsToldSoAndLeftAsItIs) {
-    ASSERT_FALSE(HasFatalFailure());
     for (int height : kScreenHeights) {
         SCOPED_TRACE(height);
         const std::string home = copyOfTheVault("readonly" + std::to_string(height));
