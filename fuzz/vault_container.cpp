@@ -1,5 +1,5 @@
-// The vault's container files (videos, thumbnails, recordings), read into memory and out to a
-// plain file, and the header items at every offset of the input.
+// The vault's container files (videos, thumbnails, recordings), judged whole or not, read into
+// memory and out to a plain file, and the header items at every offset of the input.
 #include "fuzz/FuzzTarget.h"
 #include "ZadiviDav/Data/AudioEncodeFile.h"
 #include "ZadiviDav/Data/Data+SafeBox.h"
@@ -12,6 +12,8 @@ HALVERN_FUZZ_TARGET(vault_container) {
     int error = -1;
     auto plain = AudioEncodeFile::audioConvertorWithPath(path, kKey, 2, &error);
     if (plain && plain->size() > size) __builtin_trap();
+    // A container judged whole always reads back.
+    if (AudioEncodeFile::isWholeContainer(path, kKey) && !plain) __builtin_trap();
     AudioEncodeFile::audioConvertorWithPath(path, out, kKey, 3);
     int code = 0;
     mediaDecodeWithFormat(kKey, path, &code);

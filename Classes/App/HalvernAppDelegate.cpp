@@ -178,7 +178,7 @@ bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
         fnd::makeFoldersOwnerOnly(root, {"Library", "Documents", "tmp", "Services"});
     });
     clearCache();
-    SafeBoxDataProvider::sharedSafeBoxDataProvider().createDefaultDirectory("我的相册", SafeBoxFileType::kPicture);
+    SafeBoxDataProvider::sharedSafeBoxDataProvider().createDefaultDirectory(kDefaultPictureAlbumName, SafeBoxFileType::kPicture);
     updateStatus_ = 0;
     if (!_firstInstalledOrUpdated()) {
         agreePrivacyinitAppData();

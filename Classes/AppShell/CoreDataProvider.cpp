@@ -197,6 +197,12 @@ int CoreDataProvider::backupCorruptedFile() {
     return moveStoreFiles(getDataFilePath(), getBakFilePath()) ? 0 : 2;
 }
 
+bool CoreDataProvider::storeIsReadOnly() {
+    const std::string path = getDataFilePath();
+    if (!fnd::FileManager::fileExists(path) || fnd::FileManager::isWritable(path)) return false;
+    return store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path).has_value();
+}
+
 int CoreDataProvider::resetAllData() { return backupCorruptedFile(); }
 
 void CoreDataProvider::startMigrationWithMetaData(const fnd::Dictionary&, store::MigrationProgressObserver*) {}

@@ -133,12 +133,6 @@ std::uint64_t DataManager::fileSize() { return fnd::FileManager::fileSize(fnd::p
 
 store::ModelPtr DataManager::getLastestModel() { return keeperModelOfVersion(kKeeperCurrentVersion); }
 
-bool DataManager::storeIsReadOnly() {
-    const std::string path = getDataFilePath();
-    if (!fnd::FileManager::fileExists(path) || fnd::FileManager::isWritable(path)) return false;
-    return store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path).has_value();
-}
-
 // Stores before 1.1.1 held account names and notes in plain text. The copy a migration keeps of one
 // goes as soon as the migrated store is open and readable: at the end of the migration, or at the
 // next start when a kill came between the swap and the removal.

@@ -32,9 +32,6 @@ public:
     // The store as it was before the last migration. Kept only when it held names and notes
     // enciphered: a copy holding them in plain text goes once the migrated store opens.
     std::string previousStorePath();
-    // The store is there and intact but cannot be written: it opens no context, yet it is no
-    // damaged store, and nothing sets it aside.
-    bool storeIsReadOnly();
     static std::uint64_t fileSize();
     store::ModelPtr getLastestModel() override;
     // Sets a damaged store aside (Vovaro1.sqlite, Vovaro2.sqlite, ...) and starts a new one:

@@ -54,7 +54,7 @@ HomeViewController::~HomeViewController() {
     fnd::RunLoop::main().cancelPerforms(this);
     fnd::NotificationCenter::defaultCenter().removeObserversFor(&upgradeObserver_);
     if (upgrading_) vaultData().removeMigrationObserver(this);
-    for (auto* alert : {alertSafeQuestion_.get(), alertUpgradeFailed_.get(), alertDamagedStore_.get()}) {
+    for (auto* alert : {alertSafeQuestion_.get(), alertUpgradeFailed_.get(), alertDamagedStore_.get(), alertReadOnlyStore_.get()}) {
         if (!alert) continue;
         alert->setDelegate(nullptr);
         if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
@@ -124,6 +124,10 @@ void HomeViewController::alertOnce(std::shared_ptr<ui::AlertView>& alert, const 
 void HomeViewController::viewWillAppear(bool animated) {
     SafeBoxTableViewController::viewWillAppear(animated);
     if (upgrading_) return;
+    if (vaultData().storeIsReadOnly()) {
+        if (vaultIsOpen()) alertOnce(alertReadOnlyStore_, "Data of Zadividav cannot be written");
+        return;
+    }
     const int check = vaultData().checkFileVersion();
     if (check == 1 && vaultIsOpen()) {
         // One upgrade per entry: one that left the store on its old model is said once and not

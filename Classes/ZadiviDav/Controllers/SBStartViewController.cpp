@@ -32,7 +32,7 @@ SBStartViewController::~SBStartViewController() {
     if (loginVc_) loginVc_->setDelegate(nullptr);
     for (auto* nav : {navLogin_.get(), navRegister_.get()})
         if (nav) nav->setDelegate(nullptr);
-    for (auto& alert : {alertSaveError_, alertDataError_, alertFileError_, alertCredentialError_})
+    for (auto& alert : {alertSaveError_, alertDataError_, alertFileError_, alertCredentialError_, alertReadOnlyStore_})
         if (alert) {
             alert->setDelegate(nullptr);
             alert->dismissUnheard();
@@ -115,6 +115,15 @@ void SBStartViewController::viewWillAppear(bool animated) {
     auto& app = ui::Application::sharedApplication();
     if (app.isIgnoringInteractionEvents() && !ignoringInteraction_) app.endIgnoringInteractionEvents();
     if (!vaultData().persistentStoreCoordinator()) {
+        // An intact store that cannot be written is no damaged one: it is said so and left as it
+        // is, never set aside for a new one (whose first login would find the files unnamed).
+        if (vaultData().storeIsReadOnly()) {
+            if (!alertReadOnlyStore_)
+                alertReadOnlyStore_ =
+                    std::make_shared<ui::AlertView>(text("Error"), text("Data of Zadividav cannot be written"), this, text("OK"));
+            if (!alertReadOnlyStore_->isVisible()) alertReadOnlyStore_->show();
+            return;
+        }
         if (!alertDataError_)
             alertDataError_ = std::make_shared<ui::AlertView>(text("Error"), text("Data of Zadividav is corrupted"), this, text("OK"));
         if (!alertDataError_->isVisible()) alertDataError_->show();
@@ -132,7 +141,7 @@ void SBStartViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, 
         } else if (result == 0) {
             vaultData().setAppVersion(fnd::Bundle::main().bundleVersion());
         }
-    } else if (&alert == alertFileError_.get() || &alert == alertCredentialError_.get()) {
+    } else if (&alert == alertFileError_.get() || &alert == alertCredentialError_.get() || &alert == alertReadOnlyStore_.get()) {
         // Nothing in the vault can be reached: back to the home panel, the app stays up.
         popToRootViewController();
     }

@@ -54,6 +54,7 @@ public:
     ui::AlertView* alertDataError() const { return alertDataError_.get(); }
     ui::AlertView* alertFileError() const { return alertFileError_.get(); }
     ui::AlertView* alertCredentialError() const { return alertCredentialError_.get(); }
+    ui::AlertView* alertReadOnlyStore() const { return alertReadOnlyStore_.get(); }
 
 protected:
     std::vector<ui::ViewController*> appearanceChildren() const override;
@@ -68,6 +69,6 @@ private:
     bool isLogin_ = false;
     bool hasEnteredList_ = false;
     bool ignoringInteraction_ = false;
-    std::shared_ptr<ui::AlertView> alertSaveError_, alertDataError_, alertFileError_, alertCredentialError_;
+    std::shared_ptr<ui::AlertView> alertSaveError_, alertDataError_, alertFileError_, alertCredentialError_, alertReadOnlyStore_;
     char observers_ = 0;
 };

@@ -38,21 +38,12 @@ constexpr double kVideoDeleteDelay = 0.5;
 constexpr int kShootVideoEvent = 10016, kExportedVideoEvent = 10021, kDeletedVideoEvent = 10023;
 constexpr std::uint32_t kVideoContainer = 2;
 constexpr int kLibraryVideo = 2;
-constexpr int kFirstFrameSide = 150;
 constexpr const char* kVideoAddFileWarning =
     "If your videos are very privace, please delete the rolled videos. If you uninstall the app, you will lost your all data. "
     "please export your data before uninstall the app.";
 
 ui::Application& videoApp() { return ui::Application::sharedApplication(); }
 
-// The thumbnail JPEG kept beside a video: its first frame, or the bundle's video picture.
-fnd::Data videoThumbnail(dev::VideoReader* reader) {
-    std::shared_ptr<const ui::Image> picture;
-    if (reader)
-        if (auto frame = reader->firstFrame(kFirstFrameSide)) picture = ui::Image::imageWithBitmap(*frame, 2.0);
-    auto thumb = picture ? thumbImage(*picture) : ui::Image::imageFromBundleFile("thumbnail_video_default.png");
-    return thumb ? thumb->jpegData(0.7) : fnd::Data{};
-}
 }  // namespace
 
 VideoShowViewController::VideoShowViewController() = default;
@@ -350,7 +341,7 @@ void VideoShowViewController::saveVideoWithUrl(const std::string& picked) {
         const double duration = reader ? reader->duration() : 0;
         if (std::isfinite(duration) && duration > 0) {
             auto folder = videoFolder();
-            const int code = folder ? vaultData().addVideoWithFilePath(path, videoThumbnail(reader.get()), dirId(), kLibraryVideo, duration,
+            const int code = folder ? vaultData().addVideoWithFilePath(path, videoThumbnailData(reader.get()), dirId(), kLibraryVideo, duration,
                                                                        std::nullopt)
                                     : SafeBoxCode::kFailed;
             stored = code == SafeBoxCode::kOk;

@@ -425,6 +425,27 @@ std::optional<fnd::Data> AudioEncodeFile::convertDataWithFileHandle(fnd::FileHan
     return slice;
 }
 
+bool AudioEncodeFile::isWholeContainer(const std::string& path, std::string_view key) {
+    InPlaceJournal::recover(path);
+    auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
+    if (!file) return false;
+    int code = kFailed;
+    auto layout = readLayout(*file, key, &code);
+    if (!layout) return false;
+    const fnd::Data end = getEndFileData();
+    if (file->length() - layout->position != layout->encLength + end.size()) return false;
+    fnd::Data tail(std::size_t(layout->encLength) + end.size());
+    if (!file->seek(layout->position) || file->read(tail.data(), tail.size()) != tail.size()) return false;
+    if (!std::equal(end.begin(), end.end(), tail.end() - std::ptrdiff_t(end.size()))) return false;
+    const std::size_t e = std::size_t(layout->encLength);
+    const std::int64_t n = decryptWithPassKey(tail.data(), e, key);
+    // The plain head either is the whole file or lies over the head area in front of the body.
+    const bool fits = n > 0 && (std::uint64_t(n) < kHeadStart + layout->headerLength || std::uint64_t(n) <= layout->position);
+    const bool whole = fits && hasWholePad(tail.data(), e, std::size_t(n));
+    std::fill(tail.begin(), tail.end(), 0);
+    return whole;
+}
+
 int AudioEncodeFile::audioConvertorWithPath(const std::string& path, const std::string& outFile, std::string_view key,
                                             std::uint32_t) {
     InPlaceJournal::recover(path);

@@ -84,6 +84,10 @@ public:
     // The length bytes at position deciphered; nothing when the slice does not decipher.
     static std::optional<fnd::Data> convertDataWithFileHandle(fnd::FileHandle& handle, std::uint64_t position,
                                                               std::uint32_t length, std::string_view key);
+    // The container at path is whole under the key: its header deciphers and points at an
+    // enciphered head that deciphers with its whole pad, followed by the end mark and nothing
+    // more. A file cut short, grown or garbled there, or of another key, is not.
+    static bool isWholeContainer(const std::string& path, std::string_view key);
     // Writes the plain file to outFile (atomically); the container is left unchanged.
     static int audioConvertorWithPath(const std::string& path, const std::string& outFile, std::string_view key,
                                       std::uint32_t fileType);

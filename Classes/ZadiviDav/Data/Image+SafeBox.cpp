@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Device/VideoReader.h"
 #include "Foundation/FileManager.h"
 #include "UI/Image.h"
 #include "UI/Painter.h"
@@ -127,6 +128,15 @@ std::shared_ptr<ui::Image> initThumbImageWithOriginal(const ui::Image& image) {
 }
 
 // ---- Stored pictures ----
+
+fnd::Data videoThumbnailData(dev::VideoReader* reader) {
+    constexpr int kFirstFrameSide = 150;
+    std::shared_ptr<const ui::Image> picture;
+    if (reader)
+        if (auto frame = reader->firstFrame(kFirstFrameSide)) picture = ui::Image::imageWithBitmap(*frame, 2.0);
+    auto thumb = picture ? thumbImage(*picture) : ui::Image::imageFromBundleFile("thumbnail_video_default.png");
+    return thumb ? thumb->jpegData(0.7) : fnd::Data{};
+}
 
 std::shared_ptr<ui::Image> imageWithName(const std::optional<std::string>& name, const std::string& key, int imageType,
                                          int* errCode) {

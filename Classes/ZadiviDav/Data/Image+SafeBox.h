@@ -14,6 +14,11 @@
 #include "UI/Color.h"
 #include "UI/Geometry.h"
 
+#include "Foundation/Value.h"
+
+namespace dev {
+class VideoReader;
+}
 namespace ui {
 class Image;
 }
@@ -48,6 +53,8 @@ void orientationTransform(ui::Transform* out, int orientation, double width, dou
 // read or decoded (the reader's code set).
 std::shared_ptr<ui::Image> imageWithName(const std::optional<std::string>& name, const std::string& key, int imageType,
                                          int* errCode);
+// The thumbnail JPEG kept beside a video: its first frame, or the bundle's video picture.
+fnd::Data videoThumbnailData(dev::VideoReader* reader);
 // Types 0-2 only; null (an image with no content) for no name or another type.
 std::shared_ptr<ui::Image> initImageWithName(const std::optional<std::string>& name, const std::string& key,
                                              int imageType, int* errCode);

@@ -5,6 +5,7 @@
 
 #include "AppShell/Helper.h"
 #include "Device/MediaAsset.h"
+#include "Device/VideoReader.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
@@ -189,10 +190,13 @@ void SafeBoxDataProvider::removeAllFilesWithDirInfos(const Object& directory) {
         for (const Object& p : pictures.value_or(Objects{})) {
             // The vault locked part-way: what is left, the album included, stays for next time.
             if (!keyCopy()) return 0;
+            // The files go before the record, the picture itself first: a delete cut short leaves
+            // a record without its picture (dropped at the next login), never a whole picture
+            // without its record, which the next login would take back in.
             const std::string name = p->valueForKey("fileName").asString("");
+            if (!name.empty()) removePictureFiles(name);
             c.deleteObject(p);
             saveOrDiscard(c);
-            if (!name.empty()) removePictureFiles(name);
         }
         c.deleteObject(directory);
         saveOrDiscard(c);
@@ -215,9 +219,11 @@ int SafeBoxDataProvider::storePictureFiles(const std::string& name, const std::s
                                            const fnd::Data* fullScreen, const fnd::Data* thumbnail, std::uint64_t* total) {
     static const fnd::Data none;
     *total = 0;
-    const std::pair<const fnd::Data*, std::string> files[] = {{original, imageFolderPath()},
+    // The picture itself last: a write cut short leaves either copies without it, which the next
+    // login removes, or all three, which it takes in.
+    const std::pair<const fnd::Data*, std::string> files[] = {{thumbnail, imageThumbFolderPath()},
                                                               {fullScreen, imageFullScreenFolderPath()},
-                                                              {thumbnail, imageThumbFolderPath()}};
+                                                              {original, imageFolderPath()}};
     for (const auto& [bytes, folder] : files) {
         int code = SafeBoxCode::kFailed;
         const long size = storeMediaWithFormat(bytes ? *bytes : none, key, fnd::path::join(folder, name), &code);
@@ -341,22 +347,22 @@ int SafeBoxDataProvider::addVideoWithFilePath(const std::optional<std::string>& 
     auto key = keyCopy();
     if (!key || !usableDuration(duration) || !path || !storeIsOpen()) return SafeBoxCode::kFailed;
     // The plain video (in the vault's temporary folder, or the picker's) is enciphered into a new
-    // file of the video folder; it never lies there plain, so no kill leaves it so.
+    // file of the video folder; it never lies there plain, so no kill leaves it so. Its thumbnail
+    // goes first and the video last: a kill leaves either a thumbnail alone, which the next login
+    // removes, or both, which it takes in.
     const std::string video = fnd::path::join(videoFolderPath(), fnd::path::lastComponent(*path));
-    fnd::FileManager::createDirectory(videoFolderPath());
-    int code = AudioEncodeFile::convertFileIntoPath(*path, video, *key, kVideoFile);
+    const std::string thumbName = getThumbImageName(video);
+    const std::string thumbPath = fnd::path::join(videoThumbFolderPath(), thumbName);
+    int code = SafeBoxCode::kFailed;
+    storeMediaWithFormat(thumbPic.value_or(fnd::Data{}), *key, thumbPath, &code, kThumbnailFile);
+    if (code == SafeBoxCode::kOk) {
+        fnd::FileManager::createDirectory(videoFolderPath());
+        code = AudioEncodeFile::convertFileIntoPath(*path, video, *key, kVideoFile);
+    }
     if (video != *path) removeFile(*path);
     if (code != SafeBoxCode::kOk) {
         removeFile(video);
-        return code;
-    }
-    const std::string thumbName = getThumbImageName(video);
-    const std::string thumbPath = fnd::path::join(videoThumbFolderPath(), thumbName);
-    code = SafeBoxCode::kFailed;
-    storeMediaWithFormat(thumbPic.value_or(fnd::Data{}), *key, thumbPath, &code, kThumbnailFile);
-    if (code != SafeBoxCode::kOk) {
         removeFile(thumbPath);
-        removeFile(video);
         return code;
     }
     const std::uint64_t size = fnd::FileManager::fileSize(video) + fnd::FileManager::fileSize(thumbPath);
@@ -522,14 +528,108 @@ std::uint64_t SafeBoxDataProvider::getTotalSizeOfNotesWithDirId(std::int64_t dir
 
 namespace {
 
-// A file a writer is still making beside its target is left to the launch's sweep, which removes
-// those whose writer is gone.
-void removeUnnamed(const std::string& folder, const std::set<std::string>& named) {
+// The files of a folder that no record names, but for those a writer is still making beside its
+// target: the launch's sweep removes them once their writer is gone.
+std::vector<std::string> unnamedIn(const std::string& folder, const std::set<std::string>& named) {
+    std::vector<std::string> unnamed;
     for (const std::string& name : fnd::FileManager::contentsOfDirectory(folder))
-        if (!fnd::FileManager::isTemporaryName(name) && !named.count(name)) fnd::FileManager::removeItem(fnd::path::join(folder, name));
+        if (!fnd::FileManager::isTemporaryName(name) && !named.count(name)) unnamed.push_back(name);
+    return unnamed;
+}
+
+void removeUnnamed(const std::string& folder, const std::set<std::string>& named) {
+    for (const std::string& name : unnamedIn(folder, named)) fnd::FileManager::removeItem(fnd::path::join(folder, name));
+}
+
+bool wholeHeadFile(const std::string& path, std::string_view key) {
+    int code = 0;
+    return readHeadFile(path, key, &code).has_value();
+}
+
+// When a recovered item was put in: its main file's last change, the nearest to its lost record.
+fnd::Date madeAt(const std::string& path) {
+    auto attributes = fnd::FileManager::attributes(path);
+    return attributes ? attributes->modified : fnd::Clock::now();
 }
 
 }  // namespace
+
+std::optional<std::int64_t> SafeBoxDataProvider::folderForRecovered(int fileType) {
+    if (fileType == SafeBoxFileType::kPicture) {
+        // The default album, as every launch makes it.
+        if (createDefaultDirectory(kDefaultPictureAlbumName, fileType) != SafeBoxCode::kOk) return std::nullopt;
+        return 0;
+    }
+    // The folder the kind's screen lists, made as that screen makes it when there is none.
+    const bool video = fileType == SafeBoxFileType::kVideo;
+    const bool ascending = video ? isSortedByAscending() : true;
+    auto dirs = getAllDirectoriesWithFileType(fileType, ascending);
+    if (!dirs || dirs->empty()) {
+        createDirectory(video ? fnd::localizedString("My video") : "Default Audio", fileType);
+        dirs = getAllDirectoriesWithFileType(fileType, ascending);
+    }
+    if (!dirs || dirs->empty()) return std::nullopt;
+    return (video ? dirs->front() : dirs->back())->valueForKey("dirId").asInt();
+}
+
+bool SafeBoxDataProvider::recoverPicture(const std::string& name, std::int64_t dirId, const std::string& key) {
+    const std::string path = fnd::path::join(imageFolderPath(), name);
+    int code = 0;
+    auto original = readHeadFile(path, key, &code);
+    if (!original) return false;
+    const std::string fullPath = fnd::path::join(imageFullScreenFolderPath(), name);
+    const std::string thumbPath = fnd::path::join(imageThumbFolderPath(), name);
+    // A copy beside it that does not read is made again from the picture, as an import makes it.
+    const bool fullWhole = wholeHeadFile(fullPath, key), thumbWhole = wholeHeadFile(thumbPath, key);
+    if (!fullWhole || !thumbWhole) {
+        // A picture no decoder reads keeps its record all the same: it is the user's.
+        auto image = ui::Image::imageWithData(*original);
+        auto full = image ? fullScreenImage(image) : nullptr;
+        auto thumb = image ? thumbImage(*image) : nullptr;
+        if (full && !fullWhole) storeMediaWithFormat(full->jpegData(0.6), key, fullPath, &code);
+        if (thumb && !thumbWhole) storeMediaWithFormat(thumb->jpegData(0.7), key, thumbPath, &code);
+    }
+    const std::uint64_t total =
+        fnd::FileManager::fileSize(path) + fnd::FileManager::fileSize(fullPath) + fnd::FileManager::fileSize(thumbPath);
+    return inStore(false, [&](store::Context& c) {
+        Object pic = newItem(c, "PicInfos", nextFid(c, "PicInfos", "NextUnusedImageFid"), dirId, name, total, madeAt(path));
+        return pic && saveOrDiscard(c, {pic});
+    });
+}
+
+bool SafeBoxDataProvider::recoverVideo(const std::string& name, std::int64_t dirId, const std::string& key) {
+    const std::string path = fnd::path::join(videoFolderPath(), name);
+    if (!AudioEncodeFile::isWholeContainer(path, key)) return false;
+    const std::string thumbPath = fnd::path::join(videoThumbFolderPath(), getThumbImageName(name));
+    // Its length, and its thumbnail when that does not read, come from a plain copy in the vault's
+    // temporary folder, which every launch and lock empties.
+    const std::string plain = fnd::path::join(mediaFolderPath(), "reconcile." + name);
+    fnd::FileManager::createDirectory(mediaFolderPath());
+    if (AudioEncodeFile::audioConvertorWithPath(path, plain, key, kVideoFile) != SafeBoxCode::kOk) {
+        fnd::FileManager::removeItem(plain);
+        return false;
+    }
+    auto reader = dev::VideoReader::open(plain);
+    const double duration = reader ? reader->duration() : 0;
+    if (!AudioEncodeFile::isWholeContainer(thumbPath, key)) {
+        int code = SafeBoxCode::kOk;
+        storeMediaWithFormat(videoThumbnailData(reader.get()), key, thumbPath, &code, kThumbnailFile);
+    }
+    reader.reset();
+    fnd::FileManager::removeItem(plain);
+    const std::uint64_t size = fnd::FileManager::fileSize(path) + fnd::FileManager::fileSize(thumbPath);
+    const double seconds = usableDuration(duration) ? duration : 0;
+    return inStore(false, [&](store::Context& c) {
+        const fnd::Date made = madeAt(path);
+        const std::uint64_t fid = nextFid(c, "PicInfos", "NextUnusedImageFid");
+        Object row = newItem(c, "VideoInfos", fid, dirId, name, size, made);
+        if (!row) return false;
+        row->setValue("视频" + std::to_string(fid), "title");
+        row->setValue(mediaEncodeWithFormat(fnd::bytesOf(madeAndLasting(made, seconds)), key), "notes");
+        row->setValue(seconds, "duration");
+        return saveOrDiscard(c, {row});
+    });
+}
 
 bool SafeBoxDataProvider::reconcileFilesWithRecords() {
     const auto key = keyCopy();
@@ -570,8 +670,22 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
     });
     if (!read) return false;
 
-    // What no record names: the leftovers of imports and deletes cut short, and the rest of the
-    // files of the records just dropped.
+    // A picture or video that no record names is the user's all the same when it is whole: its
+    // record was lost with a store set aside, or a kill came between its files and its record.
+    // Deletes remove the main file first, so a deleted one never comes back. What does not read
+    // whole (a write cut short, the rest of a deleted item) is removed below.
+    for (Kind* kind : {&kinds[0], &kinds[1]}) {
+        const std::vector<std::string> unnamed = unnamedIn(kind->folder, kind->files);
+        if (unnamed.empty()) continue;
+        const bool video = kind == &kinds[1];
+        const auto dirId = folderForRecovered(video ? SafeBoxFileType::kVideo : SafeBoxFileType::kPicture);
+        if (!dirId) return false;  // nothing can be recorded now: all stays for the next login
+        for (const std::string& name : unnamed) {
+            if (video ? !recoverVideo(name, *dirId, *key) : !recoverPicture(name, *dirId, *key)) continue;
+            kind->files.insert(name);
+            kind->thumbs.insert(kind->thumbDropsExtension ? fnd::path::deletingExtension(name) : name);
+        }
+    }
     removeUnnamed(kinds[0].folder, kinds[0].files);
     removeUnnamed(imageFullScreenFolderPath(), kinds[0].files);
     removeUnnamed(kinds[0].thumbFolder, kinds[0].thumbs);
@@ -580,18 +694,10 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
 
     // Recordings: a plain one (recording ended by a kill, or its enciphering cut short) is stored
     // like any other; an enciphered one whose record was never saved comes back when it deciphers.
-    std::vector<std::string> unnamed;
-    for (const std::string& name : fnd::FileManager::contentsOfDirectory(audioFolderPath()))
-        if (!fnd::FileManager::isTemporaryName(name) && !kinds[2].files.count(name)) unnamed.push_back(name);
+    const std::vector<std::string> unnamed = unnamedIn(audioFolderPath(), kinds[2].files);
     if (unnamed.empty()) return true;
-    // Into the recordings' folder, made as the recordings screen makes it when there is none.
-    auto dirs = getAllDirectoriesWithFileType(3, true);
-    if (!dirs || dirs->empty()) {
-        createDirectory("Default Audio", 3);
-        dirs = getAllDirectoriesWithFileType(3, true);
-    }
-    if (!dirs || dirs->empty()) return true;
-    const std::optional<std::int64_t> audioDir = dirs->back()->valueForKey("dirId").asInt();
+    const auto audioDir = folderForRecovered(SafeBoxFileType::kAudio);
+    if (!audioDir) return true;
     for (const std::string& name : unnamed) {
         const std::string path = fnd::path::join(audioFolderPath(), name);
         if (dev::MediaAsset(path).pcmLayout()) {

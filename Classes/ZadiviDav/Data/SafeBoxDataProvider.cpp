@@ -133,7 +133,7 @@ void SafeBoxDataProvider::resetAllOldData() {
 
 int SafeBoxDataProvider::resetAllData() {
     std::lock_guard guard(storeMutex_);
-    if (storeClosed_) return 2;
+    if (storeClosed_ || storeIsReadOnly()) return 2;  // an intact store that cannot be written stays
     settingInfo_.reset();
     configInfo_.reset();
     const int moved = backupCorruptedFile();
@@ -141,6 +141,8 @@ int SafeBoxDataProvider::resetAllData() {
     // The fresh store is made on the model of this release.
     releaseStack();
     initData();
+    // The new store names none of the vault's files: the next login takes back those that are whole.
+    reconciled_ = false;
     return 0;
 }
 

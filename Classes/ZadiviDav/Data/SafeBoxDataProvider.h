@@ -34,6 +34,9 @@ constexpr int kAudio = 3;
 constexpr int kNote = 4;
 }  // namespace SafeBoxFileType
 
+// The pictures' default album (dirId 0), made at every launch.
+constexpr const char* kDefaultPictureAlbumName = "我的相册";
+
 class SafeBoxDataProvider : public CoreDataProvider {
 public:
     using Object = store::ObjectPtr;
@@ -74,11 +77,15 @@ public:
     // folder ("trim.*", "capture.*", "saving.*"). Run at launch and whenever the vault locks.
     static void clearMediaFolder();
 
-    // Makes the vault's files and its records agree after whatever cut work short: a record whose
-    // main file is gone is dropped (with what is left of its files); a picture or video file that
-    // no record names is removed; a recording no record names is taken in when it is whole (a
-    // plain CAF is enciphered first) and removed otherwise. Needs the key; run once a process, at
-    // the first login. False when the store could not be read (nothing is removed then).
+    // Makes the vault's files and its records agree after whatever cut work short or lost the
+    // store: a record whose main file is gone is dropped (with what is left of its files); a
+    // picture, video or recording that no record names is taken in when its main file is whole
+    // under the key (pictures into the default album, videos and recordings into the folder their
+    // screens list; a plain CAF is enciphered first, a missing or broken thumbnail or full-screen
+    // copy made again), and what is not whole is removed. Only files no record names cost more
+    // than a listing. Needs the key; run once a process, at the first login, and again after the
+    // store was set aside. False when the store could not be read or written (nothing is removed
+    // then).
     bool reconcileFilesWithRecords();
     std::optional<std::uint16_t> numberUid() const;
     void setNumberUid(std::optional<std::uint16_t> uid);
@@ -331,6 +338,11 @@ private:
                           const fnd::Data* fullScreen, const fnd::Data* thumbnail, std::uint64_t* total);
     Object insertPicture(const std::string& name, std::optional<std::int64_t> dirId, int source, std::uint64_t total, int* code);
     static void removePictureFiles(const std::string& name);
+    // Reconciliation: the folder a recovered item of the kind goes to, and the record of a whole
+    // picture or video found without one (false when it is not whole or was not recorded).
+    std::optional<std::int64_t> folderForRecovered(int fileType);
+    bool recoverPicture(const std::string& name, std::int64_t dirId, const std::string& key);
+    bool recoverVideo(const std::string& name, std::int64_t dirId, const std::string& key);
     // The record of an enciphered recording at path; 0 or a failure code.
     int recordAudio(const std::string& path, std::optional<std::int64_t> dirId, double duration, const std::string& key,
                     const std::optional<std::string>& title = std::nullopt, const std::optional<std::string>& notes = std::nullopt);

@@ -189,9 +189,9 @@ TEST_F(MediaImport, AFullDeviceStopsTheImportWithOneAlert) {
     album("Five", 5);
     auto chooser = choose<ImageChooseViewController>("Five", 0);
     for (int i = 0; i < 5; ++i) tick(*chooser, i);
-    // Room for two photos' files: the third meets a full device.
+    // Room for two photos' files (each photo's own file is its last): the third meets a full device.
     setFreeSpaceProbe([] {
-        const bool full = fnd::FileManager::contentsOfDirectory(imageThumbFolderPath()).size() >= 2;
+        const bool full = fnd::FileManager::contentsOfDirectory(imageFolderPath()).size() >= 2;
         return std::optional<std::uint64_t>(full ? 0 : std::uint64_t(10) << 30);
     });
     chooser->addFile();

@@ -1,6 +1,7 @@
 // The vault's way in: the login and its 24-hour lockout, registration and the re-enciphering of a
 // changed password, the security question and the reset, the entry container's choice of layer and
 // its leaving, and the home list's figures and question prompt.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -484,6 +485,49 @@ TEST_F(VaultEntry, AStoreThatDoesNotOpenStillAsksForThePasswordItHolds) {
     ASSERT_TRUE(ui::PopupView::pressButtonTitled("确定"));
     EXPECT_NE(vault().persistentStoreCoordinator(), nullptr);
     EXPECT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
+}
+
+// An intact store that cannot be written (its write bits taken, its bytes as they were) is said to
+// be so by the entry and by the vault's home list, never called damaged: the entry's button leaves
+// the vault, a reset asked for all the same sets nothing aside, and a login removes none of the
+// vault's files.
+TEST_F(VaultEntry, AStoreThatCannotBeWrittenIsToldSoAndLeftAsItIs) {
+    makeVault();
+    ASSERT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
+    ASSERT_EQ(vault().addNoteWithString("milk", 0, "shopping"), 0);
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());  // the app starts again on these files
+    const std::string store = fnd::path::join(coreDataFolderPath(), "SafeBox.sqlite");
+    const std::string orphan = fnd::path::join(imageFolderPath(), "UNNAMED");
+    ASSERT_TRUE(fnd::FileManager::writeFile(orphan, std::string_view("not a picture")));
+    ASSERT_EQ(::chmod(store.c_str(), 0400), 0);
+    const auto bytes = fnd::FileManager::readFile(store);
+    const std::string cannotBeWritten = "隐私空间的数据无法写入，数据保持原样";
+
+    auto start = push(std::make_shared<SBStartViewController>());
+    EXPECT_EQ(start->alertDataError(), nullptr);
+    ASSERT_NE(start->alertReadOnlyStore(), nullptr);
+    EXPECT_TRUE(start->alertReadOnlyStore()->isVisible());
+    EXPECT_EQ(newestMessage(), cannotBeWritten);
+    ASSERT_TRUE(ui::PopupView::pressButtonTitled("确定"));
+    advance(0.5);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(vault().resetAllData(), 2);
+
+    ASSERT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
+    auto home = std::make_shared<HomeViewController>();
+    home->setNavParent(nav.get());
+    push(home);
+    ASSERT_NE(home->alertReadOnlyStore(), nullptr);
+    EXPECT_EQ(home->alertDamagedStore(), nullptr);
+    EXPECT_EQ(newestMessage(), cannotBeWritten);
+    ui::PopupView::dismissAllSilently();
+
+    EXPECT_TRUE(fnd::FileManager::readFile(store) == bytes);
+    EXPECT_FALSE(fnd::FileManager::fileExists(fnd::path::join(coreDataFolderPath(), "SafeBox1.sqlite")));
+    EXPECT_TRUE(fnd::FileManager::fileExists(orphan)) << "a login on a store it cannot write removed a file";
+    ::chmod(store.c_str(), 0600);
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());
+    EXPECT_EQ(vault().getTotalNotes(), 1u);
 }
 
 struct SavingScreen : BasicViewController {

@@ -94,14 +94,16 @@ protected:
     // Runs `writer` killed at its 1st, 2nd, ... file operation, each time on a copy of the vault
     // `prepare` made, until it runs to its end; `check` sees each relaunched vault (killed: the
     // kill's number; 0: the run that finished).
+    // `ready` readies each copy before the writer runs: by default the relaunch and a login.
     void killAtEveryFileOperation(const std::function<void()>& prepare, const std::function<void()>& writer,
-                                  const std::function<void(int killedAt)>& check) {
+                                  const std::function<void(int killedAt)>& check,
+                                  const std::function<void()>& ready = relaunchAndLogIn) {
         const std::string base = fnd::Sandbox::makeTemporaryRoot("vault-kill-base");
         fnd::Sandbox::setRoot(base);
         ASSERT_TRUE(vault().createAudio(kPassword, kUser));
         prepare();
         fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("vault-kill-idle"));  // the base's store closes
-        kill_test::killAtEveryFileOperation(base, relaunchAndLogIn, writer, [&](int killedAt) {
+        kill_test::killAtEveryFileOperation(base, ready, writer, [&](int killedAt) {
             relaunchAndLogIn();
             check(killedAt);
             checkFilesMatchRecords();
@@ -213,6 +215,8 @@ TEST_F(VaultKills, AlbumDelete) {
                 for (const std::string& folder : {imageFolderPath(), imageFullScreenFolderPath(), imageThumbFolderPath()})
                     EXPECT_FALSE(fnd::FileManager::fileExists(fnd::path::join(folder, name))) << name << " still deciphers";
             }
+            // Taken back in, a deleted picture would land in the default album beside the kept one.
+            EXPECT_EQ(vault().getTotalPicsWithDirId(0), 1u) << "a deleted picture came back";
             if (killedAt == 0) { EXPECT_EQ(vault().getTotalPicsWithDirId(1), 0u); }
         });
 }
@@ -267,10 +271,9 @@ TEST_F(VaultKills, DeleteOfOne) {
                                      kind.removeRecord(items.front());
                                  },
                                  [&](int killedAt) {
-                                     EXPECT_LE(kind.listed().size(), 1u);
-                                     if (killedAt == 0) {
-                                         EXPECT_TRUE(kind.listed().empty());
-                                     }
+                                     // Killed before its first file operation the item is whole;
+                                     // once its main file went, it never comes back.
+                                     EXPECT_EQ(kind.listed().size(), killedAt == 1 ? 1u : 0u);
                                  });
     }
 }
@@ -342,4 +345,118 @@ TEST_F(VaultKills, RecordWithoutFilesIsDroppedAndUnlistedFilesGo) {
     writeAll(fnd::path::join(videoFolderPath(), "ORPHAN.MOV"), randomBytes(64, 4));
     relaunchAndLogIn();
     EXPECT_EQ(checkFilesMatchRecords(), std::set<std::string>{kept->valueForKey("fileName").asString()});
+}
+
+// The store set aside as damaged (its records lost, the files beside it whole): at the next login
+// every whole picture and video comes back, pictures into the default album and videos into the
+// videos' folder, with their bytes as they were and their length read again; a copy beside a
+// picture that does not read is made again. What is not whole (a picture or video cut short or
+// garbled, the thumbnail a cut-short import left alone) goes, without a crash.
+TEST_F(VaultKills, WholePicturesAndVideosComeBackAfterTheStoreIsSetAside) {
+    ASSERT_TRUE(vault().createAudio(kPassword, kUser));
+    ASSERT_EQ(vault().createDirectory("Trip", SafeBoxFileType::kPicture), 0);
+    int code = -1;
+    std::vector<std::string> pictures;
+    for (std::int64_t dir : {0, 1}) {
+        auto row = vault().addPic(picture(40, 30), picture(8, 8), dir, 1, &code);
+        ASSERT_TRUE(row);
+        pictures.push_back(row->valueForKey("fileName").asString());
+    }
+    fnd::FileManager::createDirectory(mediaFolderPath());
+    const std::string clip = fnd::path::join(mediaFolderPath(), "3C1A.MOV");
+    ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath("media/clip-3s-turned.mov"), clip));
+    ASSERT_EQ(vault().addVideoWithFilePath(clip, randomBytes(400, 4), 0, 2, 3, std::nullopt), SafeBoxCode::kOk);
+    const std::string recording = fnd::path::join(audioFolderPath(), "take.caf");
+    writeRecording(recording, 1.5);
+    vault().addAudioWithFilePath(recording, 0, std::nullopt, std::nullopt, &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(vault().addNoteWithString("milk", 0, "shopping"), 0);
+    auto plainOf = [&](const std::string& name) {
+        int c = -1;
+        return mediaDecodeWithOldVersionFormat(key(), fnd::path::join(imageFolderPath(), name), &c);
+    };
+    const auto firstPlain = plainOf(pictures[0]), secondPlain = plainOf(pictures[1]);
+    ASSERT_TRUE(firstPlain && secondPlain);
+    const std::string video = vault().getAllVideosWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{}).at(0)
+                                  ->valueForKey("fileName").asString();
+    const auto videoBytes = fnd::FileManager::readFile(fnd::path::join(videoFolderPath(), video));
+
+    // The second picture's thumbnail garbled; beside them what cut-short or damaged writes leave.
+    writeAll(fnd::path::join(imageThumbFolderPath(), pictures[1]), randomBytes(300, 7));
+    const auto copyPicture = [&](const std::string& to) {
+        for (const std::string& folder : {imageFolderPath(), imageFullScreenFolderPath(), imageThumbFolderPath()})
+            ASSERT_TRUE(fnd::FileManager::copyItem(fnd::path::join(folder, pictures[0]), fnd::path::join(folder, to)));
+    };
+    copyPicture("CUT");
+    std::filesystem::resize_file(fnd::path::join(imageFolderPath(), "CUT"), 1000);
+    copyPicture("GARBLED");
+    auto garbled = *fnd::FileManager::readFile(fnd::path::join(imageFolderPath(), "GARBLED"));
+    for (std::size_t i = garbled.size() - 40; i < garbled.size(); ++i) garbled[i] ^= 0x5A;
+    writeAll(fnd::path::join(imageFolderPath(), "GARBLED"), garbled);
+    writeAll(fnd::path::join(imageThumbFolderPath(), "THUMBONLY"), randomBytes(200, 8));
+    ASSERT_TRUE(fnd::FileManager::copyItem(fnd::path::join(videoFolderPath(), video), fnd::path::join(videoFolderPath(), "CUT.MOV")));
+    std::filesystem::resize_file(fnd::path::join(videoFolderPath(), "CUT.MOV"), fnd::FileManager::fileSize(fnd::path::join(videoFolderPath(), video)) - 9);
+    writeAll(fnd::path::join(videoFolderPath(), "GARBLED.MOV"), randomBytes(5000, 9));
+
+    // What the damaged-store alert's "OK" does: the store set aside, a new one made.
+    ASSERT_EQ(vault().resetAllData(), 0);
+    EXPECT_TRUE(fnd::FileManager::fileExists(fnd::path::join(coreDataFolderPath(), "SafeBox1.sqlite")));
+    relaunchAndLogIn();
+
+    std::set<std::string> listed;
+    for (const auto& row : vault().getAllPicsWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{}))
+        listed.insert(row->valueForKey("fileName").asString());
+    EXPECT_EQ(listed, std::set<std::string>(pictures.begin(), pictures.end()));
+    EXPECT_EQ(vault().getTotalPics(), 2u);
+    EXPECT_EQ(plainOf(pictures[0]), firstPlain);
+    EXPECT_EQ(plainOf(pictures[1]), secondPlain);
+    {
+        int c = -1;
+        EXPECT_TRUE(mediaDecodeWithOldVersionFormat(key(), fnd::path::join(imageThumbFolderPath(), pictures[1]), &c))
+            << "the garbled thumbnail was not made again";
+    }
+    EXPECT_TRUE(vault().hasDefaulDirectoryWithFileType(SafeBoxFileType::kPicture).value_or(SafeBoxDataProvider::Objects{}).size() == 1);
+    const auto videoDirs = vault().getAllDirectoriesWithFileType(SafeBoxFileType::kVideo, true).value_or(SafeBoxDataProvider::Objects{});
+    ASSERT_EQ(videoDirs.size(), 1u);
+    const auto videos = vault().getAllVideosWithDirId(videoDirs[0]->valueForKey("dirId").asInt(), true).value_or(SafeBoxDataProvider::Objects{});
+    ASSERT_EQ(videos.size(), 1u);
+    EXPECT_EQ(videos[0]->valueForKey("fileName").asString(), video);
+    EXPECT_NEAR(videos[0]->valueForKey("duration").asDouble(), 3.0, 0.1);
+    EXPECT_EQ(fnd::FileManager::readFile(fnd::path::join(videoFolderPath(), video)), videoBytes);
+    EXPECT_EQ(vault().getTotalAudios(), 1u);
+    EXPECT_EQ(vault().getTotalNotes(), 0u);  // notes lived in the store set aside
+    checkFilesMatchRecords();
+    checkNoPlainCopies();
+}
+
+// The login that takes whole files back in after the store was set aside, killed at each of its
+// file operations: after the next login the picture and the video are listed, whole, once each.
+TEST_F(VaultKills, TakingFilesBackAfterALostStore) {
+    std::string pictureName;
+    killAtEveryFileOperation(
+        [&] {
+            int code = -1;
+            auto row = vault().addPic(picture(40, 30), picture(8, 8), 0, 1, &code);
+            ASSERT_TRUE(row);
+            pictureName = row->valueForKey("fileName").asString();
+            writeAll(fnd::path::join(imageThumbFolderPath(), pictureName), randomBytes(300, 7));  // made again at the login
+            fnd::FileManager::createDirectory(mediaFolderPath());
+            const std::string clip = fnd::path::join(mediaFolderPath(), "4D2B.MOV");
+            ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath("media/clip-2s.mp4"), clip));
+            ASSERT_EQ(vault().addVideoWithFilePath(clip, randomBytes(400, 4), 0, 2, 2, std::nullopt), SafeBoxCode::kOk);
+            ASSERT_EQ(vault().resetAllData(), 0);
+        },
+        [] { vault().canPlayAudio(kPassword, kUser); },
+        [&](int) {
+            EXPECT_EQ(vault().getTotalPics(), 1u);
+            EXPECT_EQ(vault().getTotalVideos(), 1u);
+            int code = -1;
+            EXPECT_TRUE(mediaDecodeWithOldVersionFormat(key(), fnd::path::join(imageFolderPath(), pictureName), &code));
+        },
+        [] {
+            relaunch();
+            InPlaceJournal::recoverAll();
+            fnd::FileManager::removeStaleTemporaryFiles(fnd::Sandbox::root());
+            SafeBoxDataProvider::clearMediaFolder();
+        });
 }
