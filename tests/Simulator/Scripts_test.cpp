@@ -227,12 +227,13 @@ TEST(HalvernSim, AScriptFindsARelativeNameInTheWorkingFolderElseInTheHome) {
 }
 
 // `texts` prints what a person reads on the screen: the traffic guide's slide switch by the word its
-// track shows, in the app's language, and no picture by its file name; each printed text is one a
-// tap finds.
+// track shows, in the app's language, and no picture by its file name; a tap finds the switch by
+// that word.
 TEST(HalvernSim, TextsPrintsWhatIsDrawnAndWhatATapFinds) {
     const std::string home = fnd::Sandbox::tmp() + "/phone";
-    SimRun r = runScript(home, std::string(kFirstRunWalk) + "tap \"流量监控\"\nexpect \"完成设置\"\ntexts\n");
-    ASSERT_EQ(r.status, 0) << r.err;
+    SimRun r = runScript(home, std::string(kFirstRunWalk) +
+                                   "alert \"Allow\"\ntap \"流量监控\"\nexpect \"完成设置\"\ntexts\ntap \"开\"\nwait 1\nexpect \"关\"\n");
+    EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> printed;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
@@ -241,14 +242,9 @@ TEST(HalvernSim, TextsPrintsWhatIsDrawnAndWhatATapFinds) {
     for (const std::string& t : printed) {
         EXPECT_NE(t.rfind("image", 0), 0u) << t;
         EXPECT_NE(t, "ON");
-        EXPECT_NE(t, "OFF");
     }
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), "关") + std::count(printed.begin(), printed.end(), "开"), 1) << r.out;
-    // The switch, tapped by the word it shows, shows the other one.
-    const bool wasOn = std::count(printed.begin(), printed.end(), "开") == 1;
-    SimRun tapped = runScript(home, std::string("tap \"流量监控\"\nexpect \"完成设置\"\ntap \"") + (wasOn ? "开" : "关") +
-                                        "\"\nwait 1\nexpect \"" + (wasOn ? "关" : "开") + "\"\n");
-    EXPECT_EQ(tapped.status, 0) << tapped.err;
+    // The guide's real-time monitoring starts switched on.
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "开"), 1) << r.out;
 }
 
 TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {

@@ -959,7 +959,9 @@ TEST(HalvernSim, ServedPageUploadThatFailsLeavesTheHomeFolderAsItWas) {
     for (const auto& f : failures) {
         SCOPED_TRACE(f.name);
         EXPECT_NE(f.answer.status, 200) << f.answer.head << "\n" << f.answer.body;
-        if (f.status) EXPECT_EQ(f.answer.status, f.status) << f.answer.head << "\n" << f.answer.body;
+        if (f.status) {
+            EXPECT_EQ(f.answer.status, f.status) << f.answer.head << "\n" << f.answer.body;
+        }
     }
     // The slow sender is cut off at the request deadline, not when it is done.
     EXPECT_LT(failures[4].answer.seconds, 8.0);
