@@ -327,7 +327,8 @@ TEST(HalvernSim, EarlyExitsEndWithTheirStatusAndMessageEveryTime) {
         {"--counters bogus", "halvern-sim: --counters takes real or sim\n", false},
         {"--battery bogus", "halvern-sim: --battery takes real or sim\n", false},
         {"--server NAME=bogus", "halvern-sim: unknown server name \"NAME\" (see --help)\n", false},
-        {"--server account=", "halvern-sim: --server takes NAME=URL\n", false},
+        // An empty URL is no address (served on the taken port, were it taken, so that the run ends).
+        {"--server account= --serve " + busy, "halvern-sim: --server takes NAME=URL\n", false},
         {"--server =http://127.0.0.1:1", "halvern-sim: --server takes NAME=URL\n", false},
         {"--server ''", "halvern-sim: --server needs a value\n", false},
         {"--test-screen bogus", "halvern-sim: no test screen \"bogus\" in this build (it has none)\n", false},
