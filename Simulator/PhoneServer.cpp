@@ -373,6 +373,13 @@ svc::ServerLimits bodyLimits(std::size_t bytes) {
     return l;
 }
 
+// An upload read as empty because its sender gave no length would replace a file with nothing.
+svc::ServerLimits serverLimits() {
+    svc::ServerLimits l = bodyLimits(kLargestUpload);
+    l.lengthRequired = true;
+    return l;
+}
+
 // Why the page may not upload a file under this name into the home folder, or nothing: a name of
 // the folder's own, no path, not hidden (nor "." or ".."), that a file system takes.
 std::optional<std::string> badUploadName(const std::string& name) {
@@ -482,7 +489,7 @@ constexpr auto kSignalGrace = std::chrono::seconds(3);
 struct PhoneServer::Impl {
     explicit Impl(Simulator& s)
         : sim(s),
-          server(bodyLimits(kLargestUpload), [this](httplib::Request& req) { return checkSender(req); }, refuseAsJson) {}
+          server(serverLimits(), [this](httplib::Request& req) { return checkSender(req); }, refuseAsJson) {}
 
     // Every request names this server as its host, and one sent by a page names this server as
     // its origin: other web sites reach neither the commands nor the screen. What the page sends
@@ -503,7 +510,10 @@ struct PhoneServer::Impl {
 
     // The page's upload: the body, as it came, written under its name into the home folder, only
     // ever as a file of its own (atomically, readable by its owner alone), never through a folder
-    // or a link of that name.
+    // or a link of that name. The handler runs only once the whole declared body has arrived within
+    // the request deadline; the file is written beside its name, synced and renamed over it only
+    // when whole, so an upload refused, cut short, too slow or failing on a full disk leaves a file
+    // of that name as it was.
     svc::Refusal upload(httplib::Request& req, std::string& name) const {
         if (auto refusal = svc::ServerGuard::decodeBody(req, bodyLimits(kLargestUpload))) return *refusal;
         name = req.get_param_value("name");

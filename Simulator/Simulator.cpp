@@ -378,8 +378,11 @@ bool Simulator::boot(bool virtualClockByDefault) {
     fnd::Clock::setWaitsForBackgroundWork(useVirtual);
     std::error_code ec;
     const std::string home = options_.home.empty() ? fnd::Sandbox::root() : fs::absolute(options_.home, ec).string();
+    // A home that cannot be used says so once, before anything tries to put a file into it.
+    if (fs::exists(home, ec) && !fs::is_directory(home, ec)) return fail("the home folder " + home + " is not a folder");
     const bool newHome = !fs::exists(home, ec) || fs::is_empty(home, ec);
     fs::create_directories(home, ec);
+    if (ec) return fail("cannot make the home folder " + home + ": " + ec.message());
     fnd::Sandbox::setRoot(home);
     if (newHome) addSampleMedia();
     fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
@@ -816,7 +819,17 @@ void Simulator::addSampleMedia() {
 bool Simulator::commandPath(const std::string& file, std::string& path) {
     if (source_ == Source::Script) {
         path = file;
-        return true;
+        // A relative name is the working folder's, else the home folder's, where the page finds
+        // the same name (the sample media of a new home, an uploaded file).
+        std::error_code ec;
+        if (file.empty() || fs::path(file).is_absolute() || fs::exists(fs::symlink_status(file, ec))) return true;
+        const std::string inHome = homePath() + "/" + file;
+        if (fs::exists(fs::symlink_status(inHome, ec))) {
+            path = inHome;
+            return true;
+        }
+        return fail("no such file " + file + " in the working folder " + fs::current_path(ec).string() +
+                    " nor in the home folder " + homePath());
     }
     return pathInside(homePath(), file, path) ? true
                                               : fail("the page reaches files only inside the home folder " + homePath());

@@ -90,9 +90,10 @@ public:
     // Sets the reason of the failing command; always false.
     bool fail(const std::string& why);
     Source source() const { return source_; }
-    // A file a command names: any path from a script; from the page only one inside the home
-    // folder (".." and symbolic links resolved first), so the page never reaches the user's other
-    // files. False with the reason set otherwise.
+    // A file a command names: any path from a script (a relative one in the working folder, else
+    // in the home folder); from the page only one inside the home folder (".." and symbolic links
+    // resolved first), so the page never reaches the user's other files. False with the reason set
+    // otherwise.
     bool commandPath(const std::string& file, std::string& path);
     // The longest `wait` on the real clock: the page's commands wait behind it.
     static constexpr double kLongestRealWait = 600;

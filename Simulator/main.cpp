@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         } else if (a == "--server") {
             if (!value(v)) return 2;
             auto eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) {
+            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) {
                 std::fprintf(stderr, "halvern-sim: --server takes NAME=URL\n");
                 return 2;
             }

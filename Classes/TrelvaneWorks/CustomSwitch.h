@@ -15,7 +15,8 @@ public:
     CustomSwitch();
     ~CustomSwitch() override;
     std::string className() const override { return "CustomSwitch"; }
-    std::string displayText() const override { return on() ? "ON" : "OFF"; }
+    // What its track shows at the end in view, drawn into the track's artwork (the switch recipe).
+    std::string displayText() const override { return on() ? "开" : "关"; }
 
     void awakeFromNib();
     bool on() const;

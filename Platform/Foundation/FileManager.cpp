@@ -225,7 +225,17 @@ bool FileManager::writeFile(const std::string& path, std::string_view text, bool
 
 std::string FileManager::temporaryPathBeside(const std::string& target) {
     static std::atomic<unsigned> counter{0};
-    return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    // A name is at most 255 bytes: a target whose own name leaves no room for the suffix lends
+    // the temporary file as much of it as fits, cut between characters (nothing reads the target
+    // back out of a temporary name).
+    constexpr std::size_t kLongestName = 255;
+    const std::size_t slash = target.rfind('/'), start = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t keep = target.size() - start;
+    if (keep + suffix.size() <= kLongestName) return target + suffix;
+    keep = kLongestName - suffix.size();
+    while (keep > 0 && (static_cast<unsigned char>(target[start + keep]) & 0xC0) == 0x80) --keep;
+    return target.substr(0, start + keep) + suffix;
 }
 
 namespace {

@@ -62,7 +62,8 @@ public:
     static bool isExcludedFromBackup(const std::string& path);
 
     // A fresh name beside target for a file that is renamed over it once complete:
-    // "<target>.tmp-<process id>-<counter>". Every writer of this kind names its files so, so that
+    // "<target>.tmp-<process id>-<counter>", the target's own name cut short where the whole would
+    // be longer than a file system takes (255 bytes). Every writer of this kind names its files so, so that
     // those a killed process left behind can be told apart and swept.
     static std::string temporaryPathBeside(const std::string& target);
     // Whether a file's name is one such a writer gives its file ("<name>.tmp-<pid>-<n>", or

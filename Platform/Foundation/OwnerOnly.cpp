@@ -25,15 +25,21 @@ enum class Outcome {
     Unchanged,  // owner-only already
     Narrowed,
     Failed,
-    PassedOver,  // gone, a symbolic link, or neither file nor folder
+    PassedOver,  // gone, a symbolic link, neither file nor folder, or a file a walk leaves alone
 };
+
+// What a walk of the app's folders may change: a file with another name as well may be one outside
+// them, hard-linked in, whose mode is not the app's to set. The app's own files have one name at
+// rest (a migrated store's second name lasts only until the new store is renamed over the first).
+enum class Links { Any, OnlyOne };
 
 // Narrows the entry open as `fd`. The mode read is that of the entry changed, whatever a writer
 // renamed over its name in the meantime.
-Outcome narrowOpen(int fd, bool pathOnly) {
+Outcome narrowOpen(int fd, bool pathOnly, Links links) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return Outcome::Failed;
     if (!hasRights(st)) return Outcome::PassedOver;
+    if (links == Links::OnlyOne && S_ISREG(st.st_mode) && st.st_nlink > 1) return Outcome::PassedOver;
     if (!wider(st)) return Outcome::Unchanged;
     int changed;
     if (pathOnly) {
@@ -51,7 +57,7 @@ Outcome narrowOpen(int fd, bool pathOnly) {
 // Narrows the entry `name` of the folder `dir`; `seen` is what it was a moment ago, when known.
 // Only an entry seen wider is opened, and the opening never follows a link that a writer may
 // have put under the name since.
-Outcome narrowAt(int dir, const char* name, const struct stat* seen) {
+Outcome narrowAt(int dir, const char* name, const struct stat* seen, Links links) {
     struct stat st {};
     if (!seen) {
         if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -67,7 +73,7 @@ Outcome narrowAt(int dir, const char* name, const struct stat* seen) {
         pathOnly = true;
     }
     if (fd < 0) return errno == ENOENT || errno == ELOOP || errno == ENXIO ? Outcome::PassedOver : Outcome::Failed;
-    const Outcome outcome = narrowOpen(fd, pathOnly);
+    const Outcome outcome = narrowOpen(fd, pathOnly, links);
     ::close(fd);
     return outcome;
 }
@@ -83,11 +89,11 @@ public:
             // No longer a folder (a writer put a file or a link there): as any entry. A folder its
             // owner cannot read is narrowed all the same, but what it holds stays unseen.
             const bool unreadable = errno == EACCES;
-            count(narrowAt(parent, name, nullptr));
+            count(narrowAt(parent, name, nullptr, Links::OnlyOne));
             if (unreadable) ++pass.failed;
             return;
         }
-        count(narrowOpen(fd, false));
+        count(narrowOpen(fd, false, Links::OnlyOne));
         DIR* listing = depth < kMaxDepth ? ::fdopendir(fd) : nullptr;
         if (!listing) {
             ::close(fd);
@@ -113,7 +119,7 @@ public:
             } else if (S_ISDIR(st.st_mode)) {
                 folder(at, e->d_name, depth + 1);
             } else {
-                count(narrowAt(at, e->d_name, &st));
+                count(narrowAt(at, e->d_name, &st, Links::OnlyOne));
             }
         }
         ::closedir(listing);
@@ -131,7 +137,7 @@ private:
 }  // namespace
 
 bool makeOwnerOnly(const std::string& path) {
-    const Outcome outcome = narrowAt(AT_FDCWD, path.c_str(), nullptr);
+    const Outcome outcome = narrowAt(AT_FDCWD, path.c_str(), nullptr, Links::Any);
     return outcome == Outcome::Unchanged || outcome == Outcome::Narrowed;
 }
 

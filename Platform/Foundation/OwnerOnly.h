@@ -12,7 +12,8 @@ inline constexpr unsigned kOwnerOnlyFileMode = 0600;
 inline constexpr unsigned kOwnerOnlyFolderMode = 0700;
 
 // Takes the group's and others' rights off an existing file or folder (not a symbolic link); false
-// when it is none of these or cannot be changed.
+// when it is none of these or cannot be changed. The caller names a file of the app's own, so a
+// file with more than one name is narrowed too.
 bool makeOwnerOnly(const std::string& path);
 
 // What one pass of makeFoldersOwnerOnly did.
@@ -25,7 +26,8 @@ struct OwnerOnlyPass {
 // Makes the named folders of `root` owner-only, with every file and folder in them to any depth, as
 // makeOwnerOnly makes one: only what is wider changes, and nothing gains a right. `root` itself is
 // left as it is. Symbolic links are neither changed nor followed, and other kinds of entry are left
-// alone. Safe beside the app's own writers: each change is made to the very entry that was looked
+// alone, as is a file with more than one name (a hard link may lead to a file outside the app's
+// folders, which the pass never changes). Safe beside the app's own writers: each change is made to the very entry that was looked
 // at, and an entry that goes away meanwhile is passed over.
 OwnerOnlyPass makeFoldersOwnerOnly(const std::string& root, const std::vector<std::string>& folders);
 

@@ -439,7 +439,7 @@ std::vector<std::string> Driver::visibleTexts() const {
         w->layoutIfNeeded();
         std::vector<std::string> inWindow;
         visitFrontToBack(*w, [&](View& v) {
-            std::string t = v.displayText();
+            std::string t = v.readableText();
             if (!t.empty() && !visibleRect(v).isEmpty()) inWindow.push_back(t);
             return false;
         });

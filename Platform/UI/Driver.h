@@ -67,7 +67,8 @@ public:
     bool expect(const std::string& text) const;
     // The frontmost visible view showing `text`, or null.
     View* findView(const std::string& text) const;
-    // Every text visible now, front window first, in tree order.
+    // Every text visible now, front window first, in tree order: what a person reads on the
+    // screen and a tap may name, never a picture's file name.
     std::vector<std::string> visibleTexts() const;
     // What a user should never meet, as the walks check it at each screen: a picture drawn as a
     // placeholder, a key looked up without a text since the last check (fnd::Bundle::missingTexts),

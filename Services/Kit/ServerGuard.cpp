@@ -40,6 +40,7 @@ std::optional<Refusal> ServerGuard::checkHead(httplib::Request& req, const Serve
         if (std::stoull(v) > limits.maxBodyBytes)
             return Refusal{413, "the body is larger than " + std::to_string(limits.maxBodyBytes) + " bytes"};
     } else if (carriesBody(req.method)) {
+        if (limits.lengthRequired) return Refusal{411, "a body must come with a Content-Length"};
         // Without a length httplib would read until the client closes; HTTP says there is no body.
         req.set_header("Content-Length", "0");
     }

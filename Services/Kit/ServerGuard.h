@@ -22,6 +22,9 @@ struct ServerLimits {
     std::chrono::milliseconds readTimeout{2000};          // silence while a request is read
     std::chrono::milliseconds requestDeadline{5000};      // from the connection's start to its whole request
     std::size_t maxConnections = 256;                     // served at once, one thread each
+    // A body sent without a Content-Length is refused (411) instead of taken as none: for a server
+    // that keeps what it is sent, an empty body read from a request that carried one is data lost.
+    bool lengthRequired = false;
 };
 
 struct Refusal {

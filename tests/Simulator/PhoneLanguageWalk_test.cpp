@@ -172,13 +172,12 @@ wait 1
 
 // The words of Latin letters in the texts a script printed (`texts`): none on a Chinese phone's
 // own screens but the app's: its name (in the location question) and the name it gives the mailed
-// photo. Pictures show no words.
+// photo.
 std::vector<std::string> latinWords(const std::string& printed) {
     const std::set<std::string> app = {fnd::Bundle::main().objectForInfoDictionaryKey("CFBundleDisplayName").asString(""), "pic"};
     std::vector<std::string> out;
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("\"image", 0) == 0) continue;
         for (std::size_t at = 0; at < line.size();) {
             if (!std::isalpha(static_cast<unsigned char>(line[at]))) {
                 ++at;

@@ -110,13 +110,21 @@ TEST(PrivateFilesWalk, ALaunchNarrowsAllThatAnOlderVersionLeftOpen) {
             ASSERT_EQ(::chmod((home + "/" + path).c_str(), entry.second ? 0755 : 0644), 0) << path;
         }
     }
+    // A file outside the home with a second name inside the app's folders is not the app's to narrow.
+    const std::string outside = fnd::Sandbox::tmp() + "/outside.txt";
+    std::ofstream(outside) << "someone else's";
+    ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
+    ASSERT_EQ(::link(outside.c_str(), (home + "/Library/hard.txt").c_str()), 0);
     const auto before = entriesOf(home);
 
     SimRun launch = runScript(home, "wait 1\n", "--start 2014-03-10T08:00:00 --tz Asia/Shanghai");
     ASSERT_EQ(launch.status, 0) << launch.err;
+    struct stat outsideNow {};
+    ASSERT_EQ(::stat(outside.c_str(), &outsideNow), 0);
+    EXPECT_EQ(outsideNow.st_mode & 07777, 0644u);
     const auto after = entriesOf(home);
     for (const auto& [path, entry] : after) {
-        if (ours(path) && !fs::is_symlink(home + "/" + path)) {
+        if (ours(path) && !fs::is_symlink(home + "/" + path) && path != "Library/hard.txt") {
             EXPECT_EQ(entry.first, entry.second ? 0700u : 0600u) << path;
         }
     }

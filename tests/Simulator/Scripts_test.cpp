@@ -4,7 +4,10 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <sstream>
+#include <tuple>
 #include <thread>
 
 #include "UI/Image.h"
@@ -185,6 +188,65 @@ TEST(HalvernSim, CheckNamesWhatTheScreenGetsWrong) {
     EXPECT_EQ(r.err.find("cut \""), std::string::npos) << r.err;
 }
 
+// A script's relative file names are the working folder's, else the home folder's, as the page
+// finds them: the sample media of a new home serve a script run from anywhere, a file of the
+// working folder comes first, and a name found in neither is refused naming both. A home that
+// holds files before its first run gets no sample media.
+TEST(HalvernSim, AScriptFindsARelativeNameInTheWorkingFolderElseInTheHome) {
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone", work = tmp + "/work";
+    fs::create_directories(work);
+    auto run = [&](const std::string& h, const std::string& script) {
+        std::ofstream(tmp + "/relative.sim") << script;
+        const int raw = std::system(("cd '" + work + "' && " + kSim + " --home '" + h + "' --services none --script " + tmp +
+                                     "/relative.sim >/dev/null 2>" + tmp + "/err.txt")
+                                        .c_str());
+        return std::make_pair(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurpFile(tmp + "/err.txt"));
+    };
+    auto [status, err] = run(home, "camera picture.png\naddmedia photo.jpg\nalbum \"旅行\" photo.jpg\nmic voice.wav\n"
+                                   "expectmedia \"Saved Photos\" 1\n");
+    EXPECT_EQ(status, 0) << err;
+
+    std::tie(status, err) = run(home, "mic nothing.wav\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("no such file nothing.wav in the working folder " + fs::canonical(work).string() +
+                       " nor in the home folder " + home),
+              std::string::npos)
+        << err;
+
+    std::ofstream(work + "/voice.wav") << "not a sound";
+    std::tie(status, err) = run(home, "mic voice.wav\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("cannot hear voice.wav"), std::string::npos) << err;
+
+    const std::string used = tmp + "/used";
+    fs::create_directories(used + "/Library");
+    std::ofstream(used + "/Library/made-before.txt") << "x";
+    std::tie(status, err) = run(used, "");
+    EXPECT_EQ(status, 0) << err;
+    for (const char* sample : {"picture.png", "photo.jpg", "voice.wav"}) EXPECT_FALSE(fs::exists(used + "/" + sample)) << sample;
+}
+
+// `texts` prints what a person reads on the screen: the traffic guide's slide switch by the word its
+// track shows, in the app's language, and no picture by its file name; a tap finds the switch by
+// that word.
+TEST(HalvernSim, TextsPrintsWhatIsDrawnAndWhatATapFinds) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun r = runScript(home, std::string(kFirstRunWalk) +
+                                   "alert \"Allow\"\ntap \"流量监控\"\nexpect \"完成设置\"\ntexts\ntap \"开\"\nwait 1\nexpect \"关\"\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> printed;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 2 && line.front() == '"' && line.back() == '"') printed.push_back(line.substr(1, line.size() - 2));
+    ASSERT_FALSE(printed.empty()) << r.out;
+    for (const std::string& t : printed) {
+        EXPECT_NE(t.rfind("image", 0), 0u) << t;
+        EXPECT_NE(t, "ON");
+    }
+    // The guide's real-time monitoring starts switched on.
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "开"), 1) << r.out;
+}
+
 TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {
     struct Case {
         const char* script;
@@ -265,6 +327,10 @@ TEST(HalvernSim, EarlyExitsEndWithTheirStatusAndMessageEveryTime) {
         {"--counters bogus", "halvern-sim: --counters takes real or sim\n", false},
         {"--battery bogus", "halvern-sim: --battery takes real or sim\n", false},
         {"--server NAME=bogus", "halvern-sim: unknown server name \"NAME\" (see --help)\n", false},
+        // An empty URL is no address (served on the taken port, were it taken, so that the run ends).
+        {"--server account= --serve " + busy, "halvern-sim: --server takes NAME=URL\n", false},
+        {"--server =http://127.0.0.1:1", "halvern-sim: --server takes NAME=URL\n", false},
+        {"--server ''", "halvern-sim: --server needs a value\n", false},
         {"--test-screen bogus", "halvern-sim: no test screen \"bogus\" in this build (it has none)\n", false},
     };
     constexpr int kRuns = 12, kSideBySide = 4;
@@ -300,6 +366,27 @@ TEST(HalvernSim, EarlyExitsEndWithTheirStatusAndMessageEveryTime) {
         for (const auto& f : faults) EXPECT_TRUE(f.empty()) << f.front();
     }
     close(taken);
+}
+
+// A home folder that cannot be used ends the run with the one line that says why, before anything
+// is put into it or made beside it.
+TEST(HalvernSim, AHomeFolderThatCannotBeUsedIsNamedInOneLine) {
+    const std::string tmp = fnd::Sandbox::tmp(), file = tmp + "/home-file";
+    std::ofstream(file) << "not a folder";
+    const struct {
+        std::string home;
+        std::string message;
+    } cases[] = {
+        {file, "halvern-sim: the home folder " + file + " is not a folder\n"},
+        {file + "/phone", "halvern-sim: cannot make the home folder " + file + "/phone: Not a directory\n"},
+        {"/proc/nonexist/h", "halvern-sim: cannot make the home folder /proc/nonexist/h: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SimRun r = runScript(c.home, "");
+        EXPECT_EQ(r.status, 2) << c.home;
+        EXPECT_EQ(r.err, c.message) << c.home;
+    }
+    EXPECT_EQ(slurpFile(file), "not a folder");
 }
 
 // The simulated device's counters are 32-bit and wrap; a reboot zeroes them and moves the boot

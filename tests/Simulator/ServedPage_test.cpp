@@ -12,6 +12,8 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include "Foundation/FileManager.h"
+#include "Foundation/Text.h"
 #include "UI/Image.h"
 #include "support/RawHttp.h"
 #include "SimWalk.h"
@@ -25,10 +27,12 @@ namespace {
 // A child process with its output in a file; stopped (and waited for) when the object goes.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const std::string& outFile) {
+    // `inChild` runs in the child before it starts the program (only what is safe after a fork).
+    Child(const std::vector<std::string>& argv, const std::string& outFile, void (*inChild)() = nullptr) {
         pid_ = fork();
         if (pid_ == 0) {
             setpgid(0, 0);
+            if (inChild) inChild();
             int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
@@ -514,7 +518,8 @@ namespace {
 // A simulator serving its page on a port of its own, the page as a browser first gets it, and its
 // commands as the page's buttons send them.
 struct ServedPhone {
-    ServedPhone(const std::vector<std::string>& args, const std::string& outFile) : sim(args, outFile) {
+    ServedPhone(const std::vector<std::string>& args, const std::string& outFile, void (*inChild)() = nullptr)
+        : sim(args, outFile, inChild) {
         const int port = servedPort(outFile);
         if (port <= 0) return;
         http = std::make_unique<httplib::Client>("127.0.0.1", port);
@@ -906,6 +911,78 @@ TEST(HalvernSim, ServedPageUploadsAFileIntoTheHomeFolderOnly) {
     for (const auto& c : cases) expectRefused(c);
     EXPECT_EQ(listing(), before);
     EXPECT_EQ(readFile(tmp + "/elsewhere/kept.jpg"), "kept");
+}
+
+// An upload that fails in any way leaves the home folder as it was: refused before its body
+// (no length, chunked, too large), cut short, sent too slowly for the request deadline, or
+// failing to write on a full disk (a file size limit stands in for it). The body is renamed over
+// the file only when whole, and the temporary file beside it never stays. Names up to the 255
+// bytes the check allows land whole, whatever room the temporary file's name needs.
+TEST(HalvernSim, ServedPageUploadThatFailsLeavesTheHomeFolderAsItWas) {
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
+    constexpr rlim_t kLargestFile = 2 << 20;
+    ServedPhone phone({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt", [] {
+        // Writing past the limit fails (EFBIG) as on a full disk, instead of ending the process.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kLargestFile, kLargestFile};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
+    const int port = servedPort(tmp + "/sim.txt");
+    const std::string host = "127.0.0.1:" + std::to_string(port), token = pageToken(phone.page);
+    const std::string head = "POST /upload?name=picture.png HTTP/1.1\r\nHost: " + host + "\r\nX-Halvern-Token: " + token +
+                             "\r\nContent-Type: application/octet-stream\r\n";
+    auto length = [](std::size_t n) { return "Content-Length: " + std::to_string(n) + "\r\n\r\n"; };
+    // What an upload into the home folder could change: the files and folders at its top.
+    auto topOfHome = [&] {
+        std::map<std::string, std::string> files;
+        for (auto& e : fs::directory_iterator(home))
+            files[e.path().filename().string()] = e.is_regular_file() ? readFile(e.path().string()) : "(folder)";
+        return files;
+    };
+    const auto before = topOfHome();
+    ASSERT_EQ(before.at("picture.png"), readFile(kSamples + "/picture.png"));
+
+    const std::string photo = readFile(kSamples + "/photo.jpg");
+    const struct {
+        const char* name;
+        raw_http::Answer answer;
+        int status;  // 0: any refusal
+    } failures[] = {
+        {"no length, the sender closing its side", raw_http::exchange(port, head + "\r\nabcdef", 5, true), 411},
+        {"no length, the connection left open", raw_http::exchange(port, head + "\r\nabcdef", 5), 411},
+        {"chunked", raw_http::exchange(port, head + "Transfer-Encoding: chunked\r\n\r\n6\r\nabcdef\r\n0\r\n\r\n"), 411},
+        {"cut short", raw_http::exchange(port, head + length(photo.size() + 1) + photo, 5, true), 0},
+        {"a slow sender", raw_http::trickle(port, head + length(200), std::string(200, 'x'), std::chrono::milliseconds(100), 10), 0},
+        {"a full disk", raw_http::exchange(port, head + length(kLargestFile + 1) + std::string(kLargestFile + 1, 'x'), 10), 500},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        EXPECT_NE(f.answer.status, 200) << f.answer.head << "\n" << f.answer.body;
+        if (f.status) {
+            EXPECT_EQ(f.answer.status, f.status) << f.answer.head << "\n" << f.answer.body;
+        }
+    }
+    // The slow sender is cut off at the request deadline, not when it is done.
+    EXPECT_LT(failures[4].answer.seconds, 8.0);
+    EXPECT_EQ(topOfHome(), before);
+
+    // Every name the check allows lands whole: 255 bytes of letters or of three-byte characters.
+    std::string chinese;
+    for (int i = 0; i < 85; ++i) chinese += "\xe4\xb8\xad";  // 中
+    const std::string rest = head.substr(head.find(" HTTP/1.1"));
+    for (const std::string& name : {std::string(242, 'a'), std::string(243, 'b'), std::string(255, 'c'), chinese}) {
+        SCOPED_TRACE(name.size());
+        std::string query;
+        for (unsigned char c : name) query += c < 0x80 ? std::string(1, char(c)) : "%" + fnd::text::hex(&c, 1);
+        auto a = raw_http::exchange(port, "POST /upload?name=" + query + rest + length(photo.size()) + photo);
+        EXPECT_EQ(a.status, 200) << a.body;
+        EXPECT_EQ(readFile(home + "/" + name), photo);
+    }
+    auto tooLong = raw_http::exchange(port, "POST /upload?name=" + std::string(256, 'd') + rest + length(photo.size()) + photo);
+    EXPECT_EQ(tooLong.status, 400) << tooLong.body;
+    for (auto& e : fs::directory_iterator(home))
+        EXPECT_FALSE(fnd::FileManager::isTemporaryName(e.path().filename().string())) << e.path();
 }
 
 // The page at the sizes people use beside a 568-point phone: the app's icon is the page's, every

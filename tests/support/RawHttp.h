@@ -128,16 +128,9 @@ struct Answer {
     double seconds = 0;  // from the request's last byte to the answer's end (or the time-out)
 };
 
-// Sends the bytes, then reads until the server closes the connection or `timeout` passes.
-inline Answer exchange(int port, const std::string& request, double timeout = 5) {
+// Reads until the server closes the connection or `timeout` passes, and closes it.
+inline Answer readAnswer(int fd, double timeout) {
     Answer a;
-    int fd = connectLoopback(port);
-    if (fd < 0) return a;
-    for (std::size_t sent = 0; sent < request.size();) {
-        ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;  // the server may answer and close before taking everything
-        sent += std::size_t(n);
-    }
     const auto start = std::chrono::steady_clock::now();
     std::string in;
     char buf[65536];
@@ -156,6 +149,39 @@ inline Answer exchange(int port, const std::string& request, double timeout = 5)
     a.status = std::atoi(in.c_str() + 9);
     a.head = in.substr(0, end);
     a.body = in.substr(end + 4);
+    return a;
+}
+
+// Sends the bytes, then reads until the server closes the connection or `timeout` passes. With
+// `closeSide` the client says it has sent everything (shuts down its writing side) first.
+inline Answer exchange(int port, const std::string& request, double timeout = 5, bool closeSide = false) {
+    int fd = connectLoopback(port);
+    if (fd < 0) return {};
+    for (std::size_t sent = 0; sent < request.size();) {
+        ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;  // the server may answer and close before taking everything
+        sent += std::size_t(n);
+    }
+    if (closeSide) ::shutdown(fd, SHUT_WR);
+    return readAnswer(fd, timeout);
+}
+
+// Sends the head, then the body a byte every `pace` until it is all sent, the server ends the
+// connection or `timeout` passes; then reads the answer. `seconds` counts from the first byte.
+inline Answer trickle(int port, const std::string& head, const std::string& body, std::chrono::milliseconds pace,
+                      double timeout) {
+    int fd = connectLoopback(port);
+    if (fd < 0) return {};
+    const auto start = std::chrono::steady_clock::now();
+    bool open = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size());
+    for (std::size_t i = 0; open && i < body.size(); ++i) {
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeout) break;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, int(pace.count())) != 0) break;  // answered or closed
+        open = ::send(fd, body.data() + i, 1, MSG_NOSIGNAL) == 1;
+    }
+    Answer a = readAnswer(fd, timeout);
+    a.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return a;
 }
 

@@ -90,7 +90,7 @@ TEST(FileManager, WhatTheAppMakesIsTheOwnersAlone) {
 
 // What an older version left open to others, with what must not be touched beside it: the pass
 // narrows every file and folder of the named folders, to any depth, and nothing else; links lead
-// it nowhere, and it gives no right to anyone, the owner included.
+// it nowhere, hard links included, and it gives no right to anyone, the owner included.
 TEST(OwnerOnly, APassNarrowsTheNamedFoldersWholeAndNothingElse) {
     const std::string root = Sandbox::tmp() + "/older", outside = Sandbox::tmp() + "/outside";
     constexpr unsigned kFolder = 010000;
@@ -109,6 +109,7 @@ TEST(OwnerOnly, APassNarrowsTheNamedFoldersWholeAndNothingElse) {
     const Entry entries[] = {
         {outside, kFolder | 0755, 0755},
         {outside + "/secret", 0644, 0644},
+        {outside + "/shared", 0644, 0644},  // linked into the app's folders below
         {root, kFolder | 0755, 0755},  // the user's own choice
         {root + "/Library", kFolder | 0755, 0700},
         {root + "/Library/Cookies", kFolder | 0775, 0700},
@@ -130,6 +131,7 @@ TEST(OwnerOnly, APassNarrowsTheNamedFoldersWholeAndNothingElse) {
     ASSERT_EQ(::symlink(outside.c_str(), (root + "/tmp").c_str()), 0);  // a named folder that is a link
     ASSERT_EQ(::symlink((outside + "/secret").c_str(), (root + "/Library/link").c_str()), 0);
     ASSERT_EQ(::symlink(outside.c_str(), (root + "/Library/a/folderLink").c_str()), 0);
+    ASSERT_EQ(::link((outside + "/shared").c_str(), (root + "/Library/hard.txt").c_str()), 0);
     ASSERT_EQ(::mkfifo((root + "/Library/pipe").c_str(), 0666), 0);
     ASSERT_EQ(::chmod((root + "/Library/pipe").c_str(), 0666), 0);
     auto mode = [](const std::string& p) {
@@ -140,6 +142,8 @@ TEST(OwnerOnly, APassNarrowsTheNamedFoldersWholeAndNothingElse) {
     const OwnerOnlyPass first = makeFoldersOwnerOnly(root, {"Library", "Documents", "tmp", "Services"});
     for (const Entry& e : entries) EXPECT_EQ(mode(e.path), e.after) << e.path;
     EXPECT_EQ(mode(root + "/Library/pipe"), 0666u);
+    // A file with a second name may be someone else's: the pass leaves it as it is.
+    EXPECT_EQ(mode(root + "/Library/hard.txt"), 0644u);
     EXPECT_EQ(first.entries, 13u);
     EXPECT_EQ(first.narrowed, 11u);
     EXPECT_EQ(first.failed, 0u);

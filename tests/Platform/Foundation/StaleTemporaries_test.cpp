@@ -8,6 +8,7 @@
 
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/Text.h"
 #include "support/KillAt.h"
 
 using namespace fnd;
@@ -64,4 +65,32 @@ TEST(StaleTemporaries, WriterLivenessFollowsTheProcessAndItsStart) {
     const pid_t dead = kill_test::runKilledAt("never", [] { ::kill(::getpid(), SIGKILL); });
     ASSERT_NE(dead, 0);
     EXPECT_FALSE(isWriterAlive(dead, now));
+}
+
+// A name as long as a file system takes (255 bytes) is written whole: its temporary file's name is
+// cut to fit, between characters, and is still one the sweep knows, so a writer killed before its
+// rename leaves nothing that stays.
+TEST(StaleTemporaries, TheLongestNamesAreWrittenAndTheirTemporariesSwept) {
+    std::string chinese;
+    for (int i = 0; i < 85; ++i) chinese += "\xe4\xb8\xad";  // 中, three bytes each
+    for (const std::string& name : {std::string(255, 'a'), std::string(243, 'b'), chinese}) {
+        SCOPED_TRACE(name.size());
+        const std::string docs = Sandbox::documents(), target = docs + "/" + name;
+        ASSERT_TRUE(FileManager::writeFile(target, std::string_view("old")));
+        EXPECT_EQ(FileManager::readText(target), "old");
+        const pid_t dead = kill_test::runKilledAt("atomic-write.before-rename",
+                                                  [&] { FileManager::writeFile(target, std::string_view("new")); });
+        ASSERT_NE(dead, 0);
+        EXPECT_EQ(FileManager::readText(target), "old");
+        std::string left;
+        for (const std::string& n : namesIn(docs))
+            if (n != name) left = n;
+        ASSERT_FALSE(left.empty());
+        EXPECT_LE(left.size(), 255u);
+        EXPECT_TRUE(text::isValidUtf8(left)) << left;
+        EXPECT_TRUE(FileManager::isTemporaryName(left)) << left;
+        EXPECT_EQ(FileManager::removeStaleTemporaryFiles(docs), 1);
+        EXPECT_EQ(namesIn(docs), std::vector<std::string>{name});
+        ASSERT_TRUE(FileManager::removeItem(target));
+    }
 }
