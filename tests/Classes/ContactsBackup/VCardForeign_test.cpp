@@ -205,6 +205,11 @@ TEST(VCardDecoding, ValuesAreDecodedBeforeTheyAreSplit) {
         // A set no table knows: ASCII text is kept, other bytes cannot be read.
         {"unknown set", "VERSION:2.1\r\nN;CHARSET=X-NONE:Roe;Jo;;;\r\nNOTE;CHARSET=X-NONE:caf\xe9\r\n",
          {"N=Roe;Jo;;;", "NOTE=unknown"}},
+        // No set named: 8-bit bytes that are no UTF-8 cannot be read either, in plain text as in
+        // quoted-printable, and never reach the book as they are.
+        {"8-bit bytes without a set",
+         "VERSION:2.1\r\nN:Roe;J\xf6;;;\r\nTEL;CELL:090-\xb0" "000\r\nNOTE;QUOTED-PRINTABLE:caf=E9\r\nTITLE:caf\xc3\xa9\r\n",
+         {"N=Roe;unknown;;;", "NOTE=unknown", "TITLE=café", "TEL=unknown"}},
         {"3.0 note", "VERSION:3.0\r\nNOTE:a\\nb\\Nc\\,d\\;e\\\\f\\\\ng\r\n", {"NOTE=a¶b¶c,d;e\\f\\ng"}},
         {"3.0 name and address",
          "VERSION:3.0\r\nN:O\\,Brien;Ann\\;Mary;;;\r\nADR:;;1 Main St\\, Apt 2\\nRear;Town\\\\;;;\r\n",
