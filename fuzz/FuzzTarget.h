@@ -7,8 +7,9 @@
 // in the ordinary build every target registers under its name, and one test program replays each
 // seed corpus fuzz/corpus/<name>/ through it. Targets work in fnd::Sandbox::tmp() and keep no state
 // between inputs that changes what the next input does. A new target is a new file here and a
-// folder of a few small seeds under corpus/ (the replay test fails without one); binary seeds made
-// by the app's own writers come from support/MakeSeeds.cpp.
+// folder of a few small seeds under corpus/ (the replay test fails without one), or a link to the
+// folder of a target that reads the same input; binary seeds made by the app's own writers come
+// from support/MakeSeeds.cpp.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
-// Contacts backup text: read card by card into a fresh address book (matching, merging, batch
-// saves), and every line through the reader and builder directly.
+// Contacts backup text: read card by card into a fresh address book on disk (matching, merging,
+// batch saves), and every line through the reader and builder directly. The reader and writer
+// alone, without the book, run at a reader's speed in vcard_card, from the same seeds.
 #include "ContactsBackup/ABRecovery.h"
 #include "ContactsBackup/VCardFormatter.h"
 #include "Device/AddressBook.h"

@@ -142,7 +142,9 @@ std::optional<std::string> VCard::decodedText(std::string_view text, const VCard
     std::string bytes = quoted ? quotedPrintableBytes(text) : removeSoftLineBreaks(text);
     const std::string charset = parameter(label, "CHARSET");
     if (charset.empty()) {
-        if (quoted && !fnd::text::isValidUtf8(bytes)) return std::nullopt;
+        // Without a set the text is UTF-8, 8-bit or quoted-printable: other bytes are no text,
+        // and would reach the book as they are and come back from the next export unreadable.
+        if (!fnd::text::isValidUtf8(bytes)) return std::nullopt;
         return bytes;
     }
     // Every value of a declared set is converted, 7-bit ones too: ISO-2022-JP is written in 7-bit

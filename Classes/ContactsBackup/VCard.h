@@ -32,7 +32,8 @@ public:
     // decoded when the label says so, then, whatever its bytes, read in the label's CHARSET as
     // other programs name sets (see fnd::text::encodingForLabel): Shift_JIS, Big5, GBK,
     // ks_c_5601-1987, ISO-2022-JP, UTF-16, ...; ASCII text under a name no table knows stays as it
-    // is. Nothing when the bytes are not valid in their set or the set is unknown.
+    // is; without a CHARSET the bytes must be UTF-8. Nothing when the bytes are not valid in their
+    // set or the set is unknown.
     static std::optional<std::string> decodedText(std::string_view text, const VCardLabel& label);
     // The same, "unknown" when the bytes are not valid in their set.
     static std::string decodedValue(std::string_view text, const VCardLabel& label);

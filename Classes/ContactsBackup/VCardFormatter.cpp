@@ -28,8 +28,8 @@ struct Encoded {
     bool quoted = false;
 };
 
-Encoded encode(std::string_view raw) {
-    const std::string escaped = VCardFormatter::replaceString(raw);
+Encoded encode(std::string_view raw, bool escapeSemicolons = true) {
+    const std::string escaped = escapeSemicolons ? VCardFormatter::replaceString(raw) : std::string(raw);
     bool quoted = false;
     std::string qp = VCard::quotatedPrintableString(escaped, &quoted);
     return quoted ? Encoded{std::move(qp), true} : Encoded{escaped, false};
@@ -229,7 +229,9 @@ std::string VCardFormatter::formateVcardFromABRecordRef(const dev::Person& p) {
         appendLine(card, kind.empty() ? std::string("EMAIL;INTERNET") : "EMAIL;INTERNET;" + std::string(kind), encode(e.value), false);
     }
     for (const auto& e : p.phones.entries()) {
-        const Encoded v = encode(e.value);
+        // A phone is one value, read whole with any "\;" as written: its ";" is not escaped, or
+        // every backup and restore would add a backslash.
+        const Encoded v = encode(e.value, false);
         card += "TEL;";
         card += telParameter(e.label);
         card += v.quoted ? ";ENCODING=QUOTED-PRINTABLE:" : ":";

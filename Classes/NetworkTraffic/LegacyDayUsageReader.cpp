@@ -8,9 +8,12 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "Foundation/ISO8601.h"
@@ -136,12 +139,22 @@ bool simpleDecimal(std::string_view s, double& out) {
     return true;
 }
 
+// A real beyond a double's range is still a number, as every reader of property lists takes it:
+// infinite when too large (a usage of it leaves only its day out, as "inf" does), zero or a
+// subnormal when too small.
 std::optional<double> realText(std::string_view s) {
     s = trimmed(s);
     double v = 0;
     if (simpleDecimal(s, v)) return v;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+    if (s.empty() || end != s.data() + s.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // strtod rounds to what is nearest, infinity included; in the C locale, whatever the app's.
+        static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+        const std::string copy(s);
+        return ::strtod_l(copy.c_str(), nullptr, c);
+    }
+    if (ec != std::errc()) return std::nullopt;
     return v;
 }
 

@@ -126,9 +126,16 @@ constexpr LabelGroup kLabelGroups[] = {
     {"CP949", "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 ksc_5601 windows-949"},
     {"UTF-16BE", "unicodefffe utf-16be"},
     {"UTF-16LE", "csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le"},
-    // Labels the standard reads as no text at all: 7-bit sets whose shifts hide markup from a
-    // reader, and a set of the web's own.
-    {"", "csiso2022kr hz-gb-2312 iso-2022-cn iso-2022-cn-ext iso-2022-kr replacement x-user-defined"},
+    // The standard reads these 7-bit sets as no text, since their shifts can hide markup from a
+    // page's reader. No reader here takes markup by a label: cards are text, and the Korean and
+    // Chinese mail programs that wrote them used these sets. iconv has no HZ (decoded here).
+    {"ISO-2022-KR", "csiso2022kr iso-2022-kr"},
+    {"ISO-2022-CN", "iso-2022-cn"},
+    {"ISO-2022-CN-EXT", "iso-2022-cn-ext"},
+    {"HZ-GB-2312", "hz-gb-2312"},
+    // Labels of no text: one the standard gives to what must not be read, and a set of the web's
+    // own (bytes as private-use characters, no text of a card).
+    {"", "replacement x-user-defined"},
 };
 
 const std::unordered_map<std::string_view, std::string_view>& labelTable() {
@@ -155,6 +162,41 @@ std::string_view trimmedLabel(std::string_view label) {
 }
 
 bool startsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
+
+// Sets written in 7-bit bytes whose escapes or shifts change what the bytes after them mean.
+bool isSevenBitShiftedSet(std::string_view encoding) { return startsWith(encoding, "ISO-2022-") || encoding == "HZ-GB-2312"; }
+
+// HZ (RFC 1843) as GB2312's 8-bit bytes: "~{" and "~}" enter and leave two-byte mode, whose bytes
+// are GB2312's less 0x80; "~~" is "~" and "~" before a line end joins the lines. Any other escape,
+// an 8-bit byte or an odd byte in two-byte mode is no HZ.
+std::optional<std::string> gb2312FromHz(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    bool twoByte = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const char c = bytes[i];
+        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+        if (c == '~') {
+            if (i + 1 == bytes.size()) return std::nullopt;
+            const char next = bytes[i + 1];
+            if (!twoByte && next == '~') out += '~';
+            else if (!twoByte && next == '{') twoByte = true;
+            else if (twoByte && next == '}') twoByte = false;
+            else if (twoByte || next != '\n') return std::nullopt;
+            i += 2;
+        } else if (!twoByte) {
+            out += c;
+            ++i;
+        } else {
+            auto inRange = [](char b) { return b >= 0x21 && b <= 0x7E; };
+            if (i + 1 == bytes.size() || !inRange(c) || !inRange(bytes[i + 1])) return std::nullopt;
+            out += char(c | 0x80);
+            out += char(bytes[i + 1] | 0x80);
+            i += 2;
+        }
+    }
+    return out;
+}
 
 // The label's entry in the standard's table: an iconv name, the empty name for a label of no
 // text, none for a label the standard does not know.
@@ -196,9 +238,13 @@ std::optional<std::string> toUtf8FromLabel(std::string_view bytes, std::string_v
         }
         return toUtf8FromCharset(bytes, std::string(order));
     }
-    // Every other set of the table reads 7-bit bytes as ASCII, except ISO-2022-JP, whose escapes
-    // are 7-bit; most values of a card are such text, and are spared the converter.
-    if (*encoding != "ISO-2022-JP-3" && isAscii(bytes)) return std::string(bytes);
+    if (*encoding == "HZ-GB-2312") {
+        const std::optional<std::string> gb = gb2312FromHz(bytes);
+        return gb ? toUtf8FromCharset(*gb, "GB18030") : std::nullopt;
+    }
+    // Every other set of the table reads 7-bit bytes as ASCII; most values of a card are such
+    // text, and are spared the converter.
+    if (!isSevenBitShiftedSet(*encoding) && isAscii(bytes)) return std::string(bytes);
     return toUtf8FromCharset(bytes, std::string(*encoding));
 }
 

@@ -9,6 +9,7 @@
 #include "PasswordKeeper/Views/KeeperLook.h"
 #include "PasswordKeeper/Views/PCLoginView.h"
 #include "PasswordKeeper/Views/PCRegisterDoneView.h"
+#include "ZadiviDav/Controllers/VaultScreens.h"
 
 namespace {
 constexpr int kListEnteredEvent = 10006;
@@ -149,9 +150,8 @@ void PCStartViewController::unpackPwdNoteDone() {
 // ---- alerts ----
 
 void PCStartViewController::handleSaveChangeErr() {
-    if (!alertSaveError_)
-        alertSaveError_ =
-            std::make_shared<ui::AlertView>(keeper::text("Warning"), keeper::text("Save change Error"), nullptr, keeper::text("OK"));
+    // The vault's container around the keeper hears the same failed save: one alert tells both.
+    if (!alertSaveError_) alertSaveError_ = vaultscreens::saveChangesErrorAlert();
     if (!alertSaveError_->isVisible()) alertSaveError_->show();
 }
 

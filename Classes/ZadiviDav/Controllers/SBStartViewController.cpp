@@ -242,7 +242,7 @@ void SBStartViewController::popToRootViewController() {
 }
 
 void SBStartViewController::handleSaveChangeErr() {
-    if (!alertSaveError_) alertSaveError_ = std::make_shared<ui::AlertView>(text("Warning"), text("Save change Error"), nullptr, text("OK"));
+    if (!alertSaveError_) alertSaveError_ = saveChangesErrorAlert();
     if (!alertSaveError_->isVisible()) alertSaveError_->show();
 }
 

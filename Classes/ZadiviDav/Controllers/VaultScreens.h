@@ -11,6 +11,7 @@
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
 namespace ui {
+class AlertView;
 class Button;
 class Image;
 }
@@ -23,6 +24,10 @@ inline SafeBoxDataProvider& vaultData() { return SafeBoxDataProvider::sharedSafe
 inline constexpr std::uint16_t kVaultUser = 2;
 // The orange of the warnings under the password fields, (227, 134, 43) darkened to read at 4.5:1.
 inline const ui::Color kWarningColor = ui::Color::rgb255(162, 95, 31);
+
+// The alert that a save failed ("Save change Error"), one for the vault's container and the keeper
+// inside it: both hear the same failed save, and the user is told once. Main thread only.
+std::shared_ptr<ui::AlertView> saveChangesErrorAlert();
 
 // A bar button's picture: the bundle icon beside its title (a string-table key) in white.
 std::shared_ptr<ui::Image> buttonFace(const char* icon, const char* titleKey, ui::Size size);

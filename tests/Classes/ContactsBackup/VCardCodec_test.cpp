@@ -91,7 +91,7 @@ TEST_F(DeviceZone, EveryFieldIsWrittenAsTheBackupsHoldIt) {
     EXPECT_EQ(card, fnd::FileManager::readText(fixturePath("vcard/written-21.vcf")).value_or("<missing fixture>"));
 }
 
-// Values with ";", "%", tabs and long plain text come back as they were written.
+// Values with ";", "%", tabs and long plain text come back as they were written, phones too.
 TEST(VCardCodec, ValuesRoundTrip) {
     dev::Person p = named("三", "张");
     p.middleName = "小";
@@ -101,6 +101,8 @@ TEST(VCardCodec, ValuesRoundTrip) {
     p.organization = "中国;公司";
     p.department = "研发";
     p.emails.addValue("a;b@example.com", dev::kWorkLabel);
+    p.phones.addValue("010 1234;56", dev::kWorkLabel);  // a phone is read whole, "\;" as written
+    p.phones.addValue("12\\;34", dev::kPersonPhoneMobileLabel);
     const std::string card = VCardFormatter::formateVcardFromABRecordRef(p);
     EXPECT_NE(card.find("\r\nNICKNAME:" + std::string(120, 'n') + "\r\n"), std::string::npos);
     const dev::Person back = read(card);
@@ -113,6 +115,7 @@ TEST(VCardCodec, ValuesRoundTrip) {
     EXPECT_EQ(back.organization, p.organization);
     EXPECT_EQ(back.department, p.department);
     EXPECT_EQ(back.emails, p.emails);
+    EXPECT_EQ(back.phones, p.phones);
 }
 
 // Soft breaks go before the value is split: a break inside "\;" keeps the note whole.

@@ -152,6 +152,11 @@ TEST_F(VCardForeign, EveryFieldOfForeignCardsAsThePeerReadsIt) {
          {"N=山田;太郎;;;", "NOTE=こんにちは", "TEL=090-2222-3333", "N=Smith;John;;;", "ORG=Смит", "TEL=555-0142",
           "N=김;똠;;;", "ORG=똠", "TEL=010-3333-4444", "N=李;镕;;;", "NOTE=镕", "ADR=镕|广州|||", "TEL=138-0000-1111",
           "N=陳;㗎;;;", "ADR=㗎|香港|||", "TEL=2345-6789", "N=王;小;;;", "TITLE=小", "TEL=010-5555-6666"}},
+        // Sets of older Korean and Chinese mail programs, 7-bit with shifts: ISO-2022-KR under
+        // both its labels and HZ-GB-2312, whose "~{" and "~}" are plain ASCII.
+        {"mail-sets-21.vcf", {0, 3, 0, 0, 0, 3},
+         {"N=김;민수;;;", "ORG=서울", "TEL=010-1234-5678", "N=박;지성;;;", "NOTE=안녕하세요", "TEL=010-2345-6789",
+          "N=李;华;;;", "ADR=长安街|北京|||", "TEL=138-0000-2222"}},
         // vCard 3.0 and 4.0 escapes in names, notes, addresses, organisations and titles.
         {"escapes-30.vcf", {0, 2, 0, 0, 0, 2},
          {"N=O,Brien;Mary;Ann;;;", "NOTE=Line one¶Line two¶Three, with commas\\backslash",
@@ -165,9 +170,13 @@ TEST_F(VCardForeign, EveryFieldOfForeignCardsAsThePeerReadsIt) {
         EXPECT_EQ(sorted(fields), sorted(c.fields));
         EXPECT_EQ(sorted(peerLines(fixturePath(std::string("vcard/") + c.file))), sorted(c.fields));
     }
-    // Raw Shift_JIS bytes (the peer reads only text): converted from the named set all the same.
+    // Raw Shift_JIS bytes (the peer reads only text), and ISO-2022-CN and -CN-EXT (sets the peer
+    // does not know): converted from the named set all the same.
     const auto [result, fields] = restored(fixtureText("raw-sjis-21.vcf"));
     EXPECT_EQ(fields, (std::vector<std::string>{"N=山田;太郎;;;", "TEL=090-0000-0000"}));
+    const auto [chinese, chineseFields] = restored(fixtureText("mail-sets-cn-21.vcf"));
+    EXPECT_EQ(chinese, (ABRecoveryResult{0, 2, 0, 0, 0, 2}));
+    EXPECT_EQ(sorted(chineseFields), sorted({"N=王;小明;;;", "TITLE=经理", "TEL=139-0000-3333", "N=陈;静;;;", "NOTE=你好", "TEL=137-0000-4444"}));
 }
 
 // A value is decoded and converted to UTF-8 before it is split and its escapes are read: a
@@ -196,6 +205,11 @@ TEST(VCardDecoding, ValuesAreDecodedBeforeTheyAreSplit) {
         // A set no table knows: ASCII text is kept, other bytes cannot be read.
         {"unknown set", "VERSION:2.1\r\nN;CHARSET=X-NONE:Roe;Jo;;;\r\nNOTE;CHARSET=X-NONE:caf\xe9\r\n",
          {"N=Roe;Jo;;;", "NOTE=unknown"}},
+        // No set named: 8-bit bytes that are no UTF-8 cannot be read either, in plain text as in
+        // quoted-printable, and never reach the book as they are.
+        {"8-bit bytes without a set",
+         "VERSION:2.1\r\nN:Roe;J\xf6;;;\r\nTEL;CELL:090-\xb0" "000\r\nNOTE;QUOTED-PRINTABLE:caf=E9\r\nTITLE:caf\xc3\xa9\r\n",
+         {"N=Roe;unknown;;;", "NOTE=unknown", "TITLE=café", "TEL=unknown"}},
         {"3.0 note", "VERSION:3.0\r\nNOTE:a\\nb\\Nc\\,d\\;e\\\\f\\\\ng\r\n", {"NOTE=a¶b¶c,d;e\\f\\ng"}},
         {"3.0 name and address",
          "VERSION:3.0\r\nN:O\\,Brien;Ann\\;Mary;;;\r\nADR:;;1 Main St\\, Apt 2\\nRear;Town\\\\;;;\r\n",
@@ -270,7 +284,7 @@ TEST(VCardDecoding, ASoftBreakBeforeAnEmptyLineLeavesNoEquals) {
 // the reader and the peer read back as the same names.
 TEST_F(VCardForeign, OtherCharacterSetsComeBackAsTheyWereAfterAnExport) {
     const std::string text = fixtureText("charsets-21.vcf") + fixtureText("raw-sjis-21.vcf") + fixtureText("doublebyte-21.vcf") +
-                             fixtureText("declared-sets-21.vcf");
+                             fixtureText("declared-sets-21.vcf") + fixtureText("mail-sets-21.vcf") + fixtureText("mail-sets-cn-21.vcf");
     restored(text);
     std::string exported;
     std::vector<std::string> before;
@@ -285,7 +299,7 @@ TEST_F(VCardForeign, OtherCharacterSetsComeBackAsTheyWereAfterAnExport) {
     EXPECT_EQ(exported.find("=1B"), std::string::npos) << exported;
     EXPECT_EQ(exported.find("=00"), std::string::npos) << exported;
     const auto [again, after] = restored(exported);
-    EXPECT_EQ(again.added, 14);
+    EXPECT_EQ(again.added, 19);
     EXPECT_EQ(sorted(after), sorted(before));
     const std::string path = fnd::Sandbox::tmp() + "/exported.vcf";
     std::ofstream(path, std::ios::binary) << exported;

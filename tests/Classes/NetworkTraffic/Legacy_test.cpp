@@ -10,6 +10,7 @@
 #include "Foundation/Sandbox.h"
 #include "NetworkTraffic/CoreData/CoreDataManager.h"
 #include "NetworkTraffic/DataMgr.h"
+#include "NetworkTraffic/LegacyDayUsageReader.h"
 #include "Store/Context.h"
 #include "Store/ManagedObject.h"
 #include "support/Shell.h"
@@ -129,4 +130,43 @@ for name, data in (("usage.xml", xml), ("usage.bin", binary)):
         for (const auto& d : DataMgr::legacyDayUsageOfFile(fnd::path::join(dir, name))) days.emplace_back(d.date, d.bytes);
         EXPECT_EQ(days, expected);
     }
+}
+
+// Real usages beyond a double's range, which Python's plistlib reads as infinite (or zero) as every
+// property-list reader does: too large, positive or negative, leaves only its own day out as "inf"
+// does, too small counts as nothing, and one under another key keeps its day. In XML, where the
+// text says it, and in binary, where plistlib writes what it read.
+TEST(LegacyDayUsage, ARealUsageBeyondADoubleLeavesOnlyItsDayOutInBothForms) {
+    const std::string dir = fnd::Sandbox::tmp(), script = fnd::path::join(dir, "reals.py");
+    ASSERT_TRUE(fnd::FileManager::writeFile(script, std::string_view(R"(import datetime, plistlib, struct, sys
+# Stand-ins plistlib writes, put back as the texts an older writer left.
+texts = {1.25e300: b"1e400", -1.25e300: b"-1E+400", 1.25e-300: b"1e-400", 2.5e300: b"1e400"}
+usages = [[1000.5, 24], [1.25e300], [float("inf")], [-1.25e300], [1.25e-300, 7], [5], [3.0]]
+days = [{"date": datetime.datetime(2023, 6, i + 1), "daylog": [{"usage": u} for u in us]} for i, us in enumerate(usages)]
+days[5]["rate"] = 2.5e300
+xml = plistlib.dumps(days, fmt=plistlib.FMT_XML)
+for stand_in, text in texts.items():
+    xml = xml.replace(b">%r<" % stand_in, b">" + text + b"<")
+binary = plistlib.dumps(plistlib.loads(xml), fmt=plistlib.FMT_BINARY)
+for name, data in (("usage.xml", xml), ("usage.bin", binary)):
+    open(sys.argv[1] + "/" + name, "wb").write(data)
+    print(name, xml.count(b"400<"), " ".join(",".join(str(r["usage"]) for r in d["daylog"]) for d in plistlib.loads(data)))
+)")));
+    const std::string held = " 1000.5,24 inf inf -inf 0.0,7 5 3.0\n";
+    ASSERT_EQ(shell::output("python3 '" + script + "' '" + dir + "'"), "usage.xml 4" + held + "usage.bin 4" + held);
+
+    const fnd::Date june = fnd::Date::fromUnix(1685577600);  // 2023-06-01 00:00 UTC
+    const std::vector<std::pair<fnd::Date, std::int64_t>> expected = {
+        {june, 1024}, {june.adding(4 * 86400), 7}, {june.adding(5 * 86400), 5}, {june.adding(6 * 86400), 3}};
+    for (const char* name : {"usage.xml", "usage.bin"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::pair<fnd::Date, std::int64_t>> days;
+        for (const auto& d : DataMgr::legacyDayUsageOfFile(fnd::path::join(dir, name))) days.emplace_back(d.date, d.bytes);
+        EXPECT_EQ(days, expected);
+    }
+    // Both ways of taking the XML apart read the same.
+    const auto xml = fnd::FileManager::readFile(fnd::path::join(dir, "usage.xml"));
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(LegacyDayUsageReader::read(reinterpret_cast<const char*>(xml->data()), xml->size(), LegacyDayUsageReader::Tokenizer::Expat).size(),
+              expected.size());
 }

@@ -32,6 +32,7 @@
 #include "UI/Switch.h"
 #include "UI/TableView.h"
 #include "ZadiviDav/Controllers/BasicViewController.h"
+#include "ZadiviDav/Controllers/SBStartViewController.h"
 #include "ZadiviDav/Views/Base/LabelBtnTextField.h"
 #include "ZadiviDav/Views/Base/LabelTextField.h"
 #include "ZadiviDav/Views/Base/PwdTextField.h"
@@ -706,6 +707,29 @@ TEST_F(KeeperScreensIn, ASaveTheStoreRefusesShowsNoTickAndKeepsTheInput) {
     EXPECT_EQ(nav->topViewController(), &f);
     EXPECT_EQ(f.pwdDetailView().lblTextDetailTitle().text(), "Renamed");
     EXPECT_FALSE(f.pwdDetailView().btnDone().isHidden());
+}
+
+// A full disk under the keeper as the app holds it, inside the vault's container: both hear the
+// failed save, and the user is told once, in one alert.
+TEST_F(KeeperScreensIn, AFailedSaveInsideTheVaultShowsOneAlert) {
+    setMaster("master1");
+    ASSERT_TRUE(keeper().isRightInputPassword("master1"));
+    nav->pushViewController(std::make_shared<SBStartViewController>(), false);
+    driver.wait(1);
+    dismissAlerts();
+    openKeeper(false);
+    PasswordDetailViewController& f = openForm({}, 0);
+    fill(f, "Mail", "s3cret-pw");
+    {
+        WriteFault fault("ZUSERINFO", 1, "INSERT");
+        f.saveUserInfo();
+        driver.wait(1);
+    }
+    int shown = 0;
+    for (const auto& p : ui::PopupView::shownPopups())
+        if (auto* a = dynamic_cast<ui::AlertView*>(p.get()); a && a->message() == "保存修改出错") ++shown;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(keeper().getTotalUserInfos(), 0);
 }
 
 // Mend: without any category the form refuses the save instead of reaching past an empty list.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Foundation/CrashPoint.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/Text.h"
@@ -62,7 +63,7 @@ TEST(StaleTemporaries, WriterLivenessFollowsTheProcessAndItsStart) {
     EXPECT_TRUE(isWriterAlive(::getpid(), now));
     EXPECT_FALSE(isWriterAlive(::getpid(), now.adding(-86400 * 400)));  // before this process began
     EXPECT_FALSE(isWriterAlive(0, now));
-    const pid_t dead = kill_test::runKilledAt("never", [] { ::kill(::getpid(), SIGKILL); });
+    const pid_t dead = kill_test::runKilledAt("dead-writer", [] { fnd::crashPoint("dead-writer"); });
     ASSERT_NE(dead, 0);
     EXPECT_FALSE(isWriterAlive(dead, now));
 }

@@ -63,7 +63,8 @@ TEST(Text, BytesOfOtherCharacterSetsBecomeUtf8) {
 }
 
 // Labels as the WHATWG Encoding Standard reads them, one of each set's labels over bytes that
-// only that set reads so, beside labels no table knows and the standard's labels of no text.
+// only that set reads so, beside labels no table knows and the standard's labels of no text; the
+// 7-bit mail sets it reads as no text are read, as cards in them need.
 TEST(Text, CharsetLabelsAreReadAsTheEncodingStandardReadsThem) {
     const struct {
         const char* label;
@@ -114,8 +115,17 @@ TEST(Text, CharsetLabelsAreReadAsTheEncodingStandardReadsThem) {
         // Not in the standard but known to iconv by that name; known to neither.
         {"UTF-7", "+AGE-", "a"},
         {"x-none", "abc", std::nullopt},
+        // The 7-bit mail sets the standard reads as no text: read, escapes and shifts whole.
+        {"csISO2022KR", "\x1B$)C\x0E\x30\x21\x0F", "가"},
+        {"iso-2022-cn", "\x1B$)A\x0EMu\x0F", "王"},
+        {"ISO-2022-CN-EXT", "\x1B$)A\x0E\x33\x42\x3E\x32\x0F", "陈静"},
+        {"HZ-GB-2312", "a~{@n;*~}~~ ~\nb", "a李华~ b"},
+        {"hz-gb-2312", "~{@n", "李"},  // left in two-byte mode at the end
+        {"hz-gb-2312", "~{@", std::nullopt},  // half a character
+        {"hz-gb-2312", "~x", std::nullopt},   // no escape
+        {"hz-gb-2312", "\xC0\xEE", std::nullopt},  // 8-bit bytes
         // The standard's labels of no text.
-        {"iso-2022-kr", "\x1B$)C\x0E\x30\x21\x0F", std::nullopt},
+        {"replacement", "abc", std::nullopt},
         {"x-user-defined", "\x80", std::nullopt},
         {"utf-16", "A", std::nullopt},  // half a character
     };
