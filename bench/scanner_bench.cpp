@@ -14,6 +14,7 @@
 #include <ZXing/CharacterSet.h>
 
 #include <iconv.h>
+#include <time.h>
 
 #include <atomic>
 #include <iterator>
@@ -153,5 +154,46 @@ void bareReadBarcode(benchmark::State& state) {
     state.SetLabel(kKinds[state.range(0)].name);
 }
 BENCHMARK(bareReadBarcode)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond);
+
+// The frame handler over the bare read of the same kind, both run in turn in each iteration (in
+// either order by turns) and timed on the thread's CPU clock: the ratio the scanner is held to,
+// taken under the same load for both, which a busy machine shifts between separate runs.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void handlerOverBare(benchmark::State& state) {
+    dev::CameraFrame f;
+    f.pixelBuffer = frame(int(state.range(0)));
+    const dev::PixelBuffer p = YKImageUtil::newImageWithCVImageBufferRef(*f.pixelBuffer, kScanFrame);
+    const ZXing::ImageView view(p.bytes.data(), p.width, p.height, ZXing::ImageFormat::BGRX, p.bytesPerRow);
+    std::atomic<bool> decoding{true};
+    const std::weak_ptr<YKQRDecoderDelegate> none;
+    double handler = 0, bare = 0;
+    bool handlerFirst = false;
+    for (auto _ : state) {
+        const auto handle = [&] {
+            const double t = threadSeconds();
+            decoding = true;
+            ZDBarcodeViewController::handleFrame(f, kScanFrame, decoding, none);
+            handler += threadSeconds() - t;
+        };
+        const auto read = [&] {
+            const double t = threadSeconds();
+            const auto result = ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+            benchmark::DoNotOptimize(result.isValid());
+            bare += threadSeconds() - t;
+        };
+        handlerFirst = !handlerFirst;
+        if (handlerFirst) handle(), read();
+        else read(), handle();
+    }
+    state.counters["ratio"] = bare > 0 ? handler / bare : 0;
+    state.counters["read"] = decoding ? 0 : 1;
+    state.SetLabel(kKinds[state.range(0)].name);
+}
+BENCHMARK(handlerOverBare)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

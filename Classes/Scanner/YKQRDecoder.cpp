@@ -164,9 +164,18 @@ bool namesItsLanguagesSet(std::string_view charset, std::string_view bytes) {
     return std::find(std::begin(kSets), std::end(kSets), charset) != std::end(kSets);
 }
 
-// How much of a text the detector reads: its probers cost per byte, on a paragraph a sixth of the
-// frame's decode, and a sentence settles its answer.
-constexpr std::size_t kDetectedBytes = 160;
+// What of a text the detector reads: its start up to the 64th byte above ASCII. Its probers cost
+// per byte, on a paragraph of Hebrew or Chinese more than a tenth of the frame's decode, and the
+// bytes above ASCII are its evidence: a paragraph of another script settles its answer within a
+// sentence, while Latin text, whose few accented letters may all come at its end ("Dzień dobry!
+// ... Zażółć gęślą jaźń."), is read whole.
+std::string_view detectorSample(std::string_view bytes) {
+    constexpr int kEvidence = 64;
+    int high = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80 && ++high == kEvidence) return bytes.substr(0, i + 1);
+    return bytes;
+}
 
 // The bytes of a sentence, on which the detector's TIS-620 is evidence against Chinese and katakana.
 constexpr std::size_t kThaiSentenceBytes = 24;
@@ -257,7 +266,7 @@ std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::
     // The detector decides when it names a set of several-byte characters that the bytes are valid
     // in: it does so only on evidence, which a text of a sentence or more gives, or the escapes of
     // an ISO-2022 text. It reads the text's start only, every reading is checked over the whole.
-    const std::string detected = fnd::text::detectCharset(bytes.substr(0, kDetectedBytes));
+    const std::string detected = fnd::text::detectCharset(detectorSample(bytes));
     if (fnd::text::isMultiByteCharset(detected))
         if (auto text = fnd::text::toUtf8FromCharset(bytes, detected)) return *text;
     const bool singleByte = !detected.empty() && !fnd::text::isMultiByteCharset(detected);
