@@ -1,5 +1,5 @@
-// The scanner's work per camera frame: the frame handler (the square under the scan frame cut
-// out of the 320 x 240 frame, a new decoder, the decode, the text's character set) beside a bare
+// The scanner's work per camera frame: the frame handler (the square under the scan frame read
+// in the 320 x 240 frame, a new decoder, the decode, the text's character set) beside a bare
 // ZXing::ReadBarcode of the same pixels (the cut-out made once, outside the timing), for a frame
 // that holds none and for frames with a QR code of each kind of text: a web address, byte-mode
 // text in other sets than UTF-8 with no ECI, short (GBK, CP1251, Latin-1) and a paragraph long
