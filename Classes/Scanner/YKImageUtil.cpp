@@ -4,17 +4,20 @@
 #include <cmath>
 #include <cstring>
 
-dev::PixelBuffer YKImageUtil::newImageWithCVImageBufferRef(const dev::PixelBuffer& frame, const ui::Rect& rect) {
+ui::Rect YKImageUtil::centredRect(const dev::PixelBuffer& frame, const ui::Rect& rect) {
     const int w = int(std::lround(rect.width())), h = int(std::lround(rect.height()));
-    int left = (frame.width - w) / 2, top = (frame.height - h) / 2;
-    const int right = std::min(frame.width, left + w), bottom = std::min(frame.height, top + h);
-    left = std::max(0, left);
-    top = std::max(0, top);
-    // Each frame's cut-out is made row by row from the frame, with no blank picture filled first:
-    // it runs for every camera frame, next to a decode that takes little more than it.
+    const int left = std::max(0, (frame.width - w) / 2), top = std::max(0, (frame.height - h) / 2);
+    const int right = std::min(frame.width, (frame.width - w) / 2 + w), bottom = std::min(frame.height, (frame.height - h) / 2 + h);
+    return {double(left), double(top), double(std::max(0, right - left)), double(std::max(0, bottom - top))};
+}
+
+dev::PixelBuffer YKImageUtil::newImageWithCVImageBufferRef(const dev::PixelBuffer& frame, const ui::Rect& rect) {
+    const ui::Rect part = centredRect(frame, rect);
+    const int left = int(part.x()), top = int(part.y());
+    // Made row by row from the frame, with no blank picture filled first.
     dev::PixelBuffer out;
-    out.width = std::max(0, right - left);
-    out.height = std::max(0, bottom - top);
+    out.width = int(part.width());
+    out.height = int(part.height());
     out.bytesPerRow = out.width * 4;
     out.bytes.reserve(std::size_t(out.bytesPerRow) * std::size_t(out.height));
     for (int y = 0; y < out.height; ++y) {

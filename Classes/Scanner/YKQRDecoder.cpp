@@ -71,23 +71,47 @@ bool hasVoicedHalfWidthKana(std::string_view bytes) {
 enum class Script { None, Latin, Greek, Cyrillic, Hebrew, Arabic, Thai };
 
 // The script of a letter of the single-byte sets; None for everything else (digits, punctuation,
-// symbols such as ª µ º × ÷, controls).
+// symbols such as ª µ º × ÷, controls). Thai's vowels and tone marks are letters of its words;
+// its long obsolete ฦ is not.
 Script scriptOf(char32_t c) {
     using fnd::text::inRange;
-    if (inRange(c | 0x20, 'a', 'z') || (inRange(c, 0xC0, 0x24F) && c != 0xD7 && c != 0xF7)) return Script::Latin;
+    if (inRange(c | 0x20, 'a', 'z') || (inRange(c, 0xC0, 0x24F) && c != 0xD7 && c != 0xF7) || inRange(c, 0x1E00, 0x1EFF)) return Script::Latin;
     if (inRange(c, 0x386, 0x3FF) && c != 0x387) return Script::Greek;
     if (inRange(c, 0x400, 0x481) || inRange(c, 0x48A, 0x52F)) return Script::Cyrillic;
     if (inRange(c, 0x5D0, 0x5EA)) return Script::Hebrew;
     if (inRange(c, 0x620, 0x64A) || inRange(c, 0x671, 0x6D3)) return Script::Arabic;
-    if (inRange(c, 0xE01, 0xE30)) return Script::Thai;
+    if ((inRange(c, 0xE01, 0xE3A) && c != 0xE26) || inRange(c, 0xE40, 0xE4E)) return Script::Thai;
     return Script::None;
+}
+
+// Whether Thai letter c may stand after `before` (anything else, or 0 at the start of a word; c is
+// 0 at its end), as Thai is typed: vowels above and below, and ็, sit on a consonant; tone marks on
+// a consonant or such a vowel; ์ on a consonant or a vowel above; the vowels after a consonant
+// (ะ า ำ ๅ) follow it or its tone mark; a vowel written before its consonant (เ แ โ ใ ไ), and ั,
+// are followed by one (ั perhaps after a tone mark). Other sets' bytes read in TIS-620 rarely keep
+// to this: "用户名" in GBK reads "ำรปงร๛".
+bool thaiFollows(char32_t before, char32_t c) {
+    using fnd::text::inRange;
+    const auto consonant = [](char32_t x) { return inRange(x, 0xE01, 0xE2E); };
+    const auto above = [](char32_t x) { return x == 0xE31 || inRange(x, 0xE34, 0xE37); };
+    const auto below = [](char32_t x) { return inRange(x, 0xE38, 0xE3A); };
+    const auto tone = [](char32_t x) { return inRange(x, 0xE48, 0xE4B); };
+    const auto leading = [](char32_t x) { return inRange(x, 0xE40, 0xE44); };
+    if (leading(before) || before == 0xE31) return consonant(c) || (before == 0xE31 && tone(c));
+    if (above(c) || below(c) || c == 0xE47 || c == 0xE4D || c == 0xE4E) return consonant(before);
+    if (tone(c)) return consonant(before) || above(before) || below(before);
+    if (c == 0xE4C) return consonant(before) || above(before);
+    if (c == 0xE30 || c == 0xE32 || c == 0xE33 || c == 0xE45) return consonant(before) || tone(before);
+    return true;
 }
 
 // How many words of a single-byte reading look like another set's bytes read in this one: a word
 // (what lies between ASCII spaces, digits and punctuation) with a control character (C1), with a
 // symbol between two letters ("Za¿ó³æ"), with letters of two scripts ("cafй"), made of more
-// symbols than letters ("±±¾©"), or of two or more Latin letters none of them ASCII ("Ïðèâåò",
-// the Latin-1 reading of a Cyrillic or Greek word).
+// symbols than letters ("±±¾©"), of two or more Latin letters none of them ASCII ("Ïðèâåò", the
+// Latin-1 reading of a Cyrillic or Greek word), with a combining mark left on a letter that takes
+// none (windows-1258 writes Vietnamese's tones as marks after the vowel, which the converter
+// joins with it; on a consonant it stays: "luned́"), or with Thai letters out of their order.
 int misreadWords(std::string_view utf8) {
     int flaws = 0;
     const std::vector<char32_t> text = fnd::text::codePoints(utf8);
@@ -98,14 +122,17 @@ int misreadWords(std::string_view utf8) {
             continue;
         }
         int letters = 0, asciiLetters = 0, symbols = 0, symbolsSinceLetter = 0;
-        bool control = false, symbolBetween = false, twoScripts = false;
+        bool control = false, symbolBetween = false, twoScripts = false, strayMark = false, thaiOrder = true;
         Script script = Script::None;
-        for (; i < text.size() && !asciiOther(text[i]); ++i) {
+        char32_t before = 0;
+        for (; i < text.size() && !asciiOther(text[i]); before = text[i++]) {
             const Script s = scriptOf(text[i]);
+            if (s == Script::Thai || scriptOf(before) == Script::Thai) thaiOrder &= thaiFollows(before, s == Script::Thai ? text[i] : 0);
             if (s == Script::None) {
                 ++symbols;
                 ++symbolsSinceLetter;
                 control |= fnd::text::inRange(text[i], 0x80, 0x9F);
+                strayMark |= fnd::text::inRange(text[i], 0x300, 0x36F);
                 continue;
             }
             symbolBetween |= letters > 0 && symbolsSinceLetter > 0;
@@ -115,11 +142,43 @@ int misreadWords(std::string_view utf8) {
             ++letters;
             asciiLetters += text[i] < 0x80;
         }
-        flaws += control || symbolBetween || twoScripts || (symbols > letters && symbols > 1) ||
+        if (scriptOf(before) == Script::Thai) thaiOrder &= thaiFollows(before, 0);
+        flaws += control || symbolBetween || twoScripts || strayMark || !thaiOrder || (symbols > letters && symbols > 1) ||
                  (script == Script::Latin && letters > 1 && asciiLetters == 0);
     }
     return flaws;
 }
+
+// Whether a single-byte set the detector names is the one a language's own computers wrote it in,
+// so that its reading stands against Latin-1's where both read as cleanly: the Central European,
+// Turkish, Vietnamese and Thai sets, and those of the other scripts. On a few Latin letters its
+// other answers (ISO-8859-3, -10, -13, IBM852, the Mac's, ...) are guesses among sets that read
+// most of Latin-1's letters alike ("señor" as ISO-8859-10 is "seņor"). Windows-1258 writes most of
+// Vietnamese's toned vowels as the vowel and a mark (bytes CC D2 DE EC F2): Latin text it is
+// guessed for holds none ("Dobrý den" would read "Dobrư den").
+bool namesItsLanguagesSet(std::string_view charset, std::string_view bytes) {
+    static constexpr std::string_view kSets[] = {"WINDOWS-1250", "ISO-8859-2", "ISO-8859-9",   "TIS-620",    "WINDOWS-1251",
+                                                 "ISO-8859-5",   "KOI8-R",     "WINDOWS-1253", "ISO-8859-7", "WINDOWS-1255",
+                                                 "ISO-8859-8",   "WINDOWS-1256", "ISO-8859-6"};
+    if (charset == "WINDOWS-1258") return bytes.find_first_of("\xCC\xD2\xDE\xEC\xF2") != std::string_view::npos;
+    return std::find(std::begin(kSets), std::end(kSets), charset) != std::end(kSets);
+}
+
+// What of a text the detector reads: its start up to the 64th byte above ASCII. Its probers cost
+// per byte, on a paragraph of Hebrew or Chinese more than a tenth of the frame's decode, and the
+// bytes above ASCII are its evidence: a paragraph of another script settles its answer within a
+// sentence, while Latin text, whose few accented letters may all come at its end ("Dzień dobry!
+// ... Zażółć gęślą jaźń."), is read whole.
+std::string_view detectorSample(std::string_view bytes) {
+    constexpr int kEvidence = 64;
+    int high = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80 && ++high == kEvidence) return bytes.substr(0, i + 1);
+    return bytes;
+}
+
+// The bytes of a sentence, on which the detector's TIS-620 is evidence against Chinese and katakana.
+constexpr std::size_t kThaiSentenceBytes = 24;
 
 // The set iconv reads the bytes of an ECI in (the ECI register's numbers); null for binary data
 // and for numbers that name no set. The Japanese, Korean and Chinese sets are read with their
@@ -206,30 +265,37 @@ std::optional<std::string> YKQRDecoder::textOfEciBytes(std::string_view bytes) {
 std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::string& decoderReading) {
     // The detector decides when it names a set of several-byte characters that the bytes are valid
     // in: it does so only on evidence, which a text of a sentence or more gives, or the escapes of
-    // an ISO-2022 text.
-    const std::string detected = fnd::text::detectCharset(bytes);
+    // an ISO-2022 text. It reads the text's start only, every reading is checked over the whole.
+    const std::string detected = fnd::text::detectCharset(detectorSample(bytes));
     if (fnd::text::isMultiByteCharset(detected))
         if (auto text = fnd::text::toUtf8FromCharset(bytes, detected)) return *text;
+    const bool singleByte = !detected.empty() && !fnd::text::isMultiByteCharset(detected);
+    const std::optional<std::string> own = singleByte ? fnd::text::toUtf8FromCharset(bytes, detected) : std::nullopt;
+    const int ownFlaws = own ? misreadWords(*own) : 0;
+    // Thai takes the bytes of half-width katakana and of GB2312's pairs: on a text of a sentence
+    // its reading counts over both when the detector names it and it is Thai typed as Thai is. A
+    // few Chinese characters often read as such Thai too ("骋" is "ณา"), and stay Chinese.
+    if (own && detected == "TIS-620" && bytes.size() >= kThaiSentenceBytes && ownFlaws == 0) return *own;
     // A text of a few characters: the decoder's own guess is Shift_JIS or Latin-1 (byte mode's
     // default); GB18030 is what our users' Chinese generators write.
     const std::string latin = fnd::text::toUtf8FromCharset(bytes, "ISO-8859-1").value_or(decoderReading);
-    const auto japanese = fnd::text::toUtf8FromCharset(bytes, "CP932");
+    const auto japanese = decoderReading != latin ? fnd::text::toUtf8FromCharset(bytes, "CP932") : std::nullopt;
     const auto chinese = fnd::text::toUtf8FromCharset(bytes, "GB18030");
     const GbPairs gb = chinese ? gbPairs(bytes) : GbPairs{false};
     // Where the Chinese reading is valid too, its characters decide: at least as many common as
     // rare ones make it Chinese, more rare ones make it another set's bytes ("Привет" is 橡桠弪).
     const bool commonChinese = gb.structured && gb.rare <= gb.common;
-    if (japanese && decoderReading != latin && (!commonChinese || hasVoicedHalfWidthKana(bytes))) return *japanese;
+    if (japanese && (!commonChinese || hasVoicedHalfWidthKana(bytes))) return *japanese;
     if (commonChinese) return *chinese;
     // The detector's single-byte answers are a guess on a few bytes; one counts when its reading
     // has fewer misread words than Latin-1's (Cyrillic and Greek words read in Latin-1 are runs of
-    // accented letters, CP1250's Polish letters Latin-1 symbols and controls).
-    const bool singleByte = !detected.empty() && !fnd::text::isMultiByteCharset(detected);
-    if (singleByte)
-        if (auto text = fnd::text::toUtf8FromCharset(bytes, detected); text && misreadWords(*text) < misreadWords(latin)) return *text;
+    // accented letters, CP1250's Polish letters Latin-1 symbols and controls), or as few where it
+    // names the set the text's language is written in ("Şişli" read in Latin-1 is "Þiþli").
+    const int latinFlaws = misreadWords(latin);
+    if (own && (ownFlaws < latinFlaws || (ownFlaws == latinFlaws && namesItsLanguagesSet(detected, bytes)))) return *own;
     // Latin text that is also GBK of the rarer or user-defined pairs ("üß" is the pair FC DF) or
     // rare GB2312 pairs ("öß" is 鲞): the detector then names the single-byte set its letters fit.
-    if (singleByte || (gb.structured && misreadWords(latin) == 0)) return latin;
+    if (singleByte || (gb.structured && latinFlaws == 0)) return latin;
     return chinese.value_or(latin);
 }
 

@@ -221,11 +221,11 @@ void ZDBarcodeViewController::stopCapture() {
 void ZDBarcodeViewController::handleFrame(const dev::CameraFrame& frame, const ui::Rect& cropRect,
                                           std::atomic<bool>& decoding, const std::weak_ptr<YKQRDecoderDelegate>& delegate) {
     if (!decoding.load() || !frame.pixelBuffer) return;
-    const dev::PixelBuffer image = YKImageUtil::newImageWithCVImageBufferRef(*frame.pixelBuffer, cropRect);
     auto decoder = std::make_shared<YKQRDecoder>();
     decoder->setDelegate(delegate);
+    // The square is read in place in the frame: a copy of it would cost a tenth of the decode.
     // Cleared at once, before the result reaches the main queue, so that no second code is read.
-    if (decoder->decodeImage(image, ui::Rect(0, 0, cropRect.width(), cropRect.height()))) decoding.store(false);
+    if (decoder->decodeImage(*frame.pixelBuffer, YKImageUtil::centredRect(*frame.pixelBuffer, cropRect))) decoding.store(false);
 }
 
 void ZDBarcodeViewController::decoderDidDecodeImage(YKQRDecoder& decoder, const std::string& text) {

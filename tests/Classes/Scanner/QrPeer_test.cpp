@@ -32,13 +32,14 @@ struct Reads : YKQRDecoderDelegate {
     void decoderDidDecodeImage(YKQRDecoder&, const std::string& text) override { texts.push_back(text); }
 };
 
-// What the scanner reads of the picture as the camera's frame; "" for nothing.
-std::string ours(const std::string& path) {
+// What the scanner reads of the picture as the camera's frame; "" for nothing. A camera-sized
+// picture fills the frame; the simulator's camera shows any other whole (Fit).
+std::string ours(const std::string& path, dev::Framing framing = dev::Framing::Fill) {
     const auto bytes = fnd::FileManager::readFile(path, 1 << 22);
     const auto picture = bytes ? dev::pixelBufferOfPicture(*bytes) : std::nullopt;
     if (!picture) return "<undecodable picture>";
     dev::CameraFrame frame;
-    frame.pixelBuffer = std::make_shared<const dev::PixelBuffer>(dev::scaledToFill(*picture, 320, 240));
+    frame.pixelBuffer = std::make_shared<const dev::PixelBuffer>(dev::scaledToFrame(*picture, 320, 240, framing));
     auto reads = std::make_shared<Reads>();
     std::atomic<bool> decoding{true};
     ZDBarcodeViewController::handleFrame(frame, ui::Rect(32, 128, 256, 256), decoding, reads);
@@ -180,6 +181,9 @@ TEST(QrText, BytesWithoutACharacterSetReadInTheSetDetected) {
         {"ISO-8859-1", "Grüße", nullptr},  // üß is also a GBK pair
         {"ISO-8859-1", "Grüße aus München! Le café est à côté de la gare, señor; bitte schön, ça coûte cinq euros.", nullptr},
         {"ISO-8859-1", "Größe", nullptr},  // also the GB2312 pair 鲞 (F6 DF)
+        {"GBK", "视频", nullptr},  // named TIS-620, "สำฦต"
+        {"GBK", "用户名", nullptr},  // named TIS-620, "ำรปงร๛"
+        {"SHIFT_JIS", "ｶﾀｶﾅ ﾃｽﾄ", nullptr},
         {"ISO-8859-1", "señor", nullptr},
         {"ISO-8859-1", "naïve", nullptr},
         {"CP1251", "Привет", nullptr},  // also 橡桠弪
@@ -248,5 +252,91 @@ TEST(QrText, CodesWithAnEciReadInTheSetItNames) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(readBuffer(c.code), c.reads ? std::string(c.reads) : zxingText(c.code));
+    }
+}
+
+namespace {
+// What zxing-cpp reads of a picture file by itself, in its own guess of the set; "" for nothing.
+std::string zxingTextOfFile(const std::string& path) {
+    const auto bytes = fnd::FileManager::readFile(path, 1 << 22);
+    const auto picture = bytes ? dev::pixelBufferOfPicture(*bytes) : std::nullopt;
+    return picture ? zxingText(*picture) : "<undecodable picture>";
+}
+}  // namespace
+
+// Everyday words and sentences written in a single-byte set with no ECI, held up to the camera as
+// a phone is aimed at them, with what zxing-cpp (its own guess of the set) and zbarimg read of the
+// same picture. Where the detector names a single-byte set whose reading is as clean as Latin-1's,
+// its set is taken: Turkish, Czech, Hungarian, Vietnamese and Thai read as written. Latin-1 words
+// on which the detector guesses a rarer set of the same letters ("señor" as ISO-8859-10, "città"
+// as ISO-8859-13) keep Latin-1's reading, and so does Latin text that only names Vietnamese's set
+// without a Vietnamese tone mark in it; Chinese words on which the detector guesses Thai stay
+// Chinese. The rows with a reading of their own are words on which the detector itself names
+// another set (a Hebrew or KOI8-R word as Greek), or whose bytes are just as well common Chinese
+// ("Иван") or katakana, as a few Thai letters are: Thai counts over those on a sentence.
+TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
+    const std::string dir = fnd::Sandbox::tmp() + "/single";
+    std::filesystem::create_directories(dir);
+    const struct {
+        const char* charset;
+        const char* text;
+        const char* reads;  // when not the text itself
+    } cases[] = {
+        {"CP1254", "Şişli", nullptr},
+        {"CP1254", "Teşekkürler", nullptr},
+        {"CP1254", "Günaydın", nullptr},
+        {"CP1254", "Iğdır", nullptr},
+        {"CP1254", "Bu QR kodu Türkçe metin içeriyor: kamerayı koda doğrultun ve biraz bekleyin.", nullptr},
+        {"CP1250", "Děkuji", nullptr},
+        {"CP1250", "Dobrý den", nullptr},
+        {"CP1250", "Příliš žluťoučký kůň úpěl ďábelské ódy.", nullptr},
+        {"CP1250", "Tento QR kód obsahuje český text: namiřte fotoaparát na kód a chvíli počkejte.", nullptr},
+        {"CP1250", "Köszönöm", nullptr},
+        {"CP1250", "Árvíztűrő tükörfúrógép", nullptr},
+        {"CP1250", "Ez a kód magyar szöveget tartalmaz, kérjük, várjon: a betöltés hamarosan befejeződik.", nullptr},
+        {"CP1250", "Dziękuję", "Dziêkujê"},  // named the Mac's set, "DziÍkujÍ"
+        {"CP1250", "Zażółć gęślą jaźń", nullptr},
+        {"CP1250", "Dzień dobry! Ten kod QR zawiera polski tekst: skieruj aparat na kod i poczekaj chwilę.", nullptr},
+        {"CP1258", "Cảm ơn", nullptr},
+        {"CP1258", "Tiếng Việt", nullptr},
+        {"CP1258", "Mã QR này chứa văn bản tiếng Việt: hãy hướng máy ảnh vào mã và chờ một chút.", nullptr},
+        {"TIS-620", "สวัสดี", "是咽凑"},  // named ISO-8859-7
+        {"TIS-620", "ขอบคุณ", "⑼氦爻"},
+        {"TIS-620", "ภาษาไทย", "ﾀﾒﾉﾒ莵ﾂ"},
+        {"TIS-620", "รหัสคิวอาร์นี้มีข้อความภาษาไทย กรุณาหันกล้องไปที่รหัสและรอสักครู่", nullptr},
+        {"CP1255", "שלום", "ωμεν"},  // named ISO-8859-7
+        {"CP1255", "תודה רבה", nullptr},
+        {"CP1255", "קוד QR זה מכיל טקסט בעברית: כוונו את המצלמה אל הקוד והמתינו רגע.", nullptr},
+        {"ISO-8859-7", "Ευχαριστώ", nullptr},
+        {"CP1253", "Ευχαριστώ πολύ! Αυτός ο κωδικός QR έχει ελληνικό κείμενο.", nullptr},
+        {"CP1251", "Иван", "肉囗"},
+        {"CP1251", "Спасибо", nullptr},
+        {"CP1251", "Здравствуйте! Наведите камеру на код и подождите немного.", nullptr},
+        {"KOI8-R", "Спасибо", "σΠΑΣΙΒΟ"},  // named ISO-8859-7
+        {"KOI8-R", "Привет", "鹨勺旁"},
+        {"KOI8-R", "Привет! Это QR-код с русским текстом: наведите камеру на код и подождите немного.", nullptr},
+        {"GBK", "视频", nullptr},  // named TIS-620, "สำฦต"
+        {"GBK", "用户名", nullptr},  // named TIS-620, "ำรปงร๛"
+        {"SHIFT_JIS", "ｶﾀｶﾅ ﾃｽﾄ", nullptr},
+        {"ISO-8859-1", "señor", nullptr},
+        {"ISO-8859-1", "città", nullptr},
+        {"ISO-8859-1", "lunedì", nullptr},
+        {"ISO-8859-1", "forêt", nullptr},
+        {"ISO-8859-1", "São Paulo", nullptr},
+        {"ISO-8859-1", "Smørrebrød", nullptr},
+        {"ISO-8859-1", "Þórsmörk", nullptr},
+        {"ISO-8859-1", "Où est la gare? Je voudrais un café crème, merci.", nullptr},
+        {"ISO-8859-1", "Können Sie mir bitte helfen? Ich suche die Straße zum Bahnhof.", nullptr},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.charset) + " \"" + c.text + "\"");
+        const std::string base = dir + "/row" + std::to_string(++row), png = base + ".png";
+        ASSERT_EQ(std::system(("printf '%s' '" + std::string(c.text) + "' | iconv -f UTF-8 -t " + c.charset + " > " + base + ".txt && qrencode -r " +
+                               base + ".txt -o " + png).c_str()),
+                  0);
+        const std::string read = ours(png, dev::Framing::Fit);
+        std::printf("| %d | %s | %s | %s | %s | %s |\n", row, c.charset, c.text, zxingTextOfFile(png).c_str(), zbar(png).c_str(), read.c_str());
+        EXPECT_EQ(read, c.reads ? c.reads : c.text);
     }
 }
