@@ -426,6 +426,68 @@ TEST(TextMeasurement, StableForLatinAndChinese) {
     EXPECT_NEAR(label.sizeThatFits({60, 0}).height, 2 * one.height, 1);
 }
 
+// A line that breaks inside a word draws the word's own characters and nothing else (no hyphen a
+// reader would copy): the screen looks exactly as with the same text broken by hand at the same
+// places, in every wrapping mode and at both screen heights.
+TEST_F(Rendering, AWordBrokenAcrossLinesDrawsOnlyItsOwnCharacters) {
+    struct Case {
+        const char* text;
+        LineBreakMode mode;
+    };
+    const Case cases[] = {
+        {"WIFI:T:WPA;S:HomeNetworkOfTheZhangFamilyUpstairs;P:averyveryverylongpasswordwithoutspaces;;", LineBreakMode::WordWrap},
+        {"MECARD:N:张三;EMAIL:zs@example.com;;", LineBreakMode::WordWrap},
+        {"averyveryverylongpasswordwithoutspaces", LineBreakMode::CharacterWrap},
+        {"averyveryverylongpasswordwithoutspaces", LineBreakMode::TailTruncation},
+    };
+    const Font font = Font::systemFontOfSize(17);
+    const double width = 150;
+    for (int height : {480, 568}) {
+        Screen::mainScreen().configure({320, double(height)}, 2);
+        window->setFrame(Rect(0, 0, 320, height));
+        window->setBackgroundColor(Color::whiteColor());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(height) + " " + c.text);
+            const std::string text = c.text;
+            // Where the layout breaks the lines: the byte at which a character's line changes.
+            std::string byHand;
+            double lineY = -1;
+            int lines = 0;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+                std::size_t n = 1;
+                while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+                auto rects = rectsForTextRange(text, font, width, 0, c.mode, TextAlignment::Left, i, n);
+                ASSERT_EQ(rects.size(), 1u) << i;
+                if (rects[0].y != lineY) {
+                    if (lineY >= 0) byHand += '\n';
+                    lineY = rects[0].y;
+                    ++lines;
+                }
+                byHand += text.substr(i, n);
+            }
+            ASSERT_GE(lines, 2);
+            auto draw = [&](const std::string& shown) {
+                auto label = std::make_shared<Label>(Rect(20, height - 200, width, 180));
+                label->setFont(font);
+                label->setNumberOfLines(0);
+                label->setLineBreakMode(c.mode);
+                label->setText(shown);
+                window->addSubview(label);
+                auto img = renderScreen(2);
+                label->removeFromSuperview();
+                return img;
+            };
+            auto wrapped = draw(text), broken = draw(byHand);
+            ASSERT_TRUE(wrapped && broken);
+            int differing = 0;
+            for (int y = 0; y < wrapped->pixelHeight(); ++y)
+                for (int x = 0; x < wrapped->pixelWidth(); ++x) differing += wrapped->pixelAt(x, y) != broken->pixelAt(x, y);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
 TEST_F(Rendering, LabelsAndButtonsDrawTheirText) {
     auto root = std::make_shared<View>(Rect(0, 0, 120, 60));
     root->setBackgroundColor(Color::whiteColor());
