@@ -290,7 +290,7 @@ TEST_F(Panel, NuisanceFileCheckedOnceADayOnActivation) {
 TEST_F(Panel, EveryTextStaysReadableWhereverTheMovingBackgroundRests) {
     Configuration::setInt(0, "KeyMainPanelBackgroundType");
     Configuration::setObject(fnd::Value(true), "KeyMainPanelBackgroundMotionOn");
-    dev::MotionManager::setDeviceMotionAvailable(false);  // the accelerometer steers the picture
+    dev::MotionManager::setDeviceMotionAvailable(true);  // a phone that reports its attitude
     for (const char* picture : {"1", "2"}) {
         for (double height : {480.0, 568.0}) {
             SCOPED_TRACE(std::string("picture ") + picture + " at " + std::to_string(int(height)));
@@ -303,8 +303,11 @@ TEST_F(Panel, EveryTextStaysReadableWhereverTheMovingBackgroundRests) {
                 panel->scrollView().setContentOffset({320.0 * page, 0});
                 for (double fx = 0; fx >= -130; fx -= 13) {
                     for (double fy = 0; fy >= -140; fy -= 14) {
-                        // The tilt that rests the picture there: fx = 140 x - 210, fy = 170 y - 255.
-                        dev::MotionManager::simulateAcceleration({(fx + 210) / 140, (fy + 255) / 170, -0.5});
+                        // The attitude that rests the picture there: fx = 140 roll - 210, fy = 170 pitch - 255.
+                        dev::DeviceMotion attitude;
+                        attitude.roll = (fx + 210) / 140;
+                        attitude.pitch = (fy + 255) / 170;
+                        dev::MotionManager::simulateDeviceMotion(attitude);
                         fnd::Clock::advance(0.5);  // the next reading and the drift to it
                         ASSERT_NEAR(drifting.frame().x(), fx, 0.01);
                         ASSERT_NEAR(drifting.frame().y(), fy, 0.01);
@@ -318,6 +321,7 @@ TEST_F(Panel, EveryTextStaysReadableWhereverTheMovingBackgroundRests) {
             window.reset();
         }
     }
+    dev::MotionManager::setDeviceMotionAvailable(false);
 }
 
 TEST_F(Panel, RendersPageOneWithItsTiles) {
