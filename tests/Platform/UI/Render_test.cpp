@@ -6,6 +6,7 @@
 
 #include "Foundation/Sandbox.h"
 #include "support/Fixtures.h"
+#include "support/TextBreaks.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
@@ -449,23 +450,8 @@ TEST_F(Rendering, AWordBrokenAcrossLinesDrawsOnlyItsOwnCharacters) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(height) + " " + c.text);
             const std::string text = c.text;
-            // Where the layout breaks the lines: the byte at which a character's line changes.
-            std::string byHand;
-            double lineY = -1;
             int lines = 0;
-            for (std::size_t i = 0; i < text.size(); ++i) {
-                if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
-                std::size_t n = 1;
-                while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-                auto rects = rectsForTextRange(text, font, width, 0, c.mode, TextAlignment::Left, i, n);
-                ASSERT_EQ(rects.size(), 1u) << i;
-                if (rects[0].y != lineY) {
-                    if (lineY >= 0) byHand += '\n';
-                    lineY = rects[0].y;
-                    ++lines;
-                }
-                byHand += text.substr(i, n);
-            }
+            const std::string byHand = brokenByHand(text, font, width, 0, c.mode, &lines);
             ASSERT_GE(lines, 2);
             auto draw = [&](const std::string& shown) {
                 auto label = std::make_shared<Label>(Rect(20, height - 200, width, 180));
@@ -480,10 +466,7 @@ TEST_F(Rendering, AWordBrokenAcrossLinesDrawsOnlyItsOwnCharacters) {
             };
             auto wrapped = draw(text), broken = draw(byHand);
             ASSERT_TRUE(wrapped && broken);
-            int differing = 0;
-            for (int y = 0; y < wrapped->pixelHeight(); ++y)
-                for (int x = 0; x < wrapped->pixelWidth(); ++x) differing += wrapped->pixelAt(x, y) != broken->pixelAt(x, y);
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(differingPixels(*wrapped, *broken), 0);
         }
     }
 }
