@@ -55,12 +55,14 @@ artwork: configure
 	@tools/artwork/make-sounds.sh Resources Simulator/samples
 
 # The libFuzzer programs of fuzz/ (clang, ASan and UBSan) in build-fuzz/, each run FUZZ_SECONDS
-# from its seed corpus; FUZZ_TARGETS picks some. Findings land in build-fuzz/findings/.
+# from its seed corpus; FUZZ_TARGETS picks some. Findings land in build-fuzz/findings/. The
+# compiler is fixed (clang 14), so its warnings are errors here as gcc's are in CI: the project stays
+# as clean under one compiler as under the other.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 fuzz:
 	@scripts/install-deps fuzz
-	@CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DHALVERN_FUZZ=ON -DHALVERN_BENCH=OFF >/dev/null
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DHALVERN_FUZZ=ON -DHALVERN_BENCH=OFF -DHALVERN_WERROR=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 

@@ -35,7 +35,9 @@ private:
 };
 
 MetroButton::MetroButton(const ui::Rect& frame) : ui::Button(frame), alive_(std::make_shared<bool>(true)) {
-    setBackgroundColor(ui::Color(0, 0, 0, 0.5));
+    // Dark enough that the white texts keep 4.5:1 over any picture behind, white included
+    // (4.7:1): the picture may drift under the tiles, and an own photo can be anything.
+    setBackgroundColor(ui::Color(0, 0, 0, 0.55));
 }
 
 std::string MetroButton::displayText() const {

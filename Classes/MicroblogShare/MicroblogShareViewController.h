@@ -125,5 +125,4 @@ private:
 
     std::shared_ptr<ui::AlertView> alert_;
     AlertAction alertAction_ = AlertAction::Nothing;
-    bool observing_ = false;
 };

@@ -80,7 +80,6 @@ private:
     int yearScroll_ = 0;
     std::int64_t warningUsage_ = 0;
     bool isbackFromMap_ = false;
-    bool shownOnce_ = false;
 
     std::shared_ptr<ui::TableView> dataUsageHistoryTableView_;
     std::shared_ptr<ui::ScrollView> plotScrollView_;

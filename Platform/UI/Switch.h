@@ -20,7 +20,7 @@ public:
     void endTracking(const Touch* touch, const Event* event) override;
 
 private:
-    void stateChanged();
+    void stateChanged() override;
     bool on_ = false;
 };
 

@@ -107,6 +107,13 @@ struct Engine {
         pango_layout_set_font_description(l, d);
         pango_font_description_free(d);
         pango_layout_set_text(l, r.text.data(), int(r.text.size()));
+        // A line that breaks inside a word shows the word's own characters only: the hyphen pango
+        // adds there is no part of the text, and a reader copying a code or an address by eye
+        // would type it.
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+        pango_layout_set_attributes(l, attributes);
+        pango_attr_list_unref(attributes);
         bool truncating = r.mode == LineBreakMode::HeadTruncation || r.mode == LineBreakMode::TailTruncation ||
                           r.mode == LineBreakMode::MiddleTruncation;
         if (r.width > 0 && !noWrap(r)) {

@@ -907,7 +907,7 @@ void previewRecipe(Job& j) {
     const char* titles[] = {"骚扰拦截", "手机加速", "流量监控", "通讯录备份", "隐私空间", "应用推荐"};
     for (int i = 0; i < 6; ++i) {
         Rect t(18 + (i % 2) * 123, (i / 2) * 108 + (tall ? 120 : 90), 115, 100);
-        setColor(cr, Color(0, 0, 0, 0.5));
+        setColor(cr, Color(0, 0, 0, 0.55));  // as dark as the panel's own tiles
         cairo_rectangle(cr, t.x(), t.y(), t.width(), t.height());
         cairo_fill(cr);
         j.glyphs.draw(cr, icons[i], Rect(t.x() + 36, t.y() + 25, 44, 44), Color(1, 1, 1, 1));

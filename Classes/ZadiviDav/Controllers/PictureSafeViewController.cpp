@@ -97,7 +97,7 @@ void PictureSafeViewController::viewDidDisappear(bool animated) {
     BasicViewController::viewDidDisappear(animated);
     if (albumInput_) albumInput_->setDelegate(nullptr);
     albumInput_.reset();
-    setEditing(false);
+    setEditing(false, false);
 }
 
 void PictureSafeViewController::applicationDidEnterBackground() {
@@ -117,7 +117,7 @@ void PictureSafeViewController::applicationDidEnterBackground() {
         deleteAlbumsActionSheet_->dismissWithClickedButtonIndex(deleteAlbumsActionSheet_->cancelButtonIndex(), false);
     }
     adding_->enterBackground();
-    setEditing(false);
+    setEditing(false, false);
     *isEnterBackground_ = true;
     createLogoWindow();
 }
@@ -159,7 +159,7 @@ void PictureSafeViewController::updateAlbumShow() {
     picSafeView_->albumTableView().setHidden(false);
     picSafeView_->imgvBgGuide().setHidden(true);
     picSafeView_->imgvBg().setHidden(true);
-    if (editing_) showSelectedAlbums();
+    if (isEditing()) showSelectedAlbums();
     picSafeView_->albumTableView().reloadData();
 }
 
@@ -196,7 +196,7 @@ std::shared_ptr<ui::TableViewCell> PictureSafeViewController::cellForRowAtIndexP
         const auto& album = row[c];
         if (!album) {
             // The add tile, last of all; edit mode leaves it out.
-            if (!editing_) items.push_back({true, {}, {}, nullptr});
+            if (!isEditing()) items.push_back({true, {}, {}, nullptr});
             continue;
         }
         const std::int64_t dirId = album->valueForKey("dirId").asInt(0);
@@ -250,7 +250,7 @@ void PictureSafeViewController::albumLayerCellDidSelectAlbumAtIndex(AlbumLayerCe
     const int r = cell.row();
     const int index = r * kAlbumColumns + column;
     const int addIndex = itemCount() - 1;
-    if (!editing_) {
+    if (!isEditing()) {
         if (r >= int(marrayAlbumLayers_.size())) return;
         if (index == addIndex) return creatAlbumFolder();
         if (auto album = albumAt(index)) {
@@ -288,10 +288,10 @@ void PictureSafeViewController::refreshEditButtons() {
 
 // ---- Edit mode ----
 
-void PictureSafeViewController::setEditing(bool editing) {
+void PictureSafeViewController::setEditing(bool editing, bool animated) {
     if (!picSafeView_) return;
     PicSafeView& v = *picSafeView_;
-    editing_ = editing;
+    BasicViewController::setEditing(editing, animated);
     ui::TableView& table = v.albumTableView();
     const double h = v.bounds().height();
     const double bars = ZadiviDavTopBarBaseView::kTopBarHeight + ZadiviDavTopBarBaseView::kBottomBarHeight;
@@ -346,13 +346,13 @@ void PictureSafeViewController::renameAlbum() { openNameInput("Rename Album"); }
 
 std::optional<bool> PictureSafeViewController::keyBoardShouldReturn(UIAlbumNameInput& input, ui::TextField& field) {
     const std::string name = field.text();
-    const char* failure = editing_ ? "Failed to rename" : "Failed to creat new album";
+    const char* failure = isEditing() ? "Failed to rename" : "Failed to creat new album";
     if (name.empty()) {
-        showAlertViewWithMessage(text(editing_ ? "limit name empty album" : "Input name of new album"), text(failure), std::nullopt);
+        showAlertViewWithMessage(text(isEditing() ? "limit name empty album" : "Input name of new album"), text(failure), std::nullopt);
         return true;
     }
     int result = 0;
-    if (editing_) {
+    if (isEditing()) {
         if (albumNeedRename_) result = vaultData().changeDirectory(albumNeedRename_, name);
     } else {
         result = vaultData().createDirectory(name, SafeBoxFileType::kPicture);
@@ -362,7 +362,7 @@ std::optional<bool> PictureSafeViewController::keyBoardShouldReturn(UIAlbumNameI
     } else if (result == 32) {
         showAlertViewWithMessage(text("Creat new album with unknown error"), std::nullopt, std::nullopt);
     } else if (result == 0) {
-        const bool created = !editing_;
+        const bool created = !isEditing();
         creatAlbumTableView();
         updateAlbumShow();
         input.passWordInputExitWithoutAnimation();

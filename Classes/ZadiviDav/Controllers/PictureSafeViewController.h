@@ -68,10 +68,10 @@ public:
     void reloadCellWithIndexPath(ui::IndexPath row);
 
     // ---- Edit mode ----
-    void setEditing(bool editing);
-    void editOrCancelOnAlbum() { setEditing(!editing_); }
+    // The controller's own edit state, so that a caller holding any view controller reaches it.
+    void setEditing(bool editing, bool animated) override;
+    void editOrCancelOnAlbum() { setEditing(!isEditing(), true); }
     void showSelectedAlbums();
-    bool isEditing() const { return editing_; }
 
     // ---- Albums ----
     void creatAlbumFolder();
@@ -122,7 +122,6 @@ private:
 
     std::shared_ptr<PicSafeView> picSafeView_;
     std::vector<std::vector<store::ObjectPtr>> marrayAlbumLayers_;
-    bool editing_ = false;
     std::set<int> mdictAlbumDirInfos_;
     store::ObjectPtr albumNeedRename_;
     std::shared_ptr<UIAlbumNameInput> albumInput_;

@@ -9,8 +9,10 @@
 #include "Foundation/OperationQueue.h"
 #include "Foundation/Sandbox.h"
 #include "HomePanel/AboutViewController.h"
+#include "HomePanel/GyroscopeView.h"
 #include "HomePanel/HalvernSettingViewController.h"
 #include "HomePanel/MainPanelViewController.h"
+#include "HomePanel/MetroBackgroundController.h"
 #include "HomePanel/MetroButton.h"
 #include "HomePanel/PageNumberView.h"
 #include "HomeTest.h"
@@ -280,6 +282,46 @@ TEST_F(Panel, NuisanceFileCheckedOnceADayOnActivation) {
     app.resignActive();
     app.becomeActive();
     EXPECT_EQ(downloads, 2);
+}
+
+// With the background's motion on, the picture drifts under the tiles as far as the tilt takes it
+// (130 points across, 140 down). Wherever it comes to rest, on either page, either built-in
+// picture and either screen height, every text passes the screen check.
+TEST_F(Panel, EveryTextStaysReadableWhereverTheMovingBackgroundRests) {
+    Configuration::setInt(0, "KeyMainPanelBackgroundType");
+    Configuration::setObject(fnd::Value(true), "KeyMainPanelBackgroundMotionOn");
+    dev::MotionManager::setDeviceMotionAvailable(true);  // a phone that reports its attitude
+    for (const char* picture : {"1", "2"}) {
+        for (double height : {480.0, 568.0}) {
+            SCOPED_TRACE(std::string("picture ") + picture + " at " + std::to_string(int(height)));
+            Configuration::setObject(fnd::Value(picture), "KeyMainPanelBackImageTag");
+            boot(height);
+            GyroscopeView& drifting = *panel->backgroundController().gyroscopeView();
+            ASSERT_TRUE(drifting.isUpdating());
+            ui::Driver driver;
+            for (int page : {0, 1}) {
+                panel->scrollView().setContentOffset({320.0 * page, 0});
+                for (double fx = 0; fx >= -130; fx -= 13) {
+                    for (double fy = 0; fy >= -140; fy -= 14) {
+                        // The attitude that rests the picture there: fx = 140 roll - 210, fy = 170 pitch - 255.
+                        dev::DeviceMotion attitude;
+                        attitude.roll = (fx + 210) / 140;
+                        attitude.pitch = (fy + 255) / 170;
+                        dev::MotionManager::simulateDeviceMotion(attitude);
+                        fnd::Clock::advance(0.5);  // the next reading and the drift to it
+                        ASSERT_NEAR(drifting.frame().x(), fx, 0.01);
+                        ASSERT_NEAR(drifting.frame().y(), fy, 0.01);
+                        EXPECT_TRUE(driver.checkScreen()) << "page " << page + 1 << " at " << fx << ", " << fy << ":\n"
+                                                          << driver.lastError();
+                    }
+                }
+            }
+            nav.reset();
+            panel.reset();
+            window.reset();
+        }
+    }
+    dev::MotionManager::setDeviceMotionAvailable(false);
 }
 
 TEST_F(Panel, RendersPageOneWithItsTiles) {

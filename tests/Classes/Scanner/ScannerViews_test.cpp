@@ -11,6 +11,7 @@
 #include "UI/Button.h"
 #include "UI/Pasteboard.h"
 #include "UI/Renderer.h"
+#include "support/TextBreaks.h"
 
 namespace {
 
@@ -113,6 +114,46 @@ TEST_F(ScannerTest, CardTypesSetTheirTextsAndLeaveTheRest) {
     // The no-network card's green subtitle stays with the cards after it.
     EXPECT_FALSE(card->subTitleLabel().textColor() == dim);
     EXPECT_EQ(card->textIntroLabel().text(), "二维码扫描结果");
+}
+
+// A scanned text whose line breaks inside a word (a Wi-Fi password, an address) shows its own
+// characters only, so that a user copying it by eye types what the code holds: the card looks
+// exactly as with the text broken by hand where its lines break, grown as the scanner grows it, at
+// both screen heights.
+TEST_F(ScannerTest, ResultCardBreaksAWordWithoutAddingAnything) {
+    const std::string codes[] = {
+        "WIFI:T:WPA;S:HomeNetworkOfTheZhangFamilyUpstairs;P:averyveryverylongpasswordwithoutspaces;;",
+        "MECARD:N:张三;TEL:13800138000;EMAIL:zs@example.com;;",
+    };
+    for (double height : {480.0, 568.0}) {
+        ui::Screen::mainScreen().configure({320, height}, 2);
+        window->setFrame(ui::Rect(0, 0, 320, height));
+        for (const auto& code : codes) {
+            SCOPED_TRACE(std::to_string(int(height)) + " " + code);
+            auto card = std::make_shared<YKResultView>(ui::Rect(0, 44, 320, 300));
+            window->addSubview(card);
+            card->setResultViewContent(YKResultView::Text, code);
+            card->setFrame(ui::Rect(0, 44, 320, card->fittingHeight(height - 62 - 44)));
+            window->layoutIfNeeded();
+            YKClipLabel& label = card->textContentLabel();
+            int lines = 0;
+            const std::string byHand =
+                brokenByHand(code, label.font(), label.bounds().width(), label.numberOfLines(), label.lineBreakMode(), &lines);
+            ASSERT_GE(lines, 2);
+            // Through PNG files, as the simulator's shots show the card (HALVERN_KEEP_SANDBOX keeps them).
+            const std::string name = fnd::Sandbox::tmp() + "/card-" + std::to_string(int(height)) + "-" + code.substr(0, 4);
+            auto shot = [&](const std::string& path) {
+                EXPECT_TRUE(ui::renderToPNG(*window, path, 2));
+                return ui::Image::imageWithContentsOfFile(path);
+            };
+            auto wrapped = shot(name + "-wrapped.png");
+            label.setText(byHand);
+            auto broken = shot(name + "-by-hand.png");
+            card->removeFromSuperview();
+            ASSERT_TRUE(wrapped && broken);
+            EXPECT_EQ(differingPixels(*wrapped, *broken), 0);
+        }
+    }
 }
 
 TEST_F(ScannerTest, ScanFrameHighlightsOnlyOnAChangeAndShowsTheDelayTipOnlyWhileScanning) {

@@ -150,7 +150,7 @@ TEST_F(Keyboards, TheNumericPadReportsEachKeysTagLess100) {
     window->addSubview(pad);
     struct Pad : NumericKeyBoardDelegate {
         std::vector<int> keys;
-        void clickedKey(int key, NumericKeyBoard&) override { keys.push_back(key); }
+        void clickedNumericKey(int key, NumericKeyBoard&) override { keys.push_back(key); }
     } rec;
     pad->setDelegate(&rec);
     for (int tag : {101, 105, 109, 100, 110, 112}) press(*pad->viewWithTag(tag));

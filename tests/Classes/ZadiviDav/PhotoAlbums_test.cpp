@@ -78,6 +78,25 @@ TEST_F(PhotoAlbums, TheDefaultAlbumAloneAndWhatEditingAllowsOnIt) {
     ui::Screen::mainScreen().configure({320, 480}, 1);
 }
 
+// Edit mode asked for through the plain view-controller interface (as an edit button or a container
+// asks) is the screen's own: its tools show, the add tile goes, and leaving it puts them back.
+TEST_F(PhotoAlbums, EditingAskedThroughTheBaseControllerIsTheScreensOwn) {
+    makeAlbum("Trip");
+    auto albums = openAlbums();
+    ui::ViewController& base = *albums;
+    base.setEditing(true, false);
+    window->layoutIfNeeded();
+    EXPECT_TRUE(albums->isEditing());
+    EXPECT_FALSE(albums->picSafeView().btnDeleteAlbum().isHidden());
+    EXPECT_TRUE(albums->picSafeView().btnAddPics().isHidden());
+    EXPECT_EQ(tiles(*albums, 0), (std::vector<std::string>{defaultName(), "Trip"}));
+    base.setEditing(false, false);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(base.isEditing());
+    EXPECT_TRUE(albums->picSafeView().btnDeleteAlbum().isHidden());
+    EXPECT_EQ(tiles(*albums, 0), (std::vector<std::string>{defaultName(), "Trip", "+"}));
+}
+
 // Two more albums make a full first row; the add tile alone on the second goes while editing. A
 // tile ticks and unticks; two ticked leave nothing to rename.
 TEST_F(PhotoAlbums, TilesTickInEditModeAndRenameWantsExactlyOne) {

@@ -6,6 +6,7 @@
 
 #include "Foundation/Sandbox.h"
 #include "support/Fixtures.h"
+#include "support/TextBreaks.h"
 #include "UI/Button.h"
 #include "UI/Image.h"
 #include "UI/ImageView.h"
@@ -424,6 +425,50 @@ TEST(TextMeasurement, StableForLatinAndChinese) {
     EXPECT_GE(label.sizeThatFits({60, 0}).height, 4 * one.height - 1);
     label.setNumberOfLines(2);
     EXPECT_NEAR(label.sizeThatFits({60, 0}).height, 2 * one.height, 1);
+}
+
+// A line that breaks inside a word draws the word's own characters and nothing else (no hyphen a
+// reader would copy): the screen looks exactly as with the same text broken by hand at the same
+// places, in every wrapping mode and at both screen heights.
+TEST_F(Rendering, AWordBrokenAcrossLinesDrawsOnlyItsOwnCharacters) {
+    struct Case {
+        const char* text;
+        LineBreakMode mode;
+    };
+    const Case cases[] = {
+        {"WIFI:T:WPA;S:HomeNetworkOfTheZhangFamilyUpstairs;P:averyveryverylongpasswordwithoutspaces;;", LineBreakMode::WordWrap},
+        {"MECARD:N:张三;EMAIL:zs@example.com;;", LineBreakMode::WordWrap},
+        {"averyveryverylongpasswordwithoutspaces", LineBreakMode::CharacterWrap},
+        {"averyveryverylongpasswordwithoutspaces", LineBreakMode::TailTruncation},
+    };
+    const Font font = Font::systemFontOfSize(17);
+    const double width = 150;
+    for (int height : {480, 568}) {
+        Screen::mainScreen().configure({320, double(height)}, 2);
+        window->setFrame(Rect(0, 0, 320, height));
+        window->setBackgroundColor(Color::whiteColor());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(height) + " " + c.text);
+            const std::string text = c.text;
+            int lines = 0;
+            const std::string byHand = brokenByHand(text, font, width, 0, c.mode, &lines);
+            ASSERT_GE(lines, 2);
+            auto draw = [&](const std::string& shown) {
+                auto label = std::make_shared<Label>(Rect(20, height - 200, width, 180));
+                label->setFont(font);
+                label->setNumberOfLines(0);
+                label->setLineBreakMode(c.mode);
+                label->setText(shown);
+                window->addSubview(label);
+                auto img = renderScreen(2);
+                label->removeFromSuperview();
+                return img;
+            };
+            auto wrapped = draw(text), broken = draw(byHand);
+            ASSERT_TRUE(wrapped && broken);
+            EXPECT_EQ(differingPixels(*wrapped, *broken), 0);
+        }
+    }
 }
 
 TEST_F(Rendering, LabelsAndButtonsDrawTheirText) {

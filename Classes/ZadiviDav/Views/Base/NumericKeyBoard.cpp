@@ -57,5 +57,5 @@ void NumericKeyBoard::setLeftBtnTitle(const std::string& title) {
 }
 
 void NumericKeyBoard::btnClick(ui::Button& sender) {
-    if (delegate_) delegate_->clickedKey(sender.tag() - 100, *this);
+    if (delegate_) delegate_->clickedNumericKey(sender.tag() - 100, *this);
 }

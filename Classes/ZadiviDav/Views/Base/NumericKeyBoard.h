@@ -17,7 +17,9 @@ class NumericKeyBoard;
 class NumericKeyBoardDelegate {
 public:
     virtual ~NumericKeyBoardDelegate() = default;
-    virtual void clickedKey(int key, NumericKeyBoard& keyboard) { (void)key, (void)keyboard; }
+    // Named apart from the character keyboards' clickedKey: a screen hears both kinds of keyboard,
+    // and one name for both would hide one behind the other.
+    virtual void clickedNumericKey(int key, NumericKeyBoard& keyboard) { (void)key, (void)keyboard; }
 };
 
 class NumericKeyBoard : public ui::View {
