@@ -587,7 +587,10 @@ char plantedInData[64];
 }
 TEST(MemoryScan, FindsACopyInTheHeapOnTheStackAndInStaticData) {
     constexpr std::string_view secret = "pl4nt3d-c0py";
-    const std::string_view head(secret.data(), 5);
+    // The short secret is the long one's end: a runtime that saves vector registers on the stack
+    // (lazy binding, a sanitizer's own calls) can leave there the first bytes the last copy moved,
+    // which is no planted copy.
+    const std::string_view tail = secret.substr(secret.size() - 5);
     ASSERT_EQ(copiesInMemory(secret), 0);
     std::memcpy(plantedInData, secret.data(), secret.size());
     const auto heap = std::make_unique<char[]>(64);
@@ -599,15 +602,15 @@ TEST(MemoryScan, FindsACopyInTheHeapOnTheStackAndInStaticData) {
     char* own = fenced + kPage;
     ASSERT_EQ(::mprotect(own, kWide, PROT_READ | PROT_WRITE), 0);
     const std::size_t overlap = secret.size() - 1;
-    // Chunk k starts at k * (1 MiB - overlap): across the ends of the first and third, and at the
-    // start of the third, inside the second's end.
-    for (std::size_t at : {kMiB - 4, 2 * (kMiB - overlap), 3 * kMiB - 2 * overlap - 4})
+    // Chunk k starts at k * (1 MiB - overlap): across the end of the first, at the start of the
+    // third, and one whose short end lies at the start of the fourth, inside the third's end.
+    for (std::size_t at : {kMiB - 4, 2 * (kMiB - overlap), 3 * (kMiB - overlap) - 7})
         std::memcpy(own + at, secret.data(), secret.size());
-    EXPECT_EQ(copiesWithOneOnTheStack({secret, head}), (std::vector<int>{6, 6}));
+    EXPECT_EQ(copiesWithOneOnTheStack({secret, tail}), (std::vector<int>{6, 6}));
     explicit_bzero(plantedInData, sizeof plantedInData);
     explicit_bzero(heap.get(), 64);
     explicit_bzero(own, kWide);
-    EXPECT_EQ(copiesInMemory({secret, head}), (std::vector<int>{0, 0}));
+    EXPECT_EQ(copiesInMemory({secret, tail}), (std::vector<int>{0, 0}));
     ::munmap(fenced, kWide + 2 * kPage);
 }
 
