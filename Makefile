@@ -40,10 +40,12 @@ asan: deps
 
 # The same tests under ThreadSanitizer in build-tsan/. Only the uninstrumented system libraries
 # the text engine calls into (glib, fontconfig) are suppressed; any other report fails its test.
+# A kill test's child starts threads after the fork (its writer's queues), which the sanitizer
+# otherwise ends with status 66 before the step it is to die at.
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DHALVERN_TSAN=ON -DHALVERN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
-	@cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) --timeout 900
+	@cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 die_after_fork=0" ctest --output-on-failure -j $(JOBS) --timeout 900
 
 # Redraws the bundle's pictures from tools/artwork/artwork.table and synthesises its sounds, and
 # the simulator's sample media from tools/artwork/samples.table. The results are committed: a fresh
