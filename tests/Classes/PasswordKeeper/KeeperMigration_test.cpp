@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "AppShell/Configuration.h"
 #include "Foundation/FileManager.h"
@@ -38,12 +40,27 @@ protected:
         ASSERT_TRUE(keepergen::writeStore(closedStorePath(), version, "master1", accounts, &error)) << error;
     }
     void migrate(Progress* progress = nullptr) {
-        keeper().startMigrationWithMigrationObserver(progress);
+        // The migration is held at its first step until the store has been asked, so that a quick
+        // migration on a loaded machine cannot end before the question and pass for an open store.
+        std::promise<void> asked;
+        Gate gate(progress, asked.get_future().share());
+        keeper().startMigrationWithMigrationObserver(&gate);
         EXPECT_TRUE(keeper().isUpgrading());
         EXPECT_FALSE(keeper().getAllUserInformation());  // nothing touches the store meanwhile
+        asked.set_value();
         ASSERT_TRUE(fnd::DispatchQueue::drain());
         EXPECT_FALSE(keeper().isUpgrading());
     }
+
+    struct Gate : store::MigrationProgressObserver {
+        Gate(Progress* next, std::shared_future<void> open) : next_(next), open_(std::move(open)) {}
+        void migrationProgressDidChange(store::MigrationManager& m, float p) override {
+            open_.wait_for(std::chrono::seconds(30));  // bounded: a broken migration must not hang the test
+            if (next_) next_->migrationProgressDidChange(m, p);
+        }
+        Progress* next_;
+        std::shared_future<void> open_;
+    };
 
     fnd::NotificationCenter::Token token_ = 0;
     int finished_ = 0;
