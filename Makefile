@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench asan tsan artwork fuzz clean
+.PHONY: all deps configure build test run bench asan tsan artwork fuzz buildcheck clean
 
 all: build
 
@@ -62,11 +62,21 @@ artwork: configure
 # as clean under one compiler as under the other.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
-fuzz:
+fuzz: buildcheck
 	@scripts/install-deps fuzz
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DHALVERN_FUZZ=ON -DHALVERN_BENCH=OFF -DHALVERN_WERROR=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
+# Everything (app, tests, tools, simulator, benchmarks) once more under clang 14, file by file and
+# without precompiled headers, warnings as errors: the everyday build is gcc in batches over a
+# precompiled header, where a missing #include or a warning only clang gives goes unseen. `make
+# fuzz` runs it first.
+buildcheck:
+	@scripts/install-deps fuzz
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B build-check -G Ninja -DHALVERN_UNITY=OFF \
+	  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DHALVERN_WERROR=ON >/dev/null
+	@cmake --build build-check -j $(JOBS)
+
 clean:
-	@rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	@rm -rf $(BUILD) build-asan build-tsan build-fuzz build-check

@@ -1,5 +1,6 @@
 #include "AppAdvisor/AdvisorFields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

@@ -7,6 +7,7 @@
 #include "AppAdvisor/AppInfoList.h"
 #include "AppAdvisor/TBInterface.h"
 #include "UI/TableView.h"
+#include "UI/ViewController.h"
 
 class DelayAppTabView;
 class DelayAppContentCell;

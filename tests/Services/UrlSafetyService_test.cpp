@@ -19,8 +19,8 @@ TEST(UrlSafetyService, ReadsOnlyWellFormedMultipartForms) {
         "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B",
         "--B\r\nContent-Type: text/plain\r\n\r\n1\r\n--B--\r\n",
         "--B\r\nContent-Disposition: form-data; name=\"a\r\n\r\n1\r\n--B--\r\n",
-        "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B\r\n"
-        "Content-Disposition: form-data; name=\"a\"\r\n\r\n2\r\n--B--\r\n",
+        ("--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B\r\n"
+         "Content-Disposition: form-data; name=\"a\"\r\n\r\n2\r\n--B--\r\n"),
         "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--Bxx",
     };
     for (const char* body : bad) EXPECT_FALSE(svc::UrlSafetyService::parseMultipart(body, "B")) << body;

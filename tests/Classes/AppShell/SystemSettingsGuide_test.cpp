@@ -2,6 +2,7 @@
 // between the rows like a folder, the rules that close it, and the notice strip.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "AppShell/Configuration.h"

@@ -3,6 +3,7 @@
 #include "AppShell/Configuration.h"
 #include "BackupScreens.h"
 #include "ContactsBackup/DSBackupViewController.h"
+#include "ContactsBackup/DSNetworkResult.h"
 #include "ContactsBackup/DSScreenSupport.h"
 #include "ContactsBackup/MutableString+DSBackup.h"
 #include "ContactsBackup/ViewController+DSAuthorizedStatus.h"

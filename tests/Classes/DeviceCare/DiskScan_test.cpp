@@ -2,6 +2,7 @@
 // and its count, the estimates, the refresh, the permission tip, the help pages and the withdrawal
 // of the low-space reminder.
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <thread>
 

@@ -1,5 +1,6 @@
 // The keeper's wheel picker of categories: its rows from the icon table or from texts, sliding up
 // and away, and what it tells its delegate.
+#include "Foundation/Sandbox.h"
 #include "PasswordKeeper/IconData.h"
 #include "PasswordKeeper/Views/KeeperLook.h"
 #include "PasswordKeeper/Views/PickView.h"

@@ -2,6 +2,7 @@
 // with its bars' buttons, the album picker's view, the bottom tool bar with its sheets, the
 // translucent top bar, and the list row with its thumbnail buttons.
 #include "Foundation/Bundle.h"
+#include "Foundation/Sandbox.h"
 #include "UI/Application.h"
 #include "UI/Driver.h"
 #include "UI/Image.h"

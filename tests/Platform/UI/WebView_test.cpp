@@ -10,6 +10,7 @@
 #include "Kit/LoopbackService.h"
 #include "UITest.h"
 #include "UI/Driver.h"
+#include "UI/ScrollView.h"
 #include "UI/TextField.h"
 #include "UI/WebView.h"
 
