@@ -1,0 +1,232 @@
+// The month history and the day detail after the phone moved to another zone: each date of the
+// zone shown once, with the bytes the date holds there, and each of its wall-clock hours with the
+// bytes of the moments that hour holds, as the zone rules of date/tz give them.
+#include <gtest/gtest.h>
+
+#include <date/tz.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Foundation/Calendar.h"
+#include "NetworkTraffic/DataMgr.h"
+#include "NetworkTraffic/IFDataBase.h"
+#include "NetworkTraffic/IFDataMgr.h"
+#include "NetworkTrafficScreens/DailyDetailViewController.h"
+#include "NetworkTrafficScreens/DataUsageHistoryCell.h"
+#include "NetworkTrafficScreens/DataUsageHistoryViewController.h"
+#include "NetworkTrafficScreens/TrafficAmount.h"
+#include "Store/ManagedObject.h"
+#include "TrafficScreen.h"
+#include "UI/Label.h"
+
+namespace {
+
+using Seconds = std::chrono::seconds;
+
+// The traffic of one sample: the bytes the counters grew by since the sample before.
+struct Sample {
+    long long unix;  // seconds since 1970
+    std::int64_t bytes;
+};
+
+// What a zone's rules make of the samples' bytes, each spread evenly over the time since the
+// sample before: the bytes of each local date, and the stretches of one wall-clock hour of each
+// date with their "HH:mm --- HH:mm" and bytes. A stretch ends where the clock reaches a full hour
+// or jumps; it belongs to the date it begins on.
+struct ZoneView {
+    struct Stretch {
+        std::string label;
+        double bytes = 0;
+    };
+    std::map<date::local_days, double> days;
+    std::map<date::local_days, std::vector<Stretch>> hours;
+};
+
+ZoneView viewIn(const std::string& zoneName, const std::vector<Sample>& samples) {
+    const date::time_zone* zone = date::locate_zone(zoneName);
+    ZoneView view;
+    auto hhmm = [](date::local_seconds t) {
+        const auto time = date::make_time(t - date::floor<date::days>(t));
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d:%02d", int(time.hours().count()), int(time.minutes().count()));
+        return std::string(text);
+    };
+    std::optional<date::local_seconds> previous;
+    date::local_seconds first{};
+    date::local_days firstDay{};
+    double bytes = 0;
+    auto close = [&] {
+        if (!previous) return;
+        view.hours[firstDay].push_back({hhmm(first) + " --- " + hhmm(*previous + Seconds(60)), bytes});
+    };
+    // Every change of these zones falls on a whole minute, and so does every sample. The walk goes
+    // two days beyond the samples both ways, so that every hour of their days is whole.
+    std::size_t next = 1;
+    for (long long t = samples.front().unix - 2 * 86400; t < samples.back().unix + 2 * 86400; t += 60) {
+        while (next < samples.size() && samples[next].unix <= t) ++next;
+        double perMinute = 0;
+        if (t >= samples.front().unix && next < samples.size())
+            perMinute = double(samples[next].bytes) / double((samples[next].unix - samples[next - 1].unix) / 60);
+        const date::local_seconds wall = date::zoned_seconds(zone, date::sys_seconds(Seconds(t))).get_local_time();
+        const date::local_days day = date::floor<date::days>(wall);
+        const bool sameStretch = previous && wall - *previous == Seconds(60) &&
+                                 date::floor<std::chrono::hours>(wall) == date::floor<std::chrono::hours>(*previous);
+        if (!sameStretch) {
+            close();
+            first = wall, firstDay = day, bytes = 0;
+        }
+        bytes += perMinute;
+        view.days[day] += perMinute;
+        previous = wall;
+    }
+    close();
+    return view;
+}
+
+std::string megabytes(double bytes) {
+    const TrafficAmountText t = trafficAmountText(std::int64_t(std::llround(bytes)));
+    return t.value + " " + t.unit;
+}
+
+class ZoneMoves : public TrafficScreenTest {
+protected:
+    // Takes a sample at that moment with the mobile counters grown by `bytes`.
+    void sample(long long unix, std::int64_t bytes) {
+        counted += std::uint64_t(bytes);
+        setNow(fnd::Date::fromUnix(double(unix)));
+        setCounters("ww0", counted, 0);
+        worker()->recordTrafficAtCurrentLocation(nullptr, false);
+    }
+    static void moveTo(const std::string& zone) {
+        const fnd::TimeZone z = *fnd::TimeZone::named(zone);
+        fnd::TimeZone::setSystemTimeZone(z);
+        fnd::TimeZone::setDefaultTimeZone(z);
+    }
+    // The rows of the day detail as the screen shows them: the time span and the amount.
+    std::vector<std::string> detailRows(DailyDetailViewController& d) {
+        std::vector<std::string> rows;
+        for (int r = 0; r < d.numberOfRowsInSection(d.hourlyUsageTableView(), 0); ++r) {
+            auto cell = d.cellForRowAtIndexPath(d.hourlyUsageTableView(), ui::IndexPath::indexPathForRow(r, 0));
+            std::vector<std::string> texts;
+            for (auto& v : cell->contentView().subviews())
+                if (auto* l = dynamic_cast<ui::Label*>(v.get()); l && !l->text().empty()) texts.push_back(l->text());
+            std::string row;
+            for (const std::string& t : texts) row += (row.empty() ? "" : " ") + t;
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::uint64_t counted = 1000;
+};
+
+// Each case: hourly samples in the first zone on its wall-clock hours up to the move, then
+// samples every 20 minutes in the second zone; the screens are read at the last one. The cases
+// run in order of time, each in a month of its own.
+TEST_F(ZoneMoves, EachDateOnceWithTheBytesItsZoneGivesItAndItsHoursLikewise) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* start;  // the first sample, UTC, on a wall-clock hour of `from`
+        int hoursBefore;    // hourly samples in `from` after the first one; the last is the move
+        int samplesAfter;   // samples every 20 minutes in `to`
+    } cases[] = {
+        // Back across midnight (Tokyo's 12:00 is New York's 22:00 the day before), and on across
+        // New York's spring-forward change at 07:00Z.
+        {"Asia/Tokyo", "America/New_York", "2023-03-11T03:00:00", 24, 36},
+        {"America/New_York", "Europe/Berlin", "2024-03-13T16:00:00", 18, 15},
+        // New York's hours are half hours apart from Kolkata's.
+        {"America/New_York", "Asia/Kolkata", "2024-04-15T20:00:00", 18, 9},
+        // A quarter-hour zone east of UTC after one west of it.
+        {"America/Los_Angeles", "Asia/Kathmandu", "2024-05-19T12:00:00", 18, 18},
+        // Santiago's clock springs from 00:00 to 01:00 at 04:00Z, after hours of Kolkata's.
+        {"Asia/Kolkata", "America/Santiago", "2024-09-07T03:30:00", 19, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        std::istringstream in(c.start);
+        date::sys_seconds start;
+        in >> date::parse("%Y-%m-%dT%H:%M:%S", start);
+        ASSERT_FALSE(in.fail());
+        long long t = start.time_since_epoch().count();
+
+        // A first sample that carries nothing, so that no case spreads bytes back into the one before.
+        moveTo(c.from);
+        std::vector<Sample> samples{{t, 0}};
+        sample(t, 0);
+        for (int i = 1; i <= c.hoursBefore; ++i) {
+            // Each hour's bytes, some hours none.
+            const std::int64_t bytes = i % 5 == 3 ? 0 : std::int64_t((i * 37 % 23 + 1) * 187'331);
+            t += 3600;
+            samples.push_back({t, bytes});
+            sample(t, bytes);
+        }
+        moveTo(c.to);
+        for (int i = 1; i <= c.samplesAfter; ++i) {
+            const std::int64_t bytes = std::int64_t((i * 53 % 17 + 2) * 91'127);
+            t += 1200;
+            samples.push_back({t, bytes});
+            sample(t, bytes);
+        }
+        const ZoneView expected = viewIn(c.to, samples);
+        const date::local_days today =
+            date::floor<date::days>(date::zoned_seconds(c.to, date::sys_seconds(Seconds(t))).get_local_time());
+        const date::year_month_day ymd(today);
+
+        // The month history: one row per date, each with its bytes.
+        auto history = std::make_shared<DataUsageHistoryViewController>();
+        history->setDataType(0);
+        push(history);
+        std::map<int, std::string> shown, wanted;
+        std::set<int> seen;
+        for (const DataMgr::DayRow& row : history->dataUsageHistoryArray()) {
+            EXPECT_TRUE(seen.insert(row.day).second) << "day " << row.day << " listed twice";
+            if (row.usage != 0) shown[row.day] = megabytes(double(row.usage));
+        }
+        for (const auto& [day, bytes] : expected.days) {
+            const date::year_month_day d(day);
+            if (d.year() == ymd.year() && d.month() == ymd.month() && bytes >= 0.5)
+                wanted[int(unsigned(d.day()))] = megabytes(bytes);
+        }
+        EXPECT_EQ(shown, wanted);
+        // The table shows the rows with the same figures, newest first.
+        auto& table = history->dataUsageHistoryTableView();
+        const int rows = table.numberOfRowsInSection(0);
+        for (int r = 0; r < rows; ++r) {
+            auto cell = std::dynamic_pointer_cast<DataUsageHistoryCell>(
+                history->cellForRowAtIndexPath(table, ui::IndexPath::indexPathForRow(r, 0)));
+            ASSERT_TRUE(cell);
+            const int day = std::stoi(cell->dateDayLabel->text());
+            if (wanted.count(day)) {
+                EXPECT_EQ(cell->usageLabel->text() + " " + cell->unitLabel->text(), wanted[day]);
+            }
+        }
+        driver.back();
+
+        // Today's day detail, made as the traffic test screen makes it.
+        IFDataMgr& recorder = IFDataMgr::sharedObject();
+        auto detail = std::make_shared<DailyDetailViewController>();
+        detail->showDate = fnd::Date::fromUnix(double(t));
+        for (auto& hour : recorder.summariesForDay(detail->showDate))
+            detail->dataArray.push_back({IFDataBase::dateOf(hour), IFDataBase::wwanTraffic(hour), IFDataBase::wifiTraffic(hour)});
+        detail->dayUsage = recorder.trafficUsageToday(0);
+        push(detail);
+        std::vector<std::string> hours;
+        for (const ZoneView::Stretch& s : expected.hours.at(today))
+            if (s.bytes >= 0.5) hours.push_back(s.label + " " + megabytes(s.bytes));
+        std::vector<std::string> listed = detailRows(*detail);
+        std::erase_if(listed, [](const std::string& r) { return r.ends_with(" 0.00 MB"); });
+        EXPECT_EQ(listed, hours);
+        EXPECT_EQ(detail->dayUsageLabel().text() + " " + detail->dayUsageUnitLabel().text(), megabytes(expected.days.at(today)));
+        driver.back();
+    }
+}
+
+}  // namespace
