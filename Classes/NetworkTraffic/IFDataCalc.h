@@ -80,6 +80,9 @@ public:
     Row monthlyJustify(int type, fnd::Date date);
 
     // ---- totals and lists ----
+    // Days and hours of the zone the device is in now. After a move between zones the lists hold
+    // rows made for that zone, outside the store: they are read, never changed, and keep their
+    // calibration links only until the next list is asked for.
     std::int64_t trafficUsageThisMonth(int type) override;
     std::int64_t trafficUsageToday(int type) override;
     std::int64_t trafficUsageOfWifiSinceBoot() override;

@@ -161,4 +161,60 @@ TEST_F(ZoneMoves, EachDateOnceWithTheBytesItsZoneGivesItAndItsHoursLikewise) {
     }
 }
 
+// Day calibrations, and a day taken over from the earlier monitor, go with the date most of their
+// day lies on in the zone shown, and two days of one date each keep their own calibration.
+TEST_F(ZoneMoves, CalibrationsAndTakenOverDaysKeepTheirDatesAndCountOnce) {
+    moveTo("America/New_York");
+    auto nyMidnight = [](int day) {
+        fnd::DateComponents c;
+        c.year = 2024, c.month = 3, c.day = day;
+        return fnd::Calendar(*fnd::TimeZone::named("America/New_York")).dateFromComponents(c);
+    };
+    long long t = 1710345600;  // 2024-03-13T16:00:00Z, New York's noon
+    setNow(fnd::Date::fromUnix(double(t)));
+    {
+        auto w = worker();
+        w->setWWANUsage(5 * MB, 0, nyMidnight(10));  // the earlier monitor's March 10th
+        ASSERT_TRUE(w->save());
+    }
+    std::vector<Sample> samples{{t, 0}};
+    sample(t, 0);
+    auto calibrate = [&](std::int64_t delta) { worker()->adjustIFData(0, 0, delta, 1); };
+    for (int i = 1; i <= 18; ++i) {
+        const std::int64_t bytes = (i % 7 + 1) * 311'017;
+        t += 3600;
+        samples.push_back({t, bytes});
+        sample(t, bytes);
+        if (i == 6) calibrate(3 * MB);   // New York's March 13th, at 18:00
+        if (i == 14) calibrate(2 * MB);  // New York's March 14th, at 02:00
+    }
+    moveTo("Europe/Berlin");  // at 11:00 on March 14th
+    for (int i = 1; i <= 15; ++i) {
+        const std::int64_t bytes = (i % 4 + 1) * 207'113;
+        t += 1200;
+        samples.push_back({t, bytes});
+        sample(t, bytes);
+        if (i == 6) calibrate(-1 * MB);  // Berlin's March 14th
+    }
+    const ZoneView berlin = viewIn("Europe/Berlin", samples);
+    auto recorded = [&](int day) { return berlin.days.at(date::local_days(date::year(2024) / 3 / day)); };
+
+    auto history = std::make_shared<DataUsageHistoryViewController>();
+    history->setDataType(0);
+    push(history);
+    std::map<int, DataMgr::DayRow> rows;
+    for (const DataMgr::DayRow& row : history->dataUsageHistoryArray())
+        EXPECT_TRUE(rows.emplace(row.day, row).second) << "day " << row.day << " listed twice";
+    ASSERT_EQ(rows.size(), 14u);
+    EXPECT_EQ(rows[10].usage, 5 * MB);
+    EXPECT_EQ(rows[11].usage, 0);
+    EXPECT_NEAR(double(rows[13].usage), recorded(13) + 3 * MB, 2);
+    EXPECT_EQ(rows[13].justifyWWAN, 3 * MB);
+    EXPECT_NEAR(double(rows[14].usage), recorded(14) + 1 * MB, 2);
+    EXPECT_EQ(rows[14].justifyWWAN, 1 * MB);
+    IFDataMgr& recorder = IFDataMgr::sharedObject();
+    EXPECT_NEAR(double(recorder.trafficUsageToday(0)), recorded(14) + 1 * MB, 2);
+    EXPECT_NEAR(double(recorder.trafficUsageThisMonth(0)), recorded(13) + recorded(14) + 10 * MB - 1 * MB, 4);
+}
+
 }  // namespace
