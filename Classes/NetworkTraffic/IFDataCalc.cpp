@@ -241,9 +241,7 @@ std::int64_t IFDataCalc::trafficUsageThisMonth(int type) {
 std::int64_t IFDataCalc::trafficUsageToday(int type) {
     IFUtil& util = IFUtil::sharedObject();
     fnd::Date today = util.dateByDay(fnd::Clock::now());
-    // More than one day row can fall in today's range (two of one date left by a move between
-    // zones are merged by daySums, but duplicates of one date by the store's own rule); all of
-    // them belong to today.
+    // Today of the zone the device is in now, whatever zone its traffic was booked in.
     std::int64_t total = 0;
     for (const Row& row : daySums(today, util.dateByNextDay(today)))
         total += type != 0 ? wifiTraffic(row) : wwanTraffic(row);
