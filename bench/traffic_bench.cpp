@@ -3,7 +3,7 @@
 // copied afresh for each run): one sample's store work, the first sample after a reboot whose
 // last mobile sample lies 1,000,000 rows back, and the month totals of both kinds. Each runs
 // beside the same statements in raw sqlite3 on the same file. Also what the month history reads:
-// a month page's day rows, and a tapped day's places.
+// a month page's day rows (also after a move to another zone), and a tapped day's places.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -15,6 +15,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
+#include "Foundation/TimeZone.h"
 #include "NetworkTraffic/DataMgr.h"
 #include "NetworkTraffic/IFDataCalc.h"
 #include "NetworkTraffic/IFDataStorage.h"
@@ -393,6 +394,21 @@ void BM_HistoryMonthRows(benchmark::State& state) {
     benchmark::DoNotOptimize(rows);
 }
 BENCHMARK(BM_HistoryMonthRows)->Arg(30000)->Arg(3000000)->Unit(benchmark::kMicrosecond);
+
+// The same page after the phone moved to a zone whose days begin at other hours than the zone
+// the history was recorded in: the month's hour rows are regrouped into the new zone's days.
+void BM_HistoryMonthRowsAfterAMove(benchmark::State& state) {
+    History& h = history(std::size_t(state.range(0)));
+    const fnd::TimeZone kolkata = *fnd::TimeZone::named("Asia/Kolkata");
+    const bool recordedThere = fnd::TimeZone::defaultTimeZone().secondsFromGMT(h.end) == kolkata.secondsFromGMT(h.end);
+    fnd::TimeZone::setDefaultTimeZone(recordedThere ? *fnd::TimeZone::named("America/New_York") : kolkata);
+    IFDataCalc reader;
+    std::size_t rows = 0;
+    for (auto _ : state) rows += DataMgr::addZeroToDaysHaveNoData(reader.summariesForMonth(h.end), h.end, 0).size();
+    benchmark::DoNotOptimize(rows);
+    fnd::TimeZone::resetToMachineZone();
+}
+BENCHMARK(BM_HistoryMonthRowsAfterAMove)->Arg(30000)->Arg(3000000)->Unit(benchmark::kMicrosecond);
 
 // A tapped day of the month history: the places where the day's mobile data was used.
 void BM_HistoryDayPlaces(benchmark::State& state) {

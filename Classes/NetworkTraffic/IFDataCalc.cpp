@@ -1,6 +1,7 @@
 #include "NetworkTraffic/IFDataCalc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -8,6 +9,7 @@
 #include "Foundation/Clock.h"
 #include "NetworkTraffic/IFDataStorage.h"
 #include "Store/Context.h"
+#include "Store/ManagedObject.h"
 #include "Store/ManagedObjectModel.h"
 #include "Store/Predicate.h"
 
@@ -239,10 +241,9 @@ std::int64_t IFDataCalc::trafficUsageThisMonth(int type) {
 std::int64_t IFDataCalc::trafficUsageToday(int type) {
     IFUtil& util = IFUtil::sharedObject();
     fnd::Date today = util.dateByDay(fnd::Clock::now());
-    // More than one day row can fall in today's range: after a move east on the same date the
-    // day began at another midnight. They all belong to today.
+    // Today of the zone the device is in now, whatever zone its traffic was booked in.
     std::int64_t total = 0;
-    for (const Row& row : entities(ifdata::kSumDaily, today, util.dateByNextDay(today)))
+    for (const Row& row : daySums(today, util.dateByNextDay(today)))
         total += type != 0 ? wifiTraffic(row) : wwanTraffic(row);
     return total;
 }
@@ -253,27 +254,183 @@ std::vector<IFDataCalc::Row> IFDataCalc::summariesForMonthByContractDay(fnd::Dat
     IFUtil& util = IFUtil::sharedObject();
     unsigned c = unsigned(contractDay());
     fnd::Date start = util.dateOfContractDayThisMonth(c, date);
-    return entities(ifdata::kSumDaily, start, util.dateOfContractDayNextMonth(c, start));
+    return daySums(start, util.dateOfContractDayNextMonth(c, start));
 }
 
 std::vector<IFDataCalc::Row> IFDataCalc::summariesForMonth(fnd::Date date) {
     std::lock_guard lock(monthLock_);
     IFUtil& util = IFUtil::sharedObject();
     fnd::Date start = util.dateByMonth(date);
-    return entities(ifdata::kSumDaily, start, util.dateByNextMonth(start));
+    return daySums(start, util.dateByNextMonth(start));
 }
 
 std::vector<IFDataCalc::Row> IFDataCalc::summariesForDay(fnd::Date date) {
     IFUtil& util = IFUtil::sharedObject();
-    const fnd::Date start = util.dateByDay(date), next = util.dateByNextDay(start);
-    // A row belongs to the day its hour begins in, which for a row dated before its hour's first
-    // moment (the clock jumped into the hour) can be the day after its date's.
-    std::vector<Row> rows = entities(ifdata::kSumHourly, start.adding(-3600), next);
-    std::erase_if(rows, [&](const Row& row) {
-        const fnd::Date first = util.firstMomentOfHour(dateOf(row));
-        return first < start || !(first < next);
+    const fnd::Date start = util.dateByDay(date);
+    return hourSums(start, util.dateByNextDay(start));
+}
+
+// ---- sums of the present zone ----
+
+namespace {
+
+constexpr const char* kCounts[4] = {"wwan_in", "wwan_out", "wifi_in", "wifi_out"};
+// Zones lie from 12 hours behind UTC to 14 ahead: a day of any zone begins less than this long
+// before the same date begins in another, and an hour row lies at most an hour before its hour.
+constexpr double kWidestZoneGap = 26 * 3600;
+constexpr double kHour = 3600;
+
+}  // namespace
+
+struct IFDataCalc::Bucket {
+    fnd::Date date, from, to;  // the row's date and the moments it holds
+    std::int64_t counts[4] = {0, 0, 0, 0};
+    bool reached = false, wwanLocated = false, wifiLocated = false;
+    std::vector<Row> justify[2];  // day calibrations, mobile and Wi-Fi
+
+    void mark(const Row& row) {
+        reached = true;
+        wwanLocated = wwanLocated || row->valueForKey("has_wwan_location").asBool();
+        wifiLocated = wifiLocated || row->valueForKey("has_wifi_location").asBool();
+    }
+};
+
+namespace {
+
+// Adds a row's counts, held evenly over [from, to), to the buckets that moment range reaches, each
+// the part of the range it covers (as the engine spread the samples' bytes over the rows). Parts
+// are differences of running totals, so a row split between buckets keeps every byte; what lies
+// outside every bucket is left out.
+template <class Bucket>
+void spread(const IFDataCalc::Row& row, fnd::Date from, fnd::Date to, std::vector<Bucket>& buckets) {
+    if (!(to > from)) to = from.adding(1);
+    const double length = to.since(from);
+    auto first = std::upper_bound(buckets.begin(), buckets.end(), from, [](fnd::Date d, const Bucket& b) { return d < b.to; });
+    for (auto b = first; b != buckets.end() && b->from < to; ++b) {
+        const fnd::Date lo = std::max(from, b->from), hi = std::min(to, b->to);
+        for (int k = 0; k < 4; ++k) {
+            const std::int64_t count = IFDataBase::intOf(row, kCounts[k]);
+            auto upTo = [&](fnd::Date t) {
+                return t < to ? std::int64_t(std::floor((long double)count * t.since(from) / length)) : count;
+            };
+            b->counts[k] += upTo(hi) - upTo(lo);
+        }
+        b->mark(row);
+    }
+}
+
+}  // namespace
+
+std::pair<fnd::Date, fnd::Date> IFDataCalc::hourSpan(const Row& hour) const {
+    IFUtil& util = IFUtil::sharedObject();
+    const fnd::Date date = dateOf(hour), first = util.firstMomentOfHour(date);
+    if (util.dateByHour(first) == date) return {first, util.dateByNextHour(first)};
+    // Booked in a zone whose hours begin at other minutes: its own hour from its date.
+    return {date, date.adding(kHour)};
+}
+
+std::vector<IFDataCalc::Row> IFDataCalc::daySums(fnd::Date from, fnd::Date to) {
+    IFUtil& util = IFUtil::sharedObject();
+    std::vector<Row> days = entities(ifdata::kSumDaily, from.adding(-kWidestZoneGap), to);
+    if (std::all_of(days.begin(), days.end(), [&](const Row& r) { return util.dateByDay(dateOf(r)) == dateOf(r); })) {
+        std::erase_if(days, [&](const Row& r) { return dateOf(r) < from; });
+        return days;
+    }
+    // A day booked at another zone's midnight: the present zone's days take the bytes of the
+    // hours they hold.
+    std::vector<Bucket> buckets;
+    for (fnd::Date day = from; day < to;) {
+        fnd::Date next = std::min(util.dateByNextDay(day), to);
+        if (!(next > day)) break;
+        buckets.push_back({day, day, next});
+        day = next;
+    }
+    std::vector<Row> hours = entities(ifdata::kSumHourly, from.adding(-kWidestZoneGap), to);
+    for (const Row& hour : hours) {
+        const auto [a, b] = hourSpan(hour);
+        spread(hour, a, b, buckets);
+    }
+    for (const Row& day : days) {
+        // A day row stands for the date most of its day lies on: its calibrations and place marks
+        // go there, and so do its bytes when no hour row holds them (days taken over from the
+        // earlier monitor).
+        const fnd::Date d = dateOf(day), middle = d.adding(12 * kHour);
+        auto in = std::upper_bound(buckets.begin(), buckets.end(), middle, [](fnd::Date m, const Bucket& b) { return m < b.to; });
+        if (in == buckets.end() || middle < in->from) continue;
+        in->mark(day);
+        for (int type : {0, 1})
+            if (Row j = day->relatedObject(type ? "justify_wifi" : "justify_wwan")) in->justify[type].push_back(j);
+        auto firstHour = std::lower_bound(hours.begin(), hours.end(), d, [](const Row& h, fnd::Date t) { return dateOf(h) < t; });
+        if (firstHour == hours.end() || !(dateOf(*firstHour) < d.adding(24 * kHour)))
+            for (int k = 0; k < 4; ++k) in->counts[k] += intOf(day, kCounts[k]);
+    }
+    return regroupedRows(ifdata::kSumDaily, buckets);
+}
+
+std::vector<IFDataCalc::Row> IFDataCalc::hourSums(fnd::Date start, fnd::Date next) {
+    IFUtil& util = IFUtil::sharedObject();
+    std::vector<Row> rows = entities(ifdata::kSumHourly, start.adding(-2 * kHour), next);
+    const bool ours = std::all_of(rows.begin(), rows.end(), [&](const Row& r) {
+        return util.dateByHour(util.firstMomentOfHour(dateOf(r))) == dateOf(r);
     });
-    return rows;
+    if (ours) {
+        // A row belongs to the day its hour begins in, which for a row dated before its hour's
+        // first moment (the clock jumped into the hour) can be the day after its date's.
+        std::erase_if(rows, [&](const Row& row) {
+            const fnd::Date first = util.firstMomentOfHour(dateOf(row));
+            return first < start || !(first < next);
+        });
+        return rows;
+    }
+    // An hour booked in a zone whose hours begin at other minutes (or whose day begins at another
+    // hour): the present zone's hours of the day take the bytes of the moments they hold, a booked
+    // hour's bytes taken as spread evenly over it, as the engine spreads a sample's bytes.
+    std::vector<Bucket> buckets;
+    for (fnd::Date at = start; at < next;) {
+        fnd::Date end = util.dateByNextHour(at);
+        if (!(end > at)) end = at.adding(kHour);
+        end = std::min(end, next);
+        buckets.push_back({util.dateByHour(at), at, end});
+        at = end;
+    }
+    for (const Row& row : rows) {
+        const auto [a, b] = hourSpan(row);
+        spread(row, a, b, buckets);
+    }
+    return regroupedRows(ifdata::kSumHourly, buckets);
+}
+
+std::vector<IFDataCalc::Row> IFDataCalc::regroupedRows(const char* entity, std::vector<Bucket>& buckets) {
+    regrouped_ = IFDataStorage::newManagedObjectContext();
+    std::vector<Row> out;
+    for (Bucket& b : buckets) {
+        if (!b.reached) continue;
+        Row row = regrouped_->insertNewObject(entity);
+        if (!row) return {};
+        row->setValue(b.date, "date");
+        for (int k = 0; k < 4; ++k) row->setValue(b.counts[k], kCounts[k]);
+        row->setValue(b.wwanLocated, "has_wwan_location");
+        row->setValue(b.wifiLocated, "has_wifi_location");
+        for (int type : {0, 1}) {
+            std::vector<Row>& found = b.justify[type];
+            if (found.empty()) continue;
+            // Days of two zones on one date each keep their own calibration: the date takes
+            // both deltas, and the newest one's other figures.
+            const Row& newest = *std::max_element(found.begin(), found.end(), [](const Row& x, const Row& y) {
+                return intOf(x, "sequence") < intOf(y, "sequence");
+            });
+            Row copy = regrouped_->insertNewObject(newest->entity().name());
+            if (!copy) return {};
+            for (const char* key : {"sequence", "date", "sec_since_boot", "from_value", "to_value"})
+                copy->setValue(newest->valueForKey(key), key);
+            std::int64_t delta = 0;
+            for (const Row& j : found) delta += intOf(j, "delta_value");
+            copy->setValue(delta, "delta_value");
+            row->setRelatedObject(copy, type ? "justify_wifi" : "justify_wwan");
+        }
+        out.push_back(row);
+    }
+    return out;
 }
 
 // ---- places ----

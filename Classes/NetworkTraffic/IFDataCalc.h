@@ -5,9 +5,11 @@
 // context, so a reader sees what the writer saved once it takes a fresh context.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NetworkTraffic/IFDataBase.h"
@@ -15,6 +17,7 @@
 #include "NetworkTraffic/IFUtil.h"
 
 namespace store {
+class Context;
 class Predicate;
 }
 
@@ -77,6 +80,9 @@ public:
     Row monthlyJustify(int type, fnd::Date date);
 
     // ---- totals and lists ----
+    // Days and hours of the zone the device is in now. After a move between zones the lists hold
+    // rows made for that zone, outside the store: they are read, never changed, and keep their
+    // calibration links only until the next list is asked for.
     std::int64_t trafficUsageThisMonth(int type) override;
     std::int64_t trafficUsageToday(int type) override;
     std::int64_t trafficUsageOfWifiSinceBoot() override;
@@ -118,6 +124,22 @@ private:
                                fnd::Date when);
     std::optional<fnd::Date> previousMoment(const Row& sample);
     int contractDay() const;
+
+    // The day sums of the days of the device's present zone from `from` up to `to` (both day
+    // starts), and the hour sums of one of its days. Rows are booked in the zone the device had
+    // when it recorded; while every row in reach was booked in a zone whose days (or hours) are
+    // the present zone's, the stored rows are handed back as they are. Otherwise the sums are
+    // worked out afresh for the present zone's days and hours (regroup).
+    std::vector<Row> daySums(fnd::Date from, fnd::Date to);
+    std::vector<Row> hourSums(fnd::Date start, fnd::Date next);
+    struct Bucket;
+    // Rows made for the present zone, one per bucket that any stored row reaches, in a context of
+    // their own that is never saved (each regrouping replaces the last one's).
+    std::vector<Row> regroupedRows(const char* entity, std::vector<Bucket>& buckets);
+    // The moments a stored hour row holds: its own hour where the present zone has it, else the
+    // hour from its date.
+    std::pair<fnd::Date, fnd::Date> hourSpan(const Row& hour) const;
+    std::shared_ptr<store::Context> regrouped_;
 
     Row boot_;
     std::vector<Row> dataToBeLocatedLater_;
