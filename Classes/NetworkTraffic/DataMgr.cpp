@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <optional>
@@ -218,23 +219,35 @@ constexpr std::size_t kMaxUsageFileBytes = 64u << 20;
 
 bool isBinaryPropertyList(const std::uint8_t* bytes, std::size_t size) { return size >= 6 && std::memcmp(bytes, "bplist", 6) == 0; }
 
-// A binary property list keeps an integer beyond 64 signed bits (up to 2^64 - 1 from writers that
-// count unsigned) as a 16-byte object, which libplist cuts to its low 64 bits: 2^64 - 1 would be
-// read as -1. Such objects become empty data, no number, so a usage of one leaves its day out
-// instead of wrapping into a negative day: the bytes so changed, none when there is no such object.
-std::optional<fnd::Data> withoutWideIntegers(const fnd::Data& bytes) {
-    constexpr std::uint8_t kInteger16 = 0x14, kEmptyData = 0x40;
+// Objects of a binary property list that libplist cannot read as what they are become empty data,
+// no number and no date, so that only the day holding one is left out: the bytes so changed, none
+// when there is no such object.
+// - An integer beyond 64 signed bits (up to 2^64 - 1 from writers that count unsigned) is a
+//   16-byte object, which libplist cuts to its low 64 bits: 2^64 - 1 would be read as -1, a
+//   negative day.
+// - A date is a double, which may hold NaN, an infinity or a time no calendar date names; the
+//   property-list reader refuses the whole list for one, as Python's plistlib does.
+std::optional<fnd::Data> withoutUnreadableObjects(const fnd::Data& bytes) {
+    constexpr std::uint8_t kInteger16 = 0x14, kDate = 0x33, kEmptyData = 0x40;
     const std::size_t end = bytes.size() - std::min<std::size_t>(bytes.size(), 32);  // the trailer's start
     std::optional<fnd::Data> out;
+    auto unreadable = [&](std::size_t at) {
+        if (!out) out = bytes;
+        (*out)[at] = kEmptyData;
+    };
     fnd::plist::forEachBinaryObject(bytes, [&](std::size_t at) {
-        if (bytes[at] != kInteger16 || end - at < 17) return true;
-        // Big-endian two's complement: it fits when the high half is the sign of the low half.
-        const std::uint8_t sign = bytes[at + 9] & 0x80 ? 0xFF : 0x00;
-        bool fits = true;
-        for (std::size_t i = 1; i <= 8; ++i) fits = fits && bytes[at + i] == sign;
-        if (!fits) {
-            if (!out) out = bytes;
-            (*out)[at] = kEmptyData;
+        if (bytes[at] == kInteger16 && end - at >= 17) {
+            // Big-endian two's complement: it fits when the high half is the sign of the low half.
+            const std::uint8_t sign = bytes[at + 9] & 0x80 ? 0xFF : 0x00;
+            bool fits = true;
+            for (std::size_t i = 1; i <= 8; ++i) fits = fits && bytes[at + i] == sign;
+            if (!fits) unreadable(at);
+        } else if (bytes[at] == kDate && end - at >= 9) {
+            std::uint64_t bits = 0;
+            for (std::size_t i = 1; i <= 8; ++i) bits = bits << 8 | bytes[at + i];
+            double seconds = 0;
+            std::memcpy(&seconds, &bits, sizeof seconds);
+            if (!fnd::plist::isPropertyListDate(seconds)) unreadable(at);
         }
         return true;
     });
@@ -244,7 +257,7 @@ std::optional<fnd::Data> withoutWideIntegers(const fnd::Data& bytes) {
 // The days of a property list already read whole (the binary form).
 std::vector<DataMgr::LegacyDay> daysOf(const fnd::Data& bytes) {
     std::vector<DataMgr::LegacyDay> days;
-    const std::optional<fnd::Data> narrowed = withoutWideIntegers(bytes);
+    const std::optional<fnd::Data> narrowed = withoutUnreadableObjects(bytes);
     const auto file = fnd::plist::parse(narrowed ? *narrowed : bytes);
     if (!file || !file->isArray()) return days;
     for (const fnd::Value& element : file->asArray()) {

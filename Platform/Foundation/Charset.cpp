@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 
 #include <iconv.h>
 #include <uchardet/uchardet.h>
@@ -37,15 +38,10 @@ iconv_t converterFrom(const std::string& charset) {
     converters.open.emplace(charset, cd);
     return cd;
 }
-}  // namespace
 
-std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::string& charset) {
-    // The name often comes from outside (a card's CHARSET): only a plain set name reaches iconv,
-    // never its "//" options or a path.
-    const bool plainName = !charset.empty() && charset.size() <= 40 && std::all_of(charset.begin(), charset.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' || c == ':';
-    });
-    if (!plainName) return std::nullopt;
+// Bytes in a set iconv knows by the name, as UTF-8; none when it does not know it or the bytes are
+// not valid in it. The name has been checked to be a plain one.
+std::optional<std::string> iconvToUtf8(std::string_view bytes, const std::string& charset) {
     const iconv_t cd = converterFrom(charset);
     if (cd == iconv_t(-1)) return std::nullopt;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
@@ -70,6 +66,153 @@ std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::
     }
     if (!ok || !isValidUtf8(out)) return std::nullopt;
     return out;
+}
+
+// ISO-2022-CN and ISO-2022-CN-EXT (RFC 1922), read here rather than by iconv: its converters keep
+// the set SO shifted to when a new designation comes inside a shifted run, reading what follows
+// "ESC $ ) G" as GB2312 (中華民國 as 中徂漆傧), though their own writer puts that designation there
+// whenever traditional text starts with a character GB2312 also has; and they take an SO before
+// any designation as GB2312. Here every designation counts from where it stands, and the
+// characters of each set are converted by iconv's sets of the same codes: GB2312 as EUC-CN, the
+// CNS 11643 planes as EUC-TW (plane 1 in two bytes, planes 2 to 7 after 0x8E 0xA2 to 0xA7), and
+// ISO-IR-165, which iconv has in no set of its own, as a run its ISO-2022-CN-EXT converter is
+// given designated before the shift, the one form that converter reads right.
+class Iso2022CnReader {
+public:
+    explicit Iso2022CnReader(bool extended) : extended_(extended) {}
+
+    std::optional<std::string> read(std::string_view bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const unsigned char c = static_cast<unsigned char>(bytes[i]);
+            if (c >= 0x80) return std::nullopt;  // a 7-bit set
+            if (c == kEsc) {
+                const std::size_t used = escape(bytes.substr(i));
+                if (used == 0) return std::nullopt;
+                i += used;
+            } else if (c == kSO) {
+                if (g1_ == Set::None) return std::nullopt;  // no set to shift to: its bytes mean nothing
+                shifted_ = true;
+                ++i;
+            } else if (c == kSI) {
+                shifted_ = false;
+                ++i;
+            } else if (c == '\r' || c == '\n') {
+                // A line ends in ASCII, and its designations with it: the next line designates
+                // again what it uses. A shift left open across the end could only be guessed at.
+                if (shifted_) return std::nullopt;
+                g1_ = g2_ = g3_ = Set::None;
+                if (!text(char(c))) return std::nullopt;
+                ++i;
+            } else if (shifted_ && c > 0x20) {
+                if (i + 1 == bytes.size() || !character(g1_, bytes[i], bytes[i + 1])) return std::nullopt;
+                i += 2;
+            } else {
+                // ASCII, and in a shifted run the space and controls, which have no two-byte form.
+                if (!text(char(c))) return std::nullopt;
+                ++i;
+            }
+        }
+        if (!flush()) return std::nullopt;
+        return std::move(out_);
+    }
+
+private:
+    static constexpr unsigned char kEsc = 0x1B, kSO = 0x0E, kSI = 0x0F;
+    // The sets a designation names; the CNS 11643 planes in order, so that plane n is Cns1 + n - 1.
+    enum class Set : std::uint8_t { None, Gb2312, IsoIr165, Cns1, Cns2, Cns3, Cns4, Cns5, Cns6, Cns7 };
+    // How a run of characters is handed to iconv.
+    enum class Run : std::uint8_t { None, EucCn, EucTw, IsoIr165 };
+
+    // The escape at the start of `s`: a designation or a single shift with its character; the
+    // bytes it takes, 0 for one this set does not have or one cut off.
+    std::size_t escape(std::string_view s) {
+        if (s.size() >= 4 && s[1] == '$') {
+            const char to = s[2], final = s[3];
+            if (to == ')' && final == 'A') g1_ = Set::Gb2312;
+            else if (to == ')' && final == 'G') g1_ = Set::Cns1;
+            else if (to == ')' && final == 'E' && extended_) g1_ = Set::IsoIr165;
+            else if (to == '*' && final == 'H') g2_ = Set::Cns2;
+            else if (to == '+' && final >= 'I' && final <= 'M' && extended_) g3_ = Set(int(Set::Cns3) + (final - 'I'));
+            else return 0;
+            return 4;
+        }
+        if (s.size() >= 4 && (s[1] == 'N' || (s[1] == 'O' && extended_))) {
+            // SS2 and SS3: the next two bytes only are a character of the set designated for them.
+            const Set set = s[1] == 'N' ? g2_ : g3_;
+            return set != Set::None && character(set, s[2], s[3]) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    bool character(Set set, char first, char second) {
+        auto graphic = [](char b) { return b >= 0x21 && b <= 0x7E; };
+        if (!graphic(first) || !graphic(second)) return false;
+        const Run run = set == Set::Gb2312 ? Run::EucCn : set == Set::IsoIr165 ? Run::IsoIr165 : Run::EucTw;
+        if (run != run_ && !flush()) return false;
+        run_ = run;
+        if (run == Run::IsoIr165) {
+            pending_ += first;
+            pending_ += second;
+            return true;
+        }
+        if (set >= Set::Cns2) {
+            pending_ += '\x8E';
+            pending_ += char(0xA2 + (int(set) - int(Set::Cns2)));
+        }
+        pending_ += char(first | 0x80);
+        pending_ += char(second | 0x80);
+        return true;
+    }
+
+    bool text(char c) {
+        if (!flush()) return false;
+        out_ += c;
+        return true;
+    }
+
+    // Converts the characters gathered since the last change of set.
+    bool flush() {
+        std::optional<std::string> converted;
+        switch (run_) {
+            case Run::None: return true;
+            case Run::EucCn: converted = iconvToUtf8(pending_, "EUC-CN"); break;
+            case Run::EucTw: converted = iconvToUtf8(pending_, "EUC-TW"); break;
+            case Run::IsoIr165: converted = iconvToUtf8("\x1B$)E\x0E" + pending_ + "\x0F", "ISO-2022-CN-EXT"); break;
+        }
+        run_ = Run::None;
+        pending_.clear();
+        if (!converted) return false;
+        out_ += *converted;
+        return true;
+    }
+
+    const bool extended_;
+    Set g1_ = Set::None, g2_ = Set::None, g3_ = Set::None;
+    bool shifted_ = false;
+    Run run_ = Run::None;
+    std::string pending_, out_;
+};
+
+// Which of iconv's names for its ISO-2022-CN converters (in any case) the name is, so that those
+// converters are never used: 0 for none, 1 for ISO-2022-CN, 2 for ISO-2022-CN-EXT.
+int iso2022CnName(const std::string& charset) {
+    std::string upper(charset);
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "ISO-2022-CN" || upper == "ISO2022CN" || upper == "CSISO2022CN") return 1;
+    if (upper == "ISO-2022-CN-EXT" || upper == "ISO2022CNEXT") return 2;
+    return 0;
+}
+}  // namespace
+
+std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::string& charset) {
+    // The name often comes from outside (a card's CHARSET): only a plain set name reaches iconv,
+    // never its "//" options or a path.
+    const bool plainName = !charset.empty() && charset.size() <= 40 && std::all_of(charset.begin(), charset.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' || c == ':';
+    });
+    if (!plainName) return std::nullopt;
+    if (const int cn = iso2022CnName(charset)) return Iso2022CnReader(cn == 2).read(bytes);
+    return iconvToUtf8(bytes, charset);
 }
 
 namespace {

@@ -8,7 +8,9 @@ namespace fnd::text {
 
 // Bytes in the named character set ("Shift_JIS", "windows-1252", "GB18030", ... as iconv names
 // them) as UTF-8; none when the set is unknown, its name is not a plain name (letters, digits,
-// "-", "_", ".", ":"), or the bytes are not valid in it.
+// "-", "_", ".", ":"), or the bytes are not valid in it. ISO-2022-CN and ISO-2022-CN-EXT (by any
+// of iconv's names for them) are read here, every designation where it stands, and a shift to no
+// designated set, a line end inside a shifted run or an escape the set does not have is invalid.
 std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::string& charset);
 
 // The encoding a label names as the WHATWG Encoding Standard reads labels (any case, ASCII white

@@ -3,6 +3,8 @@
 #include <plist/plist.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,6 +17,34 @@ namespace fnd::plist {
 namespace {
 
 constexpr int kMaxDepth = 512;
+
+double bigEndianDouble(const std::uint8_t* p) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = bits << 8 | p[i];
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// The seconds a date node holds. The library hands them out only as 32 bits, which makes every date
+// before 1932-12-13T20:45:52Z or after 2069-01-19T03:14:07Z, and one that is no number, into
+// 1932-12-13; it keeps the double, and its binary writer gives it back whole as the one object of
+// a list of its own.
+std::optional<double> dateSeconds(plist_t node) {
+    char* bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bin, &length);
+    if (!bin) return std::nullopt;
+    const Data bytes(reinterpret_cast<const std::uint8_t*>(bin), reinterpret_cast<const std::uint8_t*>(bin) + length);
+    free(bin);
+    std::optional<double> seconds;
+    constexpr std::size_t kDateObject = 9, kTrailer = 32;
+    forEachBinaryObject(bytes, [&](std::size_t at) {
+        if (bytes[at] == 0x33 && bytes.size() - kTrailer - at >= kDateObject) seconds = bigEndianDouble(bytes.data() + at + 1);
+        return false;  // the first object is the date
+    });
+    return seconds;
+}
 
 std::optional<Value> fromNode(plist_t node, int depth) {
     if (!node || depth > kMaxDepth) return std::nullopt;
@@ -43,9 +73,9 @@ std::optional<Value> fromNode(plist_t node, int depth) {
             return Value(std::string(s, std::size_t(length)));
         }
         case PLIST_DATE: {
-            int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            return Value(Date{double(sec) + double(usec) / 1e6});
+            const std::optional<double> seconds = dateSeconds(node);
+            if (!seconds || !isPropertyListDate(*seconds)) return std::nullopt;
+            return Value(Date{*seconds});
         }
         case PLIST_DATA: {
             char* bytes = nullptr;
@@ -136,11 +166,14 @@ bool writeNode(std::string& out, const Value& v, int indent) {
             out += "</string>";
             break;
         case Value::Type::Date: {
+            // Only what reads back as a date; its year always in four digits, as readers want it.
+            if (!isPropertyListDate(v.asDate().secondsSinceReference)) return false;
             std::time_t t = std::time_t(std::floor(v.asDate().unixTime()));
             std::tm tm{};
-            gmtime_r(&t, &tm);
+            if (!gmtime_r(&t, &tm)) return false;
             char buf[64];
-            strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+            snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                     tm.tm_min, tm.tm_sec);
             out += "<date>";
             out += buf;
             out += "</date>";
@@ -236,6 +269,12 @@ bool forEachBinaryObject(const Data& b, const std::function<bool(std::size_t off
         if (!visit(std::size_t(at))) return false;
     }
     return true;
+}
+
+bool isPropertyListDate(double secondsSinceReference) {
+    // 0001-01-01T00:00:00Z and 10000-01-01T00:00:00Z, in seconds since 2001-01-01.
+    constexpr double kFirst = -63113904000.0, kEnd = 252423993600.0;
+    return secondsSinceReference >= kFirst && secondsSinceReference < kEnd;  // false for NaN
 }
 
 bool safeToParse(const Data& bytes) {

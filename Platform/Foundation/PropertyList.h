@@ -9,8 +9,14 @@
 
 namespace fnd::plist {
 
-// Parses XML or binary property-list bytes; null on any malformed input.
+// Parses XML or binary property-list bytes; null on any malformed input, a date that is not one
+// of isPropertyListDate included. Dates keep every bit of their seconds.
 std::optional<Value> parse(const Data& bytes);
+// Whether the seconds since 2001-01-01 are a date a property list can hold as one: a time from
+// 0001-01-01T00:00:00Z up to 10000-01-01T00:00:00Z, the years of four digits its XML form writes
+// (and Python's plistlib reads). The binary form's dates are doubles, which may also hold times
+// beyond these, infinities or NaN.
+bool isPropertyListDate(double secondsSinceReference);
 // libplist aborts the process on some inputs it accepts (a text or key holding U+0000); every
 // reader that hands outside bytes to libplist asks this first. False for such input and for
 // binary input whose object table does not hold together.
@@ -22,7 +28,8 @@ std::optional<Value> readFile(const std::string& path);
 bool forEachBinaryObject(const Data& bytes, const std::function<bool(std::size_t offset)>& visit);
 
 // XML form with tab indentation. Dates are written to whole seconds, as the XML format allows.
-// Fails (empty optional) on a null value anywhere, which the format cannot hold.
+// Fails (empty optional) on a null value or a date that is not isPropertyListDate anywhere, which
+// the format cannot hold.
 std::optional<std::string> toXml(const Value& v);
 // Writes the XML form atomically; false when the value cannot be written or the write fails.
 bool writeXmlFile(const std::string& path, const Value& v);

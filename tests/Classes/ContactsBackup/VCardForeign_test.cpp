@@ -171,12 +171,15 @@ TEST_F(VCardForeign, EveryFieldOfForeignCardsAsThePeerReadsIt) {
         EXPECT_EQ(sorted(peerLines(fixturePath(std::string("vcard/") + c.file))), sorted(c.fields));
     }
     // Raw Shift_JIS bytes (the peer reads only text), and ISO-2022-CN and -CN-EXT (sets the peer
-    // does not know): converted from the named set all the same.
+    // does not know): converted from the named set all the same. The third card is traditional
+    // text as glibc's iconv writes it, designating CNS 11643 inside a shifted run after a
+    // character GB2312 also has (中華民國, 重慶南路).
     const auto [result, fields] = restored(fixtureText("raw-sjis-21.vcf"));
     EXPECT_EQ(fields, (std::vector<std::string>{"N=山田;太郎;;;", "TEL=090-0000-0000"}));
     const auto [chinese, chineseFields] = restored(fixtureText("mail-sets-cn-21.vcf"));
-    EXPECT_EQ(chinese, (ABRecoveryResult{0, 2, 0, 0, 0, 2}));
-    EXPECT_EQ(sorted(chineseFields), sorted({"N=王;小明;;;", "TITLE=经理", "TEL=139-0000-3333", "N=陈;静;;;", "NOTE=你好", "TEL=137-0000-4444"}));
+    EXPECT_EQ(chinese, (ABRecoveryResult{0, 3, 0, 0, 0, 3}));
+    EXPECT_EQ(sorted(chineseFields), sorted({"N=王;小明;;;", "TITLE=经理", "TEL=139-0000-3333", "N=陈;静;;;", "NOTE=你好", "TEL=137-0000-4444",
+                                             "N=陳;信義;;;", "ORG=中華民國", "ADR=重慶南路一段122號|台北市||100|臺灣", "TEL=0912-000-555"}));
 }
 
 // A value is decoded and converted to UTF-8 before it is split and its escapes are read: a
@@ -299,7 +302,7 @@ TEST_F(VCardForeign, OtherCharacterSetsComeBackAsTheyWereAfterAnExport) {
     EXPECT_EQ(exported.find("=1B"), std::string::npos) << exported;
     EXPECT_EQ(exported.find("=00"), std::string::npos) << exported;
     const auto [again, after] = restored(exported);
-    EXPECT_EQ(again.added, 19);
+    EXPECT_EQ(again.added, 20);
     EXPECT_EQ(sorted(after), sorted(before));
     const std::string path = fnd::Sandbox::tmp() + "/exported.vcf";
     std::ofstream(path, std::ios::binary) << exported;

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "AppShell/Configuration.h"
 #include "AppShell/LocalNotificationSchedule.h"
@@ -10,6 +15,7 @@
 #include "Foundation/PropertyList.h"
 #include "NetworkTraffic/DataMgr.h"
 #include "RecorderFixture.h"
+#include "support/Shell.h"
 #include "tools/traffic/LegacyTrafficFolder.h"
 
 namespace {
@@ -253,3 +259,86 @@ TEST_F(Screens, TheDayUsageFileBecomesDayTotalsOfTheRecorder) {
         june.push_back(row.usage);
     EXPECT_EQ(june, (std::vector<std::int64_t>{0, 0, 0, 0, 0, 0, 0, 2 * MB, 7 * MB, 2 * MB}));
 }
+
+namespace {
+// The earlier monitor's binary usage file in a zone west and one east of UTC.
+class LegacyDates : public Screens, public testing::WithParamInterface<const char*> {
+protected:
+    LegacyDates() { zone = GetParam(); }
+};
+}  // namespace
+
+// Days of a binary usage file as Python's plistlib writes them, each dated at its midnight in the
+// device's zone, as the earlier monitor dated them: days after 2069-01-19T03:14:07Z and before
+// 1932-12-13T20:45:52Z (beyond 32-bit seconds) keep their dates, read field by field as plistlib
+// reads them and, in the XML form plistutil writes of them, as the XML reader reads them. Dates
+// that are none (NaN and infinities, which plistlib refuses, and times no calendar year of four
+// digits holds) leave only their own days out. The migration puts each day on its date.
+TEST_P(LegacyDates, DaysBeyondThirtyTwoBitSecondsKeepTheirDatesAndDatesThatAreNoneLeaveTheirDaysOut) {
+    const std::string dir = fnd::Sandbox::tmp(), script = fnd::path::join(dir, "dates.py");
+    ASSERT_TRUE(fnd::FileManager::writeFile(script, std::string_view(R"(import datetime, math, plistlib, struct, sys, zoneinfo
+zone, utc, epoch = zoneinfo.ZoneInfo(sys.argv[2]), datetime.timezone.utc, datetime.datetime(2001, 1, 1)
+def midnight(y, m, d):
+    return datetime.datetime(y, m, d, tzinfo=zone).astimezone(utc).replace(tzinfo=None)
+dates = [midnight(2070, 3, 1), midnight(1930, 7, 4), midnight(2024, 3, 14), midnight(2100, 2, 28)]
+not_dates = [math.nan, math.inf, -math.inf, 1e13, -1e13, 252423993600.0]
+# Stand-ins plistlib writes, put back as the doubles it will not write.
+stand_ins = [epoch + datetime.timedelta(seconds=i + 1) for i in range(len(not_dates))]
+days = [{"date": d, "daylog": [{"usage": 1000 * (i + 1)}]} for i, d in enumerate(dates + stand_ins)]
+clean = plistlib.dumps(days[:len(dates)], fmt=plistlib.FMT_BINARY)
+data = plistlib.dumps(days, fmt=plistlib.FMT_BINARY)
+for i, v in enumerate(not_dates):
+    old = b"\x33" + struct.pack(">d", float(i + 1))
+    assert data.count(old) == 1
+    data = data.replace(old, b"\x33" + struct.pack(">d", v))
+open(sys.argv[1] + "/usage.bin", "wb").write(data)
+open(sys.argv[1] + "/clean.bin", "wb").write(clean)
+try:
+    plistlib.loads(data)
+    print("read")
+except (ValueError, OverflowError):
+    print("refused")
+for d in plistlib.loads(clean):
+    print(round((d["date"] - epoch).total_seconds()), d["daylog"][0]["usage"])
+)")));
+    std::istringstream out(shell::output("python3 '" + script + "' '" + dir + "' '" + zone + "'"));
+    std::string verdict;
+    out >> verdict;
+    EXPECT_EQ(verdict, "refused");
+    std::vector<std::pair<fnd::Date, std::int64_t>> expected;
+    for (double seconds = 0; out >> seconds;) {
+        std::int64_t bytes = 0;
+        out >> bytes;
+        expected.emplace_back(fnd::Date{seconds}, bytes);
+    }
+    ASSERT_EQ(expected, (std::vector<std::pair<fnd::Date, std::int64_t>>{
+                            {at(2070, 3, 1), 1000}, {at(1930, 7, 4), 2000}, {at(2024, 3, 14), 3000}, {at(2100, 2, 28), 4000}}));
+
+    auto read = [](const std::string& path) {
+        std::vector<std::pair<fnd::Date, std::int64_t>> days;
+        for (const auto& d : DataMgr::legacyDayUsageOfFile(path)) days.emplace_back(d.date, d.bytes);
+        return days;
+    };
+    EXPECT_EQ(read(fnd::path::join(dir, "usage.bin")), expected);
+    EXPECT_EQ(read(fnd::path::join(dir, "clean.bin")), expected);
+    const std::string xml = fnd::path::join(dir, "clean.xml");
+    ASSERT_EQ(std::system(("plistutil -i '" + dir + "/clean.bin' -f xml -o '" + xml + "'").c_str()), 0);
+    EXPECT_EQ(read(xml), expected);
+
+    ASSERT_TRUE(fnd::FileManager::copyItem(fnd::path::join(dir, "usage.bin"), *DataMgr::_usageDetaliPath()));
+    DataMgr::migrateToIFData();
+    settle();
+    // One day row for each day, on its date, and the day's bytes in its month's rows.
+    std::vector<std::pair<fnd::Date, std::int64_t>> recorded;
+    for (const auto& row : saved(ifdata::kSumDaily)) {
+        const fnd::Date day = IFDataCalc::dateOf(row);
+        std::int64_t bytes = -1;
+        for (const auto& sum : recorder().summariesForMonth(day))
+            if (IFDataCalc::dateOf(sum) == day) bytes = wwan(sum);
+        recorded.emplace_back(day, bytes);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(recorded, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, LegacyDates, testing::Values("America/New_York", "Asia/Kolkata"));

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Foundation/FileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
 #include "support/BinaryPlist.h"
+#include "support/Shell.h"
 
 using namespace fnd;
 
@@ -119,4 +125,72 @@ TEST(PropertyList, TextsHoldingUPlus0000AreRefused) {
     std::string path = Sandbox::tmp() + "/Config.plist";
     ASSERT_TRUE(FileManager::writeFile(path, found));
     EXPECT_FALSE(plist::readFile(path));
+}
+
+// Dates as Python's plistlib writes them in binary, on both sides of what 32-bit seconds hold
+// (1932-12-13T20:45:52Z to 2069-01-19T03:14:07Z) and at the ends of the years of four digits,
+// read as plistlib reads them, to the fraction of a second; the XML form plistutil writes of
+// them reads the same to the second, and so does the XML written here. A double that is no such
+// date (NaN, an infinity, a time before year 1 or from year 10000), which plistlib refuses, makes
+// the list unreadable.
+TEST(PropertyList, BinaryDatesKeepTheirWholeDoubleAndOnesThatAreNoDateAreRefused) {
+    const std::string dir = Sandbox::tmp(), script = dir + "/dates.py";
+    ASSERT_TRUE(FileManager::writeFile(script, std::string_view(R"(import datetime, plistlib, struct, sys
+D, epoch = datetime.datetime, datetime.datetime(2001, 1, 1)
+dates = [D(2070, 3, 1, 5, 6, 7, 250000), D(1930, 7, 4), D(2069, 1, 19, 3, 14, 8), D(1932, 12, 13, 20, 45, 51),
+         D(2024, 3, 14, 12), D(9999, 12, 31, 23, 59, 59), D(1, 1, 1), D(500, 6, 1, 12)]
+open(sys.argv[1] + "/dates.bin", "wb").write(plistlib.dumps(dates, fmt=plistlib.FMT_BINARY))
+print(" ".join(repr((d - epoch).total_seconds()) for d in plistlib.load(open(sys.argv[1] + "/dates.bin", "rb"))))
+for bits in sys.argv[2:]:
+    try:
+        plistlib.loads(bytes.fromhex(bits))
+        print("read")
+    except (ValueError, OverflowError):
+        print("refused")
+)")));
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double noDates[] = {nan, inf, -inf, 252423993600.0, -63113904000.5, 1e300};
+    std::string hexes;
+    std::vector<Data> lists;
+    for (double d : noDates) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        Data date = {0x33};
+        for (int shift = 56; shift >= 0; shift -= 8) date.push_back(std::uint8_t(bits >> shift));
+        lists.push_back(binaryPlist({{0xA1, 0x01}, date}));
+        hexes += " ";
+        for (std::uint8_t b : lists.back()) hexes += "0123456789abcdef"[b >> 4], hexes += "0123456789abcdef"[b & 15];
+    }
+    std::istringstream out(shell::output("python3 '" + script + "' '" + dir + "'" + hexes));
+    std::vector<double> theirs(8);
+    for (double& seconds : theirs) out >> seconds;
+    ASSERT_TRUE(out) << "python3 failed";
+    ASSERT_EQ(theirs[0], 2182568767.25);  // 2070-03-01T05:06:07.25Z
+
+    auto secondsOf = [](const std::optional<Value>& list) {
+        std::vector<double> seconds;
+        if (list && list->isArray())
+            for (const Value& v : list->asArray()) seconds.push_back(v.isDate() ? v.asDate().secondsSinceReference : nan);
+        return seconds;
+    };
+    const auto mine = plist::readFile(dir + "/dates.bin");
+    EXPECT_EQ(secondsOf(mine), theirs);
+    std::vector<double> whole = theirs;
+    for (double& seconds : whole) seconds = std::floor(seconds);
+    ASSERT_EQ(std::system(("plistutil -i '" + dir + "/dates.bin' -f xml -o '" + dir + "/dates.xml'").c_str()), 0);
+    EXPECT_EQ(secondsOf(plist::readFile(dir + "/dates.xml")), whole);
+    ASSERT_TRUE(mine);
+    const auto written = plist::toXml(*mine);
+    ASSERT_TRUE(written);
+    EXPECT_NE(written->find("<date>0001-01-01T00:00:00Z</date>"), std::string::npos);
+    EXPECT_NE(written->find("<date>0500-06-01T12:00:00Z</date>"), std::string::npos);
+    EXPECT_EQ(secondsOf(plist::parse(Data(written->begin(), written->end()))), whole);
+
+    for (std::size_t i = 0; i < std::size(noDates); ++i) {
+        std::string verdict;
+        out >> verdict;
+        EXPECT_EQ(verdict, "refused") << noDates[i];
+        EXPECT_FALSE(plist::parse(lists[i])) << noDates[i];
+    }
+    EXPECT_FALSE(plist::toXml(Value(Array{Value(Date{nan})})));
 }

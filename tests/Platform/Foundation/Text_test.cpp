@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "Foundation/Charset.h"
 #include "Foundation/Format.h"
 #include "Foundation/Text.h"
+#include "support/Shell.h"
 
 using namespace fnd;
 using namespace std::string_literals;
@@ -146,6 +153,77 @@ TEST(Text, CharsetLabelsAreReadAsTheEncodingStandardReadsThem) {
 TEST(Text, ACharacterSetsShiftStateEndsWithItsText) {
     EXPECT_EQ(text::toUtf8FromCharset("\x1b$B%", "ISO-2022-JP"), std::nullopt);
     EXPECT_EQ(text::toUtf8FromCharset("abc", "ISO-2022-JP"), "abc");
+}
+
+// ISO-2022-CN and -CN-EXT as glibc's iconv writes them: it designates CNS 11643 plane 1 inside a
+// shifted run whenever traditional text starts with a character GB2312 also has, and GB2312 again
+// inside a run of CNS; plane 2 comes by SS2, planes 3 to 7 and ISO-IR-165 in -CN-EXT only, and
+// each line designates again what it uses. Every line reads as the text written, alone and with
+// the others.
+TEST(Text, Iso2022CnWrittenByIconvReadsAsTheTextWritten) {
+    const std::vector<std::string> common = {"中華民國", "台北市信義區", "重慶南路一段122號", "義大利", "臺灣们",
+                                             "國语", "華乂华", "中华民国 中華民國", "龘", "a丨b", "Tel: 02-2311-3731"};
+    const std::vector<std::string> extended = {"丨𠁕", "中厾華", "樑柱"};
+    for (const char* set : {"ISO-2022-CN", "ISO-2022-CN-EXT"}) {
+        SCOPED_TRACE(set);
+        std::vector<std::string> lines = common;
+        if (std::string_view(set) == "ISO-2022-CN-EXT") lines.insert(lines.end(), extended.begin(), extended.end());
+        std::string text;
+        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+        const std::string bytes = shell::output("printf '%s' '" + text + "' | iconv -f UTF-8 -t " + set);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(text::toUtf8FromCharset(bytes, set), text);
+        std::size_t at = 0;
+        for (const std::string& line : lines) {
+            const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+            EXPECT_EQ(text::toUtf8FromCharset(bytes.substr(at, end - at), set), line);
+            at = end + 1;
+        }
+    }
+}
+
+// Hand-written sequences: a designation counts from where it stands, in or out of a shifted run,
+// and SI returns to ASCII without forgetting it; a line ends its designations and must not end in
+// a shifted run; a shift to nothing designated, half a character, an escape the set does not have
+// or an 8-bit byte is no text of the set.
+TEST(Text, Iso2022CnHonoursEveryDesignationAndRefusesWhatItCannotRead) {
+    const struct {
+        const char* what;
+        const char* set;
+        std::string bytes;
+        std::optional<std::string> utf8;
+    } cases[] = {
+        {"GB2312 then CNS inside SO", "ISO-2022-CN", "\x1B$)A\x0EVP\x1B$)Ga^FaYO\x0F", "中華民國"},
+        {"CNS then GB2312 inside SO", "ISO-2022-CN", "\x1B$)G\x0EYO\x1B$)ASo\x0F", "國语"},
+        {"the later designation before SO", "ISO-2022-CN", "\x1B$)A\x1B$)G\x0E" "a^\x0F", "華"},
+        {"SI to ASCII and SO back", "ISO-2022-CN", "\x1B$)A\x0EVP\x0FVP\x0EVP\x0F", "中VP中"},
+        {"space and tab inside SO", "ISO-2022-CN", "\x1B$)A\x0EVP \tVP\x0F", "中 \t中"},
+        {"left shifted at the end", "ISO-2022-CN", "\x1B$)A\x0EVP", "中"},
+        {"SS2 inside SO", "ISO-2022-CN", "\x1B$)G\x0E" "a^\x1B$*H\x1BN!!a^\x0F", "華乂華"},
+        {"SS2 in ASCII", "ISO-2022-CN", "x\x1B$*H\x1BN!!y", "x乂y"},
+        {"SS3 planes 3 and 7", "ISO-2022-CN-EXT", "\x1B$+I\x1BO!!\x1B$+M\x1BO!!", "丨𠁕"},
+        {"ISO-IR-165 inside SO", "ISO-2022-CN-EXT", "\x1B$)A\x0EVP\x1B$)E,!\x1B$)G" "a^\x0F", "中厾華"},
+        {"designated again after CRLF", "ISO-2022-CN", "\x1B$)A\x0EVP\x0F\r\n\x1B$)G\x0E" "a^\x0F", "中\r\n華"},
+        {"another name of iconv's", "csISO2022CN", "\x1B$)A\x0EVP\x1B$)Ga^\x0F", "中華"},
+        {"another name of iconv's", "iso2022cnext", "\x1B$)A\x0EVP\x1B$)Ga^\x0F", "中華"},
+        {"SO with nothing designated", "ISO-2022-CN", "\x0EVP\x0F", std::nullopt},
+        {"SO after a line end", "ISO-2022-CN", "\x1B$)A\x0EVP\x0F\n\x0EVP\x0F", std::nullopt},
+        {"SS2 after a line end", "ISO-2022-CN", "\x1B$*H\n\x1BN!!", std::nullopt},
+        {"a line end inside SO", "ISO-2022-CN", "\x1B$)A\x0EVP\r\nVP\x0F", std::nullopt},
+        {"half a character", "ISO-2022-CN", "\x1B$)A\x0EV\x0F", std::nullopt},
+        {"cut off after one byte", "ISO-2022-CN", "\x1B$)A\x0EV", std::nullopt},
+        {"SS2 with nothing designated", "ISO-2022-CN", "\x1BN!!", std::nullopt},
+        {"SS2 cut off", "ISO-2022-CN", "\x1B$*H\x1BN!", std::nullopt},
+        {"SS3 is -CN-EXT's", "ISO-2022-CN", "\x1B$+I\x1BO!!", std::nullopt},
+        {"ISO-IR-165 is -CN-EXT's", "ISO-2022-CN", "\x1B$)E\x0E,!\x0F", std::nullopt},
+        {"a designation of another 2022 set", "ISO-2022-CN-EXT", "\x1B$)C\x0E\x30\x21\x0F", std::nullopt},
+        {"an escape cut off", "ISO-2022-CN", "ab\x1B$)", std::nullopt},
+        {"a code GB2312 leaves empty", "ISO-2022-CN", "\x1B$)A\x0E*!\x0F", std::nullopt},
+        {"8-bit bytes", "ISO-2022-CN", "\xD6\xD0", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::toUtf8FromCharset(c.bytes, c.set), c.utf8) << c.what;
+    // Through a card's label too.
+    EXPECT_EQ(text::toUtf8FromLabel("\x1B$)A\x0EVP\x1B$)Ga^FaYO\x0F", " iso-2022-cn-ext"), "中華民國");
 }
 
 TEST(Text, CodePointRangesAreNotByteRanges) {
