@@ -1,6 +1,9 @@
 // The home picture with 开启背景动画 on, as a person sees it tilt the phone: the picture follows the
 // phone's attitude, which the simulator's `tilt` gives as a phone held still would.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "SimWalk.h"
 #include "UI/Image.h"
