@@ -64,17 +64,19 @@ void keepPunctuationWithItsNeighbours(const std::string& text, PangoAttrList* at
         pango_attr_list_insert(attributes, a);
         runStart = nullptr;
     };
-    for (const char* p = begin; p < end;) {
+    const char* p = begin;
+    while (p < end) {
         const gunichar c = g_utf8_get_char_validated(p, end - p);
-        if (c == gunichar(-1) || c == gunichar(-2)) break;  // pango draws no further either
-        const char* next = g_utf8_next_char(p);
+        // Past a byte that is no UTF-8 pango reads its own mended copy of the text, whose offsets
+        // may no longer be these.
+        if (c == gunichar(-1) || c == gunichar(-2)) break;
         const bool tied = previous && (isClosing(c) || isOpening(previousChar));
         if (tied && !runStart) runStart = previous;
         if (!tied && runStart) close(p);
         previous = p, previousChar = c;
-        p = next;
+        p = g_utf8_next_char(p);
     }
-    if (runStart) close(end);
+    if (runStart) close(p);
 }
 
 struct Engine {

@@ -498,6 +498,9 @@ TEST_F(Rendering, NoLineOfAWrappedLabelStartsWithClosingOrEndsWithOpeningPunctua
             }
         }
     }
+    // Bytes that are no UTF-8 among the marks still lay out, on as many lines as the width takes.
+    EXPECT_GE(sizeWithFont("好。\xff好，「\xe5\xa5好」。", font, Size{30, 0}, LineBreakMode::CharacterWrap).height,
+              3 * sizeWithFont("好", font).height);
 }
 
 TEST_F(Rendering, LabelsAndButtonsDrawTheirText) {
