@@ -462,9 +462,9 @@ bool Simulator::showTestScreen(const std::string& name) {
 }
 
 bool Simulator::frameOfText(const std::string& text, double& x, double& y, double& w, double& h) {
-    ui::View* v = driver_.findView(text);
-    if (!v) return false;
-    ui::Rect r = v->convertRectToView(v->bounds(), nullptr);
+    const std::optional<ui::Rect> found = driver_.frameOfText(text);
+    if (!found) return false;
+    const ui::Rect r = *found;
     // Window coordinates are the screen's: windows here never move.
     x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
     return true;
@@ -1103,7 +1103,7 @@ bool Simulator::run(const std::vector<std::string>& w) {
     if (cmd == "texts") {
         if (!args(0)) return fail("texts takes nothing");
         std::string shown;
-        for (auto& t : driver_.visibleTexts()) shown += ui::quotedForTree(t) + "\n";
+        for (auto& t : driver_.shownTexts()) shown += ui::quotedForTree(t.text) + (t.selected ? " selected\n" : "\n");
         print(shown);
         return true;
     }

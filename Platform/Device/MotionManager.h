@@ -49,7 +49,9 @@ public:
     bool isDeviceMotionActive() const;
 
     // The simulation's side: readings reach every manager that is updating, and a manager that
-    // starts updates later begins with the latest one.
+    // starts updates later begins with the latest one. An accelerometer reading (in g) also moves
+    // the device's attitude, as the phone's sensor fusion does for a phone held still: gravity
+    // points along the reading.
     static void simulateAcceleration(const Acceleration& a);
     static void simulateDeviceMotion(const DeviceMotion& m);
     static void setDeviceMotionAvailable(bool available);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
@@ -21,6 +22,7 @@
 #include "UI/Renderer.h"
 #include "UI/Screen.h"
 #include "UI/ScreenCheck.h"
+#include "UI/SegmentedControl.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
 
@@ -42,12 +44,13 @@ std::vector<std::shared_ptr<Window>> frontToBack() {
     return list;
 }
 
-// The part of `v` not clipped away by its ancestors, in its window's coordinates; empty when the
-// view or an ancestor is hidden or transparent.
-Rect visibleRect(const View& v) {
+// The part of `v` (of `part`, in its bounds, when given) not clipped away by its ancestors, in its
+// window's coordinates; empty when the view or an ancestor is hidden or transparent.
+Rect visibleRect(const View& v, const std::optional<Rect>& part = std::nullopt) {
     for (const View* a = &v; a; a = a->superview())
         if (a->isHidden() || a->alpha() < 0.01) return Rect();
-    Rect r = v.convertRectToView(v.bounds(), nullptr);
+    Rect r = v.convertRectToView(part ? part->intersection(v.bounds()) : v.bounds(), nullptr);
+    if (r.isEmpty()) return Rect();
     for (const View* a = v.superview(); a; a = a->superview())
         if (a->clipsToBounds() || !a->superview()) {
             r = r.intersection(a->convertRectToView(a->bounds(), nullptr));
@@ -91,6 +94,22 @@ bool visitFrontToBack(View& v, const std::function<bool(View&)>& visit) {
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)
         if (visitFrontToBack(**it, visit)) return true;
     return visit(v);
+}
+
+// A text drawn in a part of a view and read on its own (a segment's title): where it lies in the
+// view's bounds, and whether the view shows that part selected.
+struct ReadablePart {
+    std::string text;
+    Rect rect;
+    bool selected = false;
+};
+std::vector<ReadablePart> readableParts(const View& v) {
+    std::vector<ReadablePart> out;
+    if (auto* segments = dynamic_cast<const SegmentedControl*>(&v))
+        for (std::size_t i = 0; i < segments->numberOfSegments(); ++i)
+            if (std::string title = segments->titleForSegment(i); !title.empty())
+                out.push_back({title, segments->segmentRect(i), int(i) == segments->selectedSegmentIndex()});
+    return out;
 }
 
 std::string shownText(const View& v) {
@@ -196,40 +215,57 @@ bool Driver::longPress(Point p, double seconds) {
 
 bool Driver::longPress(const std::string& text, double seconds) {
     error_.clear();
-    View* v = findView(text);
-    if (!v) return fail("no visible view shows \"" + text + "\"");
+    const Found found = findText(text);
+    if (!found.view) return fail("no visible view shows \"" + text + "\"");
     Point p;
-    if (!hittable(*v, p)) return fail("\"" + text + "\" is covered or takes no touches");
+    if (!hittable(*found.view, p, found.part)) return fail("\"" + text + "\" is covered or takes no touches");
     return longPress(p, seconds);
 }
 
-View* Driver::findView(const std::string& text) const {
+View* Driver::findView(const std::string& text) const { return findText(text).view; }
+
+std::optional<Rect> Driver::frameOfText(const std::string& text) const {
+    const Found found = findText(text);
+    if (!found.view) return std::nullopt;
+    return found.view->convertRectToView(found.part.value_or(found.view->bounds()), nullptr);
+}
+
+Driver::Found Driver::findText(const std::string& text) const {
     std::string want = trimmed(text);
-    if (want.empty()) return nullptr;
+    if (want.empty()) return {};
+    auto matches = [&](const std::string& name, bool exact) {
+        return !name.empty() && (exact ? name == want : name.find(want) != std::string::npos);
+    };
     for (bool exact : {true, false}) {
-        View* found = nullptr;
+        Found found;
         for (auto& w : frontToBack()) {
             w->layoutIfNeeded();
             visitFrontToBack(*w, [&](View& v) {
+                // A part read on its own (a segment) is found where it is drawn.
+                for (const ReadablePart& part : readableParts(v))
+                    if (matches(trimmed(part.text), exact) && !visibleRect(v, part.rect).isEmpty()) {
+                        found = {&v, part.rect};
+                        return true;
+                    }
                 // Its own text, else its label; a system control in the phone's language also
                 // answers to the English word its label keeps.
                 bool match = false;
                 for (const std::string& name : {trimmed(shownText(v)), trimmed(v.accessibilityLabel())})
-                    match = match || (!name.empty() && (exact ? name == want : name.find(want) != std::string::npos));
+                    match = match || matches(name, exact);
                 if (!match || visibleRect(v).isEmpty()) return false;
-                found = &v;
+                found = {&v, std::nullopt};
                 return true;
             });
-            if (found) return found;
+            if (found.view) return found;
         }
     }
-    return nullptr;
+    return {};
 }
 
-bool Driver::hittable(View& v, Point& screenPoint) const {
+bool Driver::hittable(View& v, Point& screenPoint, const std::optional<Rect>& part) const {
     Window* w = v.window();
     if (!w) return false;
-    Rect r = visibleRect(v);
+    Rect r = visibleRect(v, part);
     if (r.isEmpty()) return false;
     Point inWindow{r.midX(), r.midY()};
     Rect wf = w->frame();
@@ -245,10 +281,10 @@ bool Driver::hittable(View& v, Point& screenPoint) const {
 
 bool Driver::tap(const std::string& text) {
     error_.clear();
-    View* v = findView(text);
-    if (!v) return fail("no visible view shows \"" + text + "\"");
+    const Found found = findText(text);
+    if (!found.view) return fail("no visible view shows \"" + text + "\"");
     Point p;
-    if (!hittable(*v, p)) return fail("\"" + text + "\" is covered or takes no touches");
+    if (!hittable(*found.view, p, found.part)) return fail("\"" + text + "\" is covered or takes no touches");
     return tap(p);
 }
 
@@ -282,9 +318,9 @@ bool Driver::swipe(const std::string& direction, const std::string& onText) {
     if (onText.empty()) {
         c = {screen.midX(), screen.midY()};
     } else {
-        View* v = findView(onText);
-        if (!v) return fail("no visible view shows \"" + onText + "\"");
-        if (!hittable(*v, c)) return fail("\"" + onText + "\" is covered or takes no touches");
+        const Found found = findText(onText);
+        if (!found.view) return fail("no visible view shows \"" + onText + "\"");
+        if (!hittable(*found.view, c, found.part)) return fail("\"" + onText + "\" is covered or takes no touches");
     }
     Point d;
     if (direction == "left") d = {-100, 0};
@@ -433,19 +469,39 @@ bool Driver::checkScreen() {
     return fail(report);
 }
 
-std::vector<std::string> Driver::visibleTexts() const {
-    std::vector<std::string> out;
+std::vector<Driver::ShownText> Driver::shownTexts() const {
+    std::vector<ShownText> out;
     for (auto& w : frontToBack()) {
         w->layoutIfNeeded();
-        std::vector<std::string> inWindow;
+        struct Read {
+            const View* view;
+            ShownText shown;
+        };
+        std::vector<Read> inWindow;
         visitFrontToBack(*w, [&](View& v) {
+            auto parts = readableParts(v);
+            // Parts are visited from the front, as views are, to come out in their own order.
+            for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+                if (!it->text.empty() && !visibleRect(v, it->rect).isEmpty()) inWindow.push_back({&v, {it->text, it->selected}});
             std::string t = v.readableText();
-            if (!t.empty() && !visibleRect(v).isEmpty()) inWindow.push_back(t);
+            if (t.empty() || visibleRect(v).isEmpty()) return false;
+            // A control whose title a view inside it draws (a button's title label) is read once,
+            // where the title is drawn.
+            const bool drawnInside = std::any_of(inWindow.begin(), inWindow.end(), [&](const Read& r) {
+                return r.shown.text == t && r.view->isDescendantOfView(&v);
+            });
+            if (!drawnInside) inWindow.push_back({&v, {t, false}});
             return false;
         });
         // The visit runs front to back; texts read better in tree order.
-        out.insert(out.end(), inWindow.rbegin(), inWindow.rend());
+        for (auto it = inWindow.rbegin(); it != inWindow.rend(); ++it) out.push_back(it->shown);
     }
+    return out;
+}
+
+std::vector<std::string> Driver::visibleTexts() const {
+    std::vector<std::string> out;
+    for (auto& shown : shownTexts()) out.push_back(std::move(shown.text));
     return out;
 }
 

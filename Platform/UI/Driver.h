@@ -6,6 +6,7 @@
 //
 // After each action the clock moves on by settleTime, so that pushes, presentations and fades
 // have finished before the next command (set it to 0 to step time by hand).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
     // Touches, in screen points.
     bool tap(Point p);
     // Taps the centre of the frontmost visible view that shows `text` (its own text, else its
-    // accessibility label; an exact match first, then one that contains the text).
+    // accessibility label; an exact match first, then one that contains the text); a text drawn
+    // in a part of a view, such as a segment's title, is tapped in the middle of that part.
     bool tap(const std::string& text);
     // Taps the centre of the visible part of `view`.
     bool tap(View& view);
@@ -67,9 +69,19 @@ public:
     bool expect(const std::string& text) const;
     // The frontmost visible view showing `text`, or null.
     View* findView(const std::string& text) const;
+    // Where the text `findView` finds is drawn, in its window's coordinates: the view's bounds, or
+    // the part of it that shows the text (a segment).
+    std::optional<Rect> frameOfText(const std::string& text) const;
     // Every text visible now, front window first, in tree order: what a person reads on the
     // screen and a tap may name, never a picture's file name.
     std::vector<std::string> visibleTexts() const;
+    // The same texts, each with whether it is drawn as the selected part of its view (the
+    // selected segment of a segmented control).
+    struct ShownText {
+        std::string text;
+        bool selected = false;
+    };
+    std::vector<ShownText> shownTexts() const;
     // What a user should never meet, as the walks check it at each screen: a picture drawn as a
     // placeholder, a key looked up without a text since the last check (fnd::Bundle::missingTexts),
     // and the text findings of the screen check (ScreenCheck.h). False with one line each in
@@ -82,7 +94,13 @@ public:
 private:
     bool fail(const std::string& why);
     void settle();
-    bool hittable(View& v, Point& screenPoint) const;
+    // The view that shows a text and, for a text drawn in a part of it, that part in its bounds.
+    struct Found {
+        View* view = nullptr;
+        std::optional<Rect> part;
+    };
+    Found findText(const std::string& text) const;
+    bool hittable(View& v, Point& screenPoint, const std::optional<Rect>& part = std::nullopt) const;
     bool press(Point screenPoint, double seconds);
     std::string error_;
 };

@@ -18,6 +18,8 @@ public:
     explicit SegmentedControl(const std::vector<std::string>& titles = {});
     std::string className() const override { return "SegmentedControl"; }
     std::string displayText() const override;
+    // Nothing as a whole: each segment's title is read on its own, where it is drawn.
+    std::string readableText() const override { return {}; }
 
     std::size_t numberOfSegments() const { return segments_.size(); }
     void insertSegment(const std::string& title, std::size_t index, bool animated = false);

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <glib.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 #include "Foundation/Sandbox.h"
 #include "UI/TextEngine.h"
@@ -33,6 +35,49 @@ constexpr const char* kEmboldenRule = R"(<?xml version="1.0"?>
 
 // One clipped line: laid out unwrapped and placed by alignment within the width by hand.
 bool noWrap(const textengine::Request& r) { return r.mode == LineBreakMode::Clip && r.lines == 1; }
+
+// Chinese type never starts a line with a closing mark (a point such as 。，、；：？！, a closing
+// quote or bracket, a middle dot) nor ends one with an opening quote or bracket.
+bool isClosing(gunichar c) {
+    static constexpr std::u32string_view kClosing =
+        U"、。，．：；？！,.:;?!”’」』）］｝》〉】〕〗〙〛｠)]}»›〞〟·・";
+    return kClosing.find(char32_t(c)) != std::u32string_view::npos;
+}
+bool isOpening(gunichar c) {
+    static constexpr std::u32string_view kOpening = U"“‘「『（［｛《〈【〔〖〘〚｟([{«‹〝";
+    return kOpening.find(char32_t(c)) != std::u32string_view::npos;
+}
+
+// Ties each closing mark to the character before it and each opening mark to the one after it,
+// whatever the wrap mode: pango's character wrap may break between any two characters, and its
+// word wrap does so inside a word too long for its line.
+void keepPunctuationWithItsNeighbours(const std::string& text, PangoAttrList* attributes) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* runStart = nullptr;  // start of the character before the first tied boundary of a run
+    const char* previous = nullptr;
+    gunichar previousChar = 0;
+    auto close = [&](const char* runEnd) {
+        PangoAttribute* a = pango_attr_allow_breaks_new(FALSE);
+        a->start_index = guint(runStart - begin);
+        a->end_index = guint(runEnd - begin);
+        pango_attr_list_insert(attributes, a);
+        runStart = nullptr;
+    };
+    const char* p = begin;
+    while (p < end) {
+        const gunichar c = g_utf8_get_char_validated(p, end - p);
+        // Past a byte that is no UTF-8 pango reads its own mended copy of the text, whose offsets
+        // may no longer be these.
+        if (c == gunichar(-1) || c == gunichar(-2)) break;
+        const bool tied = previous && (isClosing(c) || isOpening(previousChar));
+        if (tied && !runStart) runStart = previous;
+        if (!tied && runStart) close(p);
+        previous = p, previousChar = c;
+        p = g_utf8_next_char(p);
+    }
+    if (runStart) close(p);
+}
 
 struct Engine {
     std::mutex lock;
@@ -112,6 +157,7 @@ struct Engine {
         // would type it.
         PangoAttrList* attributes = pango_attr_list_new();
         pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+        keepPunctuationWithItsNeighbours(r.text, attributes);
         pango_layout_set_attributes(l, attributes);
         pango_attr_list_unref(attributes);
         bool truncating = r.mode == LineBreakMode::HeadTruncation || r.mode == LineBreakMode::TailTruncation ||

@@ -1,7 +1,8 @@
 // The device facts the device care tools read and the prize-draw service: `disk FREE TOTAL|real`
 // and `memory FREE TOTAL|real` (sizes as 16G, 512M, 300K or bytes; `real` reads this machine),
-// `music COUNT` (songs in the music library), `tilt X Y Z` (the accelerometer's reading in g; the
-// device lies flat, 0 0 -1, unless told otherwise), each kept in the home folder from run to run;
+// `music COUNT` (songs in the music library), `tilt X Y Z` (the accelerometer's reading in g, and
+// with it the attitude of a phone held still; the device lies flat, 0 0 -1, unless told otherwise),
+// each kept in the home folder from run to run;
 // and `prize win "CODE"|lose|none|silent`, how the loopback prize-draw service answers the next
 // draws (no draw result until set; silent answers nothing, so the app gives up).
 #include <sys/statvfs.h>
@@ -214,9 +215,9 @@ const sim::Registration registration{{
        <label for="memtotal">of</label> <input id="memtotal" value="512M" style="width:50px">
        <button data-template="memory {memfree} {memtotal}">Set</button> <button data-line="memory real">Machine's</button></div>
   <div><label for="songs">Songs</label> <input id="songs" value="1500" style="width:60px"> <button data-template="music {songs}">Set</button></div>
-  <div>Tilt (g) <label for="tiltx">x</label> <input id="tiltx" value="0" style="width:40px">
-       <label for="tilty">y</label> <input id="tilty" value="0" style="width:40px">
-       <label for="tiltz">z</label> <input id="tiltz" value="-1" style="width:40px">
+  <div>Tilt (g) <label for="tiltx">x</label> <input id="tiltx" value="0.6" style="width:48px">
+       <label for="tilty">y</label> <input id="tilty" value="-0.7" style="width:48px">
+       <label for="tiltz">z</label> <input id="tiltz" value="-0.4" style="width:48px">
        <button data-template="tilt {tiltx} {tilty} {tiltz}">Tilt</button> <button data-line="tilt 0 0 -1">Lay flat</button></div>
   <div><label for="prizecode">Prize draw code</label> <input id="prizecode" value="ABC123" style="width:70px"> <button data-template="prize win {&quot;prizecode&quot;}">Win</button>
        <button data-line="prize lose">Lose</button> <button data-line="prize none">No draw</button> <button data-line="prize silent">Silent</button></div></fieldset>

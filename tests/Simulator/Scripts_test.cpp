@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <sstream>
 #include <tuple>
 #include <thread>
@@ -245,6 +246,52 @@ TEST(HalvernSim, TextsPrintsWhatIsDrawnAndWhatATapFinds) {
     }
     // The guide's real-time monitoring starts switched on.
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "开"), 1) << r.out;
+}
+
+// Settings' 背景使用 prints each segment as drawn, the selected one marked, and a tap on a segment's
+// title selects that segment: the camera takes away the picture's rows, the picture brings them
+// back. Each text prints once (a button's title is drawn by its title label alone); only the
+// switches' words repeat.
+TEST(HalvernSim, TextsPrintsEachSegmentAndTheSelectedOneAndATapSelectsASegmentByItsTitle) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    SimRun r = runScript(home, std::string(kFirstRunWalk) + R"(alert "Allow"
+tap "Settings"
+wait 1
+texts
+clock
+tap "摄像头"
+wait 1
+expectnot "背景图片选择"
+texts
+clock
+tap "图片"
+wait 1
+expect "开启背景动画"
+texts
+)");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The three listings, between the clock's lines.
+    std::vector<std::vector<std::string>> listings(1);
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) listings.emplace_back();
+        else if (!line.empty() && line[0] == '"') listings.back().push_back(line);
+    }
+    ASSERT_EQ(listings.size(), 3u) << r.out;
+    const char* const selected[] = {"图片", "摄像头", "图片"};
+    for (std::size_t i = 0; i < listings.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& shown = listings[i];
+        const std::string other = std::string(selected[i]) == "图片" ? "摄像头" : "图片";
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "\"" + std::string(selected[i]) + "\" selected"), 1) << r.out;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "\"" + other + "\""), 1) << r.out;
+        for (const std::string& line : shown) {
+            EXPECT_EQ(line.find('|'), std::string::npos) << line;
+            if (line != "\"开\"" && line != "\"关\"") {
+                EXPECT_EQ(std::count(shown.begin(), shown.end(), line), 1) << line;
+            }
+        }
+    }
 }
 
 TEST(HalvernSim, FailingCommandsSayWhichLineAndWhy) {

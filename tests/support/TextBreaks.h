@@ -3,6 +3,7 @@
 // how many pixels two pictures differ in. A wrapped text must look exactly as that text broken by
 // hand: a break inside a word then adds nothing (no hyphen) and loses nothing.
 #include <string>
+#include <string_view>
 
 #include "UI/Image.h"
 #include "UI/Text.h"
@@ -26,6 +27,28 @@ inline std::string brokenByHand(const std::string& text, const ui::Font& font, d
         out += text.substr(i, n);
     }
     if (lineCount) *lineCount = count;
+    return out;
+}
+
+// The lines of a text broken by hand (as brokenByHand gives it) that start with closing punctuation
+// (a point such as 。，、；：？！, a closing quote or bracket, a middle dot) or end with opening
+// punctuation, one a line; empty when there are none.
+inline std::string linesWithPunctuationAtTheirEdges(const std::string& broken) {
+    static constexpr std::string_view closing[] = {"、", "。", "，", "．", "：", "；", "？", "！", ",", ".", ":", ";", "?", "!",
+                                                   "”", "’", "」", "』", "）", "］", "｝", "》", "〉", "】", "〕", ")", "]", "}", "·", "・"};
+    static constexpr std::string_view opening[] = {"“", "‘", "「", "『", "（", "［", "｛", "《", "〈", "【", "〔", "(", "[", "{"};
+    std::string out;
+    std::size_t start = 0;
+    while (start <= broken.size()) {
+        std::size_t end = broken.find('\n', start);
+        if (end == std::string::npos) end = broken.size();
+        const std::string_view line(broken.data() + start, end - start);
+        bool wrong = false;
+        for (std::string_view c : closing) wrong = wrong || line.starts_with(c);
+        for (std::string_view o : opening) wrong = wrong || line.ends_with(o);
+        if (wrong) out += std::string(line) + "\n";
+        start = end + 1;
+    }
     return out;
 }
 

@@ -10,6 +10,8 @@
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/PageControl.h"
+#include "UI/Screen.h"
+#include "support/TextBreaks.h"
 
 namespace {
 
@@ -177,4 +179,24 @@ TEST_F(Details, ThePriceButtonOpensTheStorePageAndShareOpensTheShareScreen) {
     auto* share = dynamic_cast<AppShareViewController*>(nav->topViewController());
     ASSERT_TRUE(share);
     EXPECT_EQ(share->appInfo()->name, d->appInfo()->name);
+}
+
+// Every application's description wraps as Chinese type does, on either screen: no line starts with
+// closing punctuation (。，、) nor ends with opening punctuation (「).
+TEST_F(Details, NoLineOfADescriptionStartsWithClosingPunctuation) {
+    for (double height : {480.0, 568.0}) {
+        appscreens::close(window, nav, driver);
+        appscreens::show(window, nav, driver);
+        ui::Screen::mainScreen().configure({320, height}, 1);
+        window->setFrame(ui::Rect(0, 0, 320, height));
+        for (int id = 1001; id <= 1060; ++id) {
+            SCOPED_TRACE(std::to_string(int(height)) + ": " + std::to_string(id));
+            auto d = open(id);
+            ASSERT_EQ(d->state(), AppDetailViewController::Shown);
+            const ui::Label& l = *d->desText();
+            const std::string broken = brokenByHand(l.text(), l.font(), l.bounds().width(), l.numberOfLines(), l.lineBreakMode());
+            EXPECT_EQ(linesWithPunctuationAtTheirEdges(broken), "") << broken;
+            nav->popViewControllerAnimated(false);
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include "UI/Label.h"
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
+#include "UI/SegmentedControl.h"
 #include "UI/TableView.h"
 #include "UI/TextField.h"
 #include "UITest.h"
@@ -184,4 +185,39 @@ TEST_F(DriverTest, TextOnAViewThatLetsTouchesThroughTapsWhatLiesBeneath) {
     EXPECT_EQ(taps, 1);
     EXPECT_FALSE(driver.tap("Beneath"));
     EXPECT_NE(driver.lastError().find("covered"), std::string::npos);
+}
+
+// A text reads once, as drawn: each segment's title on its own, and a button's title once (its title
+// label draws it); a tap on a segment's title selects that segment, wherever it lies in the control.
+TEST_F(DriverTest, SegmentsAndButtonTitlesReadAsDrawnAndSegmentsAreTappedByTitle) {
+    auto segments = std::make_shared<SegmentedControl>(std::vector<std::string>{"Day", "Week", "Month"});
+    segments->setFrame(Rect(10, 100, 300, 30));
+    segments->setSelectedSegmentIndex(1);
+    int changes = 0;
+    segments->addTarget(this, [&] { ++changes; }, ControlEventValueChanged);
+    auto picture = std::make_shared<SegmentedControl>(std::vector<std::string>{"Camera"});
+    picture->setFrame(Rect(10, 150, 120, 30));
+    picture->setImage(Image::imageNamed("missing-picture.png"), 0);
+    auto button = Button::buttonWithType(ButtonType::RoundedRect);
+    button->setFrame(Rect(10, 200, 120, 44));
+    button->setTitle("Save");
+    for (auto v : std::vector<std::shared_ptr<View>>{segments, picture, button}) window->addSubview(v);
+
+    Driver driver;
+    const std::vector<std::string> drawn = {"Day", "Week", "Month", "Save"};
+    EXPECT_EQ(driver.visibleTexts(), drawn);
+    EXPECT_EQ(driver.frameOfText("Month"), Rect(210, 100, 100, 30));
+    struct Case {
+        const char* title;
+        int selected;
+    } cases[] = {{"Month", 2}, {"Day", 0}, {"Week", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(driver.tap(c.title)) << driver.lastError();
+        EXPECT_EQ(segments->selectedSegmentIndex(), c.selected);
+        const auto shown = driver.shownTexts();
+        ASSERT_EQ(shown.size(), drawn.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].selected, int(i) == c.selected) << shown[i].text;
+    }
+    EXPECT_EQ(changes, 3);
 }

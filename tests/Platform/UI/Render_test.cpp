@@ -471,6 +471,38 @@ TEST_F(Rendering, AWordBrokenAcrossLinesDrawsOnlyItsOwnCharacters) {
     }
 }
 
+// Chinese type never starts a line with closing punctuation nor ends one with opening punctuation,
+// whichever way a multi-line label wraps and however wide it is.
+TEST_F(Rendering, NoLineOfAWrappedLabelStartsWithClosingOrEndsWithOpeningPunctuation) {
+    const char* const texts[] = {
+        "界面清爽，上手就会，常用的功能都放在最顺手的地方。支持离线使用！真的吗？是的：分号；顿号、结束。",
+        "他说：“你好。”她答：‘好。’（括号里的话）《书名号》「引号」『双引号』【方括号】",
+        "「Transit Maps 公交通」出门在外，认路不求人。",
+        "Hello, world. (Yes) [no] {maybe}! Is it so? Yes: it is; really.",
+    };
+    const Font font = Font::systemFontOfSize(13);
+    for (LineBreakMode mode : {LineBreakMode::CharacterWrap, LineBreakMode::WordWrap}) {
+        for (const char* text : texts) {
+            Label label(Rect(0, 0, 100, 400));
+            label.setFont(font);
+            label.setNumberOfLines(0);
+            label.setLineBreakMode(mode);
+            label.setText(text);
+            // Every width from three characters to a dozen, so that a break falls before and after
+            // every mark at one width or another.
+            for (double width = 39; width <= 160; width += 1) {
+                SCOPED_TRACE(std::string(text) + " at " + std::to_string(int(width)) + (mode == LineBreakMode::WordWrap ? " word" : " character"));
+                label.setFrame(Rect(0, 0, width, 400));
+                const std::string broken = brokenByHand(label.text(), label.font(), label.bounds().width(), label.numberOfLines(), label.lineBreakMode());
+                ASSERT_EQ(linesWithPunctuationAtTheirEdges(broken), "") << broken;
+            }
+        }
+    }
+    // Bytes that are no UTF-8 among the marks still lay out, on as many lines as the width takes.
+    EXPECT_GE(sizeWithFont("好。\xff好，「\xe5\xa5好」。", font, Size{30, 0}, LineBreakMode::CharacterWrap).height,
+              3 * sizeWithFont("好", font).height);
+}
+
 TEST_F(Rendering, LabelsAndButtonsDrawTheirText) {
     auto root = std::make_shared<View>(Rect(0, 0, 120, 60));
     root->setBackgroundColor(Color::whiteColor());
