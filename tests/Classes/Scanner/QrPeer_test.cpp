@@ -275,8 +275,8 @@ std::string zxingTextOfFile(const std::string& path) {
 // written. Latin-1 words on which the detector guesses another set ("Guðmundur" as ISO-8859-9,
 // "ævintýri" as windows-1250, "Mangiò" as windows-1258, "señor" as ISO-8859-10) keep Latin-1's
 // reading, and so does a Turkish word that is also good Icelandic. Windows-1250 and ISO-8859-2,
-// which the detector names one for the other, read in the set that leaves their letters letters,
-// never as C1 controls or symbols. Chinese words on which the detector guesses Thai stay Chinese.
+// which the detector names one for the other, read in the set that keeps their letters letters,
+// never C1 controls or symbols. Chinese words on which the detector guesses Thai stay Chinese.
 // The rows with a reading of their own are words on which the detector itself names another set
 // (a Hebrew or KOI8-R word as Greek), or whose bytes are just as well common Chinese ("Иван") or
 // katakana, as a few Thai letters are: Thai counts over those on a sentence.
@@ -291,7 +291,7 @@ TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
         {"CP1254", "Şişli", nullptr},
         {"CP1254", "Teşekkürler", nullptr},
         {"CP1254", "Günaydın", nullptr},
-        {"CP1254", "Iğdır", "Iðdýr"},  // named ISO-8859-9, but Icelandic writes ð, d and ý so
+        {"CP1254", "Iğdır", "Iðdýr"},  // named ISO-8859-9; read in Latin-1, as Icelandic might write it
         {"CP1254", "Bu QR kodu Türkçe metin içeriyor: kamerayı koda doğrultun ve biraz bekleyin.", nullptr},
         {"CP1250", "Děkuji", nullptr},
         {"CP1250", "Dobrý den", nullptr},
@@ -378,9 +378,9 @@ std::string latin1Bytes(const std::string& utf8) {
 }
 }  // namespace
 
-// Words of the languages written in Latin-1, from their dictionaries, in
-// byte-mode codes without an ECI, through the camera beside zxing-cpp and zbarimg: each reads as
-// written, also where the detector names another single-byte set for it. Most are words on which
+// Words of the languages written in Latin-1, from their dictionaries, in byte-mode codes without
+// an ECI, through the camera beside zxing-cpp and zbarimg: each reads as written, also where the
+// detector names another single-byte set for it. Most are words on which
 // it does (ISO-8859-9 for ð and ý, windows-1250, windows-1258, ...), where that set's reading is
 // as clean as Latin-1's and only Latin-1's is the language's.
 TEST(QrText, Latin1WordsThroughTheCameraReadAsWritten) {
