@@ -3,8 +3,9 @@
 // ZXing::ReadBarcode of the same pixels (the cut-out made once, outside the timing), for a frame
 // that holds none and for frames with a QR code of each kind of text: a web address, byte-mode
 // text in other sets than UTF-8 with no ECI, short (GBK, CP1251, Latin-1) and a paragraph long
-// (GBK, Hebrew, Cyrillic, Latin-1, Shift_JIS, Thai, Central European, and UTF-8), and GB18030
-// under its ECI. Each kind's label names it; compare the two runs of a kind as a ratio.
+// (GBK, Hebrew, Cyrillic, Latin-1, Shift_JIS, Thai, Polish, and UTF-8), and GB18030 under its
+// ECI. Each kind's label names it; compare the two runs of a kind as a ratio. A kind whose frame
+// the handler does not read as its text is not timed: its error says what was read.
 #include <benchmark/benchmark.h>
 
 #include <ZXing/BitMatrix.h>
@@ -16,13 +17,19 @@
 #include <iconv.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Device/Camera.h"
 #include "Device/PixelBuffer.h"
+#include "Foundation/RunLoop.h"
 #include "Foundation/Text.h"
 #include "Scanner/YKImageUtil.h"
 #include "Scanner/ZDBarcodeViewController.h"
@@ -50,8 +57,8 @@ std::string bytesIn(const std::string& utf8, const char* charset) {
 const std::string kZh = "二维码扫描说明：请把手机摄像头对准二维码，保持稳定，扫描成功后会自动打开其中的网址，并在打开之前检查它是否安全。";
 
 // The codes' texts, by the benchmark's argument; 0 is a frame without a code. Short texts are a
-// word or an address; long ones a paragraph of 230 to 290 bytes, the most a code in the middle
-// of the frame holds at modules of two pixels. Without an ECI the writer is given the bytes as
+// word or an address; long ones a paragraph of 174 to 243 bytes in their sets, about what a code
+// in the middle of the frame holds at modules of two pixels. Without an ECI the writer is given the bytes as
 // Latin-1 characters, which it writes as they are.
 const struct Kind {
     const char* name;
@@ -88,7 +95,7 @@ const struct Kind {
      "TIS-620", ZXing::CharacterSet::Unknown},
     {"cp1250-long",
      "Dzień dobry! Ten kod QR zawiera polski tekst: skieruj aparat na kod i poczekaj chwilę. Zażółć gęślą jaźń. Po odczytaniu "
-     "adres zostanie pokazany i sprawdzimy, czy jest bezpieczny. Příliš žluťoučký kůň úpěl ďábelské ódy, Árvíztűrő tükörfúrógép.",
+     "adres zostanie pokazany i sprawdzimy, czy jest bezpieczny. Jeśli kod się nie wczytuje, zbliż telefon i spróbuj ponownie.",
      "CP1250", ZXing::CharacterSet::Unknown},
     {"utf8-long", kZh + kZh.substr(0, 60), "UTF-8", ZXing::CharacterSet::Unknown},
 };
@@ -126,9 +133,30 @@ std::shared_ptr<const dev::PixelBuffer> frame(int kind) {
     return std::make_shared<const dev::PixelBuffer>(std::move(p));
 }
 
+struct Reads : YKQRDecoderDelegate {
+    std::optional<std::string> text;
+    void decoderDidDecodeImage(YKQRDecoder&, const std::string& read) override { text = read; }
+};
+
+// Whether the frame handler reads the frame of a kind as the kind's text (nothing for the frame
+// without a code), as its delegate hears it; otherwise the run of that kind ends in an error that
+// says what was read, so that no ratio is taken of a wrong reading.
+bool readsAsWritten(benchmark::State& state, const dev::CameraFrame& f) {
+    const Kind& k = kKinds[state.range(0)];
+    auto reads = std::make_shared<Reads>();
+    std::atomic<bool> decoding{true};
+    ZDBarcodeViewController::handleFrame(f, kScanFrame, decoding, reads);
+    fnd::RunLoop::main().runUntilIdle();
+    const bool none = std::string_view(k.name) == "none";
+    if (none ? !reads->text.has_value() : reads->text == k.text) return true;
+    state.SkipWithError(("the frame of " + std::string(k.name) + " reads \"" + reads->text.value_or("") + "\"").c_str());
+    return false;
+}
+
 void frameHandler(benchmark::State& state) {
     dev::CameraFrame f;
     f.pixelBuffer = frame(int(state.range(0)));
+    if (!readsAsWritten(state, f)) return;
     std::atomic<bool> decoding{true};
     const std::weak_ptr<YKQRDecoderDelegate> none;
     for (auto _ : state) {
@@ -141,7 +169,10 @@ void frameHandler(benchmark::State& state) {
 BENCHMARK(frameHandler)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond);
 
 void bareReadBarcode(benchmark::State& state) {
-    const dev::PixelBuffer p = YKImageUtil::newImageWithCVImageBufferRef(*frame(int(state.range(0))), kScanFrame);
+    dev::CameraFrame f;
+    f.pixelBuffer = frame(int(state.range(0)));
+    if (!readsAsWritten(state, f)) return;
+    const dev::PixelBuffer p = YKImageUtil::newImageWithCVImageBufferRef(*f.pixelBuffer, kScanFrame);
     const ZXing::ImageView view(p.bytes.data(), p.width, p.height, ZXing::ImageFormat::BGRX, p.bytesPerRow);
     bool read = false;
     for (auto _ : state) {
@@ -167,6 +198,7 @@ double threadSeconds() {
 void handlerOverBare(benchmark::State& state) {
     dev::CameraFrame f;
     f.pixelBuffer = frame(int(state.range(0)));
+    if (!readsAsWritten(state, f)) return;
     const dev::PixelBuffer p = YKImageUtil::newImageWithCVImageBufferRef(*f.pixelBuffer, kScanFrame);
     const ZXing::ImageView view(p.bytes.data(), p.width, p.height, ZXing::ImageFormat::BGRX, p.bytesPerRow);
     std::atomic<bool> decoding{true};

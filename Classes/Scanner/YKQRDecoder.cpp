@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "Foundation/Charset.h"
@@ -150,18 +152,203 @@ int misreadWords(std::string_view utf8) {
 }
 
 // Whether a single-byte set the detector names is the one a language's own computers wrote it in,
-// so that its reading stands against Latin-1's where both read as cleanly: the Central European,
-// Turkish, Vietnamese and Thai sets, and those of the other scripts. On a few Latin letters its
-// other answers (ISO-8859-3, -10, -13, IBM852, the Mac's, ...) are guesses among sets that read
-// most of Latin-1's letters alike ("señor" as ISO-8859-10 is "seņor"). Windows-1258 writes most of
-// Vietnamese's toned vowels as the vowel and a mark (bytes CC D2 DE EC F2): Latin text it is
-// guessed for holds none ("Dobrý den" would read "Dobrư den").
+// so that its reading may stand against Latin-1's where both read as cleanly: the Central
+// European, Turkish, Vietnamese and Thai sets, and those of the other scripts. On a few Latin
+// letters its other answers (ISO-8859-3, -10, -13, IBM852, the Mac's, ...) are guesses among sets
+// that read most of Latin-1's letters alike ("señor" as ISO-8859-10 is "seņor"). Windows-1258
+// writes most of Vietnamese's toned vowels as the vowel and a mark (bytes CC D2 DE EC F2): Latin
+// text it is guessed for holds none ("Dobrý den" would read "Dobrư den").
 bool namesItsLanguagesSet(std::string_view charset, std::string_view bytes) {
     static constexpr std::string_view kSets[] = {"WINDOWS-1250", "ISO-8859-2", "ISO-8859-9",   "TIS-620",    "WINDOWS-1251",
                                                  "ISO-8859-5",   "KOI8-R",     "WINDOWS-1253", "ISO-8859-7", "WINDOWS-1255",
                                                  "ISO-8859-8",   "WINDOWS-1256", "ISO-8859-6"};
     if (charset == "WINDOWS-1258") return bytes.find_first_of("\xCC\xD2\xDE\xEC\xF2") != std::string_view::npos;
     return std::find(std::begin(kSets), std::end(kSets), charset) != std::end(kSets);
+}
+
+// The letters above ASCII that a language writes, in both cases, and the ASCII letters that its
+// own words never hold.
+struct Alphabet {
+    std::u32string_view letters;
+    std::string_view neverAscii = {};
+};
+
+// The languages written in Latin-1. Icelandic writes no c, q or z, its loanwords spelt anew, so
+// that þ or ö beside one is another set's letter (Turkish "Özdoðan", "Þaziye"); Faroese keeps a
+// loanword's c, w and z ("cricketliði").
+constexpr Alphabet kLatin1Languages[] = {
+    {U"áéíóúýðþæöÁÉÍÓÚÝÐÞÆÖ", "cqz"},                       // Icelandic
+    {U"áéíóúýðæøÁÉÍÓÚÝÐÆØ", "q"},                           // Faroese
+    {U"æøåéêèôòóüäöçÆØÅÉÊÈÔÒÓÜÄÖÇ"},                        // Danish, Norwegian
+    {U"åäöéüÅÄÖÉÜ"},                                         // Swedish, Finnish
+    {U"äöüßéÄÖÜÉ"},                                          // German
+    {U"àâæçéèêëîïôùûüÿÀÂÆÇÉÈÊËÎÏÔÙÛÜ"},                      // French
+    {U"áéíóúñüÁÉÍÓÚÑÜ"},                                     // Spanish, Galician
+    {U"áâãàçéêíóôõúüÁÂÃÀÇÉÊÍÓÔÕÚÜ"},                         // Portuguese
+    {U"àèéìíòóùúîÀÈÉÌÍÒÓÙÚÎ"},                               // Italian
+    {U"àçèéíïòóúüÀÇÈÉÍÏÒÓÚÜ"},                               // Catalan
+    {U"áéíóúàèëïöüêôâûäçñîÁÉÍÓÚÀÈËÏÖÜÊÔÂÛÄÇÑÎ"},             // Dutch
+};
+
+// The languages of windows-1250 and ISO-8859-2.
+constexpr Alphabet kCentralEuropeanLanguages[] = {
+    {U"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"},                    // Polish
+    {U"áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ"},         // Czech
+    {U"áäčďéíĺľňóôŕšťúýžÁÄČĎÉÍĹĽŇÓÔŔŠŤÚÝŽ"},     // Slovak
+    {U"áéíóöőúüűÁÉÍÓÖŐÚÜŰ"},                     // Hungarian
+    {U"čćđšžČĆĐŠŽ"},                             // Slovene, Croatian, Bosnian
+    {U"ăâîşţĂÂÎŞŢ"},                             // Romanian
+    {U"äöüßÄÖÜ"},                                // German
+    {U"çëÇË"},                                   // Albanian
+};
+
+// Turkish, of ISO-8859-9, writes no q, w or x.
+constexpr Alphabet kTurkishLanguages[] = {{U"çğıöşüâîûÇĞİÖŞÜÂÎÛ", "qwx"}};
+
+// The languages whose letters a set's reading is held to; none for the sets of other scripts and
+// for Vietnamese's, whose readings are judged by misreadWords alone.
+std::span<const Alphabet> languagesOf(std::string_view charset) {
+    if (charset == "ISO-8859-1") return kLatin1Languages;
+    if (charset == "WINDOWS-1250" || charset == "ISO-8859-2") return kCentralEuropeanLanguages;
+    if (charset == "ISO-8859-9" || charset == "WINDOWS-1254") return kTurkishLanguages;
+    return {};
+}
+
+bool writes(const Alphabet& language, const std::vector<char32_t>& word) {
+    return std::all_of(word.begin(), word.end(), [&](char32_t c) {
+        if (c < 0x80) return language.neverAscii.find(char(c | 0x20)) == std::string_view::npos;
+        return scriptOf(c) != Script::Latin || language.letters.find(c) != std::u32string_view::npos;
+    });
+}
+
+// The letters that Latin-1's languages write before and after each of its small letters above
+// ASCII (a space for the start or end of a word): every pair that their dictionaries hold (Danish,
+// Norwegian, Swedish, Faroese, Icelandic, German, Dutch, French, Catalan, Spanish, Portuguese and
+// Italian). Other sets' letters read in Latin-1 make pairs that none of them writes: Polish
+// "Kamieñsk" (ñ before s), Czech "Dìkuji" (ì inside a word), Hungarian "Árvíztûrõ" (õ but before
+// e), Turkish "Þiþli" (þ before l), Vietnamese "Tiêìng".
+struct LetterPairs {
+    char32_t letter;
+    std::u32string_view before, after;
+};
+constexpr LetterPairs kLatin1Pairs[] = {
+    {U'ß', U"aeiouäöü", U" abcdefghijklmnoprstuvwz"},
+    {U'à', U" abcdefghijklmnoprstuvwxyzç", U" bcdefghilmnopqrstuvxz"},
+    {U'á', U" abcdefghijklmnoprstuvwxyzáçíðñóýþ", U" abcdefghijklmnopqrstuvxyzáæçíðñóöøúýþ"},
+    {U'â', U" bcdefghijklmnoprstuvwxyzçé", U" bcfghilmnpqstv"},
+    {U'ã', U" abcdefghijlmnoprstuvxyzç", U" eimosz"},
+    {U'ä', U" abcdefghijklmnoprstuvwyz", U" abcdefghijklmnopqrstuvxzß"},
+    {U'å', U" abdefghijklmnoprstuvwxyåéø", U" abcdefghijklmnoprstuvxyzåæöø"},
+    {U'æ', U" abcdefghijklmnoprstuvwxyáåæíðóýþ", U" abcdefghijklmnoprstuvxæíðúþ"},
+    {U'ç', U" aceilnoprsuáéíú", U" aegijmosuàáâãòóôõúû"},
+    {U'è', U" abcdfghijklmnoprstuvwxyzéïü", U" abcdefghijlmnopqrstuvxz"},
+    {U'é', U" abcdefghijklmnoprstuvwxyzéíïñóüþ", U" abcdefghijklmnopqrstuvwxyzâåçèéíîðñüþ"},
+    {U'ê', U" abcdefghijlmnoprstuvxzü", U" abcdegiklmnpqrstuvxz"},
+    {U'ë', U"adeiou", U" bcdefgijlmnpqrstuvwxyz"},
+    {U'ì', U"bcdeghlmnoprstuvz", U" "},
+    {U'í', U" abcdefghijklmnoprstuvwxyzáæéðñóúüýþ", U" abcdefghijklmnopqrstuvxyzáæçéðñóöøúþ"},
+    {U'î', U" abcdefghlmnoprstuvéú", U" clmnst"},
+    {U'ï', U" aeiou", U" abcdefghjklmnoqrstuvxzèé"},
+    {U'ð', U" abefgimnopruvyáæéíóöøúý", U" abdefghijklmnoprstuvyáæíóöøúýþ"},
+    {U'ñ', U" aeiosuáéíú", U"aeiouáéíó"},
+    {U'ò', U" abcdefghijklmnoprstuvxyzç", U" abcdefghiklmnpqrstvxz"},
+    {U'ó', U" abcdefghijklmnoprstuvwxyzáçíðñóúýþ", U" abcdefghijklmnopqrstuvxyzáæéíðóöøúþ"},
+    {U'ô', U" abcdefghijlmnprstvxzç", U" bcdefilmnopqrstuv"},
+    {U'õ', U"bcdefghijlmnoprstuvxzç", U"e"},
+    {U'ö', U" abdefghijklmnoprstuvwxyzáåíðóöýþ", U" abcdefghijklmnoprstuvwxzßðöþ"},
+    {U'ø', U" abcdefghijklmnoprstuvwxyáåíðóøý", U" abcdefghijklmnoprstuvwyåðø"},
+    {U'ù', U"bginost", U" "},
+    {U'ú', U" abcdefghijklmnopqrstuvxyzáæçíðóúýþ", U" abcdefghijklmnopqrstuvwxzçíîðñóúþ"},
+    {U'û', U"bcdefhklmnopqrstvwç", U" bcelmnrst"},
+    {U'ü', U" abdefghijklmnopqrstuwyzé", U" abcdefghijklmnpqrstvyßèéêí"},
+    {U'ý', U" abdfghjklmnprstuvxáðþ", U" abdefghijklmnoprstuvyáæíðóöøúþ"},
+    {U'þ', U" abdefgiklmnoprstuxyáæéíðóöúý", U" aefgijmortuvyáæéíóöúý"},
+};
+
+// Whether Latin-1's languages write a word as Latin-1 reads it, letter by letter: each accented
+// letter among the neighbours the table gives it, no accented capital after a small letter
+// (Vietnamese's tone marks: "CaÒm"), and no symbol above ASCII right after a letter but the ones
+// such text puts there (ª º ° µ ·, quotes, ® ©, ² ³ after m), where Polish ą, ż and ł stand in
+// Latin-1 ("mam¹", "by³", "rozmówmy¿").
+bool latin1WritesItsPairs(const std::vector<char32_t>& word) {
+    using fnd::text::inRange;
+    const auto isLetter = [](char32_t c) { return scriptOf(c) == Script::Latin; };
+    const auto lower = [](char32_t c) { return inRange(c, 'A', 'Z') || (inRange(c, 0xC0, 0xDE) && c != 0xD7) ? char32_t(c + 0x20) : c; };
+    const auto pairsOf = [](char32_t c) -> const LetterPairs* {
+        for (const LetterPairs& p : kLatin1Pairs)
+            if (p.letter == c) return &p;
+        return nullptr;
+    };
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char32_t c = word[i], previous = i > 0 ? word[i - 1] : 0;
+        if (!isLetter(c)) {
+            static constexpr std::u32string_view kAfterLetters = U"ªº°µ·«»®©";
+            if (c >= 0x80 && isLetter(previous) && kAfterLetters.find(c) == std::u32string_view::npos &&
+                !((c == U'²' || c == U'³') && lower(previous) == 'm'))
+                return false;
+            continue;
+        }
+        if (c >= 0x80 && lower(c) != c && isLetter(previous) && lower(previous) == previous) return false;
+        const char32_t before = isLetter(previous) ? lower(previous) : U' ';
+        const char32_t after = i + 1 < word.size() && isLetter(word[i + 1]) ? lower(word[i + 1]) : U' ';
+        if (c >= 0x80) {
+            const LetterPairs* pairs = pairsOf(lower(c));
+            if (!pairs || pairs->before.find(before) == std::u32string_view::npos || pairs->after.find(after) == std::u32string_view::npos)
+                return false;
+        }
+    }
+    return true;
+}
+
+// How many words of a reading in a Latin set hold a letter that none of the set's languages
+// writes, or that Latin-1's write in no such place: the evidence, beyond misreadWords, that the
+// bytes are another set's. Words of ASCII letters only are every set's.
+int unwrittenWords(std::string_view utf8, std::string_view charset) {
+    const std::span<const Alphabet> languages = languagesOf(charset);
+    if (languages.empty()) return 0;
+    const std::vector<char32_t> text = fnd::text::codePoints(utf8);
+    const auto asciiOther = [](char32_t c) { return c < 0x80 && scriptOf(c) == Script::None; };
+    int words = 0;
+    std::vector<char32_t> word;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !asciiOther(text[i])) {
+            word.push_back(text[i]);
+            continue;
+        }
+        if (std::any_of(word.begin(), word.end(), [](char32_t c) { return c >= 0x80; })) {
+            const bool written = std::any_of(languages.begin(), languages.end(), [&](const Alphabet& l) { return writes(l, word); });
+            words += !written || (charset == "ISO-8859-1" && !latin1WritesItsPairs(word));
+        }
+        word.clear();
+    }
+    return words;
+}
+
+bool hasC1Control(std::string_view utf8) {
+    const std::vector<char32_t> text = fnd::text::codePoints(utf8);
+    return std::any_of(text.begin(), text.end(), [](char32_t c) { return fnd::text::inRange(c, 0x80, 0x9F); });
+}
+
+// Windows-1250 and ISO-8859-2 read most letters alike, and the detector often names one for the
+// other's bytes: windows-1250 keeps š ś ť ž ź at 0x8A-0x9F, C1 controls in ISO-8859-2 ("Łódź"
+// would show "Łód"), and ISO-8859-2's Ą ą Ś ś Ź ť ... are symbols in windows-1250 ("¬ródło").
+// The set that leaves more of the bytes above ASCII as letters is the one they were written in;
+// where both leave as many (ą and š, ľ and ž trade places), the one whose words its languages
+// write, then the detector's.
+std::string centralEuropeanSet(std::string_view bytes, const std::string& detected) {
+    const std::string other = detected == "ISO-8859-2" ? "WINDOWS-1250" : "ISO-8859-2";
+    const auto otherText = fnd::text::toUtf8FromCharset(bytes, other);
+    const auto ownText = fnd::text::toUtf8FromCharset(bytes, detected);
+    if (!otherText) return detected;
+    if (!ownText) return other;
+    const auto letters = [](const std::string& utf8) {
+        const std::vector<char32_t> text = fnd::text::codePoints(utf8);
+        return std::count_if(text.begin(), text.end(), [](char32_t c) { return c >= 0x80 && scriptOf(c) != Script::None; });
+    };
+    const auto rank = [&](const std::string& utf8, const std::string& set) {
+        return std::tuple(hasC1Control(utf8) ? 0 : 1, letters(utf8), -unwrittenWords(utf8, set));
+    };
+    return rank(*otherText, other) > rank(*ownText, detected) ? other : detected;
 }
 
 // What of a text the detector reads: its start up to the 64th byte above ASCII. Its probers cost
@@ -270,7 +457,8 @@ std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::
     if (fnd::text::isMultiByteCharset(detected))
         if (auto text = fnd::text::toUtf8FromCharset(bytes, detected)) return *text;
     const bool singleByte = !detected.empty() && !fnd::text::isMultiByteCharset(detected);
-    const std::optional<std::string> own = singleByte ? fnd::text::toUtf8FromCharset(bytes, detected) : std::nullopt;
+    const std::string ownSet = detected == "WINDOWS-1250" || detected == "ISO-8859-2" ? centralEuropeanSet(bytes, detected) : detected;
+    const std::optional<std::string> own = singleByte ? fnd::text::toUtf8FromCharset(bytes, ownSet) : std::nullopt;
     const int ownFlaws = own ? misreadWords(*own) : 0;
     // Thai takes the bytes of half-width katakana and of GB2312's pairs: on a text of a sentence
     // its reading counts over both when the detector names it and it is Thai typed as Thai is. A
@@ -289,10 +477,16 @@ std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::
     if (commonChinese) return *chinese;
     // The detector's single-byte answers are a guess on a few bytes; one counts when its reading
     // has fewer misread words than Latin-1's (Cyrillic and Greek words read in Latin-1 are runs of
-    // accented letters, CP1250's Polish letters Latin-1 symbols and controls), or as few where it
-    // names the set the text's language is written in ("Şişli" read in Latin-1 is "Þiþli").
+    // accented letters, CP1250's Polish letters Latin-1 symbols and controls). Where both have as
+    // few, Latin-1's reading stands unless it is the worse by the text's own letters, and the set
+    // named is the one the text's language is written in: "Şişli" read in Latin-1 is "Þiþli",
+    // with þ where Icelandic never writes it, while "Guðmundur", which the detector takes for
+    // ISO-8859-9, is Icelandic as it stands.
     const int latinFlaws = misreadWords(latin);
-    if (own && (ownFlaws < latinFlaws || (ownFlaws == latinFlaws && namesItsLanguagesSet(detected, bytes)))) return *own;
+    if (own && ownFlaws < latinFlaws) return *own;
+    if (own && ownFlaws == latinFlaws && namesItsLanguagesSet(ownSet, bytes) && !hasC1Control(*own) &&
+        unwrittenWords(*own, ownSet) < unwrittenWords(latin, "ISO-8859-1"))
+        return *own;
     // Latin text that is also GBK of the rarer or user-defined pairs ("üß" is the pair FC DF) or
     // rare GB2312 pairs ("öß" is 鲞): the detector then names the single-byte set its letters fit.
     if (singleByte || (gb.structured && latinFlaws == 0)) return latin;

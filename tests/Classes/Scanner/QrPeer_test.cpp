@@ -34,18 +34,21 @@ struct Reads : YKQRDecoderDelegate {
 
 // What the scanner reads of the picture as the camera's frame; "" for nothing. A camera-sized
 // picture fills the frame; the simulator's camera shows any other whole (Fit).
-std::string ours(const std::string& path, dev::Framing framing = dev::Framing::Fill) {
-    const auto bytes = fnd::FileManager::readFile(path, 1 << 22);
-    const auto picture = bytes ? dev::pixelBufferOfPicture(*bytes) : std::nullopt;
-    if (!picture) return "<undecodable picture>";
+std::string oursOfPicture(const dev::PixelBuffer& picture, dev::Framing framing) {
     dev::CameraFrame frame;
-    frame.pixelBuffer = std::make_shared<const dev::PixelBuffer>(dev::scaledToFrame(*picture, 320, 240, framing));
+    frame.pixelBuffer = std::make_shared<const dev::PixelBuffer>(dev::scaledToFrame(picture, 320, 240, framing));
     auto reads = std::make_shared<Reads>();
     std::atomic<bool> decoding{true};
     ZDBarcodeViewController::handleFrame(frame, ui::Rect(32, 128, 256, 256), decoding, reads);
     fnd::RunLoop::main().runUntilIdle();
     if (reads->texts.empty()) return decoding ? "" : "<read but not told>";
     return decoding ? "<told but still decoding>" : reads->texts.front();
+}
+
+std::string ours(const std::string& path, dev::Framing framing = dev::Framing::Fill) {
+    const auto bytes = fnd::FileManager::readFile(path, 1 << 22);
+    const auto picture = bytes ? dev::pixelBufferOfPicture(*bytes) : std::nullopt;
+    return picture ? oursOfPicture(*picture, framing) : "<undecodable picture>";
 }
 
 std::string zbar(const std::string& path) {
@@ -267,13 +270,16 @@ std::string zxingTextOfFile(const std::string& path) {
 // Everyday words and sentences written in a single-byte set with no ECI, held up to the camera as
 // a phone is aimed at them, with what zxing-cpp (its own guess of the set) and zbarimg read of the
 // same picture. Where the detector names a single-byte set whose reading is as clean as Latin-1's,
-// its set is taken: Turkish, Czech, Hungarian, Vietnamese and Thai read as written. Latin-1 words
-// on which the detector guesses a rarer set of the same letters ("señor" as ISO-8859-10, "città"
-// as ISO-8859-13) keep Latin-1's reading, and so does Latin text that only names Vietnamese's set
-// without a Vietnamese tone mark in it; Chinese words on which the detector guesses Thai stay
-// Chinese. The rows with a reading of their own are words on which the detector itself names
-// another set (a Hebrew or KOI8-R word as Greek), or whose bytes are just as well common Chinese
-// ("Иван") or katakana, as a few Thai letters are: Thai counts over those on a sentence.
+// its set is taken only where Latin-1's reading has a letter where no Latin-1 language writes one
+// ("Þiþli", "Dìkuji", "Árvíztûrõ"): Turkish, Czech, Hungarian, Vietnamese and Thai read as
+// written. Latin-1 words on which the detector guesses another set ("Guðmundur" as ISO-8859-9,
+// "ævintýri" as windows-1250, "Mangiò" as windows-1258, "señor" as ISO-8859-10) keep Latin-1's
+// reading, and so does a Turkish word that is also good Icelandic. Windows-1250 and ISO-8859-2,
+// which the detector names one for the other, read in the set that keeps their letters letters,
+// never C1 controls or symbols. Chinese words on which the detector guesses Thai stay Chinese.
+// The rows with a reading of their own are words on which the detector itself names another set
+// (a Hebrew or KOI8-R word as Greek), or whose bytes are just as well common Chinese ("Иван") or
+// katakana, as a few Thai letters are: Thai counts over those on a sentence.
 TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
     const std::string dir = fnd::Sandbox::tmp() + "/single";
     std::filesystem::create_directories(dir);
@@ -285,7 +291,7 @@ TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
         {"CP1254", "Şişli", nullptr},
         {"CP1254", "Teşekkürler", nullptr},
         {"CP1254", "Günaydın", nullptr},
-        {"CP1254", "Iğdır", nullptr},
+        {"CP1254", "Iğdır", "Iðdýr"},  // named ISO-8859-9; read in Latin-1, as Icelandic might write it
         {"CP1254", "Bu QR kodu Türkçe metin içeriyor: kamerayı koda doğrultun ve biraz bekleyin.", nullptr},
         {"CP1250", "Děkuji", nullptr},
         {"CP1250", "Dobrý den", nullptr},
@@ -297,6 +303,12 @@ TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
         {"CP1250", "Dziękuję", "Dziêkujê"},  // named the Mac's set, "DziÍkujÍ"
         {"CP1250", "Zażółć gęślą jaźń", nullptr},
         {"CP1250", "Dzień dobry! Ten kod QR zawiera polski tekst: skieruj aparat na kod i poczekaj chwilę.", nullptr},
+        {"CP1250", "Łódź", nullptr},  // named ISO-8859-2, where ź is a C1 control
+        {"CP1250", "Źródło", nullptr},
+        {"CP1250", "Szanowni Państwo, prosimy o zachowanie ciszy. Źródło informacji: dyrekcja. Łódź, dnia 5 maja.", nullptr},
+        {"CP1250", "Prosíme, dodržujte pokyny obsluhy. Děkujeme za pochopení.", nullptr},
+        {"ISO-8859-2", "Źródło", nullptr},  // named windows-1250, where Ź is ¬
+        {"ISO-8859-2", "Žluťoučký kůň", nullptr},
         {"CP1258", "Cảm ơn", nullptr},
         {"CP1258", "Tiếng Việt", nullptr},
         {"CP1258", "Mã QR này chứa văn bản tiếng Việt: hãy hướng máy ảnh vào mã và chờ một chút.", nullptr},
@@ -327,6 +339,11 @@ TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
         {"ISO-8859-1", "Þórsmörk", nullptr},
         {"ISO-8859-1", "Où est la gare? Je voudrais un café crème, merci.", nullptr},
         {"ISO-8859-1", "Können Sie mir bitte helfen? Ich suche die Straße zum Bahnhof.", nullptr},
+        {"ISO-8859-1", "Guðmundur", nullptr},  // named ISO-8859-9, "Guğmundur"
+        {"ISO-8859-1", "sýn", nullptr},
+        {"ISO-8859-1", "ævintýri", nullptr},  // named windows-1250, "ćvintýri"
+        {"ISO-8859-1", "Mangiò", nullptr},  // named windows-1258, "Mangị"
+        {"ISO-8859-1", "WIFI:S:Guðmundur;T:WPA;P:sumar2024;;", nullptr},
     };
     int row = 0;
     for (const auto& c : cases) {
@@ -339,4 +356,55 @@ TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
         std::printf("| %d | %s | %s | %s | %s | %s |\n", row, c.charset, c.text, zxingTextOfFile(png).c_str(), zbar(png).c_str(), read.c_str());
         EXPECT_EQ(read, c.reads ? c.reads : c.text);
     }
+}
+
+namespace {
+// A picture of the code libqrencode writes of the bytes in one byte-mode segment, no ECI, and the
+// same picture as a PGM file for zbarimg.
+dev::PixelBuffer codeOfBytes(const std::string& bytes, const std::string& pgm) {
+    dev::PixelBuffer picture = qrencodeCode({{-1, bytes}});
+    std::string file = "P5 " + std::to_string(picture.width) + " " + std::to_string(picture.height) + " 255\n";
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) file += char(picture.row(y)[4 * x]);
+    EXPECT_TRUE(fnd::FileManager::writeFile(pgm, std::string_view(file)));
+    return picture;
+}
+
+// The text as Latin-1 bytes; every character of the words below is one.
+std::string latin1Bytes(const std::string& utf8) {
+    std::string bytes;
+    for (const char32_t c : fnd::text::codePoints(utf8)) bytes += char(c);
+    return bytes;
+}
+}  // namespace
+
+// Words of the languages written in Latin-1, from their dictionaries, in byte-mode codes without
+// an ECI, through the camera beside zxing-cpp and zbarimg: each reads as written, also where the
+// detector names another single-byte set for it. Most are words on which
+// it does (ISO-8859-9 for ð and ý, windows-1250, windows-1258, ...), where that set's reading is
+// as clean as Latin-1's and only Latin-1's is the language's.
+TEST(QrText, Latin1WordsThroughTheCameraReadAsWritten) {
+    const auto list = fnd::FileManager::readText(std::string(HALVERN_TEST_FIXTURES) + "/scanner/latin1-words.txt", 1 << 20);
+    ASSERT_TRUE(list);
+    const std::string dir = fnd::Sandbox::tmp() + "/latin1";
+    std::filesystem::create_directories(dir);
+    int words = 0, right = 0, zxingRight = 0, zbarRight = 0;
+    std::string language;
+    for (const std::string& line : fnd::text::split(*list, "\n")) {
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            language = line.substr(1, line.size() - 2);
+            continue;
+        }
+        SCOPED_TRACE(language + " \"" + line + "\"");
+        const std::string pgm = dir + "/word" + std::to_string(++words) + ".pgm";
+        const dev::PixelBuffer picture = codeOfBytes(latin1Bytes(line), pgm);
+        const std::string read = oursOfPicture(picture, dev::Framing::Fit);
+        right += read == line;
+        zxingRight += zxingText(picture) == line;
+        zbarRight += zbar(pgm) == line;
+        EXPECT_EQ(read, line);
+    }
+    std::printf("Latin-1 words read as written, of %d: ours %d, zxing-cpp %d, zbarimg %d\n", words, right, zxingRight, zbarRight);
+    EXPECT_GE(words, 200);
 }
