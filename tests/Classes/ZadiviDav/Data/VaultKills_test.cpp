@@ -431,7 +431,8 @@ TEST_F(VaultKills, WholePicturesAndVideosComeBackAfterTheStoreIsSetAside) {
 }
 
 // The login that takes whole files back in after the store was set aside, killed at each of its
-// file operations: after the next login the picture and the video are listed, whole, once each.
+// file operations: after the next login the picture, the video and both recordings (one a kill
+// left plain) are listed, whole, once each.
 TEST_F(VaultKills, TakingFilesBackAfterALostStore) {
     std::string pictureName;
     killAtEveryFileOperation(
@@ -445,12 +446,18 @@ TEST_F(VaultKills, TakingFilesBackAfterALostStore) {
             const std::string clip = fnd::path::join(mediaFolderPath(), "4D2B.MOV");
             ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath("media/clip-2s.mp4"), clip));
             ASSERT_EQ(vault().addVideoWithFilePath(clip, randomBytes(400, 4), 0, 2, 2, std::nullopt), SafeBoxCode::kOk);
+            const std::string recording = fnd::path::join(audioFolderPath(), "take.caf");
+            writeRecording(recording, 0.5);
+            vault().addAudioWithFilePath(recording, 0, std::nullopt, std::nullopt, &code);
+            ASSERT_EQ(code, 0);
+            writeRecording(fnd::path::join(audioFolderPath(), "left.caf"), 0.5);
             ASSERT_EQ(vault().resetAllData(), 0);
         },
         [] { vault().canPlayAudio(kPassword, kUser); },
         [&](int) {
             EXPECT_EQ(vault().getTotalPics(), 1u);
             EXPECT_EQ(vault().getTotalVideos(), 1u);
+            EXPECT_EQ(vault().getTotalAudios(), 2u);
             int code = -1;
             EXPECT_TRUE(mediaDecodeWithOldVersionFormat(key(), fnd::path::join(imageFolderPath(), pictureName), &code));
         },
