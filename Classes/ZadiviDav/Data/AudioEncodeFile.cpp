@@ -425,25 +425,76 @@ std::optional<fnd::Data> AudioEncodeFile::convertDataWithFileHandle(fnd::FileHan
     return slice;
 }
 
+namespace {
+
+// The deciphered head of a container whose header deciphers and points at an enciphered head
+// that deciphers with its whole pad, followed by the end mark and nothing more; nothing otherwise.
+std::optional<fnd::Data> wholeHead(fnd::FileHandle& file, std::string_view key, Layout* layout) {
+    int code = kFailed;
+    auto found = readLayout(file, key, &code);
+    if (!found) return std::nullopt;
+    const fnd::Data end = AudioEncodeFile::getEndFileData();
+    if (file.length() - found->position != found->encLength + end.size()) return std::nullopt;
+    fnd::Data tail(std::size_t(found->encLength) + end.size());
+    if (!file.seek(found->position) || file.read(tail.data(), tail.size()) != tail.size()) return std::nullopt;
+    if (!std::equal(end.begin(), end.end(), tail.end() - std::ptrdiff_t(end.size()))) return std::nullopt;
+    const std::size_t e = std::size_t(found->encLength);
+    const std::int64_t n = decryptWithPassKey(tail.data(), e, key);
+    // The plain head either is the whole file or lies over the head area in front of the body.
+    const bool fits = n > 0 && (std::uint64_t(n) < kHeadStart + found->headerLength || std::uint64_t(n) <= found->position);
+    if (!fits || !hasWholePad(tail.data(), e, std::size_t(n))) {
+        std::fill(tail.begin(), tail.end(), 0);
+        return std::nullopt;
+    }
+    std::fill(tail.begin() + n, tail.end(), 0);
+    tail.resize(std::size_t(n));
+    *layout = *found;
+    return tail;
+}
+
+}  // namespace
+
 bool AudioEncodeFile::isWholeContainer(const std::string& path, std::string_view key) {
     InPlaceJournal::recover(path);
     auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
     if (!file) return false;
-    int code = kFailed;
-    auto layout = readLayout(*file, key, &code);
-    if (!layout) return false;
-    const fnd::Data end = getEndFileData();
-    if (file->length() - layout->position != layout->encLength + end.size()) return false;
-    fnd::Data tail(std::size_t(layout->encLength) + end.size());
-    if (!file->seek(layout->position) || file->read(tail.data(), tail.size()) != tail.size()) return false;
-    if (!std::equal(end.begin(), end.end(), tail.end() - std::ptrdiff_t(end.size()))) return false;
-    const std::size_t e = std::size_t(layout->encLength);
-    const std::int64_t n = decryptWithPassKey(tail.data(), e, key);
-    // The plain head either is the whole file or lies over the head area in front of the body.
-    const bool fits = n > 0 && (std::uint64_t(n) < kHeadStart + layout->headerLength || std::uint64_t(n) <= layout->position);
-    const bool whole = fits && hasWholePad(tail.data(), e, std::size_t(n));
-    std::fill(tail.begin(), tail.end(), 0);
-    return whole;
+    Layout layout;
+    auto head = wholeHead(*file, key, &layout);
+    if (!head) return false;
+    std::fill(head->begin(), head->end(), 0);
+    return true;
+}
+
+std::unique_ptr<AudioEncodeFile::PlainReader> AudioEncodeFile::openPlain(const std::string& path, std::string_view key,
+                                                                         int* error) {
+    InPlaceJournal::recover(path);
+    auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
+    if (error) *error = file ? kFailed : kCannotOpen;
+    if (!file) return nullptr;
+    Layout layout;
+    auto head = wholeHead(*file, key, &layout);
+    if (!head) return nullptr;
+    // A plain file smaller than the head area is all in the head; a larger one ends where the
+    // enciphered head begins.
+    const std::uint64_t size = head->size() < kHeadStart + layout.headerLength ? head->size() : layout.position;
+    if (error) *error = kOk;
+    return std::make_unique<PlainReader>(std::move(*file), std::move(*head), size);
+}
+
+AudioEncodeFile::PlainReader::~PlainReader() { std::fill(head_.begin(), head_.end(), 0); }
+
+long AudioEncodeFile::PlainReader::read(std::uint64_t offset, void* out, std::size_t length) {
+    if (offset >= size_) return 0;
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(length, size_ - offset));
+    auto* to = static_cast<std::uint8_t*>(out);
+    std::size_t done = 0;
+    if (offset < head_.size()) {
+        done = std::min<std::size_t>(want, head_.size() - std::size_t(offset));
+        std::memcpy(to, head_.data() + offset, done);
+    }
+    // Past the head the plain bytes lie at their own offsets in the container.
+    if (done < want && (!file_.seek(offset + done) || file_.read(to + done, want - done) != want - done)) return -1;
+    return long(want);
 }
 
 int AudioEncodeFile::audioConvertorWithPath(const std::string& path, const std::string& outFile, std::string_view key,

@@ -11,19 +11,37 @@
 // Codes: 0 done, 2 empty file, 3 cannot open, 4 copy failed, 28 no space, 31 unreadable header
 // (or no start-of-scan marker), 32 any other failure.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "Foundation/FileManager.h"
 #include "Foundation/Value.h"
-
-namespace fnd {
-class FileHandle;
-}
 
 class AudioEncodeFile {
 public:
+    // The plain file a whole container holds, read where it lies: the head deciphered into memory,
+    // the rest straight from the container. Reading it needs no room on the disk.
+    class PlainReader {
+    public:
+        PlainReader(fnd::FileHandle file, fnd::Data head, std::uint64_t size)
+            : file_(std::move(file)), head_(std::move(head)), size_(size) {}
+        ~PlainReader();
+        PlainReader(const PlainReader&) = delete;
+        PlainReader& operator=(const PlainReader&) = delete;
+        std::uint64_t size() const { return size_; }
+        // Up to length bytes at offset: the count read, 0 at the end, -1 when the container
+        // cannot give them.
+        long read(std::uint64_t offset, void* out, std::size_t length);
+
+    private:
+        fnd::FileHandle file_;
+        fnd::Data head_;
+        std::uint64_t size_;
+    };
+
     // What a header tells the readers; each field is present when its item was found.
     struct HeaderInfo {
         std::optional<std::uint64_t> position;        // P, where the enciphered head lies
@@ -88,6 +106,10 @@ public:
     // enciphered head that deciphers with its whole pad, followed by the end mark and nothing
     // more. A file cut short, grown or garbled there, or of another key, is not.
     static bool isWholeContainer(const std::string& path, std::string_view key);
+    // The plain file of the container at path when it is whole under the key; otherwise nothing,
+    // with kCannotOpen when the container could not be opened for reading (so nothing is known of
+    // it) and kFailed when it is not whole.
+    static std::unique_ptr<PlainReader> openPlain(const std::string& path, std::string_view key, int* error);
     // Writes the plain file to outFile (atomically); the container is left unchanged.
     static int audioConvertorWithPath(const std::string& path, const std::string& outFile, std::string_view key,
                                       std::uint32_t fileType);

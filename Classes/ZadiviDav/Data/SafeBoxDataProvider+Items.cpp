@@ -1,6 +1,8 @@
 // Folders and the four kinds of item: pictures (three in-place head files each), videos with their
 // thumbnails and recordings (container files), and notes (enciphered text in the store).
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 #include "AppShell/Helper.h"
@@ -528,22 +530,23 @@ std::uint64_t SafeBoxDataProvider::getTotalSizeOfNotesWithDirId(std::int64_t dir
 
 namespace {
 
-// The files of a folder that no record names, but for those a writer is still making beside its
-// target: the launch's sweep removes them once their writer is gone.
-std::vector<std::string> unnamedIn(const std::string& folder, const std::set<std::string>& named) {
-    std::vector<std::string> unnamed;
-    for (const std::string& name : fnd::FileManager::contentsOfDirectory(folder))
-        if (!fnd::FileManager::isTemporaryName(name) && !named.count(name)) unnamed.push_back(name);
-    return unnamed;
+// Records of files taken back go in one save per this many: a save per record forces the store to
+// the disk once each, which holds a login over thousands of pictures for tens of seconds.
+constexpr std::size_t kRecordBatch = 256;
+
+// The names of a folder, but for files a writer is still making beside their target: the launch's
+// sweep removes those once their writer is gone.
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (std::string& name : fnd::FileManager::contentsOfDirectory(folder))
+        if (!fnd::FileManager::isTemporaryName(name)) names.insert(std::move(name));
+    return names;
 }
 
-void removeUnnamed(const std::string& folder, const std::set<std::string>& named) {
-    for (const std::string& name : unnamedIn(folder, named)) fnd::FileManager::removeItem(fnd::path::join(folder, name));
-}
-
-bool wholeHeadFile(const std::string& path, std::string_view key) {
-    int code = 0;
-    return readHeadFile(path, key, &code).has_value();
+// Removes the files of a folder listed now whose name is not among those kept.
+void removeAllBut(const std::string& folder, const std::set<std::string>& kept) {
+    for (const std::string& name : namesIn(folder))
+        if (!kept.count(name)) fnd::FileManager::removeItem(fnd::path::join(folder, name));
 }
 
 // When a recovered item was put in: its main file's last change, the nearest to its lost record.
@@ -551,6 +554,11 @@ fnd::Date madeAt(const std::string& path) {
     auto attributes = fnd::FileManager::attributes(path);
     return attributes ? attributes->modified : fnd::Clock::now();
 }
+
+// Whether a copy made again beside a file taken back was stored, or can never be made (nothing to
+// make it from): either way the item can be recorded now. Short of room, or refused by the disk,
+// the item waits for a login that can make it.
+bool copyDone(int code) { return code == SafeBoxCode::kOk || code == SafeBoxCode::kEmpty; }
 
 }  // namespace
 
@@ -572,62 +580,73 @@ std::optional<std::int64_t> SafeBoxDataProvider::folderForRecovered(int fileType
     return (video ? dirs->front() : dirs->back())->valueForKey("dirId").asInt();
 }
 
-bool SafeBoxDataProvider::recoverPicture(const std::string& name, std::int64_t dirId, const std::string& key) {
+SafeBoxDataProvider::FoundCheck SafeBoxDataProvider::checkFoundPicture(const std::string& name, const std::string& key,
+                                                                      FoundFile* found) {
     const std::string path = fnd::path::join(imageFolderPath(), name);
     int code = 0;
     auto original = readHeadFile(path, key, &code);
-    if (!original) return false;
+    if (!original) return code == SafeBoxCode::kEmpty || code == SafeBoxCode::kBadSizeField ? FoundCheck::Broken : FoundCheck::Unchecked;
     const std::string fullPath = fnd::path::join(imageFullScreenFolderPath(), name);
     const std::string thumbPath = fnd::path::join(imageThumbFolderPath(), name);
     // A copy beside it that does not read is made again from the picture, as an import makes it.
-    const bool fullWhole = wholeHeadFile(fullPath, key), thumbWhole = wholeHeadFile(thumbPath, key);
+    int fullCode = 0, thumbCode = 0;
+    const bool fullWhole = readHeadFile(fullPath, key, &fullCode).has_value();
+    const bool thumbWhole = readHeadFile(thumbPath, key, &thumbCode).has_value();
     if (!fullWhole || !thumbWhole) {
         // A picture no decoder reads keeps its record all the same: it is the user's.
         auto image = ui::Image::imageWithData(*original);
         auto full = image ? fullScreenImage(image) : nullptr;
         auto thumb = image ? thumbImage(*image) : nullptr;
-        if (full && !fullWhole) storeMediaWithFormat(full->jpegData(0.6), key, fullPath, &code);
-        if (thumb && !thumbWhole) storeMediaWithFormat(thumb->jpegData(0.7), key, thumbPath, &code);
+        if (full && !fullWhole) storeMediaWithFormat(full->jpegData(0.6), key, fullPath, &fullCode);
+        if (thumb && !thumbWhole) storeMediaWithFormat(thumb->jpegData(0.7), key, thumbPath, &thumbCode);
+        if ((full && !fullWhole && !copyDone(fullCode)) || (thumb && !thumbWhole && !copyDone(thumbCode))) return FoundCheck::Unchecked;
     }
-    const std::uint64_t total =
-        fnd::FileManager::fileSize(path) + fnd::FileManager::fileSize(fullPath) + fnd::FileManager::fileSize(thumbPath);
-    return inStore(false, [&](store::Context& c) {
-        Object pic = newItem(c, "PicInfos", nextFid(c, "PicInfos", "NextUnusedImageFid"), dirId, name, total, madeAt(path));
-        return pic && saveOrDiscard(c, {pic});
-    });
+    found->name = name;
+    found->size = fnd::FileManager::fileSize(path) + fnd::FileManager::fileSize(fullPath) + fnd::FileManager::fileSize(thumbPath);
+    found->made = madeAt(path);
+    return FoundCheck::Whole;
 }
 
-bool SafeBoxDataProvider::recoverVideo(const std::string& name, std::int64_t dirId, const std::string& key) {
+SafeBoxDataProvider::FoundCheck SafeBoxDataProvider::checkFoundVideo(const std::string& name, const std::string& key,
+                                                                    FoundFile* found) {
     const std::string path = fnd::path::join(videoFolderPath(), name);
-    if (!AudioEncodeFile::isWholeContainer(path, key)) return false;
-    const std::string thumbPath = fnd::path::join(videoThumbFolderPath(), getThumbImageName(name));
-    // Its length, and its thumbnail when that does not read, come from a plain copy in the vault's
-    // temporary folder, which every launch and lock empties.
-    const std::string plain = fnd::path::join(mediaFolderPath(), "reconcile." + name);
-    fnd::FileManager::createDirectory(mediaFolderPath());
-    if (AudioEncodeFile::audioConvertorWithPath(path, plain, key, kVideoFile) != SafeBoxCode::kOk) {
-        fnd::FileManager::removeItem(plain);
-        return false;
-    }
-    auto reader = dev::VideoReader::open(plain);
+    int code = SafeBoxCode::kOk;
+    // Read where it lies (only its head is enciphered): no plain copy, so no room is needed.
+    auto plain = AudioEncodeFile::openPlain(path, key, &code);
+    if (!plain) return code == SafeBoxCode::kCannotOpen ? FoundCheck::Unchecked : FoundCheck::Broken;
+    auto reader = dev::VideoReader::open(
+        [&plain](std::uint64_t offset, void* out, std::size_t length) { return plain->read(offset, out, length); }, plain->size());
     const double duration = reader ? reader->duration() : 0;
+    const std::string thumbPath = fnd::path::join(videoThumbFolderPath(), getThumbImageName(name));
     if (!AudioEncodeFile::isWholeContainer(thumbPath, key)) {
-        int code = SafeBoxCode::kOk;
         storeMediaWithFormat(videoThumbnailData(reader.get()), key, thumbPath, &code, kThumbnailFile);
+        if (!copyDone(code)) return FoundCheck::Unchecked;
     }
-    reader.reset();
-    fnd::FileManager::removeItem(plain);
-    const std::uint64_t size = fnd::FileManager::fileSize(path) + fnd::FileManager::fileSize(thumbPath);
-    const double seconds = usableDuration(duration) ? duration : 0;
+    found->name = name;
+    found->size = fnd::FileManager::fileSize(path) + fnd::FileManager::fileSize(thumbPath);
+    found->made = madeAt(path);
+    found->duration = usableDuration(duration) ? duration : 0;
+    return FoundCheck::Whole;
+}
+
+bool SafeBoxDataProvider::recordFound(bool videos, std::int64_t dirId, const std::vector<FoundFile>& found, const std::string& key) {
+    if (found.empty()) return true;
     return inStore(false, [&](store::Context& c) {
-        const fnd::Date made = madeAt(path);
-        const std::uint64_t fid = nextFid(c, "PicInfos", "NextUnusedImageFid");
-        Object row = newItem(c, "VideoInfos", fid, dirId, name, size, made);
-        if (!row) return false;
-        row->setValue("视频" + std::to_string(fid), "title");
-        row->setValue(mediaEncodeWithFormat(fnd::bytesOf(madeAndLasting(made, seconds)), key), "notes");
-        row->setValue(seconds, "duration");
-        return saveOrDiscard(c, {row});
+        Objects rows;
+        for (const FoundFile& f : found) {
+            // Pictures and videos draw from one counter.
+            const std::uint64_t fid = nextFid(c, "PicInfos", "NextUnusedImageFid");
+            Object row = newItem(c, videos ? "VideoInfos" : "PicInfos", fid, dirId, f.name, f.size, f.made);
+            if (!row) break;
+            rows.push_back(row);
+            if (!videos) continue;
+            row->setValue("视频" + std::to_string(fid), "title");
+            row->setValue(mediaEncodeWithFormat(fnd::bytesOf(madeAndLasting(f.made, f.duration)), key), "notes");
+            row->setValue(f.duration, "duration");
+        }
+        if (rows.size() == found.size()) return saveOrDiscard(c, rows);
+        for (const Object& row : rows) c.deleteObject(row);
+        return false;
     });
 }
 
@@ -637,26 +656,30 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
     struct Kind {
         const char* entity;
         std::string folder;       // the main file's
-        std::string thumbFolder;  // beside it; empty for none
-        bool thumbDropsExtension;
-        std::set<std::string> files, thumbs;
+        std::set<std::string> listed;  // the main folder's names
+        std::set<std::string> named;   // those a record names
     };
     Kind kinds[] = {
-        {"PicInfos", imageFolderPath(), imageThumbFolderPath(), false, {}, {}},
-        {"VideoInfos", videoFolderPath(), videoThumbFolderPath(), true, {}, {}},
-        {"AudioInfos", audioFolderPath(), "", false, {}, {}},
+        {"PicInfos", imageFolderPath(), {}, {}},
+        {"VideoInfos", videoFolderPath(), {}, {}},
+        {"AudioInfos", audioFolderPath(), {}, {}},
     };
+    // The records first, then the folders: a file an import finishes in between is taken for
+    // unnamed and checked, never its record for one without a file.
     const bool read = inStore(false, [&](store::Context& c) {
-        Objects broken;
+        std::vector<std::pair<Kind*, Objects>> rows;
         for (Kind& kind : kinds) {
-            auto rows = fetch(c, kind.entity, nullptr);
-            if (!rows) return false;
-            for (const Object& row : *rows) {
+            auto fetched = fetch(c, kind.entity, nullptr);
+            if (!fetched) return false;
+            rows.emplace_back(&kind, std::move(*fetched));
+        }
+        Objects broken;
+        for (auto& [kind, objects] : rows) {
+            kind->listed = namesIn(kind->folder);
+            for (const Object& row : objects) {
                 const std::string name = row->valueForKey("fileName").asString("");
-                const std::string thumb = kind.thumbDropsExtension ? fnd::path::deletingExtension(name) : name;
-                if (!name.empty() && fnd::FileManager::fileExists(fnd::path::join(kind.folder, name))) {
-                    kind.files.insert(name);
-                    kind.thumbs.insert(thumb);
+                if (!name.empty() && (kind->listed.count(name) || fnd::FileManager::fileExists(fnd::path::join(kind->folder, name)))) {
+                    kind->named.insert(name);
                     continue;
                 }
                 broken.push_back(row);
@@ -670,48 +693,92 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
     });
     if (!read) return false;
 
-    // A picture or video that no record names is the user's all the same when it is whole: its
-    // record was lost with a store set aside, or a kill came between its files and its record.
-    // Deletes remove the main file first, so a deleted one never comes back. What does not read
-    // whole (a write cut short, the rest of a deleted item) is removed below.
-    for (Kind* kind : {&kinds[0], &kinds[1]}) {
-        const std::vector<std::string> unnamed = unnamedIn(kind->folder, kind->files);
+    // A picture, video or recording that no record names is the user's all the same when it is
+    // whole: its record was lost with a store set aside, or a kill came between its files and its
+    // record. Deletes remove the main file first, so a deleted one never comes back. Only what
+    // does not read whole (a write cut short, the rest of a deleted item) is removed; what cannot
+    // be judged or recorded now (no room, the store refusing, no folder) stays for a later login.
+    bool settled = true;
+    std::set<std::string> broken[3];
+    for (int k : {0, 1}) {
+        Kind& kind = kinds[k];
+        std::vector<std::string> unnamed;
+        std::set_difference(kind.listed.begin(), kind.listed.end(), kind.named.begin(), kind.named.end(), std::back_inserter(unnamed));
         if (unnamed.empty()) continue;
-        const bool video = kind == &kinds[1];
-        const auto dirId = folderForRecovered(video ? SafeBoxFileType::kVideo : SafeBoxFileType::kPicture);
-        if (!dirId) return false;  // nothing can be recorded now: all stays for the next login
-        for (const std::string& name : unnamed) {
-            if (video ? !recoverVideo(name, *dirId, *key) : !recoverPicture(name, *dirId, *key)) continue;
-            kind->files.insert(name);
-            kind->thumbs.insert(kind->thumbDropsExtension ? fnd::path::deletingExtension(name) : name);
-        }
-    }
-    removeUnnamed(kinds[0].folder, kinds[0].files);
-    removeUnnamed(imageFullScreenFolderPath(), kinds[0].files);
-    removeUnnamed(kinds[0].thumbFolder, kinds[0].thumbs);
-    removeUnnamed(kinds[1].folder, kinds[1].files);
-    removeUnnamed(kinds[1].thumbFolder, kinds[1].thumbs);
-
-    // Recordings: a plain one (recording ended by a kill, or its enciphering cut short) is stored
-    // like any other; an enciphered one whose record was never saved comes back when it deciphers.
-    const std::vector<std::string> unnamed = unnamedIn(audioFolderPath(), kinds[2].files);
-    if (unnamed.empty()) return true;
-    const auto audioDir = folderForRecovered(SafeBoxFileType::kAudio);
-    if (!audioDir) return true;
-    for (const std::string& name : unnamed) {
-        const std::string path = fnd::path::join(audioFolderPath(), name);
-        if (dev::MediaAsset(path).pcmLayout()) {
-            int code = 0;
-            addAudioWithFilePath(path, audioDir, std::nullopt, std::nullopt, &code);
+        const bool videos = k == 1;
+        const auto dirId = folderForRecovered(videos ? SafeBoxFileType::kVideo : SafeBoxFileType::kPicture);
+        if (!dirId) {
+            settled = false;
             continue;
         }
-        const std::string plain = fnd::path::join(mediaFolderPath(), "reconcile." + name);
-        fnd::FileManager::createDirectory(mediaFolderPath());
-        const bool whole = AudioEncodeFile::audioConvertorWithPath(path, plain, *key, kRecordingFile) == SafeBoxCode::kOk;
-        const double duration = whole ? dev::MediaAsset(plain).duration() : 0;
-        fnd::FileManager::removeItem(plain);
-        if (!whole || !usableDuration(duration) || recordAudio(path, audioDir, duration, *key) != SafeBoxCode::kOk)
-            fnd::FileManager::removeItem(path);
+        std::vector<FoundFile> batch;
+        auto flush = [&] {
+            if (!recordFound(videos, *dirId, batch, *key)) settled = false;
+            batch.clear();
+        };
+        for (const std::string& name : unnamed) {
+            FoundFile found;
+            switch (videos ? checkFoundVideo(name, *key, &found) : checkFoundPicture(name, *key, &found)) {
+                case FoundCheck::Whole: batch.push_back(std::move(found)); break;
+                case FoundCheck::Broken: broken[k].insert(name); break;
+                case FoundCheck::Unchecked: settled = false; break;
+            }
+            if (batch.size() == kRecordBatch) flush();
+        }
+        flush();
     }
-    return true;
+    // What is left of broken pictures and videos goes, and the copies and thumbnails beside no
+    // main file that stays.
+    std::set<std::string> pictures, videoThumbs;
+    for (const std::string& name : kinds[0].listed)
+        if (!broken[0].count(name)) pictures.insert(name);
+    for (const std::string& name : kinds[1].listed)
+        if (!broken[1].count(name)) videoThumbs.insert(fnd::path::deletingExtension(name));
+    for (const std::string& name : broken[0]) fnd::FileManager::removeItem(fnd::path::join(kinds[0].folder, name));
+    removeAllBut(imageFullScreenFolderPath(), pictures);
+    removeAllBut(imageThumbFolderPath(), pictures);
+    for (const std::string& name : broken[1]) fnd::FileManager::removeItem(fnd::path::join(kinds[1].folder, name));
+    removeAllBut(videoThumbFolderPath(), videoThumbs);
+
+    // Recordings: a plain one (recording ended by a kill, or its enciphering cut short) is
+    // enciphered and recorded like any other; an enciphered one whose record was never saved comes
+    // back when it deciphers whole.
+    std::vector<std::string> unnamed;
+    std::set_difference(kinds[2].listed.begin(), kinds[2].listed.end(), kinds[2].named.begin(), kinds[2].named.end(),
+                        std::back_inserter(unnamed));
+    if (unnamed.empty()) return settled;
+    const auto audioDir = folderForRecovered(SafeBoxFileType::kAudio);
+    if (!audioDir) return false;
+    for (const std::string& name : unnamed) {
+        const std::string path = fnd::path::join(audioFolderPath(), name);
+        if (auto layout = dev::MediaAsset(path).pcmLayout()) {
+            // A recording that holds no sound is nothing to keep.
+            if (!usableDuration(layout->duration())) {
+                fnd::FileManager::removeItem(path);
+                continue;
+            }
+            // Enciphered into a new file renamed over it: a kill, or a failure, leaves the plain
+            // recording whole or the finished container, which a later login takes back.
+            if (AudioEncodeFile::convertFileIntoPath(path, path, *key, kRecordingFile) != SafeBoxCode::kOk ||
+                recordAudio(path, audioDir, layout->duration(), *key) != SafeBoxCode::kOk)
+                settled = false;
+            continue;
+        }
+        int code = SafeBoxCode::kOk;
+        auto plain = AudioEncodeFile::openPlain(path, *key, &code);
+        if (!plain) {
+            if (code == SafeBoxCode::kCannotOpen) settled = false;
+            else fnd::FileManager::removeItem(path);
+            continue;
+        }
+        // Its length is read where it lies; a whole recording whose length does not read is kept
+        // all the same, with none.
+        auto pcm = dev::readPcmLayout(
+            [&plain](std::uint64_t offset, void* out, std::size_t length) { return plain->read(offset, out, length) == long(length); },
+            plain->size());
+        plain.reset();
+        const double duration = pcm && usableDuration(pcm->duration()) ? pcm->duration() : 0;
+        if (recordAudio(path, audioDir, duration, *key) != SafeBoxCode::kOk) settled = false;
+    }
+    return settled;
 }

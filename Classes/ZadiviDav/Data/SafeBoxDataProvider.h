@@ -82,10 +82,13 @@ public:
     // picture, video or recording that no record names is taken in when its main file is whole
     // under the key (pictures into the default album, videos and recordings into the folder their
     // screens list; a plain CAF is enciphered first, a missing or broken thumbnail or full-screen
-    // copy made again), and what is not whole is removed. Only files no record names cost more
-    // than a listing. Needs the key; run once a process, at the first login, and again after the
-    // store was set aside. False when the store could not be read or written (nothing is removed
-    // then).
+    // copy made again), and only what does not decipher whole is removed. Containers are read
+    // where they lie, so judging them needs no room; records of found files are saved a few
+    // hundred at a time. Only files no record names cost more than one listing of each folder.
+    // Needs the key; run once a process, at the first login, and again after the store was set
+    // aside. False when something was left for a later login: the store could not be read or
+    // written, a folder could not be made, or a file could not be read, its copy made or its
+    // record saved (all such files stay as they are).
     bool reconcileFilesWithRecords();
     std::optional<std::uint16_t> numberUid() const;
     void setNumberUid(std::optional<std::uint16_t> uid);
@@ -338,11 +341,21 @@ private:
                           const fnd::Data* fullScreen, const fnd::Data* thumbnail, std::uint64_t* total);
     Object insertPicture(const std::string& name, std::optional<std::int64_t> dirId, int source, std::uint64_t total, int* code);
     static void removePictureFiles(const std::string& name);
-    // Reconciliation: the folder a recovered item of the kind goes to, and the record of a whole
-    // picture or video found without one (false when it is not whole or was not recorded).
+    // Reconciliation: the folder a recovered item of the kind goes to; whether a picture or video
+    // found without a record is whole (and then what its record needs: the copies beside it that
+    // did not read are made again), broken, or not to be judged now (it cannot be read, or a copy
+    // cannot be made); and the records of whole ones, in one save (false when not saved).
+    struct FoundFile {
+        std::string name;
+        std::uint64_t size = 0;
+        fnd::Date made;
+        double duration = 0;
+    };
+    enum class FoundCheck { Whole, Broken, Unchecked };
     std::optional<std::int64_t> folderForRecovered(int fileType);
-    bool recoverPicture(const std::string& name, std::int64_t dirId, const std::string& key);
-    bool recoverVideo(const std::string& name, std::int64_t dirId, const std::string& key);
+    FoundCheck checkFoundPicture(const std::string& name, const std::string& key, FoundFile* found);
+    FoundCheck checkFoundVideo(const std::string& name, const std::string& key, FoundFile* found);
+    bool recordFound(bool videos, std::int64_t dirId, const std::vector<FoundFile>& found, const std::string& key);
     // The record of an enciphered recording at path; 0 or a failure code.
     int recordAudio(const std::string& path, std::optional<std::int64_t> dirId, double duration, const std::string& key,
                     const std::optional<std::string>& title = std::nullopt, const std::optional<std::string>& notes = std::nullopt);

@@ -26,12 +26,33 @@ protected:
         return std::uint32_t(d[at]) << 24 | std::uint32_t(d[at + 1]) << 16 | std::uint32_t(d[at + 2]) << 8 | d[at + 3];
     }
 
-    // Both readers give back the plain bytes; the container is left as it was.
+    // The plain file read where it lies, in pieces of growing size that cross the head's end; none
+    // when the container is not whole.
+    static std::optional<fnd::Data> readInPlace(const std::string& container, int* error) {
+        auto reader = AudioEncodeFile::openPlain(container, kKey, error);
+        if (!reader) return std::nullopt;
+        fnd::Data out(std::size_t(reader->size()) + 5);
+        std::size_t at = 0;
+        for (std::size_t step = 1; at < out.size(); step = step * 2 + 3) {
+            const long got = reader->read(at, out.data() + at, std::min(step, out.size() - at));
+            if (got <= 0) break;
+            at += std::size_t(got);
+        }
+        out.resize(at);
+        return out;
+    }
+
+    // The readers give back the plain bytes; the container is left as it was.
     void expectReadsBack(const std::string& container, const fnd::Data& plain) {
         const fnd::Data before = readAll(container);
         int error = -1;
         EXPECT_EQ(AudioEncodeFile::audioConvertorWithPath(container, kKey, 2, &error), plain);
         EXPECT_EQ(error, 0);
+        // Read where it lies only when whole (a hand-made container may lack the end mark).
+        const bool whole = AudioEncodeFile::isWholeContainer(container, kKey);
+        error = -1;
+        EXPECT_EQ(readInPlace(container, &error), whole ? std::optional(plain) : std::nullopt);
+        EXPECT_EQ(error, whole ? 0 : 32);
         const std::string out = tmpPath("plain-out");
         EXPECT_EQ(AudioEncodeFile::audioConvertorWithPath(container, out, kKey, 2), 0);
         EXPECT_EQ(readAll(out), plain);
@@ -263,6 +284,9 @@ TEST_F(Container, ReaderCodes) {
     int error = 0;
     EXPECT_FALSE(AudioEncodeFile::audioConvertorWithPath(tmpPath("absent"), kKey, 2, &error));
     EXPECT_EQ(error, 32);
+    // Read where it lies, a container that cannot be opened is told apart from one not whole.
+    EXPECT_FALSE(readInPlace(tmpPath("absent"), &error));
+    EXPECT_EQ(error, 3);
 
     const std::string garbled = tmpPath("garbled");
     writeAll(garbled, randomBytes(3000, 15));
@@ -289,12 +313,20 @@ TEST_F(Container, ReaderCodes) {
         error = 0;
         EXPECT_FALSE(AudioEncodeFile::audioConvertorWithPath(garbled, kKey, 2, &error));
         EXPECT_EQ(error, 32);
+        error = 0;
+        EXPECT_FALSE(readInPlace(garbled, &error));
+        EXPECT_EQ(error, 32);
     }
+    writeAll(garbled, randomBytes(3000, 15));
+    EXPECT_FALSE(readInPlace(garbled, &error));
+    EXPECT_EQ(error, 32);
 
     // An output folder that does not exist: the copy fails.
     EXPECT_EQ(AudioEncodeFile::audioConvertorWithPath(good, tmpPath("no/such/out"), kKey, 2), 4);
     setFreeBytes(104857600 + 10);
     EXPECT_EQ(AudioEncodeFile::audioConvertorWithPath(good, out, kKey, 2), 28);
+    // Read where it lies, it needs no room.
+    EXPECT_EQ(readInPlace(good, &error), plain);
 }
 
 TEST_F(Container, TlvItemParsing) {

@@ -8,6 +8,7 @@
 #include <bit>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "Device/AssetsLibrary.h"
@@ -430,7 +431,8 @@ TEST_F(VaultKills, WholePicturesAndVideosComeBackAfterTheStoreIsSetAside) {
 }
 
 // The login that takes whole files back in after the store was set aside, killed at each of its
-// file operations: after the next login the picture and the video are listed, whole, once each.
+// file operations: after the next login the picture, the video and both recordings (one a kill
+// left plain) are listed, whole, once each.
 TEST_F(VaultKills, TakingFilesBackAfterALostStore) {
     std::string pictureName;
     killAtEveryFileOperation(
@@ -444,12 +446,18 @@ TEST_F(VaultKills, TakingFilesBackAfterALostStore) {
             const std::string clip = fnd::path::join(mediaFolderPath(), "4D2B.MOV");
             ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath("media/clip-2s.mp4"), clip));
             ASSERT_EQ(vault().addVideoWithFilePath(clip, randomBytes(400, 4), 0, 2, 2, std::nullopt), SafeBoxCode::kOk);
+            const std::string recording = fnd::path::join(audioFolderPath(), "take.caf");
+            writeRecording(recording, 0.5);
+            vault().addAudioWithFilePath(recording, 0, std::nullopt, std::nullopt, &code);
+            ASSERT_EQ(code, 0);
+            writeRecording(fnd::path::join(audioFolderPath(), "left.caf"), 0.5);
             ASSERT_EQ(vault().resetAllData(), 0);
         },
         [] { vault().canPlayAudio(kPassword, kUser); },
         [&](int) {
             EXPECT_EQ(vault().getTotalPics(), 1u);
             EXPECT_EQ(vault().getTotalVideos(), 1u);
+            EXPECT_EQ(vault().getTotalAudios(), 2u);
             int code = -1;
             EXPECT_TRUE(mediaDecodeWithOldVersionFormat(key(), fnd::path::join(imageFolderPath(), pictureName), &code));
         },
@@ -459,4 +467,86 @@ TEST_F(VaultKills, TakingFilesBackAfterALostStore) {
             fnd::FileManager::removeStaleTemporaryFiles(fnd::Sandbox::root());
             SafeBoxDataProvider::clearMediaFolder();
         });
+}
+
+// The take-back after a lost store, on a device short of room or with a store that refuses the
+// records: only what does not decipher whole goes. Every whole file (a picture, a video, a
+// recording and a plain recording a kill left) is still there after the login, holding what it
+// held, and the next login with room lists them all.
+TEST_F(VaultKills, TakingBackShortOfRoomOrRefusedKeepsEveryWholeFile) {
+    constexpr std::uint64_t kPlenty = UINT64_C(10) << 30;
+    const struct {
+        const char* what;
+        std::uint64_t (*free)(std::uint64_t video, std::uint64_t recording);
+        bool refused;
+    } rows[] = {
+        {"plenty of room", [](std::uint64_t, std::uint64_t) { return kPlenty; }, false},
+        {"room for less than the video", [](std::uint64_t video, std::uint64_t) { return kSafeBoxSpaceReserve + video - 1; }, false},
+        {"room for less than the recording",
+         [](std::uint64_t, std::uint64_t recording) { return kSafeBoxSpaceReserve + recording - 1; }, false},
+        {"the store refusing the records", [](std::uint64_t, std::uint64_t) { return kPlenty; }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("vault-short"));
+        setFreeBytes(kPlenty);
+        ASSERT_TRUE(vault().createAudio(kPassword, kUser));
+        int code = -1;
+        auto pic = vault().addPic(picture(40, 30), picture(8, 8), 0, 1, &code);
+        ASSERT_TRUE(pic);
+        const std::string picturePath = fnd::path::join(imageFolderPath(), pic->valueForKey("fileName").asString());
+        fnd::FileManager::createDirectory(mediaFolderPath());
+        const std::string clip = fnd::path::join(mediaFolderPath(), "4D2B.MOV");
+        ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath("media/clip-2s.mp4"), clip));
+        ASSERT_EQ(vault().addVideoWithFilePath(clip, randomBytes(400, 4), 0, 2, 2, std::nullopt), SafeBoxCode::kOk);
+        const std::string video = fnd::path::join(videoFolderPath(), "4D2B.MOV");
+        const std::string recording = fnd::path::join(audioFolderPath(), "take.caf");
+        writeRecording(recording, 0.05);
+        const fnd::Data recordingPlain = readAll(recording);
+        vault().addAudioWithFilePath(recording, 0, std::nullopt, std::nullopt, &code);
+        ASSERT_EQ(code, 0);
+        // A recording a kill ended before it was enciphered, and one cut short (not whole: it goes).
+        const std::string leftPlain = fnd::path::join(audioFolderPath(), "left.caf");
+        writeRecording(leftPlain, 0.04);
+        const std::string cut = fnd::path::join(audioFolderPath(), "cut.caf");
+        ASSERT_TRUE(fnd::FileManager::copyItem(recording, cut));
+        std::filesystem::resize_file(cut, fnd::FileManager::fileSize(recording) - 9);
+
+        const std::map<std::string, fnd::Data> whole = {
+            {picturePath, *mediaDecodeWithOldVersionFormat(key(), picturePath, &code)},
+            {video, readAll(fixturePath("media/clip-2s.mp4"))},
+            {recording, recordingPlain},
+            {leftPlain, readAll(leftPlain)},
+        };
+        const std::uint64_t videoSize = fnd::FileManager::fileSize(video), recordingSize = fnd::FileManager::fileSize(recording);
+        ASSERT_LT(recordingSize, videoSize);
+        auto plainOf = [&](const std::string& path) -> std::optional<fnd::Data> {
+            int c = -1;
+            if (path == picturePath) return mediaDecodeWithOldVersionFormat(key(), path, &c);
+            if (dev::MediaAsset(path).pcmLayout()) return fnd::FileManager::readFile(path);  // still plain
+            return AudioEncodeFile::audioConvertorWithPath(path, key(), 0, &c);
+        };
+
+        ASSERT_EQ(vault().resetAllData(), 0);
+        if (row.refused) refuseInsertsInto("ZFILEINFOS");
+        setFreeBytes(row.free(videoSize, recordingSize));
+        relaunchAndLogIn();
+        for (const auto& [path, plain] : whole) EXPECT_EQ(plainOf(path), plain) << path << " was lost";
+        EXPECT_FALSE(fnd::FileManager::fileExists(cut));
+        EXPECT_TRUE(fnd::FileManager::contentsOfDirectory(mediaFolderPath()).empty());
+
+        if (row.refused) acceptInsertsInto("ZFILEINFOS");
+        setFreeBytes(kPlenty);
+        relaunchAndLogIn();
+        EXPECT_EQ(vault().getTotalPics(), 1u);
+        EXPECT_EQ(vault().getTotalVideos(), 1u);
+        EXPECT_EQ(vault().getTotalAudios(), 2u);
+        std::set<std::string> names;
+        for (const auto& [path, plain] : whole) {
+            names.insert(fnd::path::lastComponent(path));
+            EXPECT_EQ(plainOf(path), plain) << path;
+        }
+        EXPECT_EQ(checkFilesMatchRecords(), names);
+        checkNoPlainCopies();
+    }
 }
