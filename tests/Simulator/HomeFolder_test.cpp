@@ -81,7 +81,9 @@ TEST(HalvernSim, ANewHomeOnAFullDiskEndsInOneLineAndLeavesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string script = tmp + "/run.sh";
-        std::ofstream(script) << "set -e\n"
+        // The leak checker of a sanitizer build lists the suppressions it used unasked: only the
+        // simulator's own line may be on standard error.
+        std::ofstream(script) << "set -e\nexport LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\"\n"
                               << "mount -t tmpfs -o size=" << c.pages * std::uintmax_t(page) << ",mode=0700 none '" << disk << "'\n"
                               << (c.filled ? "head -c 1G /dev/zero > '" + disk + "/fill' 2>/dev/null || true\n" : "")
                               << (c.before.empty() ? "" : "mkdir '" + disk + "/" + c.before + "'\n")
