@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -1003,9 +1004,13 @@ TEST(HalvernSim, ServedPageUploadLandsWhileItKeepsComingAndOneThatStallsIsRefuse
         return "POST /upload?name=video.mp4 HTTP/1.1\r\nHost: " + host + "\r\nX-Halvern-Token: " + token +
                "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
     };
-    // No two slices alike, so that a slice lost, doubled or out of place shows.
+    // Bytes of a random stream (xorshift64*), so that a slice lost, doubled or out of place shows.
     std::string video(largest, '\0');
-    for (std::size_t i = 0; i < video.size(); ++i) video[i] = char((i * 2654435761u) >> 13);
+    std::uint64_t x = 0x9E3779B97F4A7C15u;
+    for (char& c : video) {
+        x ^= x >> 12, x ^= x << 25, x ^= x >> 27;
+        c = char((x * 0x2545F4914F6CDD1Du) >> 56);
+    }
     constexpr std::size_t kSteady = std::size_t(10) << 20;  // bytes a second
     auto bytesOf = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
