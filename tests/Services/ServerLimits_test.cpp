@@ -191,9 +191,11 @@ TEST(ServerLimits, ARequestMustArriveWholeWithinTheDeadline) {
     struct Case {
         const char* name;
         std::string first, then;  // `then` is sent again every 100 ms
+        const char* says;         // the answer's reason, when there is one to give
     } cases[] = {
-        {"header", "GET /ping HTTP/1.1\r\n" + host, "X-Slow: 1\r\n"},
-        {"body", "POST /ping HTTP/1.1\r\n" + host + "Content-Length: 100000\r\n\r\n", "x"},
+        {"header", "GET /ping HTTP/1.1\r\n" + host, "X-Slow: 1\r\n", nullptr},
+        {"body", "POST /ping HTTP/1.1\r\n" + host + "Content-Length: 100000\r\n\r\n", "x",
+         "the request did not arrive whole within 500 ms"},
     };
     for (const auto& c : cases) {
         int fd = raw_http::connectLoopback(served.port);
@@ -205,9 +207,13 @@ TEST(ServerLimits, ARequestMustArriveWholeWithinTheDeadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         const double seconds = Seconds(steady_clock::now() - start).count();
-        ::close(fd);
+        const raw_http::Answer answer = raw_http::readAnswer(fd, 1);
         EXPECT_GE(seconds, 0.4) << c.name;
         EXPECT_LT(seconds, 1.5) << c.name;
+        if (c.says) {
+            EXPECT_EQ(answer.status, 408) << c.name << ": " << answer.head;
+            EXPECT_NE(answer.body.find(c.says), std::string::npos) << c.name << ": " << answer.body;
+        }
     }
     EXPECT_EQ(raw_http::exchange(served.port, "GET /ping HTTP/1.1\r\n" + host + "\r\n").body, "pong");
 
