@@ -373,10 +373,20 @@ svc::ServerLimits bodyLimits(std::size_t bytes) {
     return l;
 }
 
+// A large upload takes longer than a request's 5 s on a slow link or a busy machine: it is bounded
+// by its progress instead, each window bringing at least its share, so the largest one ends within
+// kLongestUpload and a sender that trickles is cut off within a window.
+constexpr std::size_t kLeastUploadPerWindow = std::size_t(512) << 10;
+constexpr auto kUploadWindow = std::chrono::seconds(2);
+constexpr auto kLongestUpload = kUploadWindow * (kLargestUpload / kLeastUploadPerWindow);
+static_assert(kLongestUpload <= std::chrono::minutes(5));
+
 // An upload read as empty because its sender gave no length would replace a file with nothing.
 svc::ServerLimits serverLimits() {
     svc::ServerLimits l = bodyLimits(kLargestUpload);
     l.lengthRequired = true;
+    l.leastBodyBytesPerWindow = kLeastUploadPerWindow;
+    l.bodyWindow = kUploadWindow;
     return l;
 }
 
@@ -510,8 +520,8 @@ struct PhoneServer::Impl {
 
     // The page's upload: the body, as it came, written under its name into the home folder, only
     // ever as a file of its own (atomically, readable by its owner alone), never through a folder
-    // or a link of that name. The handler runs only once the whole declared body has arrived within
-    // the request deadline; the file is written beside its name, synced and renamed over it only
+    // or a link of that name. The handler runs only once the whole declared body has arrived, each
+    // window of it in time; the file is written beside its name, synced and renamed over it only
     // when whole, so an upload refused, cut short, too slow or failing on a full disk leaves a file
     // of that name as it was.
     svc::Refusal upload(httplib::Request& req, std::string& name) const {

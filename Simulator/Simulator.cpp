@@ -1,9 +1,13 @@
 #include "Simulator.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -68,6 +72,41 @@ bool parseNumber(const std::string& s, double& out) {
     } catch (...) {
         return false;
     }
+}
+
+// What the last failed call said, for a message that names the cause.
+std::string lastError() { return errno ? std::strerror(errno) : "the system gave no reason"; }
+
+// Makes the folder and each missing one on the way owner-only, whatever the umask: a folder others
+// may write lets them move the app's files aside and plant their own. `made` is the outermost
+// folder made (empty when the folder was there). 0, or the error of the first that failed, after
+// which none of those made stays.
+int makeOwnerOnlyFolders(const std::string& path, std::string& made) {
+    made.clear();
+    for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        const std::string partial = path.substr(0, at);
+        if (!partial.empty() && partial.back() != '/') {
+            if (::mkdir(partial.c_str(), 0700) == 0) {
+                if (made.empty()) made = partial;
+            } else if (errno != EEXIST) {
+                const int error = errno;
+                std::error_code ec;
+                if (!made.empty()) fs::remove_all(made, ec);
+                made.clear();
+                return error;
+            }
+        }
+        if (at == std::string::npos) break;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// The same for a folder of the simulator's own inside the home folder, which stays if made.
+int makeOwnerOnlyFolders(const std::string& path) {
+    std::string made;
+    return makeOwnerOnlyFolders(path, made);
 }
 
 }  // namespace
@@ -244,7 +283,7 @@ bool Simulator::prepareBundle() {
     std::string bundle = fnd::Sandbox::root() + "/.simulator/Bundle";
     std::error_code ec;
     fs::remove_all(bundle, ec);
-    fs::create_directories(bundle, ec);
+    if (const int error = makeOwnerOnlyFolders(bundle)) return fail("cannot make " + bundle + ": " + std::strerror(error));
     for (auto& entry : fs::directory_iterator(resources, ec)) {
         if (lists.count(entry.path().filename().string())) continue;
         fs::create_symlink(entry.path(), bundle + "/" + entry.path().filename().string(), ec);
@@ -381,10 +420,27 @@ bool Simulator::boot(bool virtualClockByDefault) {
     // A home that cannot be used says so once, before anything tries to put a file into it.
     if (fs::exists(home, ec) && !fs::is_directory(home, ec)) return fail("the home folder " + home + " is not a folder");
     const bool newHome = !fs::exists(home, ec) || fs::is_empty(home, ec);
-    fs::create_directories(home, ec);
-    if (ec) return fail("cannot make the home folder " + home + ": " + ec.message());
+    std::string made;
+    if (const int error = makeOwnerOnlyFolders(home, made))
+        return fail("cannot make the home folder " + home + ": " + std::strerror(error));
+    if (bootInHome(home, newHome)) return true;
+    // A new home that could not be set up (a full disk, most often) is not left half made: the
+    // next run would take it for one in use and go without what it lacks.
+    if (newHome) {
+        if (!made.empty()) {
+            fs::remove_all(made, ec);
+        } else {
+            std::vector<fs::path> entries;
+            for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+            for (const fs::path& entry : entries) fs::remove_all(entry, ec);
+        }
+    }
+    return false;
+}
+
+bool Simulator::bootInHome(const std::string& home, bool newHome) {
     fnd::Sandbox::setRoot(home);
-    if (newHome) addSampleMedia();
+    if (newHome && !addSampleMedia()) return false;
     fnd::Sandbox::setBundle(HALVERN_RESOURCES_DIR);
     if (options_.services) startServices();
     if (!prepareBundle()) return false;
@@ -496,8 +552,7 @@ bool Simulator::execute(const std::string& line, Source source) {
 void Simulator::saveDeviceState() {
     fnd::Dictionary d;
     for (auto& [k, v] : deviceState_) d[k] = v;
-    std::error_code ec;
-    fs::create_directories(fnd::Sandbox::root() + "/Device", ec);
+    makeOwnerOnlyFolders(fnd::Sandbox::root() + "/Device");
     fnd::plist::writeXmlFile(fnd::Sandbox::root() + "/Device/State.plist", fnd::Value(d));
 }
 
@@ -529,12 +584,14 @@ bool Simulator::startSimulatedCounters() {
     simulatedNet_ = sys + "/class/net";
     for (std::size_t i = 0; i < std::size(kSimulatedInterfaces); ++i) {
         const std::string dir = simulatedNet_ + "/" + kSimulatedInterfaces[i];
-        if (!fnd::FileManager::createDirectory(dir + "/statistics")) return fail("cannot make " + dir);
+        if (const int error = makeOwnerOnlyFolders(dir + "/statistics"))
+            return fail("cannot make " + dir + ": " + std::strerror(error));
+        errno = 0;
         bool ok = writeLine(dir + "/operstate", "up") && writeLine(dir + "/carrier", "1") &&
                   writeLine(dir + "/address", "02:00:00:00:00:0" + std::to_string(i + 1));
         for (const char* f : {"rx_bytes", "tx_bytes"})
             if (ok && !fnd::FileManager::fileExists(dir + "/statistics/" + f)) ok = writeLine(dir + "/statistics/" + f, "0");
-        if (!ok) return fail("cannot write the simulated counters in " + dir);
+        if (!ok) return fail("cannot write the simulated counters in " + dir + ": " + lastError());
     }
     SysUtils::Paths paths = SysUtils::paths();
     paths.sys = sys;
@@ -808,12 +865,15 @@ bool Simulator::pathInside(const std::string& folder, const std::string& file, s
 
 // The page's file controls name these files in their fields: on a new phone they are there, so
 // that each control works as it starts.
-void Simulator::addSampleMedia() {
+bool Simulator::addSampleMedia() {
     for (const std::string& name : fnd::FileManager::contentsOfDirectory(HALVERN_SIM_SAMPLES_DIR)) {
         const auto bytes = fnd::FileManager::readFile(HALVERN_SIM_SAMPLES_DIR "/" + name, 64u << 20);
-        if (!bytes || !fnd::FileManager::writeFile(homePath() + "/" + name, *bytes))
-            notice("the sample " + name + " could not be put into the home folder " + homePath());
+        if (!bytes) return fail("cannot read the sample " HALVERN_SIM_SAMPLES_DIR "/" + name);
+        errno = 0;
+        if (!fnd::FileManager::writeFile(homePath() + "/" + name, *bytes))
+            return fail("cannot put the sample " + name + " into the new home folder " + homePath() + ": " + lastError());
     }
+    return true;
 }
 
 bool Simulator::commandPath(const std::string& file, std::string& path) {

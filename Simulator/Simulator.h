@@ -121,8 +121,11 @@ private:
     bool checkOptions();
     bool run(const std::vector<std::string>& w);
     bool prepareBundle();
-    // Copies the sample media of the simulator into the home folder.
-    void addSampleMedia();
+    // Copies the sample media of the simulator into the home folder; false with the reason when
+    // one cannot be put there.
+    bool addSampleMedia();
+    // The start after the home folder is there: the services, the bundle, the device, the app.
+    bool bootInHome(const std::string& home, bool newHome);
     void startServices();
     bool setPermission(const std::string& what, bool granted);
     // The location service as the simulated device keeps it: services switch, permission and

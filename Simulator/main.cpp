@@ -1,5 +1,6 @@
 // halvern-sim: the device simulator. Without --script it serves the phone's screen as a web page
 // on the real clock; with --script it runs a script on the virtual clock and exits.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,6 +129,11 @@ bool parseServeAddress(const std::string& serve, std::string& address, int& port
 }
 
 int main(int argc, char** argv) {
+    // The simulator makes its own folders 0700 and the app's file manager and stores make theirs
+    // owner-only, but not every writer of the app names a mode (a log appended with fopen, a
+    // contacts export): whatever umask the simulator was started with, the phone's files are
+    // its owner's alone, as an app's container is on the phone.
+    ::umask(077);
     SimulatorOptions options;
     std::string script, serve = "127.0.0.1:0";
     for (int i = 1; i < argc; ++i) {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,25 +57,52 @@ void addressOf(int fd, bool peer, std::string& ip, int& port) {
     ip = text;
 }
 
+// The body's length as its head declares it; 0 for none or one that is no byte count (which the
+// head's checks refuse before any body is read).
+std::size_t bodyLength(const httplib::Request& req) {
+    const std::string v = req.get_header_value("Content-Length");
+    if (v.empty() || v.size() > 18 || v.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::size_t(std::stoull(v));
+}
+
+std::string kibibytes(std::size_t bytes) {
+    return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB" : std::to_string(bytes) + " bytes";
+}
+
+std::string secondsText(milliseconds t) {
+    const long long ms = t.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 // A connection's socket, whose reads end at the request deadline however steadily the client
-// trickles bytes: httplib's own stream bounds only the silence before each read.
+// trickles bytes: httplib's own stream bounds only the silence before each read. Under a progress
+// bound the deadline ends with the head, and each window of the body must bring its least amount
+// instead. Why a read was refused is kept for the answer.
 class DeadlineStream : public httplib::Stream {
 public:
-    DeadlineStream(int fd, milliseconds readTimeout, Clock::time_point deadline)
-        : fd_(fd), readTimeout_(readTimeout), deadline_(deadline) {}
+    DeadlineStream(int fd, const ServerLimits& limits, Clock::time_point deadline)
+        : fd_(fd), limits_(limits), deadline_(deadline), lastData_(Clock::now()) {}
+
+    // The head is in: a body of `length` bytes follows.
+    void startBody(std::size_t length) {
+        if (limits_.leastBodyBytesPerWindow == 0) return;
+        inBody_ = true;
+        bodyLength_ = length;
+        bodyRead_ = 0;
+        windowStartedAt_ = 0;
+        windowEnd_ = Clock::now() + limits_.bodyWindow;
+    }
+
+    // Why the client's bytes were no longer waited for, or nothing.
+    const std::optional<std::string>& refusal() const { return refusal_; }
 
     bool is_readable() const override { return at_ < end_ || waitFor(fd_, POLLIN, readWait()); }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, kWriteTimeout); }
 
     ssize_t read(char* ptr, size_t size) override {
         if (at_ == end_) {
-            if (!waitFor(fd_, POLLIN, readWait())) return -1;
-            ssize_t n;
-            do n = ::recv(fd_, buffer_, sizeof buffer_, 0);
-            while (n < 0 && errno == EINTR);
+            const ssize_t n = fill();
             if (n <= 0) return n;
-            at_ = 0;
-            end_ = std::size_t(n);
         }
         const std::size_t take = std::min(size, end_ - at_);
         std::memcpy(ptr, buffer_ + at_, take);
@@ -93,18 +123,76 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
+    // The next bytes into the buffer: their count, 0 when the client closed, -1 when it is no
+    // longer waited for.
+    ssize_t fill() {
+        for (;;) {
+            if (inBody_ && !bodyKeepsMoving()) return -1;
+            if (waitFor(fd_, POLLIN, readWait())) break;
+            const auto now = Clock::now();
+            if (now - lastData_ >= limits_.readTimeout)
+                return refuse("nothing arrived for " + secondsText(limits_.readTimeout));
+            if (!inBody_ && now >= deadline_)
+                return refuse("the request did not arrive whole within " + secondsText(limits_.requestDeadline));
+        }
+        ssize_t n;
+        do n = ::recv(fd_, buffer_, sizeof buffer_, 0);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) return n;
+        lastData_ = Clock::now();
+        bodyRead_ += inBody_ ? std::size_t(n) : 0;
+        at_ = 0;
+        end_ = std::size_t(n);
+        return n;
+    }
+
+    // At the end of each window the body must have come on by its least amount (or whole). What
+    // the system holds for this socket unread has arrived too: a server thread kept from reading
+    // by a busy machine does not count against the client.
+    bool bodyKeepsMoving() {
+        const auto now = Clock::now();
+        if (now < windowEnd_) return true;
+        int queued = 0;
+        if (::ioctl(fd_, FIONREAD, &queued) != 0 || queued < 0) queued = 0;
+        const std::size_t arrived = bodyRead_ + std::size_t(queued);
+        const std::size_t due = std::min(limits_.leastBodyBytesPerWindow, bodyLength_ - std::min(bodyLength_, windowStartedAt_));
+        if (arrived - std::min(arrived, windowStartedAt_) < due) {
+            refuse("the body came too slowly: less than " + kibibytes(limits_.leastBodyBytesPerWindow) + " in " +
+                   secondsText(limits_.bodyWindow) + " (" + std::to_string(arrived) + " of " + std::to_string(bodyLength_) +
+                   " bytes had arrived)");
+            return false;
+        }
+        windowStartedAt_ = arrived;
+        windowEnd_ = now + limits_.bodyWindow;
+        return true;
+    }
+
+    ssize_t refuse(std::string why) {
+        refusal_ = std::move(why);
+        return -1;
+    }
+
+    // Until the silence allowed is over, or the deadline or window ends, whichever comes first.
     milliseconds readWait() const {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline_ - Clock::now());
-        return std::max(milliseconds(0), std::min(readTimeout_, left));
+        const auto end = std::min(lastData_ + limits_.readTimeout, inBody_ ? windowEnd_ : deadline_);
+        return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(end - Clock::now()));
     }
 
     const int fd_;
-    const milliseconds readTimeout_;
+    const ServerLimits& limits_;
     const Clock::time_point deadline_;
+    Clock::time_point lastData_;
+    bool inBody_ = false;
+    std::size_t bodyLength_ = 0, bodyRead_ = 0, windowStartedAt_ = 0;
+    Clock::time_point windowEnd_{};
+    std::optional<std::string> refusal_;
     // httplib reads a request's head one byte at a time.
     char buffer_[4096];
     std::size_t at_ = 0, end_ = 0;
 };
+
+// The stream of the connection this thread serves, for the answer to a request it cut off.
+thread_local const DeadlineStream* tServing = nullptr;
 
 }  // namespace
 
@@ -224,12 +312,18 @@ private:
 
 GuardedServer::GuardedServer(const ServerLimits& limits, ServerGuard::Next next, ServerGuard::Refuse refuse)
     : limits_(limits), connections_(std::make_shared<Connections>()) {
-    // The request deadline and the read timeout are kept by the connection's own stream.
     set_write_timeout(std::chrono::duration_cast<std::chrono::seconds>(kWriteTimeout).count(), 0);
     set_keep_alive_max_count(1);
     set_payload_max_length(limits.maxBodyBytes);
     new_task_queue = [max = limits.maxConnections, connections = connections_] { return new Threads(max, connections); };
     if (!refuse) refuse = ServerGuard::writeRefusal;
+    // The request deadline, the read timeout and the body's progress are kept by the connection's
+    // own stream; a request it cut off is answered with the reason (httplib's own answer is empty).
+    set_error_handler(HandlerWithResponse([refuse](const httplib::Request&, httplib::Response& res) {
+        if (!tServing || !tServing->refusal()) return HandlerResponse::Unhandled;
+        refuse(res, {408, *tServing->refusal()});
+        return HandlerResponse::Handled;
+    }));
     // The request object is httplib's own, local to the connection; only its headers change here.
     set_pre_routing_handler([limits, next, refuse](const httplib::Request& constReq, httplib::Response& res) {
         auto& req = const_cast<httplib::Request&>(constReq);
@@ -245,18 +339,23 @@ GuardedServer::GuardedServer(const ServerLimits& limits, ServerGuard::Next next,
 
 GuardedServer::~GuardedServer() = default;
 
-bool GuardedServer::serve(httplib::Stream& stream, const std::function<void()>& headerRead) {
+bool GuardedServer::serve(httplib::Stream& stream, const std::function<void(const httplib::Request&)>& headerRead) {
     bool closed = false;
-    return process_request(stream, true, closed, [&](httplib::Request&) {
-        if (headerRead) headerRead();
+    return process_request(stream, true, closed, [&](httplib::Request& req) {
+        if (headerRead) headerRead(req);
     });
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
     bool served = false;
     if (connections_->add(sock)) {
-        DeadlineStream stream(sock, limits_.readTimeout, Clock::now() + limits_.requestDeadline);
-        served = serve(stream, [&] { connections_->remove(sock); });
+        DeadlineStream stream(sock, limits_, Clock::now() + limits_.requestDeadline);
+        tServing = &stream;
+        served = serve(stream, [&](const httplib::Request& req) {
+            connections_->remove(sock);
+            stream.startBody(bodyLength(req));
+        });
+        tServing = nullptr;
         connections_->remove(sock);
     }
     ::shutdown(sock, SHUT_RDWR);

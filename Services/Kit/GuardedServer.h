@@ -23,7 +23,7 @@ public:
 
     // Reads one request from the stream and answers it there, as a connection is served (the
     // answer says the connection closes). `headerRead` runs once the request's header is in.
-    bool serve(httplib::Stream& stream, const std::function<void()>& headerRead = {});
+    bool serve(httplib::Stream& stream, const std::function<void(const httplib::Request&)>& headerRead = {});
 
 private:
     class Connections;

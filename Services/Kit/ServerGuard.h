@@ -25,6 +25,13 @@ struct ServerLimits {
     // A body sent without a Content-Length is refused (411) instead of taken as none: for a server
     // that keeps what it is sent, an empty body read from a request that carried one is data lost.
     bool lengthRequired = false;
+    // A large body cannot come whole within the request deadline on every link however steadily it
+    // is sent. With a least amount set, the deadline bounds the head alone and the body is bounded
+    // by its progress instead: every window must bring that many bytes (or the rest of the body),
+    // so a trickle is cut off within a window while a body that keeps moving lands; the longest a
+    // body may take is then maxBodyBytes / leastBodyBytesPerWindow windows.
+    std::size_t leastBodyBytesPerWindow = 0;  // 0: the body too comes within the request deadline
+    std::chrono::milliseconds bodyWindow{2000};
 };
 
 struct Refusal {

@@ -191,9 +191,11 @@ TEST(ServerLimits, ARequestMustArriveWholeWithinTheDeadline) {
     struct Case {
         const char* name;
         std::string first, then;  // `then` is sent again every 100 ms
+        const char* says;         // the answer's reason, when there is one to give
     } cases[] = {
-        {"header", "GET /ping HTTP/1.1\r\n" + host, "X-Slow: 1\r\n"},
-        {"body", "POST /ping HTTP/1.1\r\n" + host + "Content-Length: 100000\r\n\r\n", "x"},
+        {"header", "GET /ping HTTP/1.1\r\n" + host, "X-Slow: 1\r\n", nullptr},
+        {"body", "POST /ping HTTP/1.1\r\n" + host + "Content-Length: 100000\r\n\r\n", "x",
+         "the request did not arrive whole within 500 ms"},
     };
     for (const auto& c : cases) {
         int fd = raw_http::connectLoopback(served.port);
@@ -205,9 +207,13 @@ TEST(ServerLimits, ARequestMustArriveWholeWithinTheDeadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         const double seconds = Seconds(steady_clock::now() - start).count();
-        ::close(fd);
+        const raw_http::Answer answer = raw_http::readAnswer(fd, 1);
         EXPECT_GE(seconds, 0.4) << c.name;
         EXPECT_LT(seconds, 1.5) << c.name;
+        if (c.says) {
+            EXPECT_EQ(answer.status, 408) << c.name << ": " << answer.head;
+            EXPECT_NE(answer.body.find(c.says), std::string::npos) << c.name << ": " << answer.body;
+        }
     }
     EXPECT_EQ(raw_http::exchange(served.port, "GET /ping HTTP/1.1\r\n" + host + "\r\n").body, "pong");
 
@@ -220,4 +226,43 @@ TEST(ServerLimits, ARequestMustArriveWholeWithinTheDeadline) {
     served.thread = std::thread([] {});
     EXPECT_LT(Seconds(steady_clock::now() - start).count(), 1.0);
     for (int fd : idle) ::close(fd);
+}
+
+// Under a progress bound a body may take longer than the request deadline while every window
+// brings its least amount (or the rest of the body); one that trickles or stops is cut off within
+// a window or the silence allowed, and the answer says why.
+TEST(ServerLimits, ABodyBoundByItsProgressLandsWhileItMovesAndIsCutOffWhenItStalls) {
+    svc::ServerLimits limits;
+    limits.requestDeadline = std::chrono::milliseconds(500);
+    limits.readTimeout = std::chrono::milliseconds(200);
+    limits.maxBodyBytes = std::size_t(4) << 20;
+    limits.leastBodyBytesPerWindow = std::size_t(64) << 10;
+    limits.bodyWindow = std::chrono::milliseconds(300);
+    Served served(limits);
+    const auto head = [&](std::size_t length) {
+        return "POST /ping HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(served.port) +
+               "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+    };
+    const std::string body(std::size_t(3) << 19, 'b');  // 1.5 MiB
+    struct Case {
+        const char* name;
+        raw_http::Answer answer;
+        int status;
+        const char* says;
+        double within;  // seconds from the first byte
+    } cases[] = {
+        {"steady, three times the deadline", raw_http::paced(served.port, head(body.size()), body, 1 << 20, 5), 200, "pong", 3},
+        {"less than a window's least, at once", raw_http::exchange(served.port, head(1000) + std::string(1000, 'b')), 200, "pong",
+         0.5},
+        {"a byte every 50 ms", raw_http::trickle(served.port, head(10000), std::string(10000, 't'), std::chrono::milliseconds(50), 5),
+         408, "came too slowly", 1},
+        {"a steady start that stops", raw_http::paced(served.port, head(body.size()), body, 1 << 20, 5, 256 << 10), 408,
+         "nothing arrived for 200 ms", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.answer.status, c.status) << c.name << ": " << c.answer.head;
+        EXPECT_NE(c.answer.body.find(c.says), std::string::npos) << c.name << ": " << c.answer.body;
+        EXPECT_LT(c.answer.seconds, c.within) << c.name;
+    }
+    EXPECT_GT(cases[0].answer.seconds, 1.0);
 }

@@ -7,10 +7,12 @@
 #include <sys/socket.h>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 #include "Foundation/FileManager.h"
 #include "Foundation/Text.h"
@@ -914,7 +916,7 @@ TEST(HalvernSim, ServedPageUploadsAFileIntoTheHomeFolderOnly) {
 }
 
 // An upload that fails in any way leaves the home folder as it was: refused before its body
-// (no length, chunked, too large), cut short, sent too slowly for the request deadline, or
+// (no length, chunked, too large), cut short, sent too slowly, or
 // failing to write on a full disk (a file size limit stands in for it). The body is renamed over
 // the file only when whole, and the temporary file beside it never stays. Names up to the 255
 // bytes the check allows land whole, whatever room the temporary file's name needs.
@@ -963,7 +965,7 @@ TEST(HalvernSim, ServedPageUploadThatFailsLeavesTheHomeFolderAsItWas) {
             EXPECT_EQ(f.answer.status, f.status) << f.answer.head << "\n" << f.answer.body;
         }
     }
-    // The slow sender is cut off at the request deadline, not when it is done.
+    // The slow sender is cut off once it is plainly too slow, not when it is done.
     EXPECT_LT(failures[4].answer.seconds, 8.0);
     EXPECT_EQ(topOfHome(), before);
 
@@ -981,6 +983,74 @@ TEST(HalvernSim, ServedPageUploadThatFailsLeavesTheHomeFolderAsItWas) {
     }
     auto tooLong = raw_http::exchange(port, "POST /upload?name=" + std::string(256, 'd') + rest + length(photo.size()) + photo);
     EXPECT_EQ(tooLong.status, 400) << tooLong.body;
+    for (auto& e : fs::directory_iterator(home))
+        EXPECT_FALSE(fnd::FileManager::isTemporaryName(e.path().filename().string())) << e.path();
+}
+
+// An upload is bounded by its progress, not by the 5 s a request has: the largest one the page
+// allows lands while it keeps coming, here at 10 MiB/s (over 6 s), and one that trickles or stops
+// is refused within a few seconds with the reason, leaving the file it named as it was.
+TEST(HalvernSim, ServedPageUploadLandsWhileItKeepsComingAndOneThatStallsIsRefusedWithItsReason) {
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
+    ServedPhone phone({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
+    const int port = servedPort(tmp + "/sim.txt");
+    const std::string host = "127.0.0.1:" + std::to_string(port), token = pageToken(phone.page);
+    const std::string mark = "const largestUpload = ";
+    const auto at = phone.page.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t largest = std::stoull(phone.page.substr(at + mark.size()));
+    auto head = [&](std::size_t length) {
+        return "POST /upload?name=video.mp4 HTTP/1.1\r\nHost: " + host + "\r\nX-Halvern-Token: " + token +
+               "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+    };
+    // Bytes of a random stream (xorshift64*), so that a slice lost, doubled or out of place shows.
+    std::string video(largest, '\0');
+    std::uint64_t x = 0x9E3779B97F4A7C15u;
+    for (char& c : video) {
+        x ^= x >> 12, x ^= x << 25, x ^= x >> 27;
+        c = char((x * 0x2545F4914F6CDD1Du) >> 56);
+    }
+    constexpr std::size_t kSteady = std::size_t(10) << 20;  // bytes a second
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    };
+
+    const raw_http::Answer landed = raw_http::paced(port, head(video.size()), video, kSteady, 30);
+    EXPECT_EQ(landed.status, 200) << landed.head << "\n" << landed.body;
+    EXPECT_EQ(landed.body, "{\"file\":\"video.mp4\",\"ok\":true}");
+    EXPECT_GT(landed.seconds, 5.5);  // longer than a request may take
+    EXPECT_TRUE(bytesOf(home + "/video.mp4") == video) << fs::file_size(home + "/video.mp4") << " bytes landed";
+
+    auto topOfHome = [&] {
+        std::map<std::string, std::string> files;
+        for (auto& e : fs::directory_iterator(home))
+            files[e.path().filename().string()] = e.is_regular_file() ? bytesOf(e.path().string()) : "(folder)";
+        return files;
+    };
+    const auto before = topOfHome();
+    const struct {
+        const char* name;
+        raw_http::Answer answer;
+        std::string says;
+    } stalls[] = {
+        {"a byte every 100 ms", raw_http::trickle(port, head(4096), std::string(4096, 't'), std::chrono::milliseconds(100), 10),
+         "came too slowly"},
+        {"a steady start that stops", raw_http::paced(port, head(video.size()), std::string(video.size(), 's'), kSteady, 10, 2 << 20),
+         "nothing arrived"},
+    };
+    for (const auto& c : stalls) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.answer.status, 408) << c.answer.head;
+        const auto j = nlohmann::json::parse(c.answer.body, nullptr, false);
+        EXPECT_FALSE(j.is_object() && j.value("ok", true)) << c.answer.body;
+        EXPECT_NE(c.answer.body.find(c.says), std::string::npos) << c.answer.body;
+        EXPECT_LT(c.answer.seconds, 4.5);
+    }
+    EXPECT_TRUE(topOfHome() == before);
     for (auto& e : fs::directory_iterator(home))
         EXPECT_FALSE(fnd::FileManager::isTemporaryName(e.path().filename().string())) << e.path();
 }

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -182,6 +183,40 @@ inline Answer trickle(int port, const std::string& head, const std::string& body
     }
     Answer a = readAnswer(fd, timeout);
     a.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return a;
+}
+
+// Sends the head, then the first `upTo` bytes of the body at `bytesPerSecond` (a slice every 50 ms)
+// until they are sent, the server answers or ends the connection, or `timeout` passes; then reads
+// the answer, waiting at most `timeout` in all. `seconds` counts from the first byte.
+inline Answer paced(int port, const std::string& head, const std::string& body, std::size_t bytesPerSecond,
+                    double timeout, std::size_t upTo = std::string::npos) {
+    using Clock = std::chrono::steady_clock;
+    if (bytesPerSecond == 0) return {};
+    int fd = connectLoopback(port);
+    if (fd < 0) return {};
+    // A server that stops reading without an answer holds no send past the time allowed.
+    const timeval most{long(timeout), 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &most, sizeof most);
+    const auto start = Clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const std::size_t end = std::min(upTo, body.size()), slice = std::max<std::size_t>(bytesPerSecond / 20, 1);
+    bool open = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size());
+    for (std::size_t sent = 0; open && sent < end && elapsed() < timeout;) {
+        // Not before the rate allows this slice; an answer that comes meanwhile ends the sending.
+        const double due = double(sent) / double(bytesPerSecond) - elapsed();
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, due > 0 ? int(due * 1000) : 0) != 0) break;
+        const std::size_t n = std::min(slice, end - sent);
+        for (std::size_t done = 0; open && done < n;) {
+            const ssize_t w = ::send(fd, body.data() + sent + done, n - done, MSG_NOSIGNAL);
+            open = w > 0;
+            if (open) done += std::size_t(w);
+        }
+        sent += n;
+    }
+    Answer a = readAnswer(fd, std::max(timeout - elapsed(), 0.1));
+    a.seconds = elapsed();
     return a;
 }
 

@@ -1,0 +1,104 @@
+// The home folder the simulator makes for the app: its own alone, and never left half made.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "SimWalk.h"
+
+using namespace simtest;
+
+// Under a umask that takes nothing away, the first launch makes every folder (those on the way to
+// the home folder, the simulator's own, the app's) 0700 and every file 0600: a folder others may
+// write would let them move the app's Library aside and plant one of theirs.
+TEST(HalvernSim, ANewHomeIsItsOwnersAloneWhateverTheUmask) {
+    const std::string top = fnd::Sandbox::tmp() + "/made", home = top + "/by/sim/phone";
+    // A server address of its own makes the simulator write its copy of the bundle as well; the
+    // services and the first screens have the app write its stores and settings.
+    const SimRun r = runScript(home, std::string(kFirstRunWalk) + "battery 40 unplugged\nlocation 31.23 121.47\ntraffic wifi 10 20\n",
+                               "--server blocklist=http://127.0.0.1:9", "umask 000; " + kSim, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(home + "/.simulator/Bundle"));
+    ASSERT_TRUE(fs::exists(home + "/Device/State.plist"));
+    ASSERT_TRUE(fs::exists(home + "/Library"));
+
+    std::vector<std::string> wider;
+    std::size_t folders = 0, files = 0;
+    auto look = [&](const fs::path& p) {
+        struct stat st;
+        ASSERT_EQ(::lstat(p.c_str(), &st), 0) << p;
+        const unsigned mode = st.st_mode & 07777;
+        if (S_ISDIR(st.st_mode)) {
+            ++folders;
+            if (mode != 0700) wider.push_back(p.string() + " is a folder of mode 0" + std::to_string(mode >> 6 & 7) +
+                                              std::to_string(mode >> 3 & 7) + std::to_string(mode & 7));
+        } else if (S_ISREG(st.st_mode)) {
+            ++files;
+            if (mode != 0600) wider.push_back(p.string() + " is a file of mode 0" + std::to_string(mode >> 6 & 7) +
+                                              std::to_string(mode >> 3 & 7) + std::to_string(mode & 7));
+        }
+    };
+    look(top);
+    for (auto& e : fs::recursive_directory_iterator(top)) look(e.path());
+    EXPECT_GT(folders, 10u);
+    EXPECT_GT(files, 10u);
+    std::string list;
+    for (const auto& w : wider) list += w + "\n";
+    EXPECT_TRUE(wider.empty()) << wider.size() << " of " << folders + files << ":\n" << list;
+}
+
+// A new home on a full disk ends the run with one line that names the cause and status 2, and
+// leaves nothing of itself (a folder of the user's that was empty stays, empty), as a home that
+// cannot be made does: whether the disk is full from the start or has room for the sample media
+// alone. A small file system of its own stands for the disk, in a mount namespace of the test's.
+TEST(HalvernSim, ANewHomeOnAFullDiskEndsInOneLineAndLeavesNothing) {
+    if (std::system("unshare -m --propagation private sh -c 'mount -t tmpfs -o size=4k none /mnt' 2>/dev/null") != 0)
+        GTEST_SKIP() << "needs a mount namespace and a tmpfs of its own (root, or unprivileged user namespaces)";
+    const std::string tmp = fnd::Sandbox::tmp(), disk = tmp + "/disk";
+    fs::create_directory(disk);
+    std::ofstream(tmp + "/empty.sim") << "";
+    // The pages the sample media take on the disk, for a disk with room for them and nothing more.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::uintmax_t samplePages = 0;
+    for (auto& e : fs::directory_iterator(std::string(HALVERN_TEST_FIXTURES) + "/../../Simulator/samples"))
+        samplePages += (e.file_size() + std::uintmax_t(page) - 1) / std::uintmax_t(page);
+
+    const struct {
+        const char* name;
+        std::uintmax_t pages;  // the disk's size
+        bool filled;           // taken whole by a file before the run
+        std::string before;    // made before the run, inside the disk
+        std::string home;
+    } cases[] = {
+        {"a full disk", 64, true, "", "new/phone"},
+        {"an empty folder of the user's on a full disk", 64, true, "phone", "phone"},
+        {"room for the samples alone", samplePages, false, "", "phone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = tmp + "/run.sh";
+        // The leak checker of a sanitizer build lists the suppressions it used unasked: only the
+        // simulator's own line may be on standard error.
+        std::ofstream(script) << "set -e\nexport LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\"\n"
+                              << "mount -t tmpfs -o size=" << c.pages * std::uintmax_t(page) << ",mode=0700 none '" << disk << "'\n"
+                              << (c.filled ? "head -c 1G /dev/zero > '" + disk + "/fill' 2>/dev/null || true\n" : "")
+                              << (c.before.empty() ? "" : "mkdir '" + disk + "/" + c.before + "'\n")
+                              << "(cd '" << disk << "' && find . -printf '%p %s\\n' | sort) > '" << tmp << "/before.txt'\n"
+                              << "set +e\n"
+                              << "'" << kSim << "' --home '" << disk << "/" << c.home << "' --services none --script '" << tmp
+                              << "/empty.sim' > '" << tmp << "/out.txt' 2> '" << tmp << "/err.txt'\n"
+                              << "echo $? > '" << tmp << "/status.txt'\n"
+                              << "(cd '" << disk << "' && find . -printf '%p %s\\n' | sort) > '" << tmp << "/after.txt'\n";
+        ASSERT_EQ(std::system(("unshare -m --propagation private sh '" + script + "'").c_str()), 0);
+        EXPECT_EQ(slurpFile(tmp + "/status.txt"), "2\n");
+        const std::string err = slurpFile(tmp + "/err.txt");
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.rfind("halvern-sim: ", 0), 0u) << err;
+        EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+        EXPECT_EQ(slurpFile(tmp + "/after.txt"), slurpFile(tmp + "/before.txt"));
+    }
+}
