@@ -23,7 +23,8 @@ class PendingFile {
 public:
     explicit PendingFile(const std::string& target)
         : target_(target), temp_(fnd::FileManager::temporaryPathBeside(target)) {
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // What is packed or unpacked here is the user's contacts and calendars: the owner's alone.
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;

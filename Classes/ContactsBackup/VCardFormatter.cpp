@@ -1,5 +1,9 @@
 #include "ContactsBackup/VCardFormatter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -262,8 +266,18 @@ std::string VCardFormatter::formateVcardFromABRecordRef(const dev::Person& p) {
 }
 
 std::int32_t VCardFormatter::serializeAddressBook(const std::string& path, VCardFormatterDelegate* delegate) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "ab"), &std::fclose);
-    if (!file) return 0;
+    // The cards are the user's contacts: the owner's alone, a file an earlier run left too.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    if (::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(fd, "ab"), &std::fclose);
+    if (!file) {
+        ::close(fd);
+        return 0;
+    }
     const auto book = dev::AddressBook::create();
     if (!book) return 0;
     const std::vector<dev::Person> people = book->allPeople();

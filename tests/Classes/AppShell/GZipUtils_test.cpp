@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,19 @@ TEST(GZipUtils, FileRoundTripReadableByTheGzipTool) {
     put(inLib("d.gz"), kGzip);
     ASSERT_TRUE(GZipUtils::GZipUnCompressFile(inLib("d.gz"), inLib("d.txt")));
     EXPECT_EQ(get(inLib("d.txt")), gzipTestBytes("hello, gzip\n"));
+}
+
+// Packed and unpacked copies hold contacts and calendars: the owner's alone whatever the umask.
+TEST(GZipUtils, WrittenFilesAreTheOwnersAloneWhateverTheUmask) {
+    const mode_t umaskBefore = ::umask(0);
+    put(inLib("a.txt"), sample(1000));
+    const bool packed = GZipUtils::GZipCompressFile(inLib("a.txt"), inLib("a.gz"));
+    const bool unpacked = packed && GZipUtils::GZipUnCompressFile(inLib("a.gz"), inLib("b.txt"));
+    ::umask(umaskBefore);
+    ASSERT_TRUE(unpacked);
+    for (const char* name : {"a.gz", "b.txt"})
+        EXPECT_EQ(std::filesystem::status(inLib(name)).permissions(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
 }
 
 TEST(GZipUtils, EmptyFileAndPlainFile) {

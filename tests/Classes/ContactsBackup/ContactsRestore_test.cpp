@@ -1,7 +1,9 @@
 // The address book out to cards and back: export, matching, merging, batches; python3-vobject
 // as the peer that reads the cards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "AppShell/GZipUtils.h"
@@ -51,6 +53,26 @@ struct States : ABRecoveryDelegate {
     void recover(ABRecovery&, std::int32_t state) override { states.push_back(state); }
 };
 }  // namespace
+
+// The exported cards are the owner's alone whatever the umask, in a new file and in one an earlier
+// run left readable by others.
+TEST_F(ContactsRestore, TheExportIsTheOwnersAloneWhateverTheUmask) {
+    add(person("三", "张", {"138 0000 0000"}));
+    for (bool leftBefore : {false, true}) {
+        SCOPED_TRACE(leftBefore);
+        const std::string path = fnd::Sandbox::tmp() + "/contacts.vcf";
+        std::remove(path.c_str());
+        if (leftBefore) {
+            std::ofstream(path).put('\n');
+            std::filesystem::permissions(path, std::filesystem::perms(0644));
+        }
+        const mode_t umaskBefore = ::umask(0);
+        const std::int32_t count = VCardFormatter::serializeAddressBook(path, nullptr);
+        ::umask(umaskBefore);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
+    }
+}
 
 // Restoring a backup onto the book it came from adds nothing; dates of any label count as present.
 TEST_F(ContactsRestore, RestoringTheBooksOwnBackupChangesNothing) {
