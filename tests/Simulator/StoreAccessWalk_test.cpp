@@ -62,6 +62,12 @@ TEST(StoreAccessWalk, AStoreThatCannotBeWrittenIsToldSoAndItsFolderStaysAsItWas)
         const char* what;
         bool folder;  // the folder loses its write right, else the store file does
     } cases[] = {{"the store 0400", false}, {"its folder 0500", true}};
+    // Each store as an app that ended leaves it: its write-ahead log taken into the file, no -wal or
+    // -shm beside it.
+    for (const auto& s : stores) {
+        sqlite(base + "/" + s.store, "PRAGMA wal_checkpoint(TRUNCATE);");
+        for (const char* journal : {"-wal", "-shm"}) ASSERT_FALSE(fs::exists(base + "/" + s.store + journal)) << s.store << journal;
+    }
 
     for (const auto& s : stores)
         for (const auto& c : cases) {
