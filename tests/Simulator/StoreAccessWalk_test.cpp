@@ -4,12 +4,15 @@
 // folder stays as it was. Given its rights back, the vault saves a new note with no save error.
 #include <sys/stat.h>
 
-#include <iostream>
+#include <cstdio>
+#include <map>
+#include <string>
 
 #include "SimWalk.h"
 #include "support/WithoutFileModeOverride.h"
 
-namespace {
+// Named, so that nothing here meets a name of another file compiled in the same batch.
+namespace store_access_walk {
 
 const std::string kOptions = "--start 2014-03-09T08:00:00 --tz Asia/Shanghai";
 const std::string kSimWithoutOverride = std::string(without_override::kCommandPrefix) + kSim;
@@ -114,4 +117,4 @@ background
         }
 }
 
-}  // namespace
+}  // namespace store_access_walk

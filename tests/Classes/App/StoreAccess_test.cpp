@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,7 +20,8 @@
 #include "support/WithoutFileModeOverride.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 
-namespace {
+// Named, so that nothing here meets a name of another file compiled in the same batch.
+namespace store_access {
 
 struct StoreUnderTest {
     const char* name;
@@ -191,4 +193,4 @@ TEST(StoreAccess, JournalsLeftWithoutTheirOwnersRightsDoNotStopAStoreThatCanBeWr
         }
 }
 
-}  // namespace
+}  // namespace store_access
