@@ -306,10 +306,10 @@ const char* steppedVfs() {
 // A journal its owner cannot write makes SQLite take the whole store for read-only, and every save
 // then fails although the store itself can be written. An earlier build's look at a store it could
 // not write left its -shm and -wal so (made with the store's mode of that moment, 0400), and they
-// outlive the store's own rights coming back. Each such journal of the app's owner gets its owner's reading and
-// writing back, as it is: what a -wal holds is the store's, never thrown away, and a -shm may be in
-// use by another connection at this moment, so neither is removed. One of another owner is left as
-// it is (the store cannot be written then).
+// outlive the store's own rights coming back. Each such journal of the app's owner gets its owner's
+// reading and writing back, as it is: what a -wal holds is the store's, never thrown away, and a
+// -shm may be in use by another connection at this moment, so neither is removed. One of another
+// owner is left as it is (the store cannot be written then).
 void keepOwnerOnly(const std::string& path, OpenMode mode) {
     if (mode == OpenMode::ReadOnly || mode == OpenMode::Immutable || path.empty() || path == ":memory:" ||
         path.rfind("file:", 0) == 0)
