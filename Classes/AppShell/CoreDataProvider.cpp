@@ -14,6 +14,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/Text.h"
 #include "Store/ModelBundle.h"
+#include "Store/PersistentStoreCoordinator.h"
 
 namespace {
 std::mutex& classLock() {
@@ -159,7 +160,7 @@ store::CoordinatorPtr CoreDataProvider::persistentStoreCoordinator() {
     std::lock_guard g(stackLock_);
     if (_persistentStoreCoordinator) return _persistentStoreCoordinator;
     const std::string path = getDataFilePath();
-    if (fnd::FileManager::fileExists(path) && !fnd::FileManager::isWritable(path)) return nullptr;
+    if (fnd::FileManager::fileExists(path) && !store::PersistentStoreCoordinator::canWriteStore(path)) return nullptr;
     auto metadata = store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path);
     store::ModelPtr model = managedObjectModel();
     if (metadata && (!model || !model->isConfigurationCompatibleWithStoreMetadata(*metadata))) {
@@ -199,7 +200,8 @@ int CoreDataProvider::backupCorruptedFile() {
 
 bool CoreDataProvider::storeIsReadOnly() {
     const std::string path = getDataFilePath();
-    if (!fnd::FileManager::fileExists(path) || fnd::FileManager::isWritable(path)) return false;
+    // A store whose folder takes no new file cannot be written either: SQLite cannot make its journals.
+    if (!fnd::FileManager::fileExists(path) || store::PersistentStoreCoordinator::canWriteStore(path)) return false;
     return store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path).has_value();
 }
 

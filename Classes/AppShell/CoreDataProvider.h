@@ -63,8 +63,9 @@ public:
     store::CoordinatorPtr persistentStoreCoordinator();
 
     int backupCorruptedFile();
-    // The store is there and intact but cannot be written: it opens no context, yet it is no
-    // damaged store, and nothing may set it aside or act on what it seems to lack.
+    // The store is there and intact but cannot be written (the file, or the folder its journals are
+    // made in): it opens no context, yet it is no damaged store, and nothing may set it aside or act
+    // on what it seems to lack.
     bool storeIsReadOnly();
     // The next free numbered name beside a store file ("Data.sqlite" -> "Data3.sqlite" when
     // "Data2.sqlite" is the highest in use), and the move that takes the store's journals along.

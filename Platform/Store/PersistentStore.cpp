@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -965,8 +967,7 @@ PersistentStore* PersistentStoreCoordinator::addPersistentStore(const std::strin
         return nullptr;
     }
     if (!options.readOnly) {
-        std::string folder = fnd::path::deletingLastComponent(path);
-        if (exists ? !fnd::FileManager::isWritable(path) : !fnd::FileManager::isWritable(folder.empty() ? "." : folder)) {
+        if (!canWriteStore(path)) {
             fail(error, ErrorCode::FileWriteNoPermission, "cannot write " + path);
             return nullptr;
         }
@@ -1055,14 +1056,56 @@ std::optional<fnd::Dictionary> PersistentStoreCoordinator::metadataForPersistent
         fail(error, ErrorCode::FileNoSuchFile, "no store at " + path);
         return std::nullopt;
     }
-    sql::Connection db;
-    if (!openConnection(db, path, fnd::FileManager::isWritable(path) ? sql::OpenMode::ReadWrite : sql::OpenMode::ReadOnly,
-                        sql::kDefaultBusyTimeoutMs, error))
-        return std::nullopt;
     fnd::Dictionary md;
     std::string uuid;
-    if (!readMetadata(db, md, uuid, error)) return std::nullopt;
+    if (canWriteStore(path)) {
+        sql::Connection db;
+        if (!openConnection(db, path, sql::OpenMode::ReadWrite, sql::kDefaultBusyTimeoutMs, error) ||
+            !readMetadata(db, md, uuid, error))
+            return std::nullopt;
+        return md;
+    }
+    // A store that cannot be written is looked at without leaving anything beside it: a -wal and
+    // -shm made by the look would keep the store's mode of now, and outlive it. With no -wal, or an
+    // empty one, the file alone is the whole store and is read as it is. A -wal that holds
+    // transactions is part of the store; SQLite reads it with its -shm, and a -shm it had to make
+    // for that is removed once the look is over.
+    struct stat wal {};
+    if (::lstat((path + "-wal").c_str(), &wal) != 0 ? errno == ENOENT : S_ISREG(wal.st_mode) && wal.st_size == 0) {
+        sql::Connection db;
+        if (!openConnection(db, path, sql::OpenMode::Immutable, sql::kDefaultBusyTimeoutMs, error) ||
+            !readMetadata(db, md, uuid, error))
+            return std::nullopt;
+        return md;
+    }
+    // Looks of this kind go one at a time, so that none removes a -shm another is reading with.
+    static std::mutex looks;
+    std::lock_guard g(looks);
+    const std::string shm = path + "-shm";
+    const bool hadShm = fnd::FileManager::fileExists(shm);
+    bool read;
+    {
+        sql::Connection db;
+        read = openConnection(db, path, sql::OpenMode::ReadOnly, sql::kDefaultBusyTimeoutMs, error) && readMetadata(db, md, uuid, error);
+    }
+    if (!hadShm && fnd::FileManager::fileExists(shm)) fnd::FileManager::removeItem(shm);
+    if (!read) return std::nullopt;
     return md;
+}
+
+bool PersistentStoreCoordinator::canWriteStore(const std::string& path) {
+    std::string folder = fnd::path::deletingLastComponent(path);
+    if (folder.empty()) folder = ".";
+    if (!fnd::FileManager::isWritable(folder) || ::access(folder.c_str(), X_OK) != 0) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!fnd::FileManager::isWritable(path)) return false;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string journal = path + suffix;
+        if (::lstat(journal.c_str(), &st) == 0 && !fnd::FileManager::isWritable(journal) && !(S_ISREG(st.st_mode) && st.st_uid == ::geteuid()))
+            return false;
+    }
+    return true;
 }
 
 bool PersistentStoreCoordinator::setMetadataForPersistentStore(const fnd::Dictionary& metadata, const std::string& type,

@@ -86,9 +86,14 @@ public:
     void setMetadata(const fnd::Dictionary& metadata, PersistentStore* store);
 
     // The metadata of a store file without opening it as a store. A missing file, a file that
-    // is not a store, or one that cannot be read gives no metadata and the error.
+    // is not a store, or one that cannot be read gives no metadata and the error. A store that
+    // cannot be written (canWriteStore) is read without leaving any file beside it.
     static std::optional<fnd::Dictionary> metadataForPersistentStore(const std::string& type, const std::string& path,
                                                                      Error* error = nullptr);
+    // Whether a store at `path` can be written: the file (when there is one) and the journals beside
+    // it are writable, or the journals are the owner's to make so, and its folder takes new files,
+    // as SQLite makes and removes the journals there.
+    static bool canWriteStore(const std::string& path);
     static bool setMetadataForPersistentStore(const fnd::Dictionary& metadata, const std::string& type,
                                               const std::string& path, Error* error = nullptr);
 

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "Foundation/CrashPoint.h"
+#include "Foundation/FileManager.h"
 #include "Foundation/OwnerOnly.h"
 
 namespace store::sql {
@@ -298,8 +302,18 @@ const char* steppedVfs() {
 // session tokens), so a store is its owner's alone. SQLite makes a store's -wal, -shm and -journal
 // files with the mode of the store itself: a new store is made 0600 before SQLite first opens it,
 // and one an earlier run left wider is narrowed with the journals it has.
+//
+// A journal its owner cannot write makes SQLite take the whole store for read-only, and every save
+// then fails although the store itself can be written. An earlier build's look at a store it could
+// not write left its -shm and -wal so (made with the store's mode of that moment, 0400), and they
+// outlive the store's own rights coming back. Each such journal of the app's owner gets its owner's
+// reading and writing back, as it is: what a -wal holds is the store's, never thrown away, and a
+// -shm may be in use by another connection at this moment, so neither is removed. One of another
+// owner is left as it is (the store cannot be written then).
 void keepOwnerOnly(const std::string& path, OpenMode mode) {
-    if (mode == OpenMode::ReadOnly || path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
+    if (mode == OpenMode::ReadOnly || mode == OpenMode::Immutable || path.empty() || path == ":memory:" ||
+        path.rfind("file:", 0) == 0)
+        return;
     if (mode == OpenMode::Create && ::access(path.c_str(), F_OK) != 0) {
         fnd::crashPoint(fnd::kFileOperationStep);
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, fnd::kOwnerOnlyFileMode);
@@ -309,6 +323,37 @@ void keepOwnerOnly(const std::string& path, OpenMode mode) {
         }
     }
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fnd::makeOwnerOnly(path + suffix);
+    if (!fnd::FileManager::isWritable(path)) return;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const int fd = ::open((path + suffix).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0600) != 0600) {
+            // The descriptor only names the file; its name under /proc is that very file.
+            char name[40];
+            std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+            ::chmod(name, (st.st_mode & 0700) | 0600);
+        }
+        ::close(fd);
+    }
+}
+
+// A file's name as a URI, for what only a URI's query can ask of SQLite. Every byte that a URI
+// gives a meaning is escaped, so any name leads to its own file.
+std::string fileUri(const std::string& path, const char* query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    // "file:" and a name beginning with "//" would read as a host; an absolute name gets an empty one.
+    std::string uri = path.rfind('/', 0) == 0 ? "file://" : "file:";
+    for (const unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c <= 0x20 || c >= 0x7f) {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri + "?" + query;
 }
 }  // namespace
 
@@ -317,10 +362,12 @@ bool Connection::open(const std::string& path, OpenMode mode, bool shared, int b
     keepOwnerOnly(path, mode);
     int flags = mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
                 : mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE
-                                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+                : mode == OpenMode::Create    ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                              : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     flags |= shared ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX;
+    const std::string name = mode == OpenMode::Immutable ? fileUri(path, "immutable=1") : path;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags, steppedVfs());
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, steppedVfs());
     if (rc != SQLITE_OK) {
         errorCode_ = rc & 0xff;
         errorMessage_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

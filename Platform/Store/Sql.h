@@ -29,6 +29,9 @@ enum class OpenMode {
     ReadOnly,
     ReadWrite,  // the file must exist
     Create,     // read-write, created when missing
+    // Read as the file is on disk, taking no lock and making no -wal or -shm beside it: only for a
+    // file that nobody writes and whose write-ahead log holds nothing (what the log holds is not read).
+    Immutable,
 };
 
 // Result codes callers test for; anything else is a plain failure.

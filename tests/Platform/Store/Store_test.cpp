@@ -385,6 +385,33 @@ TEST(Store, AddingAStoreFailsCleanly) {
     EXPECT_EQ(error.code, store::ErrorCode::FileCorrupt);
 }
 
+// A store that cannot be written is read where it is, whatever its folder is called (SQLite is
+// given its name as a URI then), and nothing is left beside it: a -wal or -shm the look made would
+// keep the store's mode of now and stop its writes once it can be written again.
+TEST(Store, AStoreThatCannotBeWrittenIsReadWithNothingLeftBesideIt) {
+    const std::string library = fnd::Sandbox::library();
+    for (const std::string& dir : {library + "/plain", library + "/a?b#c%41 d", library + "/\xE6\x95\xB0 \xC3\xBC", "/" + library + "/twice"}) {
+        SCOPED_TRACE(dir);
+        ASSERT_TRUE(fnd::FileManager::createDirectory(dir, true));
+        const std::string path = dir + "/Test.sqlite";
+        {
+            auto s = open(vaultModel(), path);
+            ASSERT_TRUE(s.context);
+            addItem(*s.context, "PicInfos", "p", 0, 0);
+            ASSERT_TRUE(s.context->save());
+        }
+        const std::vector<std::string> alone = {"Test.sqlite"};
+        ASSERT_EQ(fnd::FileManager::contentsOfDirectory(dir), alone);
+        ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+        EXPECT_FALSE(store::PersistentStoreCoordinator::canWriteStore(path));
+        store::Error error;
+        auto metadata = store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path, &error);
+        ASSERT_TRUE(metadata) << error.message;
+        EXPECT_TRUE(vaultModel()->isConfigurationCompatibleWithStoreMetadata(*metadata));
+        EXPECT_EQ(fnd::FileManager::contentsOfDirectory(dir), alone);
+    }
+}
+
 // Another connection (another process on the phone) holding the file's lock makes each operation
 // fail with an error after the wait; no fetch comes back short and no save half-done.
 TEST(Store, ALockedStoreGivesErrorsNotShortResults) {
