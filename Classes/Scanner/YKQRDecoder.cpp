@@ -279,34 +279,48 @@ bool writesAround(char32_t letter, char32_t before, char32_t after) {
     return true;
 }
 
-// Whether Turkish writes a word holding ğ, ı or ş, three letters at a time: Czech's and Slovak's ý
-// read in ISO-8859-9 is ı among letters Turkish never puts together ("Chıle", "pridlhı").
-bool turkishWrites(const std::vector<char32_t>& word) {
-    static constexpr std::u32string_view kOwnLetters = U"ğışİĞŞ";
-    if (std::none_of(word.begin(), word.end(), [](char32_t c) { return kOwnLetters.find(c) != std::u32string_view::npos; })) return true;
-    const auto lower = [](char32_t c) -> char32_t {
-        if (fnd::text::inRange(c, 'A', 'Z') || (fnd::text::inRange(c, 0xC0, 0xDE) && c != 0xD7)) return c + 0x20;
-        if (c == U'Ğ' || c == U'Ş') return c + 1;
-        return c == U'İ' ? U'i' : c;
-    };
+// Whether every three letters in a row of a word are among a language's (a table of them one after
+// another in order), once the word holds one of the letters that tell the language apart. Letters
+// are small as lower makes them; a space stands for the word's start and end.
+template <typename Lower>
+bool writesEveryRun(std::u32string_view runs, std::u32string_view ownLetters, const std::vector<char32_t>& word, Lower lower) {
+    if (std::none_of(word.begin(), word.end(), [&](char32_t c) { return ownLetters.find(c) != std::u32string_view::npos; })) return true;
     std::u32string letters = U" ";
     for (char32_t c : word) letters += scriptOf(c) == Script::Latin ? lower(c) : U' ';
     letters += U' ';
     for (std::size_t i = 0; i + 3 <= letters.size(); ++i) {
         const std::u32string_view three = std::u32string_view(letters).substr(i, 3);
         if (three.substr(0, 2) == U"  " || three.substr(1, 2) == U"  ") continue;
-        std::size_t low = 0, high = kTurkishTrigrams.size() / 3;
+        std::size_t low = 0, high = runs.size() / 3;
         while (low < high) {
             const std::size_t middle = (low + high) / 2;
-            if (kTurkishTrigrams.substr(middle * 3, 3) < three)
+            if (runs.substr(middle * 3, 3) < three)
                 low = middle + 1;
             else
                 high = middle;
         }
-        if (low == kTurkishTrigrams.size() / 3 || kTurkishTrigrams.substr(low * 3, 3) != three) return false;
+        if (low == runs.size() / 3 || runs.substr(low * 3, 3) != three) return false;
     }
     return true;
 }
+
+char32_t latin1Lower(char32_t c) {
+    return fnd::text::inRange(c, 'A', 'Z') || (fnd::text::inRange(c, 0xC0, 0xDE) && c != 0xD7) ? c + 0x20 : c;
+}
+
+// Whether Turkish writes a word holding ğ, ı or ş, three letters at a time: Czech's and Slovak's ý
+// read in ISO-8859-9 is ı among letters Turkish never puts together ("Chıle", "pridlhı").
+bool turkishWrites(const std::vector<char32_t>& word) {
+    return writesEveryRun(kTurkishTrigrams, U"ğışİĞŞ", word, [](char32_t c) -> char32_t {
+        if (c == U'Ğ' || c == U'Ş') return c + 1;
+        return c == U'İ' ? U'i' : latin1Lower(c);
+    });
+}
+
+// Whether Icelandic or Faroese, the languages that write ð and þ, write a word holding one three
+// letters at a time: Turkish's ğ and ş read as ð and þ ("eðlenilmiyor", "baþarmadýk") and
+// Croatian's đ read as ð ("meðuvrijeme") sit among letters of their own languages.
+bool ethThornWrites(const std::vector<char32_t>& word) { return writesEveryRun(kEthThornTrigrams, U"ðþÐÞ", word, latin1Lower); }
 
 // Whether Latin-1's languages write a word as Latin-1 reads it, letter by letter: each accented
 // letter among the neighbours the table gives it, no accented capital after a small letter
@@ -350,9 +364,10 @@ bool latin1WritesItsPairs(const std::vector<char32_t>& word) {
 }
 
 // How many words of a reading in a Latin set hold a letter that none of the set's languages
-// writes, that Latin-1's write in no such place, or, in Turkish's sets, three letters in a row no
-// Turkish word has: the evidence, beyond misreadWords, that the bytes are another set's. Words of
-// ASCII letters only are every set's.
+// writes, that Latin-1's write in no such place or among letters Icelandic and Faroese never run
+// together with ð or þ, or, in Turkish's sets, three letters in a row no Turkish word has: the
+// evidence, beyond misreadWords, that the bytes are another set's. Words of ASCII letters only are
+// every set's.
 int unwrittenWords(std::string_view utf8, std::string_view charset) {
     const std::span<const Alphabet> languages = languagesOf(charset);
     if (languages.empty()) return 0;
@@ -367,7 +382,7 @@ int unwrittenWords(std::string_view utf8, std::string_view charset) {
         }
         if (std::any_of(word.begin(), word.end(), [](char32_t c) { return c >= 0x80; })) {
             const bool written = std::any_of(languages.begin(), languages.end(), [&](const Alphabet& l) { return writes(l, word); });
-            words += !written || (charset == "ISO-8859-1" && !latin1WritesItsPairs(word)) ||
+            words += !written || (charset == "ISO-8859-1" && (!latin1WritesItsPairs(word) || !ethThornWrites(word))) ||
                      (languages.data() == std::data(kTurkishLanguages) && !turkishWrites(word));
         }
         word.clear();

@@ -3,8 +3,9 @@
    tools/scanner/latin1-neighbours.py > Classes/Scanner/YKLatin1Neighbours.h
 Latin-1's neighbours come from Debian's lists (wamerican wbrazilian wcatalan wdanish wdutch
 wfaroese wfrench witalian wngerman wnorwegian wportuguese wspanish wswedish) and hunspell-is with
-its forms spelt out by unmunch, with the Vietnamese words (hunspell-vi) that windows-1258 writes in
-the bytes Latin-1 reads alike; Turkish's three-letter runs come from hunspell-tr."""
+its forms spelt out by unmunch (all of them for the words with ð or þ, three letters at a time),
+with the Vietnamese words (hunspell-vi) that windows-1258 writes in the bytes Latin-1 reads alike;
+Turkish's three-letter runs come from hunspell-tr."""
 import collections
 import subprocess
 import sys
@@ -61,6 +62,18 @@ for w in words:
             before = small(w[i - 1]) if i > 0 and letter(w[i - 1]) else ' '
             after = small(w[i + 1]) if i + 1 < len(w) and letter(w[i + 1]) else ' '
             around.add(before + small(c) + after)
+# Every three letters in a row of the words that hold ð or þ, which only Icelandic and Faroese write
+# (and the odd name of theirs in another list)
+nordic = set()
+for w in words:
+    w = w.strip()
+    if not w or any(ord(c) > 0xFF for c in w) or not any(c in 'ðþÐÞ' for c in w):
+        continue
+    for part in ''.join(c if letter(c) else ' ' for c in w).split():
+        p = ' ' + ''.join(map(small, part)) + ' '
+        nordic.update(p[i:i + 3] for i in range(len(p) - 2))
+nordic = ''.join(sorted(nordic))
+
 by_letter = collections.defaultdict(list)
 for t in sorted(around):
     by_letter[t[1]].append(t[0] + t[2])
@@ -85,6 +98,9 @@ for c in sorted(by_letter):
     for j, chunk in enumerate(chunks):
         out.write('     U"%s"%s\n' % (chunk, '},' if j == len(chunks) - 1 else ''))
 out.write('};\n')
+out.write("\n// Every three letters in a row of the Latin-1 words that hold ð or þ (a space for a word's start\n"
+          "// or end), small, one after another in order.\ninline constexpr std::u32string_view kEthThornTrigrams =\n")
+out.write('\n'.join('    U"%s"' % nordic[i:i + 90] for i in range(0, len(nordic), 90)) + ';\n')
 out.write("\n// Every three letters in a row that Turkish writes (a space for a word's start or end), small,\n"
           "// one after another in order.\ninline constexpr std::u32string_view kTurkishTrigrams =\n")
 out.write('\n'.join('    U"%s"' % turkish[i:i + 90] for i in range(0, len(turkish), 90)) + ';\n')

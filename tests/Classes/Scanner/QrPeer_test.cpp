@@ -296,6 +296,9 @@ TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
         {"CP1254", "Iğdır", "Iðdýr"},  // named ISO-8859-9; read in Latin-1, as Icelandic might write it
         {"CP1254", "kabalağı", nullptr},  // "kabalaðý": ð and ý between letters no Latin-1 word puts there
         {"CP1254", "başfiyat", nullptr},
+        {"CP1254", "eğlenilmiyor", nullptr},  // "eðlenilmiyor": no Icelandic or Faroese word runs these letters with ð
+        {"CP1254", "başarmadık", nullptr},
+        {"CP1250", "međuvrijeme", nullptr},
         {"CP1250", "Donačan", nullptr},  // "Donaèan"
         {"CP1250", "udvarač", nullptr},
         {"CP1250", "nevăzut", nullptr},
