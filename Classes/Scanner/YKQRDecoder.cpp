@@ -12,6 +12,7 @@
 #include "Foundation/Charset.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/Text.h"
+#include "Scanner/YKLatin1Neighbours.h"
 
 namespace {
 ZXing::DecodeHints qrHints() { return ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode); }
@@ -265,6 +266,62 @@ constexpr LetterPairs kLatin1Pairs[] = {
     {U'þ', U" abdefgiklmnoprstuxyáæéíðóöúý", U" aefgijmortuvyáæéíóöúý"},
 };
 
+// Whether Latin-1's languages write a small letter above ASCII between those two neighbours at
+// once: each pair may be theirs while the three together are no word's ("kabalaðý" is Turkish's ğ
+// and ı read as ð and ý, "Donaèan" Slovene's č read as è).
+bool writesAround(char32_t letter, char32_t before, char32_t after) {
+    for (const Latin1Neighbours& n : kLatin1Neighbours) {
+        if (n.letter != letter) continue;
+        for (std::size_t i = 0; i + 1 < n.around.size(); i += 2)
+            if (n.around[i] == before && n.around[i + 1] == after) return true;
+        return false;
+    }
+    return true;
+}
+
+// Whether every three letters in a row of a word are among a language's (a table of them one after
+// another in order), once the word holds one of the letters that tell the language apart. Letters
+// are small as lower makes them; a space stands for the word's start and end.
+template <typename Lower>
+bool writesEveryRun(std::u32string_view runs, std::u32string_view ownLetters, const std::vector<char32_t>& word, Lower lower) {
+    if (std::none_of(word.begin(), word.end(), [&](char32_t c) { return ownLetters.find(c) != std::u32string_view::npos; })) return true;
+    std::u32string letters = U" ";
+    for (char32_t c : word) letters += scriptOf(c) == Script::Latin ? lower(c) : U' ';
+    letters += U' ';
+    for (std::size_t i = 0; i + 3 <= letters.size(); ++i) {
+        const std::u32string_view three = std::u32string_view(letters).substr(i, 3);
+        if (three.substr(0, 2) == U"  " || three.substr(1, 2) == U"  ") continue;
+        std::size_t low = 0, high = runs.size() / 3;
+        while (low < high) {
+            const std::size_t middle = (low + high) / 2;
+            if (runs.substr(middle * 3, 3) < three)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low == runs.size() / 3 || runs.substr(low * 3, 3) != three) return false;
+    }
+    return true;
+}
+
+char32_t latin1Lower(char32_t c) {
+    return fnd::text::inRange(c, 'A', 'Z') || (fnd::text::inRange(c, 0xC0, 0xDE) && c != 0xD7) ? c + 0x20 : c;
+}
+
+// Whether Turkish writes a word holding ğ, ı or ş, three letters at a time: Czech's and Slovak's ý
+// read in ISO-8859-9 is ı among letters Turkish never puts together ("Chıle", "pridlhı").
+bool turkishWrites(const std::vector<char32_t>& word) {
+    return writesEveryRun(kTurkishTrigrams, U"ğışİĞŞ", word, [](char32_t c) -> char32_t {
+        if (c == U'Ğ' || c == U'Ş') return c + 1;
+        return c == U'İ' ? U'i' : latin1Lower(c);
+    });
+}
+
+// Whether Icelandic or Faroese, the languages that write ð and þ, write a word holding one three
+// letters at a time: Turkish's ğ and ş read as ð and þ ("eðlenilmiyor", "baþarmadýk") and
+// Croatian's đ read as ð ("meðuvrijeme") sit among letters of their own languages.
+bool ethThornWrites(const std::vector<char32_t>& word) { return writesEveryRun(kEthThornTrigrams, U"ðþÐÞ", word, latin1Lower); }
+
 // Whether Latin-1's languages write a word as Latin-1 reads it, letter by letter: each accented
 // letter among the neighbours the table gives it, no accented capital after a small letter
 // (Vietnamese's tone marks: "CaÒm"), and no symbol above ASCII right after a letter but the ones
@@ -295,14 +352,22 @@ bool latin1WritesItsPairs(const std::vector<char32_t>& word) {
             const LetterPairs* pairs = pairsOf(lower(c));
             if (!pairs || pairs->before.find(before) == std::u32string_view::npos || pairs->after.find(after) == std::u32string_view::npos)
                 return false;
+            // Czech's and Slovak's ý between consonants ("hýl", "Sýba") is Turkish's ı there in
+            // ISO-8859-9, and Turkish writes those three letters too: there they are no evidence.
+            static constexpr std::u32string_view kConsonants = U"bcdfghjklmnpqrstvwxz";
+            const bool betweenConsonants =
+                kConsonants.find(before) != std::u32string_view::npos && kConsonants.find(after) != std::u32string_view::npos;
+            if (!(lower(c) == U'ý' && betweenConsonants) && !writesAround(lower(c), before, after)) return false;
         }
     }
     return true;
 }
 
 // How many words of a reading in a Latin set hold a letter that none of the set's languages
-// writes, or that Latin-1's write in no such place: the evidence, beyond misreadWords, that the
-// bytes are another set's. Words of ASCII letters only are every set's.
+// writes, that Latin-1's write in no such place or among letters Icelandic and Faroese never run
+// together with ð or þ, or, in Turkish's sets, three letters in a row no Turkish word has: the
+// evidence, beyond misreadWords, that the bytes are another set's. Words of ASCII letters only are
+// every set's.
 int unwrittenWords(std::string_view utf8, std::string_view charset) {
     const std::span<const Alphabet> languages = languagesOf(charset);
     if (languages.empty()) return 0;
@@ -317,7 +382,8 @@ int unwrittenWords(std::string_view utf8, std::string_view charset) {
         }
         if (std::any_of(word.begin(), word.end(), [](char32_t c) { return c >= 0x80; })) {
             const bool written = std::any_of(languages.begin(), languages.end(), [&](const Alphabet& l) { return writes(l, word); });
-            words += !written || (charset == "ISO-8859-1" && !latin1WritesItsPairs(word));
+            words += !written || (charset == "ISO-8859-1" && (!latin1WritesItsPairs(word) || !ethThornWrites(word))) ||
+                     (languages.data() == std::data(kTurkishLanguages) && !turkishWrites(word));
         }
         word.clear();
     }

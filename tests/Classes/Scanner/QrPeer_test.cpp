@@ -267,19 +267,21 @@ std::string zxingTextOfFile(const std::string& path) {
 }
 }  // namespace
 
-// Everyday words and sentences written in a single-byte set with no ECI, held up to the camera as
-// a phone is aimed at them, with what zxing-cpp (its own guess of the set) and zbarimg read of the
+// Everyday words and sentences written in a single-byte set with no ECI, held up to the camera as a
+// phone is aimed at them, with what zxing-cpp (its own guess of the set) and zbarimg read of the
 // same picture. Where the detector names a single-byte set whose reading is as clean as Latin-1's,
 // its set is taken only where Latin-1's reading has a letter where no Latin-1 language writes one
-// ("Þiþli", "Dìkuji", "Árvíztûrõ"): Turkish, Czech, Hungarian, Vietnamese and Thai read as
-// written. Latin-1 words on which the detector guesses another set ("Guðmundur" as ISO-8859-9,
-// "ævintýri" as windows-1250, "Mangiò" as windows-1258, "señor" as ISO-8859-10) keep Latin-1's
-// reading, and so does a Turkish word that is also good Icelandic. Windows-1250 and ISO-8859-2,
-// which the detector names one for the other, read in the set that keeps their letters letters,
-// never C1 controls or symbols. Chinese words on which the detector guesses Thai stay Chinese.
-// The rows with a reading of their own are words on which the detector itself names another set
-// (a Hebrew or KOI8-R word as Greek), or whose bytes are just as well common Chinese ("Иван") or
-// katakana, as a few Thai letters are: Thai counts over those on a sentence.
+// ("Þiþli", "Dìkuji", "Árvíztûrõ") or between two letters no Latin-1 word has around it
+// ("kabalaðý", "Donaèan", "Vinkláø"): Turkish, Czech, Slovene, Polish, Romanian, Hungarian,
+// Vietnamese and Thai read as written. Latin-1 words on which the detector guesses another set
+// ("Guðmundur" as ISO-8859-9, "ævintýri" as windows-1250, "Mangiò" as windows-1258, "señor" as
+// ISO-8859-10) keep Latin-1's reading, and so does a Turkish word that is also good Icelandic.
+// Windows-1250 and ISO-8859-2, which the detector names one for the other, read in the set that
+// keeps their letters letters, never C1 controls or symbols. Chinese words on which the detector
+// guesses Thai stay Chinese. The rows with a reading of their own are words on which the detector
+// itself names another set (a Hebrew or KOI8-R word as Greek), or whose bytes are just as well
+// common Chinese ("Иван") or katakana, as a few Thai letters are: Thai counts over those on a
+// sentence.
 TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
     const std::string dir = fnd::Sandbox::tmp() + "/single";
     std::filesystem::create_directories(dir);
@@ -292,6 +294,19 @@ TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
         {"CP1254", "Teşekkürler", nullptr},
         {"CP1254", "Günaydın", nullptr},
         {"CP1254", "Iğdır", "Iðdýr"},  // named ISO-8859-9; read in Latin-1, as Icelandic might write it
+        {"CP1254", "kabalağı", nullptr},  // "kabalaðý": ð and ý between letters no Latin-1 word puts there
+        {"CP1254", "başfiyat", nullptr},
+        {"CP1254", "eğlenilmiyor", nullptr},  // "eðlenilmiyor": no Icelandic or Faroese word runs these letters with ð
+        {"CP1254", "başarmadık", nullptr},
+        {"CP1250", "međuvrijeme", nullptr},
+        {"CP1250", "Donačan", nullptr},  // "Donaèan"
+        {"CP1250", "udvarač", nullptr},
+        {"CP1250", "nevăzut", nullptr},
+        {"CP1250", "Stępkowski", nullptr},
+        {"CP1250", "Vinklář", nullptr},
+        {"CP1250", "meghűlés", nullptr},
+        {"ISO-8859-2", "šalátový", nullptr},
+        {"CP1258", "chục", nullptr},  // "chuòc"
         {"CP1254", "Bu QR kodu Türkçe metin içeriyor: kamerayı koda doğrultun ve biraz bekleyin.", nullptr},
         {"CP1250", "Děkuji", nullptr},
         {"CP1250", "Dobrý den", nullptr},
