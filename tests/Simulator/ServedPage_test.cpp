@@ -90,6 +90,13 @@ std::string readFile(const std::string& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The largest upload the page says it takes, or 0 where it says none.
+std::size_t largestUpload(const std::string& page) {
+    const std::string mark = "const largestUpload = ";
+    const auto at = page.find(mark);
+    return at == std::string::npos ? 0 : std::stoull(page.substr(at + mark.size()));
+}
+
 // The port of the page a simulator printed to outFile once it serves; 0 when none came in 20 s.
 int servedPort(const std::string& outFile) {
     int port = 0;
@@ -853,10 +860,8 @@ TEST(HalvernSim, ServedPageUploadsAFileIntoTheHomeFolderOnly) {
     ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
     const int port = servedPort(tmp + "/sim.txt");
     const std::string host = "127.0.0.1:" + std::to_string(port), token = pageToken(phone.page);
-    const std::string mark = "const largestUpload = ";
-    const auto at = phone.page.find(mark);
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t largest = std::stoull(phone.page.substr(at + mark.size()));
+    const std::size_t largest = largestUpload(phone.page);
+    ASSERT_GT(largest, 0u);
     EXPECT_GE(largest, std::size_t(16) << 20);  // room for a short video
 
     const std::string photo = readFile(kSamples + "/photo.jpg");
@@ -996,10 +1001,8 @@ TEST(HalvernSim, ServedPageUploadLandsWhileItKeepsComingAndOneThatStallsIsRefuse
     ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
     const int port = servedPort(tmp + "/sim.txt");
     const std::string host = "127.0.0.1:" + std::to_string(port), token = pageToken(phone.page);
-    const std::string mark = "const largestUpload = ";
-    const auto at = phone.page.find(mark);
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t largest = std::stoull(phone.page.substr(at + mark.size()));
+    const std::size_t largest = largestUpload(phone.page);
+    ASSERT_GT(largest, 0u);
     auto head = [&](std::size_t length) {
         return "POST /upload?name=video.mp4 HTTP/1.1\r\nHost: " + host + "\r\nX-Halvern-Token: " + token +
                "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";

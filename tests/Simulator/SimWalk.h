@@ -115,6 +115,20 @@ alert "我知道了"
 wait 1
 )";
 
+// From the vault's home list: a note titled "milk" (its text "eggs") written and saved; the walk
+// stays on the note.
+inline const char* kVaultNoteSaveWalk = R"(tap "笔记"
+wait 1
+tap "添加笔记"
+wait 1
+tap 160 129
+type "milk"
+tap 160 250
+type "eggs"
+tap "保存"
+wait 1
+)";
+
 // On the keeper's first door: the master password "abc123" set on the app's own keyboard and one
 // account added (邮箱, "Mail", me@example.com); the keeper is left on its list.
 inline const std::string kKeeperFromItsFirstDoorWalk = R"walk(type "abc123"

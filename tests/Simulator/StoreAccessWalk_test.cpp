@@ -95,18 +95,7 @@ TEST(StoreAccessWalk, AStoreThatCannotBeWrittenIsToldSoAndItsFolderStaysAsItWas)
             ASSERT_EQ(::chmod(c.folder ? folder.c_str() : store.c_str(), c.folder ? 0700 : 0600), 0);
             if (std::string(s.name) != "vault") continue;
             // Its rights given back, a login and a new note save with no "警告 / 保存修改出错".
-            SimRun r = runWalk(home, kVaultLoginWalk + R"(expectnot "保存修改出错"
-tap "笔记"
-wait 1
-tap "添加笔记"
-wait 1
-tap 160 129
-type "milk"
-tap 160 250
-type "eggs"
-tap "保存"
-wait 1
-expectnot "保存修改出错"
+            SimRun r = runWalk(home, kVaultLoginWalk + "expectnot \"保存修改出错\"\n" + kVaultNoteSaveWalk + R"(expectnot "保存修改出错"
 back
 wait 1
 background

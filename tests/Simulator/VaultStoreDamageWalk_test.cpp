@@ -18,21 +18,7 @@ const std::string kOptions = "--start 2014-03-09T08:00:00 --tz Asia/Shanghai";
 constexpr const char* kStore = "Library/.zadividav/.coredata/SafeBox.sqlite";
 
 // From the vault's home list: a note titled "milk" saved from the notes row.
-const char* kVaultNoteWalk = R"(tap "笔记"
-wait 1
-tap "添加笔记"
-wait 1
-tap 160 129
-type "milk"
-tap 160 250
-type "eggs"
-tap "保存"
-wait 1
-back
-wait 1
-back
-wait 1
-)";
+const std::string kVaultNoteWalk = std::string(kVaultNoteSaveWalk) + "back\nwait 1\nback\nwait 1\n";
 
 // A vault as a user leaves it: a photo imported into the default album, a clip into the videos, a
 // tone recorded and a note written.
