@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
-#include <sys/resource.h>
+#include <filesystem>
 
 #include "VaultTestSupport.h"
 #include "ZadiviDav/Data/Data+SafeBox.h"
@@ -165,6 +166,10 @@ TEST_F(HeadFormat, WrongKeysAreRefused) {
 
 TEST(SafeBoxFolders, UnderTheLibraryFolder) {
     const std::string root = fnd::path::join(fnd::Sandbox::library(), ".zadividav");
+    // A vault an earlier test of this process opened locks as the sandbox changes, which empties
+    // (and so makes) its temporary folder here: what is asked of this test is that naming the
+    // folders makes none.
+    std::filesystem::remove_all(root);
     EXPECT_EQ(imageFolderPath(), root + "/.image");
     EXPECT_EQ(imageFullScreenFolderPath(), root + "/.imagefullscreen");
     EXPECT_EQ(imageThumbFolderPath(), root + "/.imagethumb");
