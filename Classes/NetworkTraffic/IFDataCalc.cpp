@@ -305,11 +305,13 @@ template <class Bucket>
 void spread(const IFDataCalc::Row& row, fnd::Date from, fnd::Date to, std::vector<Bucket>& buckets) {
     if (!(to > from)) to = from.adding(1);
     const double length = to.since(from);
+    std::int64_t counts[4];
+    for (int k = 0; k < 4; ++k) counts[k] = IFDataBase::intOf(row, kCounts[k]);
     auto first = std::upper_bound(buckets.begin(), buckets.end(), from, [](fnd::Date d, const Bucket& b) { return d < b.to; });
     for (auto b = first; b != buckets.end() && b->from < to; ++b) {
         const fnd::Date lo = std::max(from, b->from), hi = std::min(to, b->to);
         for (int k = 0; k < 4; ++k) {
-            const std::int64_t count = IFDataBase::intOf(row, kCounts[k]);
+            const std::int64_t count = counts[k];
             auto upTo = [&](fnd::Date t) {
                 return t < to ? std::int64_t(std::floor((long double)count * t.since(from) / length)) : count;
             };

@@ -155,14 +155,16 @@ struct Engine {
         // A line that breaks inside a word shows the word's own characters only: the hyphen pango
         // adds there is no part of the text, and a reader copying a code or an address by eye
         // would type it.
+        const bool wraps = r.width > 0 && !noWrap(r);
         PangoAttrList* attributes = pango_attr_list_new();
         pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
-        keepPunctuationWithItsNeighbours(r.text, attributes);
+        // A layout that never wraps breaks only at its newlines, which no mark changes.
+        if (wraps) keepPunctuationWithItsNeighbours(r.text, attributes);
         pango_layout_set_attributes(l, attributes);
         pango_attr_list_unref(attributes);
         bool truncating = r.mode == LineBreakMode::HeadTruncation || r.mode == LineBreakMode::TailTruncation ||
                           r.mode == LineBreakMode::MiddleTruncation;
-        if (r.width > 0 && !noWrap(r)) {
+        if (wraps) {
             pango_layout_set_width(l, int(std::lround(r.width * PANGO_SCALE)));
             pango_layout_set_wrap(l, r.mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
             // Truncating modes wrap as many lines as allowed and cut the last one. Without a
@@ -181,7 +183,7 @@ struct Engine {
                 pango_layout_set_height(l, -lines);
             }
         }
-        if (r.width > 0 && !noWrap(r))
+        if (wraps)
             pango_layout_set_alignment(l, r.alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
                                           : r.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                                 : PANGO_ALIGN_LEFT);
