@@ -552,7 +552,7 @@ bool Simulator::execute(const std::string& line, Source source) {
 void Simulator::saveDeviceState() {
     fnd::Dictionary d;
     for (auto& [k, v] : deviceState_) d[k] = v;
-    makeOwnerOnlyFolders(fnd::Sandbox::root() + "/Device");
+    fnd::FileManager::createDirectory(fnd::Sandbox::root() + "/Device");
     fnd::plist::writeXmlFile(fnd::Sandbox::root() + "/Device/State.plist", fnd::Value(d));
 }
 

@@ -528,8 +528,7 @@ namespace {
 // commands as the page's buttons send them.
 struct ServedPhone {
     ServedPhone(const std::vector<std::string>& args, const std::string& outFile, void (*inChild)() = nullptr)
-        : sim(args, outFile, inChild) {
-        const int port = servedPort(outFile);
+        : sim(args, outFile, inChild), port(servedPort(outFile)) {
         if (port <= 0) return;
         http = std::make_unique<httplib::Client>("127.0.0.1", port);
         if (auto got = http->Get("/")) page = got->body;
@@ -538,7 +537,10 @@ struct ServedPhone {
         auto r = http->Post("/cmd", {{"X-Halvern-Token", pageToken(page)}}, line, "text/plain");
         return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
     }
+    // The Host header a raw request to the page carries.
+    std::string host() const { return "127.0.0.1:" + std::to_string(port); }
     Child sim;
+    int port = 0;
     std::unique_ptr<httplib::Client> http;
     std::string page;
 };
@@ -858,8 +860,8 @@ TEST(HalvernSim, ServedPageUploadsAFileIntoTheHomeFolderOnly) {
     const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
     ServedPhone phone({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
     ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
-    const int port = servedPort(tmp + "/sim.txt");
-    const std::string host = "127.0.0.1:" + std::to_string(port), token = pageToken(phone.page);
+    const int port = phone.port;
+    const std::string host = phone.host(), token = pageToken(phone.page);
     const std::size_t largest = largestUpload(phone.page);
     ASSERT_GT(largest, 0u);
     EXPECT_GE(largest, std::size_t(16) << 20);  // room for a short video
@@ -935,8 +937,8 @@ TEST(HalvernSim, ServedPageUploadThatFailsLeavesTheHomeFolderAsItWas) {
         setrlimit(RLIMIT_FSIZE, &limit);
     });
     ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
-    const int port = servedPort(tmp + "/sim.txt");
-    const std::string host = "127.0.0.1:" + std::to_string(port), token = pageToken(phone.page);
+    const int port = phone.port;
+    const std::string host = phone.host(), token = pageToken(phone.page);
     const std::string head = "POST /upload?name=picture.png HTTP/1.1\r\nHost: " + host + "\r\nX-Halvern-Token: " + token +
                              "\r\nContent-Type: application/octet-stream\r\n";
     auto length = [](std::size_t n) { return "Content-Length: " + std::to_string(n) + "\r\n\r\n"; };
@@ -999,8 +1001,8 @@ TEST(HalvernSim, ServedPageUploadLandsWhileItKeepsComingAndOneThatStallsIsRefuse
     const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
     ServedPhone phone({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
     ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
-    const int port = servedPort(tmp + "/sim.txt");
-    const std::string host = "127.0.0.1:" + std::to_string(port), token = pageToken(phone.page);
+    const int port = phone.port;
+    const std::string host = phone.host(), token = pageToken(phone.page);
     const std::size_t largest = largestUpload(phone.page);
     ASSERT_GT(largest, 0u);
     auto head = [&](std::size_t length) {
