@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Foundation/Charset.h"
@@ -328,9 +329,8 @@ bool ethThornWrites(const std::vector<char32_t>& word) { return writesEveryRun(k
 // such text puts there (ª º ° µ ·, quotes, ® ©, ² ³ after m), where Polish ą, ż and ł stand in
 // Latin-1 ("mam¹", "by³", "rozmówmy¿").
 bool latin1WritesItsPairs(const std::vector<char32_t>& word) {
-    using fnd::text::inRange;
     const auto isLetter = [](char32_t c) { return scriptOf(c) == Script::Latin; };
-    const auto lower = [](char32_t c) { return inRange(c, 'A', 'Z') || (inRange(c, 0xC0, 0xDE) && c != 0xD7) ? char32_t(c + 0x20) : c; };
+    const auto lower = latin1Lower;
     const auto pairsOf = [](char32_t c) -> const LetterPairs* {
         for (const LetterPairs& p : kLatin1Pairs)
             if (p.letter == c) return &p;
@@ -400,13 +400,18 @@ bool hasC1Control(std::string_view utf8) {
 // would show "Łód"), and ISO-8859-2's Ą ą Ś ś Ź ť ... are symbols in windows-1250 ("¬ródło").
 // The set that leaves more of the bytes above ASCII as letters is the one they were written in;
 // where both leave as many (ą and š, ľ and ž trade places), the one whose words its languages
-// write, then the detector's.
-std::string centralEuropeanSet(std::string_view bytes, const std::string& detected) {
+// write, then the detector's. The set chosen comes with its reading, none when the bytes are not
+// valid in it.
+struct SetReading {
+    std::string set;
+    std::optional<std::string> text;
+};
+SetReading centralEuropeanSet(std::string_view bytes, const std::string& detected) {
     const std::string other = detected == "ISO-8859-2" ? "WINDOWS-1250" : "ISO-8859-2";
-    const auto otherText = fnd::text::toUtf8FromCharset(bytes, other);
-    const auto ownText = fnd::text::toUtf8FromCharset(bytes, detected);
-    if (!otherText) return detected;
-    if (!ownText) return other;
+    auto otherText = fnd::text::toUtf8FromCharset(bytes, other);
+    auto ownText = fnd::text::toUtf8FromCharset(bytes, detected);
+    if (!otherText) return {detected, std::move(ownText)};
+    if (!ownText) return {other, std::move(otherText)};
     const auto letters = [](const std::string& utf8) {
         const std::vector<char32_t> text = fnd::text::codePoints(utf8);
         return std::count_if(text.begin(), text.end(), [](char32_t c) { return c >= 0x80 && scriptOf(c) != Script::None; });
@@ -414,7 +419,8 @@ std::string centralEuropeanSet(std::string_view bytes, const std::string& detect
     const auto rank = [&](const std::string& utf8, const std::string& set) {
         return std::tuple(hasC1Control(utf8) ? 0 : 1, letters(utf8), -unwrittenWords(utf8, set));
     };
-    return rank(*otherText, other) > rank(*ownText, detected) ? other : detected;
+    if (rank(*otherText, other) > rank(*ownText, detected)) return {other, std::move(otherText)};
+    return {detected, std::move(ownText)};
 }
 
 // What of a text the detector reads: its start up to the 64th byte above ASCII. Its probers cost
@@ -523,8 +529,10 @@ std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::
     if (fnd::text::isMultiByteCharset(detected))
         if (auto text = fnd::text::toUtf8FromCharset(bytes, detected)) return *text;
     const bool singleByte = !detected.empty() && !fnd::text::isMultiByteCharset(detected);
-    const std::string ownSet = detected == "WINDOWS-1250" || detected == "ISO-8859-2" ? centralEuropeanSet(bytes, detected) : detected;
-    const std::optional<std::string> own = singleByte ? fnd::text::toUtf8FromCharset(bytes, ownSet) : std::nullopt;
+    const auto [ownSet, own] = [&]() -> SetReading {
+        if (detected == "WINDOWS-1250" || detected == "ISO-8859-2") return centralEuropeanSet(bytes, detected);
+        return {detected, singleByte ? fnd::text::toUtf8FromCharset(bytes, detected) : std::nullopt};
+    }();
     const int ownFlaws = own ? misreadWords(*own) : 0;
     // Thai takes the bytes of half-width katakana and of GB2312's pairs: on a text of a sentence
     // its reading counts over both when the detector names it and it is Thai typed as Thai is. A
