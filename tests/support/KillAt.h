@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Foundation/CrashPoint.h"
@@ -81,30 +82,26 @@ inline std::string howItEnded(int status) {
     return "it ended with wait status " + std::to_string(status);
 }
 
-// Runs `writer` in a child that is killed at the `occurrence`-th time it reaches `step` (from 1);
-// the child's process id when it died so, else 0: the writer ran to its end. A child that ended
-// any other way (another signal, an exit, an exception, a failed expectation of the writer's own,
-// which the child's end would otherwise hide) fails the running test, saying how it ended, and
-// also answers 0: a writer that dies before its step must not pass for one that finished.
-inline pid_t runKilledAt(const char* step, const std::function<void()>& writer, int occurrence = 1) {
-    if (!diedAtStep()) {
-        ADD_FAILURE() << "no shared memory for the kill test";
-        return 0;
-    }
-    *diedAtStep() = 0;
+// A child process that has ended: its id and its wait status.
+struct ChildEnd {
+    pid_t pid;
+    int status;
+};
+
+// Runs `part` in a forked child that exits 0 once it ran to its end, kWriterFailedAnExpectation
+// when it failed an expectation of its own, kWriterThrew when it threw. How the child ended, or
+// nothing (the running test failed, saying why) when no child could be started or waited for.
+inline std::optional<ChildEnd> runInChild(const std::function<void()>& part) {
     std::fflush(nullptr);  // nothing buffered is written twice
-    pid_t pid = ::fork();
+    const pid_t pid = ::fork();
     if (pid < 0) {
-        ADD_FAILURE() << "cannot start the writer's process: " << std::strerror(errno);
-        return 0;
+        ADD_FAILURE() << "cannot start a child process: " << std::strerror(errno);
+        return std::nullopt;
     }
     if (pid == 0) {
-        stepToDieAt() = step;
-        passesLeft() = occurrence - 1;
-        fnd::setCrashPointHook(dieAtStep);
         const int failuresBefore = failuresSoFar();
         try {
-            writer();
+            part();
         } catch (...) {
             ::_exit(kWriterThrew);
         }
@@ -116,13 +113,34 @@ inline pid_t runKilledAt(const char* step, const std::function<void()>& writer, 
     while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
     if (waited != pid) {
-        ADD_FAILURE() << "cannot wait for the writer's process: " << std::strerror(errno);
+        ADD_FAILURE() << "cannot wait for the child process: " << std::strerror(errno);
+        return std::nullopt;
+    }
+    return ChildEnd{pid, status};
+}
+
+// Runs `writer` in a child that is killed at the `occurrence`-th time it reaches `step` (from 1);
+// the child's process id when it died so, else 0: the writer ran to its end. A child that ended
+// any other way (another signal, an exit, an exception, a failed expectation of the writer's own,
+// which the child's end would otherwise hide) fails the running test, saying how it ended, and
+// also answers 0: a writer that dies before its step must not pass for one that finished.
+inline pid_t runKilledAt(const char* step, const std::function<void()>& writer, int occurrence = 1) {
+    if (!diedAtStep()) {
+        ADD_FAILURE() << "no shared memory for the kill test";
         return 0;
     }
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && *diedAtStep()) return pid;
-    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    *diedAtStep() = 0;
+    const auto end = runInChild([&] {
+        stepToDieAt() = step;
+        passesLeft() = occurrence - 1;
+        fnd::setCrashPointHook(dieAtStep);
+        writer();
+    });
+    if (!end) return 0;
+    if (WIFSIGNALED(end->status) && WTERMSIG(end->status) == SIGKILL && *diedAtStep()) return end->pid;
+    if (!(WIFEXITED(end->status) && WEXITSTATUS(end->status) == 0))
         ADD_FAILURE() << "the writer was not killed at \"" << step << "\" #" << occurrence << " and did not run to its end: "
-                      << howItEnded(status);
+                      << howItEnded(end->status);
     return 0;
 }
 

@@ -40,36 +40,15 @@ inline bool dropFileModeOverride() {
 // not give them up, when `part` failed an expectation (the child reports it) or threw, or when the
 // child did not run it to its end.
 inline void run(const std::function<void()>& part) {
-    std::fflush(nullptr);  // nothing buffered is written twice
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "cannot start a child: " << std::strerror(errno);
-        return;
-    }
-    if (pid == 0) {
-        const int failuresBefore = kill_test::failuresSoFar();
+    const auto end = kill_test::runInChild([&] {
         if (!dropFileModeOverride()) {
             std::fprintf(stderr, "cannot give up CAP_DAC_OVERRIDE: %s\n", std::strerror(errno));
             ::_exit(kill_test::kWriterThrew + 1);
         }
-        try {
-            part();
-        } catch (...) {
-            ::_exit(kill_test::kWriterThrew);
-        }
-        std::fflush(nullptr);
-        ::_exit(kill_test::failuresSoFar() > failuresBefore ? kill_test::kWriterFailedAnExpectation : 0);
-    }
-    int status = 0;
-    pid_t waited;
-    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    if (waited != pid) {
-        ADD_FAILURE() << "cannot wait for the child: " << std::strerror(errno);
-        return;
-    }
-    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        ADD_FAILURE() << "the part run without CAP_DAC_OVERRIDE did not pass: " << kill_test::howItEnded(status);
+        part();
+    });
+    if (end && !(WIFEXITED(end->status) && WEXITSTATUS(end->status) == 0))
+        ADD_FAILURE() << "the part run without CAP_DAC_OVERRIDE did not pass: " << kill_test::howItEnded(end->status);
 }
 
 }  // namespace without_override

@@ -455,14 +455,7 @@ std::optional<fnd::Data> wholeHead(fnd::FileHandle& file, std::string_view key, 
 }  // namespace
 
 bool AudioEncodeFile::isWholeContainer(const std::string& path, std::string_view key) {
-    InPlaceJournal::recover(path);
-    auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
-    if (!file) return false;
-    Layout layout;
-    auto head = wholeHead(*file, key, &layout);
-    if (!head) return false;
-    std::fill(head->begin(), head->end(), 0);
-    return true;
+    return openPlain(path, key, nullptr) != nullptr;
 }
 
 std::unique_ptr<AudioEncodeFile::PlainReader> AudioEncodeFile::openPlain(const std::string& path, std::string_view key,

@@ -698,12 +698,16 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
     // record. Deletes remove the main file first, so a deleted one never comes back. Only what
     // does not read whole (a write cut short, the rest of a deleted item) is removed; what cannot
     // be judged or recorded now (no room, the store refusing, no folder) stays for a later login.
+    auto unnamedOf = [](const Kind& kind) {
+        std::vector<std::string> unnamed;
+        std::set_difference(kind.listed.begin(), kind.listed.end(), kind.named.begin(), kind.named.end(), std::back_inserter(unnamed));
+        return unnamed;
+    };
     bool settled = true;
     std::set<std::string> broken[3];
     for (int k : {0, 1}) {
         Kind& kind = kinds[k];
-        std::vector<std::string> unnamed;
-        std::set_difference(kind.listed.begin(), kind.listed.end(), kind.named.begin(), kind.named.end(), std::back_inserter(unnamed));
+        const std::vector<std::string> unnamed = unnamedOf(kind);
         if (unnamed.empty()) continue;
         const bool videos = k == 1;
         const auto dirId = folderForRecovered(videos ? SafeBoxFileType::kVideo : SafeBoxFileType::kPicture);
@@ -743,9 +747,7 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
     // Recordings: a plain one (recording ended by a kill, or its enciphering cut short) is
     // enciphered and recorded like any other; an enciphered one whose record was never saved comes
     // back when it deciphers whole.
-    std::vector<std::string> unnamed;
-    std::set_difference(kinds[2].listed.begin(), kinds[2].listed.end(), kinds[2].named.begin(), kinds[2].named.end(),
-                        std::back_inserter(unnamed));
+    const std::vector<std::string> unnamed = unnamedOf(kinds[2]);
     if (unnamed.empty()) return settled;
     const auto audioDir = folderForRecovered(SafeBoxFileType::kAudio);
     if (!audioDir) return false;
