@@ -2,10 +2,25 @@
 
 set(HALVERN_PLATFORM_LIBS "" CACHE INTERNAL "")
 
-# The standard headers nearly every source file of the app includes, precompiled once per library:
-# parsing them again in each file was a large share of the build.
+# The standard headers nearly every source file of the app includes, precompiled once: parsing them
+# again in each file was a large share of the build. Every library reads the one precompiled file of
+# halvern_pch (same flags as theirs), not one each: a copy per library cost 65 MB of disk apiece,
+# about 1.4 GB a build folder, which a nearly full disk did not have.
 set(HALVERN_COMMON_HEADERS <algorithm> <cmath> <cstdint> <functional> <map> <memory> <mutex> <optional>
     <string> <string_view> <vector>)
+
+function(_halvern_library_pch target)
+  if(NOT TARGET halvern_pch)
+    set(src ${CMAKE_BINARY_DIR}/halvern_pch.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// The precompiled standard headers every library of the app shares.\n")
+    endif()
+    add_library(halvern_pch OBJECT ${src})
+    target_precompile_headers(halvern_pch PRIVATE ${HALVERN_COMMON_HEADERS})
+    _halvern_unity(halvern_pch)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM halvern_pch)
+endfunction()
 
 # _halvern_unity(TARGET): see HALVERN_UNITY; the test programs are unity builds too.
 function(_halvern_unity target)
@@ -42,7 +57,7 @@ function(halvern_platform_library name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
-  target_precompile_headers(${name} PRIVATE ${HALVERN_COMMON_HEADERS})
+  _halvern_library_pch(${name})
   _halvern_unity(${name})
   get_filename_component(family ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   _halvern_include_tree(${name} ${family} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -67,7 +82,7 @@ function(halvern_module name)
     message(FATAL_ERROR "module ${name} (${dir}) has no sources")
   endif()
   add_library(${name} STATIC ${srcs})
-  target_precompile_headers(${name} PRIVATE ${HALVERN_COMMON_HEADERS})
+  _halvern_library_pch(${name})
   _halvern_unity(${name})
   _halvern_include_tree(${name} ${name} ${dir})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
