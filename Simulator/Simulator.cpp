@@ -199,6 +199,7 @@ void Simulator::notice(const std::string& text) {
     {
         std::lock_guard g(messagesLock_);
         notices_.push_back(text);
+        if (holdingNotices_) return;
     }
     std::fprintf(stderr, "halvern-sim: %s\n", text.c_str());
     std::fflush(stderr);
@@ -423,7 +424,23 @@ bool Simulator::boot(bool virtualClockByDefault) {
     std::string made;
     if (const int error = makeOwnerOnlyFolders(home, made))
         return fail("cannot make the home folder " + home + ": " + std::strerror(error));
-    if (bootInHome(home, newHome)) return true;
+    // What the services say while a new home is set up (a store they cannot make on a full disk,
+    // say) is told once the home is in use: a home that cannot be set up ends in the one line of
+    // its cause alone.
+    {
+        std::lock_guard g(messagesLock_);
+        holdingNotices_ = newHome;
+    }
+    const bool booted = bootInHome(home, newHome);
+    std::vector<std::string> held;
+    {
+        std::lock_guard g(messagesLock_);
+        if (holdingNotices_ && booted) held = notices_;
+        holdingNotices_ = false;
+    }
+    for (const std::string& text : held) std::fprintf(stderr, "halvern-sim: %s\n", text.c_str());
+    std::fflush(stderr);
+    if (booted) return true;
     // A new home that could not be set up (a full disk, most often) is not left half made: the
     // next run would take it for one in use and go without what it lacks.
     if (newHome) {

@@ -73,10 +73,13 @@ TEST(HalvernSim, ANewHomeOnAFullDiskEndsInOneLineAndLeavesNothing) {
         bool filled;           // taken whole by a file before the run
         std::string before;    // made before the run, inside the disk
         std::string home;
+        const char* services;  // options for the services
     } cases[] = {
-        {"a full disk", 64, true, "", "new/phone"},
-        {"an empty folder of the user's on a full disk", 64, true, "phone", "phone"},
-        {"room for the samples alone", samplePages, false, "", "phone"},
+        {"a full disk", 64, true, "", "new/phone", "--services none"},
+        {"an empty folder of the user's on a full disk", 64, true, "phone", "phone", "--services none"},
+        {"room for the samples alone", samplePages, false, "", "phone", "--services none"},
+        // The services then find no room for their store, and say so, before the home fails.
+        {"room for the samples and the start of the services' store", samplePages + 2, false, "", "phone", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +92,7 @@ TEST(HalvernSim, ANewHomeOnAFullDiskEndsInOneLineAndLeavesNothing) {
                               << (c.before.empty() ? "" : "mkdir '" + disk + "/" + c.before + "'\n")
                               << "(cd '" << disk << "' && find . -printf '%p %s\\n' | sort) > '" << tmp << "/before.txt'\n"
                               << "set +e\n"
-                              << "'" << kSim << "' --home '" << disk << "/" << c.home << "' --services none --script '" << tmp
+                              << "'" << kSim << "' --home '" << disk << "/" << c.home << "' " << c.services << " --script '" << tmp
                               << "/empty.sim' > '" << tmp << "/out.txt' 2> '" << tmp << "/err.txt'\n"
                               << "echo $? > '" << tmp << "/status.txt'\n"
                               << "(cd '" << disk << "' && find . -printf '%p %s\\n' | sort) > '" << tmp << "/after.txt'\n";
