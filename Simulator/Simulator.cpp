@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "App/HalvernAppDelegate.h"
 #include "App/main.h"
@@ -36,6 +37,7 @@
 #include "Foundation/ISO8601.h"
 #include "Foundation/LocalNotification.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/OwnerOnly.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
@@ -107,6 +109,17 @@ int makeOwnerOnlyFolders(const std::string& path, std::string& made) {
 int makeOwnerOnlyFolders(const std::string& path) {
     std::string made;
     return makeOwnerOnlyFolders(path, made);
+}
+
+// A home an earlier version made under a looser umask (or a folder of the user's made so) is made
+// the owner's alone as a new one is: a home folder others may write lets them move the app's
+// Library aside and plant one of theirs, which the next launch would use. The app narrows its own
+// folders; these are the device's, the simulator's own and the sample media it put there.
+void narrowHome(const std::string& home) {
+    fnd::makeOwnerOnly(home);
+    std::vector<std::string> own = {".simulator", "Device", "shots"};
+    for (const std::string& name : fnd::FileManager::contentsOfDirectory(HALVERN_SIM_SAMPLES_DIR)) own.push_back(name);
+    fnd::makeFoldersOwnerOnly(home, own);
 }
 
 }  // namespace
@@ -424,6 +437,7 @@ bool Simulator::boot(bool virtualClockByDefault) {
     std::string made;
     if (const int error = makeOwnerOnlyFolders(home, made))
         return fail("cannot make the home folder " + home + ": " + std::strerror(error));
+    if (made.empty()) narrowHome(home);
     // What the services say while a new home is set up (a store they cannot make on a full disk,
     // say) is told once the home is in use: a home that cannot be set up ends in the one line of
     // its cause alone.
