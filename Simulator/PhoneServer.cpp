@@ -398,9 +398,13 @@ std::optional<std::string> badUploadName(const std::string& name) {
                        std::none_of(name.begin(), name.end(), [](char c) {
                            return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
                        });
-    if (plain) return std::nullopt;
-    return "the page uploads a file under a plain name of at most 255 bytes (no folder, no leading dot, no control "
-           "characters), not \"" + name.substr(0, 80) + "\"";
+    if (!plain)
+        return "the page uploads a file under a plain name of at most 255 bytes (no folder, no leading dot, no control "
+               "characters), not \"" + name.substr(0, 80) + "\"";
+    // The app removes such a file at launch as one a write it did not finish left behind.
+    if (fnd::FileManager::isTemporaryName(name))
+        return "\"" + name.substr(0, 80) + "\" is named as a temporary file of the app's own, which the next launch removes";
+    return std::nullopt;
 }
 
 // A body declared a form is not kept as it came: the server reads a multipart one into its parts

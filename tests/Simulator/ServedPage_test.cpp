@@ -973,6 +973,8 @@ TEST(HalvernSim, ServedPageUploadThatFailsLeavesTheHomeFolderAsItWas) {
          raw_http::exchange(port, formHead + "Content-Type: multipart/form-data; boundary=XX\r\n" + length(multipart.size()) + multipart), 415},
         {"a url-encoded form",
          raw_http::exchange(port, formHead + "Content-Type: application/x-www-form-urlencoded\r\n" + length(encoded.size()) + encoded), 415},
+        {"a name the next launch would remove as a temporary file's",
+         raw_http::exchange(port, fnd::text::replaceAll(head, "picture.png", "clip.part-999999-1") + length(photo.size()) + photo), 400},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.name);
