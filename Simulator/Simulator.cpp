@@ -111,8 +111,8 @@ int makeOwnerOnlyFolders(const std::string& path) {
     return makeOwnerOnlyFolders(path, made);
 }
 
-// A home an earlier version made under a looser umask (or a folder of the user's made so) is made
-// the owner's alone as a new one is: a home folder others may write lets them move the app's
+// A home an earlier version made under a looser umask (or an empty folder of the user's made so) is
+// made the owner's alone as a new one is: a home folder others may write lets them move the app's
 // Library aside and plant one of theirs, which the next launch would use. The app narrows its own
 // folders; these are the device's, the simulator's own and the sample media it put there.
 void narrowHome(const std::string& home) {
@@ -437,7 +437,9 @@ bool Simulator::boot(bool virtualClockByDefault) {
     std::string made;
     if (const int error = makeOwnerOnlyFolders(home, made))
         return fail("cannot make the home folder " + home + ": " + std::strerror(error));
-    if (made.empty()) narrowHome(home);
+    // Only a folder that is the phone's already, or is about to be: one named by mistake (a shared
+    // folder, a user's own home) keeps its rights.
+    if (made.empty() && (newHome || fs::exists(home + "/.simulator", ec))) narrowHome(home);
     // What the services say while a new home is set up (a store they cannot make on a full disk,
     // say) is told once the home is in use: a home that cannot be set up ends in the one line of
     // its cause alone.

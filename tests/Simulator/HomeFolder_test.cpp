@@ -72,6 +72,14 @@ TEST(HalvernSim, AHomeAnEarlierBuildLeftOpenIsItsOwnersAloneAfterTheNextLaunch) 
     EXPECT_EQ(widerThanOwnerOnly(home, folders, files), "") << " of " << folders + files;
     EXPECT_GT(folders, 10u);
     EXPECT_GT(files, 10u);
+
+    // A folder of other files named as a home by mistake (a shared one) is not the phone's to narrow.
+    const std::string shared = fnd::Sandbox::tmp() + "/shared";
+    fs::create_directory(shared);
+    std::ofstream(shared + "/notes.txt") << "theirs";
+    fs::permissions(shared, fs::perms(0755));
+    ASSERT_EQ(runScript(shared, script).status, 0);
+    EXPECT_EQ(fs::status(shared).permissions(), fs::perms(0755));
 }
 
 // A new home on a full disk ends the run with one line that names the cause and status 2, and
