@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include "Foundation/Bundle.h"
@@ -397,9 +398,22 @@ std::optional<std::string> badUploadName(const std::string& name) {
                        std::none_of(name.begin(), name.end(), [](char c) {
                            return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
                        });
-    if (plain) return std::nullopt;
-    return "the page uploads a file under a plain name of at most 255 bytes (no folder, no leading dot, no control "
-           "characters), not \"" + name.substr(0, 80) + "\"";
+    if (!plain)
+        return "the page uploads a file under a plain name of at most 255 bytes (no folder, no leading dot, no control "
+               "characters), not \"" + name.substr(0, 80) + "\"";
+    // The app removes such a file at launch as one a write it did not finish left behind.
+    if (fnd::FileManager::isTemporaryName(name))
+        return "\"" + name.substr(0, 80) + "\" is named as a temporary file of the app's own, which the next launch removes";
+    return std::nullopt;
+}
+
+// A body declared a form is not kept as it came: the server reads a multipart one into its parts
+// and a url-encoded one into values (refusing one past 8 KiB with an empty answer), so an upload
+// written from what is left would replace a file with nothing.
+bool declaredAForm(std::string_view type) {
+    for (std::string_view form : {"multipart/form-data", "application/x-www-form-urlencoded"})
+        if (type.size() >= form.size() && fnd::text::equalsIgnoringCase(type.substr(0, form.size()), form)) return true;
+    return false;
 }
 
 std::string dumpJson(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
@@ -512,6 +526,9 @@ struct PhoneServer::Impl {
             return svc::Refusal{403, "requests from other sites are not served"};
         if (req.method == "POST" && !sameSecret(req.get_header_value("X-Halvern-Token"), token))
             return svc::Refusal{403, "the request lacks this run's token (send it from the served page)"};
+        const std::string type = req.get_header_value("Content-Type");
+        if (req.path == kUploadPath && declaredAForm(type))
+            return svc::Refusal{415, "an upload is the file's bytes as they are, not a form (" + type.substr(0, 80) + ")"};
         const std::string length = req.get_header_value("Content-Length");
         if (req.path != kUploadPath && !length.empty() && std::stoull(length) > kLargestCommand)
             return svc::Refusal{413, "the body is larger than " + std::to_string(kLargestCommand) + " bytes"};

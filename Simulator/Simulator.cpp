@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "App/HalvernAppDelegate.h"
 #include "App/main.h"
@@ -36,6 +37,7 @@
 #include "Foundation/ISO8601.h"
 #include "Foundation/LocalNotification.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/OwnerOnly.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
@@ -107,6 +109,17 @@ int makeOwnerOnlyFolders(const std::string& path, std::string& made) {
 int makeOwnerOnlyFolders(const std::string& path) {
     std::string made;
     return makeOwnerOnlyFolders(path, made);
+}
+
+// A home an earlier version made under a looser umask (or an empty folder of the user's made so) is
+// made the owner's alone as a new one is: a home folder others may write lets them move the app's
+// Library aside and plant one of theirs, which the next launch would use. The app narrows its own
+// folders; these are the device's, the simulator's own and the sample media it put there.
+void narrowHome(const std::string& home) {
+    fnd::makeOwnerOnly(home);
+    std::vector<std::string> own = {".simulator", "Device", "shots"};
+    for (const std::string& name : fnd::FileManager::contentsOfDirectory(HALVERN_SIM_SAMPLES_DIR)) own.push_back(name);
+    fnd::makeFoldersOwnerOnly(home, own);
 }
 
 }  // namespace
@@ -199,6 +212,7 @@ void Simulator::notice(const std::string& text) {
     {
         std::lock_guard g(messagesLock_);
         notices_.push_back(text);
+        if (holdingNotices_) return;
     }
     std::fprintf(stderr, "halvern-sim: %s\n", text.c_str());
     std::fflush(stderr);
@@ -423,7 +437,26 @@ bool Simulator::boot(bool virtualClockByDefault) {
     std::string made;
     if (const int error = makeOwnerOnlyFolders(home, made))
         return fail("cannot make the home folder " + home + ": " + std::strerror(error));
-    if (bootInHome(home, newHome)) return true;
+    // Only a folder that is the phone's already, or is about to be: one named by mistake (a shared
+    // folder, a user's own home) keeps its rights.
+    if (made.empty() && (newHome || fs::exists(home + "/.simulator", ec))) narrowHome(home);
+    // What the services say while a new home is set up (a store they cannot make on a full disk,
+    // say) is told once the home is in use: a home that cannot be set up ends in the one line of
+    // its cause alone.
+    {
+        std::lock_guard g(messagesLock_);
+        holdingNotices_ = newHome;
+    }
+    const bool booted = bootInHome(home, newHome);
+    std::vector<std::string> held;
+    {
+        std::lock_guard g(messagesLock_);
+        if (holdingNotices_ && booted) held = notices_;
+        holdingNotices_ = false;
+    }
+    for (const std::string& text : held) std::fprintf(stderr, "halvern-sim: %s\n", text.c_str());
+    std::fflush(stderr);
+    if (booted) return true;
     // A new home that could not be set up (a full disk, most often) is not left half made: the
     // next run would take it for one in use and go without what it lacks.
     if (newHome) {

@@ -184,5 +184,6 @@ private:
     mutable std::mutex messagesLock_;
     std::vector<std::string> messages_;
     std::vector<std::string> notices_;
+    bool holdingNotices_ = false;  // kept off standard error while a new home is set up
     std::string output_;
 };

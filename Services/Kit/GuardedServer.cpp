@@ -85,16 +85,17 @@ public:
 
     // The head is in: a body of `length` bytes follows.
     void startBody(std::size_t length) {
+        bodyStarted_ = true;
+        bodyLength_ = length;
+        bodyRead_ = end_ - at_;  // what came with the head
         if (limits_.leastBodyBytesPerWindow == 0) return;
         inBody_ = true;
-        bodyLength_ = length;
-        bodyRead_ = 0;
         windowStartedAt_ = 0;
         windowEnd_ = Clock::now() + limits_.bodyWindow;
     }
 
-    // Why the client's bytes were no longer waited for, or nothing.
-    const std::optional<std::string>& refusal() const { return refusal_; }
+    // Why the client's bytes were no longer waited for (or stopped coming), or nothing.
+    const std::optional<Refusal>& refusal() const { return refusal_; }
 
     bool is_readable() const override { return at_ < end_ || waitFor(fd_, POLLIN, readWait()); }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, kWriteTimeout); }
@@ -138,9 +139,12 @@ private:
         ssize_t n;
         do n = ::recv(fd_, buffer_, sizeof buffer_, 0);
         while (n < 0 && errno == EINTR);
+        // A sender that closes before its whole body is told so, rather than given an empty answer.
+        if (n == 0 && bodyStarted_)
+            refusal_ = Refusal{400, "the body ended after " + std::to_string(bodyRead_) + " of " + std::to_string(bodyLength_) + " bytes"};
         if (n <= 0) return n;
         lastData_ = Clock::now();
-        bodyRead_ += inBody_ ? std::size_t(n) : 0;
+        bodyRead_ += bodyStarted_ ? std::size_t(n) : 0;
         at_ = 0;
         end_ = std::size_t(n);
         return n;
@@ -168,7 +172,7 @@ private:
     }
 
     ssize_t refuse(std::string why) {
-        refusal_ = std::move(why);
+        refusal_ = Refusal{408, std::move(why)};
         return -1;
     }
 
@@ -182,10 +186,11 @@ private:
     const ServerLimits& limits_;
     const Clock::time_point deadline_;
     Clock::time_point lastData_;
-    bool inBody_ = false;
+    bool bodyStarted_ = false;
+    bool inBody_ = false;  // and bound by its progress
     std::size_t bodyLength_ = 0, bodyRead_ = 0, windowStartedAt_ = 0;
     Clock::time_point windowEnd_{};
-    std::optional<std::string> refusal_;
+    std::optional<Refusal> refusal_;
     // httplib reads a request's head one byte at a time.
     char buffer_[4096];
     std::size_t at_ = 0, end_ = 0;
@@ -318,10 +323,11 @@ GuardedServer::GuardedServer(const ServerLimits& limits, ServerGuard::Next next,
     new_task_queue = [max = limits.maxConnections, connections = connections_] { return new Threads(max, connections); };
     if (!refuse) refuse = ServerGuard::writeRefusal;
     // The request deadline, the read timeout and the body's progress are kept by the connection's
-    // own stream; a request it cut off is answered with the reason (httplib's own answer is empty).
+    // own stream; a request it cut off, or whose body ended short, is answered with the reason
+    // (httplib's own answer is empty).
     set_error_handler(HandlerWithResponse([refuse](const httplib::Request&, httplib::Response& res) {
         if (!tServing || !tServing->refusal()) return HandlerResponse::Unhandled;
-        refuse(res, {408, *tServing->refusal()});
+        refuse(res, *tServing->refusal());
         return HandlerResponse::Handled;
     }));
     // The request object is httplib's own, local to the connection; only its headers change here.

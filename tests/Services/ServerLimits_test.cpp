@@ -258,6 +258,8 @@ TEST(ServerLimits, ABodyBoundByItsProgressLandsWhileItMovesAndIsCutOffWhenItStal
          408, "came too slowly", 1},
         {"a steady start that stops", raw_http::paced(served.port, head(body.size()), body, 1 << 20, 5, 256 << 10), 408,
          "nothing arrived for 200 ms", 1},
+        {"a sender that closes before its whole body",
+         raw_http::exchange(served.port, head(1000) + std::string(100, 'b'), 5, true), 400, "the body ended after 100 of 1000 bytes", 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.answer.status, c.status) << c.name << ": " << c.answer.head;

@@ -6,15 +6,39 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "SimWalk.h"
 
 using namespace simtest;
 
+namespace {
+
+// Every folder under `top` (itself included) that is not 0700 and every file that is not 0600, one
+// a line; `folders` and `files` count what was looked at.
+std::string widerThanOwnerOnly(const std::string& top, std::size_t& folders, std::size_t& files) {
+    std::string wider;
+    folders = files = 0;
+    auto look = [&](const fs::path& p) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0) return void(wider += p.string() + " cannot be read\n");
+        const unsigned mode = st.st_mode & 07777;
+        const char* kind = S_ISDIR(st.st_mode) ? "folder" : S_ISREG(st.st_mode) ? "file" : nullptr;
+        if (!kind) return;
+        ++(S_ISDIR(st.st_mode) ? folders : files);
+        if (mode != (S_ISDIR(st.st_mode) ? 0700u : 0600u))
+            wider += p.string() + " is a " + kind + " of mode 0" + std::to_string(mode >> 6 & 7) + std::to_string(mode >> 3 & 7) +
+                     std::to_string(mode & 7) + "\n";
+    };
+    look(top);
+    for (auto& e : fs::recursive_directory_iterator(top)) look(e.path());
+    return wider;
+}
+
+}  // namespace
+
 // Under a umask that takes nothing away, the first launch makes every folder (those on the way to
 // the home folder, the simulator's own, the app's) 0700 and every file 0600: a folder others may
-// write would let them move the app's Library aside and plant one of theirs.
+// write would let them move the app's Library aside and plant one.
 TEST(HalvernSim, ANewHomeIsItsOwnersAloneWhateverTheUmask) {
     const std::string top = fnd::Sandbox::tmp() + "/made", home = top + "/by/sim/phone";
     // A server address of its own makes the simulator write its copy of the bundle as well; the
@@ -26,29 +50,36 @@ TEST(HalvernSim, ANewHomeIsItsOwnersAloneWhateverTheUmask) {
     ASSERT_TRUE(fs::exists(home + "/Device/State.plist"));
     ASSERT_TRUE(fs::exists(home + "/Library"));
 
-    std::vector<std::string> wider;
     std::size_t folders = 0, files = 0;
-    auto look = [&](const fs::path& p) {
-        struct stat st;
-        ASSERT_EQ(::lstat(p.c_str(), &st), 0) << p;
-        const unsigned mode = st.st_mode & 07777;
-        if (S_ISDIR(st.st_mode)) {
-            ++folders;
-            if (mode != 0700) wider.push_back(p.string() + " is a folder of mode 0" + std::to_string(mode >> 6 & 7) +
-                                              std::to_string(mode >> 3 & 7) + std::to_string(mode & 7));
-        } else if (S_ISREG(st.st_mode)) {
-            ++files;
-            if (mode != 0600) wider.push_back(p.string() + " is a file of mode 0" + std::to_string(mode >> 6 & 7) +
-                                              std::to_string(mode >> 3 & 7) + std::to_string(mode & 7));
-        }
-    };
-    look(top);
-    for (auto& e : fs::recursive_directory_iterator(top)) look(e.path());
+    const std::string wider = widerThanOwnerOnly(top, folders, files);
     EXPECT_GT(folders, 10u);
     EXPECT_GT(files, 10u);
-    std::string list;
-    for (const auto& w : wider) list += w + "\n";
-    EXPECT_TRUE(wider.empty()) << wider.size() << " of " << folders + files << ":\n" << list;
+    EXPECT_EQ(wider, "") << " of " << folders + files;
+}
+
+// A home an earlier build left open to all (made under umask 000) is the owner's alone after the
+// next launch, the home folder itself, the simulator's and the device's folders and the sample
+// media included: left so, anyone could still plant a Library of theirs in it.
+TEST(HalvernSim, AHomeAnEarlierBuildLeftOpenIsItsOwnersAloneAfterTheNextLaunch) {
+    const std::string home = fnd::Sandbox::tmp() + "/phone";
+    const std::string script = "battery 40 unplugged\ntraffic wifi 10 20\n";
+    ASSERT_EQ(runScript(home, std::string(kFirstRunWalk) + script, "", kSim, true).status, 0);
+    ASSERT_EQ(std::system(("find '" + home + "' -type d -exec chmod 0777 {} + && find '" + home + "' -type f -exec chmod 0666 {} +").c_str()), 0);
+
+    const SimRun r = runScript(home, script, "", "umask 000; " + kSim, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t folders = 0, files = 0;
+    EXPECT_EQ(widerThanOwnerOnly(home, folders, files), "") << " of " << folders + files;
+    EXPECT_GT(folders, 10u);
+    EXPECT_GT(files, 10u);
+
+    // A folder of other files named as a home by mistake (a shared one) is not the phone's to narrow.
+    const std::string shared = fnd::Sandbox::tmp() + "/shared";
+    fs::create_directory(shared);
+    std::ofstream(shared + "/notes.txt") << "theirs";
+    fs::permissions(shared, fs::perms(0755));
+    ASSERT_EQ(runScript(shared, script).status, 0);
+    EXPECT_EQ(fs::status(shared).permissions(), fs::perms(0755));
 }
 
 // A new home on a full disk ends the run with one line that names the cause and status 2, and
@@ -73,10 +104,13 @@ TEST(HalvernSim, ANewHomeOnAFullDiskEndsInOneLineAndLeavesNothing) {
         bool filled;           // taken whole by a file before the run
         std::string before;    // made before the run, inside the disk
         std::string home;
+        const char* services;  // options for the services
     } cases[] = {
-        {"a full disk", 64, true, "", "new/phone"},
-        {"an empty folder of the user's on a full disk", 64, true, "phone", "phone"},
-        {"room for the samples alone", samplePages, false, "", "phone"},
+        {"a full disk", 64, true, "", "new/phone", "--services none"},
+        {"an empty folder of the user's on a full disk", 64, true, "phone", "phone", "--services none"},
+        {"room for the samples alone", samplePages, false, "", "phone", "--services none"},
+        // The services then find no room for their store, and say so, before the home fails.
+        {"room for the samples and the start of the services' store", samplePages + 2, false, "", "phone", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +123,7 @@ TEST(HalvernSim, ANewHomeOnAFullDiskEndsInOneLineAndLeavesNothing) {
                               << (c.before.empty() ? "" : "mkdir '" + disk + "/" + c.before + "'\n")
                               << "(cd '" << disk << "' && find . -printf '%p %s\\n' | sort) > '" << tmp << "/before.txt'\n"
                               << "set +e\n"
-                              << "'" << kSim << "' --home '" << disk << "/" << c.home << "' --services none --script '" << tmp
+                              << "'" << kSim << "' --home '" << disk << "/" << c.home << "' " << c.services << " --script '" << tmp
                               << "/empty.sim' > '" << tmp << "/out.txt' 2> '" << tmp << "/err.txt'\n"
                               << "echo $? > '" << tmp << "/status.txt'\n"
                               << "(cd '" << disk << "' && find . -printf '%p %s\\n' | sort) > '" << tmp << "/after.txt'\n";

@@ -942,6 +942,11 @@ TEST(HalvernSim, ServedPageUploadThatFailsLeavesTheHomeFolderAsItWas) {
     const std::string head = "POST /upload?name=picture.png HTTP/1.1\r\nHost: " + host + "\r\nX-Halvern-Token: " + token +
                              "\r\nContent-Type: application/octet-stream\r\n";
     auto length = [](std::size_t n) { return "Content-Length: " + std::to_string(n) + "\r\n\r\n"; };
+    // The same upload declared a form: the body is then not the file's bytes.
+    const std::string formHead = head.substr(0, head.find("Content-Type:"));
+    const std::string multipart = "--XX\r\nContent-Disposition: form-data; name=\"file\"; filename=\"../a/b" + std::string(1, '\0') +
+                                  "c\"\r\nContent-Type: image/png\r\n\r\nPNG\r\n--XX--\r\n";
+    const std::string encoded = "name=voice.wav&" + std::string(9000, 'e');
     // What an upload into the home folder could change: the files and folders at its top.
     auto topOfHome = [&] {
         std::map<std::string, std::string> files;
@@ -964,6 +969,12 @@ TEST(HalvernSim, ServedPageUploadThatFailsLeavesTheHomeFolderAsItWas) {
         {"cut short", raw_http::exchange(port, head + length(photo.size() + 1) + photo, 5, true), 0},
         {"a slow sender", raw_http::trickle(port, head + length(200), std::string(200, 'x'), std::chrono::milliseconds(100), 10), 0},
         {"a full disk", raw_http::exchange(port, head + length(kLargestFile + 1) + std::string(kLargestFile + 1, 'x'), 10), 500},
+        {"a multipart form",
+         raw_http::exchange(port, formHead + "Content-Type: multipart/form-data; boundary=XX\r\n" + length(multipart.size()) + multipart), 415},
+        {"a url-encoded form",
+         raw_http::exchange(port, formHead + "Content-Type: application/x-www-form-urlencoded\r\n" + length(encoded.size()) + encoded), 415},
+        {"a name the next launch would remove as a temporary file's",
+         raw_http::exchange(port, fnd::text::replaceAll(head, "picture.png", "clip.part-999999-1") + length(photo.size()) + photo), 400},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.name);
