@@ -92,15 +92,23 @@ public:
             } else if (c == kSO) {
                 if (g1_ == Set::None) return std::nullopt;  // no set to shift to: its bytes mean nothing
                 shifted_ = true;
+                afterSingleShift_ = Seen::Nothing;
                 ++i;
             } else if (c == kSI) {
+                // glibc's writer takes a single shift for a locking one: after a character by SS2
+                // or SS3 it writes the next characters' bytes with no SO (and those of plane 2
+                // with no SS2), then an SI that shifts back from a run never entered. Those bytes
+                // read as ASCII here and as other characters nowhere, so such text cannot be read.
+                if (!shifted_ && afterSingleShift_ == Seen::Letters) return std::nullopt;
                 shifted_ = false;
+                afterSingleShift_ = Seen::Nothing;
                 ++i;
             } else if (c == '\r' || c == '\n') {
                 // A line ends in ASCII, and its designations with it: the next line designates
                 // again what it uses. A shift left open across the end could only be guessed at.
                 if (shifted_) return std::nullopt;
                 g1_ = g2_ = g3_ = Set::None;
+                afterSingleShift_ = Seen::Nothing;
                 if (!text(char(c))) return std::nullopt;
                 ++i;
             } else if (shifted_ && c > 0x20) {
@@ -108,6 +116,7 @@ public:
                 i += 2;
             } else {
                 // ASCII, and in a shifted run the space and controls, which have no two-byte form.
+                if (!shifted_ && c > 0x20 && c < 0x7F && afterSingleShift_ == Seen::Character) afterSingleShift_ = Seen::Letters;
                 if (!text(char(c))) return std::nullopt;
                 ++i;
             }
@@ -139,7 +148,9 @@ private:
         if (s.size() >= 4 && (s[1] == 'N' || (s[1] == 'O' && extended_))) {
             // SS2 and SS3: the next two bytes only are a character of the set designated for them.
             const Set set = s[1] == 'N' ? g2_ : g3_;
-            return set != Set::None && character(set, s[2], s[3]) ? 4 : 0;
+            if (set == Set::None || !character(set, s[2], s[3])) return 0;
+            if (!shifted_ && afterSingleShift_ == Seen::Nothing) afterSingleShift_ = Seen::Character;
+            return 4;
         }
         return 0;
     }
@@ -186,9 +197,14 @@ private:
         return true;
     }
 
+    // Outside a shifted run, since the last SO, SI or line end: nothing yet, a character by a
+    // single shift, or ASCII letters after one.
+    enum class Seen : std::uint8_t { Nothing, Character, Letters };
+
     const bool extended_;
     Set g1_ = Set::None, g2_ = Set::None, g3_ = Set::None;
     bool shifted_ = false;
+    Seen afterSingleShift_ = Seen::Nothing;
     Run run_ = Run::None;
     std::string pending_, out_;
 };

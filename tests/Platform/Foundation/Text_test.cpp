@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +181,16 @@ TEST(Text, Iso2022CnWrittenByIconvReadsAsTheTextWritten) {
             at = end + 1;
         }
     }
+    // Characters of CNS 11643 plane 2 (by SS2) and planes 3 to 7 (by SS3) outside a shifted run,
+    // which glibc's writer follows with bytes no reader takes for the characters meant: each such
+    // text reads as written or not at all.
+    for (const char* set : {"ISO-2022-CN", "ISO-2022-CN-EXT"}) {
+        for (const std::string line : {"a浟迨鳧", "鬙茧,憖糜熸卍", "佮演,", "諠,嬬嵹bZ", "浟迨", "浟b", "乂y", "x浟 y", "椥b中"}) {
+            const std::string bytes = shell::output("printf '%s' '" + line + "' | iconv -f UTF-8 -t " + set);
+            ASSERT_FALSE(bytes.empty());
+            EXPECT_THAT(text::toUtf8FromCharset(bytes, set), testing::AnyOf(testing::Eq(std::nullopt), testing::Eq(line))) << set;
+        }
+    }
 }
 
 // Hand-written sequences: a designation counts from where it stands, in or out of a shifted run,
@@ -220,6 +231,14 @@ TEST(Text, Iso2022CnHonoursEveryDesignationAndRefusesWhatItCannotRead) {
         {"an escape cut off", "ISO-2022-CN", "ab\x1B$)", std::nullopt},
         {"a code GB2312 leaves empty", "ISO-2022-CN", "\x1B$)A\x0E*!\x0F", std::nullopt},
         {"8-bit bytes", "ISO-2022-CN", "\xD6\xD0", std::nullopt},
+        // glibc's writer after a character by SS2 or SS3 outside a shifted run: the characters
+        // after it with no SO (and no SS2 for plane 2), then an SI out of a run never entered.
+        {"SS2, then a GB2312 character with no SO", "ISO-2022-CN", "a\x1B$*H\x1BN0>\x1B$)AeJ\x1BNHs\x0F", std::nullopt},
+        {"SS2, then plane 2 with no SS2", "ISO-2022-CN", "\x1B$*H\x1BNZL\x0F,\x1BN\\^Iu\x0F" "bZ\x0F", std::nullopt},
+        {"SS3, then a GB2312 character with no SO", "ISO-2022-CN-EXT", "\x1B$+M\x1BO!!\x1B$)AX-\x0F", std::nullopt},
+        {"SS2 and an SI before the next letter", "ISO-2022-CN", "\x1B$*H\x1BN0>\x0F" "b\x0F", "浟b"},
+        {"SS2 and a letter", "ISO-2022-CN", "a\x1B$*H\x1BN0>b", "a浟b"},
+        {"SI before a letter after SS2 inside SO", "ISO-2022-CN", "\x1B$)A\x0EVP\x1B$*H\x1BN0>\x0F" "b", "中浟b"},
     };
     for (const auto& c : cases) EXPECT_EQ(text::toUtf8FromCharset(c.bytes, c.set), c.utf8) << c.what;
     // Through a card's label too.
