@@ -1083,14 +1083,26 @@ std::optional<fnd::Dictionary> PersistentStoreCoordinator::metadataForPersistent
     std::lock_guard g(looks);
     const std::string shm = path + "-shm";
     const bool hadShm = fnd::FileManager::fileExists(shm);
+    Error readError;
     bool read;
     {
         sql::Connection db;
-        read = openConnection(db, path, sql::OpenMode::ReadOnly, sql::kDefaultBusyTimeoutMs, error) && readMetadata(db, md, uuid, error);
+        read = openConnection(db, path, sql::OpenMode::ReadOnly, sql::kDefaultBusyTimeoutMs, &readError) &&
+               readMetadata(db, md, uuid, &readError);
     }
     if (!hadShm && fnd::FileManager::fileExists(shm)) fnd::FileManager::removeItem(shm);
-    if (!read) return std::nullopt;
-    return md;
+    if (read) return md;
+    // Without a -shm, and where none can be made (a folder that takes no new file, a full disk),
+    // SQLite cannot read the -wal at all. The file alone is then the store as of its last
+    // checkpoint: enough to tell an intact store from a damaged file, which is what a look at a
+    // store that cannot be written is for; nothing it says is written anywhere.
+    if (!hadShm) {
+        sql::Connection db;
+        if (openConnection(db, path, sql::OpenMode::Immutable, sql::kDefaultBusyTimeoutMs, nullptr) && readMetadata(db, md, uuid, nullptr))
+            return md;
+    }
+    if (error) *error = std::move(readError);
+    return std::nullopt;
 }
 
 bool PersistentStoreCoordinator::canWriteStore(const std::string& path) {

@@ -121,6 +121,7 @@ TEST(StoreAccess, AStoreThatCannotBeWrittenIsToldSoLeavesNothingBesideItAndSaves
         {"the store's folder 0500", false, false, true},
         {"the store 0400, its last change in its -wal, no -shm", true, true, false},
         {"the store's folder 0500, its last change in its -wal", true, false, true},
+        {"the store's folder 0500, its last change in its -wal, no -shm", true, true, true},
     };
     for (const auto& s : kStores)
         for (const auto& c : cases) {
