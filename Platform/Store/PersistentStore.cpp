@@ -1084,24 +1084,20 @@ std::optional<fnd::Dictionary> PersistentStoreCoordinator::metadataForPersistent
     const std::string shm = path + "-shm";
     const bool hadShm = fnd::FileManager::fileExists(shm);
     Error readError;
-    bool read;
+    bool read, noShm = false;
     {
         sql::Connection db;
         read = openConnection(db, path, sql::OpenMode::ReadOnly, sql::kDefaultBusyTimeoutMs, &readError) &&
                readMetadata(db, md, uuid, &readError);
+        noShm = !read && !hadShm && (db.errorCode() == sql::kCantOpen || db.errorCode() == sql::kIoError);
     }
     if (!hadShm && fnd::FileManager::fileExists(shm)) fnd::FileManager::removeItem(shm);
     if (read) return md;
-    // Without a -shm, and where none can be made (a folder that takes no new file, a full disk),
-    // SQLite cannot read the -wal at all. The file alone is then the store as of its last
-    // checkpoint: enough to tell an intact store from a damaged file, which is what a look at a
-    // store that cannot be written is for; nothing it says is written anywhere.
-    if (!hadShm) {
-        sql::Connection db;
-        if (openConnection(db, path, sql::OpenMode::Immutable, sql::kDefaultBusyTimeoutMs, nullptr) && readMetadata(db, md, uuid, nullptr))
-            return md;
-    }
-    if (error) *error = std::move(readError);
+    // SQLite reads a -wal only through a -shm. Without one, where none can be made (a folder that
+    // takes no new file, a full disk), the store cannot be looked at, which says nothing of whether
+    // it is whole: this is a store that cannot be written, never a damaged one.
+    if (noShm) fail(error, ErrorCode::FileWriteNoPermission, "cannot read " + path + ": no -shm can be made beside its -wal");
+    else if (error) *error = std::move(readError);
     return std::nullopt;
 }
 
