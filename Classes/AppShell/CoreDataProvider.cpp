@@ -202,7 +202,11 @@ bool CoreDataProvider::storeIsReadOnly() {
     const std::string path = getDataFilePath();
     // A store whose folder takes no new file cannot be written either: SQLite cannot make its journals.
     if (!fnd::FileManager::fileExists(path) || store::PersistentStoreCoordinator::canWriteStore(path)) return false;
-    return store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path).has_value();
+    // Intact as far as can be seen: it reads, or it cannot even be looked at for want of the right
+    // to write beside it (a -wal read needs a -shm there).
+    store::Error error;
+    return store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path, &error).has_value() ||
+           error.code == store::ErrorCode::FileWriteNoPermission;
 }
 
 int CoreDataProvider::resetAllData() { return backupCorruptedFile(); }

@@ -1083,14 +1083,22 @@ std::optional<fnd::Dictionary> PersistentStoreCoordinator::metadataForPersistent
     std::lock_guard g(looks);
     const std::string shm = path + "-shm";
     const bool hadShm = fnd::FileManager::fileExists(shm);
-    bool read;
+    Error readError;
+    bool read, noShm = false;
     {
         sql::Connection db;
-        read = openConnection(db, path, sql::OpenMode::ReadOnly, sql::kDefaultBusyTimeoutMs, error) && readMetadata(db, md, uuid, error);
+        read = openConnection(db, path, sql::OpenMode::ReadOnly, sql::kDefaultBusyTimeoutMs, &readError) &&
+               readMetadata(db, md, uuid, &readError);
+        noShm = !read && !hadShm && (db.errorCode() == sql::kCantOpen || db.errorCode() == sql::kIoError);
     }
     if (!hadShm && fnd::FileManager::fileExists(shm)) fnd::FileManager::removeItem(shm);
-    if (!read) return std::nullopt;
-    return md;
+    if (read) return md;
+    // SQLite reads a -wal only through a -shm. Without one, where none can be made (a folder that
+    // takes no new file, a full disk), the store cannot be looked at, which says nothing of whether
+    // it is whole: this is a store that cannot be written, never a damaged one.
+    if (noShm) fail(error, ErrorCode::FileWriteNoPermission, "cannot read " + path + ": no -shm can be made beside its -wal");
+    else if (error) *error = std::move(readError);
+    return std::nullopt;
 }
 
 bool PersistentStoreCoordinator::canWriteStore(const std::string& path) {

@@ -87,7 +87,8 @@ public:
 
     // The metadata of a store file without opening it as a store. A missing file, a file that
     // is not a store, or one that cannot be read gives no metadata and the error. A store that
-    // cannot be written (canWriteStore) is read without leaving any file beside it.
+    // cannot be written (canWriteStore) is read without leaving any file beside it; when its -wal
+    // cannot be read for want of a -shm that cannot be made there, the error is FileWriteNoPermission.
     static std::optional<fnd::Dictionary> metadataForPersistentStore(const std::string& type, const std::string& path,
                                                                      Error* error = nullptr);
     // Whether a store at `path` can be written: the file (when there is one) and the journals beside

@@ -35,8 +35,10 @@ enum class OpenMode {
 };
 
 // Result codes callers test for; anything else is a plain failure.
-inline constexpr int kBusy = 5;    // SQLITE_BUSY
-inline constexpr int kLocked = 6;  // SQLITE_LOCKED
+inline constexpr int kBusy = 5;       // SQLITE_BUSY
+inline constexpr int kLocked = 6;     // SQLITE_LOCKED
+inline constexpr int kIoError = 10;   // SQLITE_IOERR
+inline constexpr int kCantOpen = 14;  // SQLITE_CANTOPEN
 
 inline constexpr int kDefaultBusyTimeoutMs = 5000;
 

@@ -63,8 +63,15 @@ TEST(StoreAccessWalk, AStoreThatCannotBeWrittenIsToldSoAndItsFolderStaysAsItWas)
     };
     const struct {
         const char* what;
-        bool folder;  // the folder loses its write right, else the store file does
-    } cases[] = {{"the store 0400", false}, {"its folder 0500", true}};
+        bool folder;    // the folder loses its write right, else the store file does
+        bool killed;    // as the app left it in the background, then ended by a kill, its -shm lost
+    } cases[] = {{"the store 0400", false, false}, {"its folder 0500", true, false},
+                 {"its folder 0500, its -wal as the app left it, no -shm", true, true}};
+    // The vault has not yet put its write-ahead log into the file: all of it is in its -wal.
+    const std::string killed = fnd::Sandbox::tmp() + "/killed";
+    fs::copy(base, killed, fs::copy_options::recursive);
+    ASSERT_GT(fs::file_size(killed + "/" + stores[0].store + "-wal"), 0u);
+    for (const auto& s : stores) fs::remove(killed + "/" + s.store + "-shm");
     // Each store as an app that ended leaves it: its write-ahead log taken into the file, no -wal or
     // -shm beside it.
     for (const auto& s : stores) {
@@ -75,8 +82,8 @@ TEST(StoreAccessWalk, AStoreThatCannotBeWrittenIsToldSoAndItsFolderStaysAsItWas)
     for (const auto& s : stores)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(s.name) + ", " + c.what);
-            const std::string home = fnd::Sandbox::tmp() + "/" + s.name + (c.folder ? "-folder" : "-store");
-            fs::copy(base, home, fs::copy_options::recursive);
+            const std::string home = fnd::Sandbox::tmp() + "/" + s.name + (c.folder ? "-folder" : "-store") + (c.killed ? "-killed" : "");
+            fs::copy(c.killed ? killed : base, home, fs::copy_options::recursive);
             const std::string store = home + "/" + s.store;
             const std::string folder = fs::path(store).parent_path().string();
             ASSERT_EQ(::chmod(c.folder ? folder.c_str() : store.c_str(), c.folder ? 0500 : 0400), 0);

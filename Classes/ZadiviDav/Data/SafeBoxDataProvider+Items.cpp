@@ -2,8 +2,11 @@
 // thumbnails and recordings (container files), and notes (enciphered text in the store).
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
+#include <optional>
 #include <set>
+#include <system_error>
 
 #include "AppShell/Helper.h"
 #include "Device/MediaAsset.h"
@@ -535,17 +538,24 @@ namespace {
 constexpr std::size_t kRecordBatch = 256;
 
 // The names of a folder, but for files a writer is still making beside their target: the launch's
-// sweep removes those once their writer is gone.
-std::set<std::string> namesIn(const std::string& folder) {
+// sweep removes those once their writer is gone. A folder that is not there holds nothing; one that
+// cannot be read gives no names at all, as its files are there but unseen.
+std::optional<std::set<std::string>> namesIn(const std::string& folder) {
     std::set<std::string> names;
-    for (std::string& name : fnd::FileManager::contentsOfDirectory(folder))
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return ec == std::errc::no_such_file_or_directory ? std::optional(names) : std::nullopt;
+    for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
         if (!fnd::FileManager::isTemporaryName(name)) names.insert(std::move(name));
+    }
+    if (ec) return std::nullopt;
     return names;
 }
 
 // Removes the files of a folder listed now whose name is not among those kept.
 void removeAllBut(const std::string& folder, const std::set<std::string>& kept) {
-    for (const std::string& name : namesIn(folder))
+    for (const std::string& name : namesIn(folder).value_or(std::set<std::string>{}))
         if (!kept.count(name)) fnd::FileManager::removeItem(fnd::path::join(folder, name));
 }
 
@@ -658,6 +668,7 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
         std::string folder;       // the main file's
         std::set<std::string> listed;  // the main folder's names
         std::set<std::string> named;   // those a record names
+        bool seen = true;              // false: the main folder could not be read, its names are unknown
     };
     Kind kinds[] = {
         {"PicInfos", imageFolderPath(), {}, {}},
@@ -675,10 +686,14 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
         }
         Objects broken;
         for (auto& [kind, objects] : rows) {
-            kind->listed = namesIn(kind->folder);
+            auto names = namesIn(kind->folder);
+            kind->seen = names.has_value();
+            kind->listed = std::move(names).value_or(std::set<std::string>{});
             for (const Object& row : objects) {
+                // Only a file known to be gone takes its record with it: one that cannot be looked
+                // at now (its folder without the right to search it) is still the user's.
                 const std::string name = row->valueForKey("fileName").asString("");
-                if (!name.empty() && (kind->listed.count(name) || fnd::FileManager::fileExists(fnd::path::join(kind->folder, name)))) {
+                if (!name.empty() && (kind->listed.count(name) || !fnd::FileManager::doesNotExist(fnd::path::join(kind->folder, name)))) {
                     kind->named.insert(name);
                     continue;
                 }
@@ -732,17 +747,22 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
         flush();
     }
     // What is left of broken pictures and videos goes, and the copies and thumbnails beside no
-    // main file that stays.
+    // main file that stays. Beside main files that could not be listed, every copy stays: which of
+    // them have their main file is not known.
+    for (const Kind& kind : kinds)
+        if (!kind.seen) settled = false;
     std::set<std::string> pictures, videoThumbs;
     for (const std::string& name : kinds[0].listed)
         if (!broken[0].count(name)) pictures.insert(name);
     for (const std::string& name : kinds[1].listed)
         if (!broken[1].count(name)) videoThumbs.insert(fnd::path::deletingExtension(name));
     for (const std::string& name : broken[0]) fnd::FileManager::removeItem(fnd::path::join(kinds[0].folder, name));
-    removeAllBut(imageFullScreenFolderPath(), pictures);
-    removeAllBut(imageThumbFolderPath(), pictures);
+    if (kinds[0].seen) {
+        removeAllBut(imageFullScreenFolderPath(), pictures);
+        removeAllBut(imageThumbFolderPath(), pictures);
+    }
     for (const std::string& name : broken[1]) fnd::FileManager::removeItem(fnd::path::join(kinds[1].folder, name));
-    removeAllBut(videoThumbFolderPath(), videoThumbs);
+    if (kinds[1].seen) removeAllBut(videoThumbFolderPath(), videoThumbs);
 
     // Recordings: a plain one (recording ended by a kill, or its enciphering cut short) is
     // enciphered and recorded like any other; an enciphered one whose record was never saved comes

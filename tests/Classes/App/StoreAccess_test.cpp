@@ -5,7 +5,12 @@
 // a mode runs in a child without CAP_DAC_OVERRIDE, as the app on a phone.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -116,16 +121,19 @@ TEST(StoreAccess, AStoreThatCannotBeWrittenIsToldSoLeavesNothingBesideItAndSaves
         bool changeInWal;  // the last change waits in the -wal
         bool shmGone;      // and the -shm that went with it is gone
         bool folder;       // the folder loses its write right, else the store file does
+        bool allInWal;     // the whole store waits in its -wal: the app was killed before it ever put it into the file
     } cases[] = {
-        {"the store 0400", false, false, false},
-        {"the store's folder 0500", false, false, true},
-        {"the store 0400, its last change in its -wal, no -shm", true, true, false},
-        {"the store's folder 0500, its last change in its -wal", true, false, true},
+        {"the store 0400", false, false, false, false},
+        {"the store's folder 0500", false, false, true, false},
+        {"the store 0400, its last change in its -wal, no -shm", true, true, false, false},
+        {"the store's folder 0500, its last change in its -wal", true, false, true, false},
+        {"the store's folder 0500, its last change in its -wal, no -shm", true, true, true, false},
+        {"the store's folder 0500, all of it in its -wal, no -shm", true, true, true, true},
     };
     for (const auto& s : kStores)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(s.name) + ": " + c.what);
-            const std::string home = homeWithStore(s, 3);
+            const std::string home = c.allInWal ? fnd::Sandbox::makeTemporaryRoot("store") : homeWithStore(s, 3);
             const std::string store = home + "/" + s.path;
             const std::string folder = fnd::path::deletingLastComponent(store);
             if (c.changeInWal) {
@@ -190,6 +198,63 @@ TEST(StoreAccess, JournalsLeftWithoutTheirOwnersRightsDoNotStopAStoreThatCanBeWr
 
             savesAgain(s, home, c.changeInWal ? 5 : 3);
             std::filesystem::remove_all(home);
+        }
+}
+
+// A full disk is the other place where no -shm can be made: a store without its write right whose
+// last change (or whole content, never yet put into the file) waits in its -wal, with no -shm beside
+// it, is told so there too, and is never set aside; once there is room and the right again, it holds
+// its last change and saves. The disk is a small tmpfs in a mount namespace of the child's own.
+TEST(StoreAccess, OnAFullDiskAStoreWhoseLastChangeWaitsInItsWalIsToldItCannotBeWritten) {
+    constexpr int kNoNamespace = 90;
+    for (const auto& s : kStores)
+        for (const bool allInWal : {false, true}) {
+            SCOPED_TRACE(std::string(s.name) + (allInWal ? ": all of the store in its -wal" : ": its last change in its -wal"));
+            const std::string home = allInWal ? fnd::Sandbox::makeTemporaryRoot("store") : homeWithStore(s, 3);
+            ASSERT_NO_FATAL_FAILURE(killedAfterSaving(s, home, 5));
+            ASSERT_TRUE(fnd::FileManager::removeItem(home + "/" + s.path + "-shm"));
+            chmodOrFail(home + "/" + s.path, 0400);
+            const std::string disk = fnd::Sandbox::makeTemporaryRoot("disk");
+            const auto end = kill_test::runInChild([&] {
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+                    ::_exit(kNoNamespace);
+                const std::string full = disk + "/home";
+                std::filesystem::copy(home, full, std::filesystem::copy_options::recursive);
+                const std::string filler = disk + "/filler";
+                const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                ASSERT_GE(fd, 0);
+                static const char block[4096] = {};
+                for (std::size_t size = sizeof block; size > 0; size /= 2)
+                    while (::write(fd, block, size) == ssize_t(size)) {
+                    }
+                ::close(fd);
+                ASSERT_TRUE(without_override::dropFileModeOverride());
+                const std::string store = full + "/" + s.path;
+                const std::string folder = fnd::path::deletingLastComponent(store);
+                const auto before = listing(folder);
+                launchOn(full);
+                EXPECT_EQ(s.provider().persistentStoreCoordinator(), nullptr);
+                EXPECT_TRUE(s.provider().storeIsReadOnly()) << "an intact store that cannot be written is taken for a damaged one";
+                EXPECT_EQ(s.provider().resetAllData(), 2);
+                const auto after = listing(folder);
+                EXPECT_EQ(after, before) << "before:\n" << shown(before) << "after:\n" << shown(after);
+                closeStores();
+
+                ASSERT_TRUE(fnd::FileManager::removeItem(filler));
+                chmodOrFail(store, 0600);
+                launchOn(full);
+                EXPECT_EQ(s.read(), 5) << "what the store held is lost";
+                s.write(6);
+                closeStores();
+                launchOn(full);
+                EXPECT_EQ(s.read(), 6) << "the change was not saved";
+                closeStores();
+            });
+            std::filesystem::remove_all(home);
+            std::filesystem::remove_all(disk);
+            if (end && WIFEXITED(end->status) && WEXITSTATUS(end->status) == kNoNamespace) GTEST_SKIP() << "no mount namespace here";
+            EXPECT_TRUE(end && WIFEXITED(end->status) && WEXITSTATUS(end->status) == 0) << (end ? kill_test::howItEnded(end->status) : "");
         }
 }
 

@@ -4,6 +4,7 @@
 // plain copy is left anywhere, what was committed before is intact and what was deleted no longer
 // deciphers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "SafeBoxTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/KillAt.h"
+#include "support/WithoutFileModeOverride.h"
 #include "UI/SavedPhotosAlbum.h"
 #include "ZadiviDav/Controllers/ImageShowViewController.h"
 #include "ZadiviDav/Controllers/VideoShowViewController.h"
@@ -548,5 +550,80 @@ TEST_F(VaultKills, TakingBackShortOfRoomOrRefusedKeepsEveryWholeFile) {
         }
         EXPECT_EQ(checkFilesMatchRecords(), names);
         checkNoPlainCopies();
+    }
+}
+
+// A login while one of the vault's folders cannot be read (no right to list it, or to list it and
+// look into it; the app as on a phone, without CAP_DAC_OVERRIDE): the files are there, unseen, so
+// no record goes and no copy or thumbnail beside them goes. Once the folder can be read again each
+// item is where it was, with its own record (its album, its number), and every file is as it was.
+TEST_F(VaultKills, ALoginWhileAFolderCannotBeReadKeepsItsRecordsAndCopies) {
+    const struct {
+        const char* what;
+        std::string (*folder)();
+        mode_t mode;
+    } rows[] = {
+        {"pictures, 0000", imageFolderPath, 0000},
+        {"pictures, 0300", imageFolderPath, 0300},
+        {"videos, 0000", videoFolderPath, 0000},
+        {"videos, 0300", videoFolderPath, 0300},
+        {"recordings, 0000", audioFolderPath, 0000},
+    };
+    // Each item's record as the lists show it, and every file of the vault with its size.
+    const auto records = [] {
+        std::set<std::string> out;
+        for (std::int64_t dir = 0; dir < 16; ++dir)
+            for (const auto* kind : {"picture", "video", "recording"}) {
+                const std::string k = kind;
+                const auto rows = k == "picture" ? vault().getAllPicsWithDirId(dir, true)
+                                  : k == "video" ? vault().getAllVideosWithDirId(dir, true)
+                                                 : vault().getAllAudiosWithDirId(dir, true);
+                for (const auto& row : rows.value_or(SafeBoxDataProvider::Objects{}))
+                    out.insert(k + " " + row->valueForKey("fileName").asString("") + " in " + std::to_string(dir) + " #" +
+                               std::to_string(row->valueForKey("fid").asInt()));
+            }
+        return out;
+    };
+    const auto files = [] {
+        std::map<std::string, std::uintmax_t> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(safeBoxRootFolderPath()))
+            if (e.is_regular_file() && e.path().string().find("/.coredata/") == std::string::npos)
+                out[e.path().string()] = e.file_size();
+        return out;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("vault-unread"));
+        ASSERT_TRUE(vault().createAudio(kPassword, kUser));
+        ASSERT_EQ(vault().createDirectory("Trip", SafeBoxFileType::kPicture), 0);
+        int code = -1;
+        ASSERT_TRUE(vault().addPic(picture(40, 30), picture(8, 8), 1, 1, &code));
+        fnd::FileManager::createDirectory(mediaFolderPath());
+        const std::string clip = fnd::path::join(mediaFolderPath(), "4D2B.MOV");
+        ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath("media/clip-2s.mp4"), clip));
+        ASSERT_EQ(vault().addVideoWithFilePath(clip, randomBytes(400, 4), 0, 2, 2, std::nullopt), SafeBoxCode::kOk);
+        const std::string recording = fnd::path::join(audioFolderPath(), "take.caf");
+        writeRecording(recording, 0.5);
+        vault().addAudioWithFilePath(recording, 0, std::nullopt, std::nullopt, &code);
+        ASSERT_EQ(code, 0);
+        relaunchAndLogIn();
+        const auto recordsBefore = records();
+        const auto filesBefore = files();
+        ASSERT_EQ(recordsBefore.size(), 3u);
+
+        const std::string home = fnd::Sandbox::root(), folder = row.folder();
+        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("vault-unread-idle"));  // the store closes
+        ASSERT_EQ(::chmod(folder.c_str(), row.mode), 0);
+        without_override::run([&] {
+            fnd::Sandbox::setRoot(home);
+            EXPECT_TRUE(vault().canPlayAudio(kPassword, kUser));
+        });
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+
+        fnd::Sandbox::setRoot(home);
+        relaunchAndLogIn();
+        EXPECT_EQ(records(), recordsBefore);
+        EXPECT_EQ(files(), filesBefore);
+        checkFilesMatchRecords();
     }
 }
