@@ -330,25 +330,21 @@ namespace {
 // What a clock switch does to one loop: timers and delayed calls go (their due times belong to the
 // old clock); tasks posted to run at once stay, in their order, due at once on the new clock, so
 // that whoever waits for them (performOnMainThread) is still answered.
-void discardTimed(RunLoop::Impl& d) {
-    std::vector<RunLoop::Impl::Item> dropped;  // destroyed outside the lock
-    {
-        std::lock_guard g(d.mu);
-        const double now = Clock::monotonic();
-        std::map<RunLoop::Impl::Key, RunLoop::Impl::Item> kept;
-        for (auto& [key, item] : d.items) {
-            if (item.immediate) {
-                d.dueOf[key.second] = now;
-                kept.emplace(RunLoop::Impl::Key{now, key.second}, std::move(item));
-            } else {
-                d.dueOf.erase(key.second);
-                dropped.push_back(std::move(item));
-            }
+// The items taken out go to `dropped`, to be invalidated and destroyed once no loop's lock is held.
+void takeTimed(RunLoop::Impl& d, std::vector<RunLoop::Impl::Item>& dropped) {
+    std::lock_guard g(d.mu);
+    const double now = Clock::monotonic();
+    std::map<RunLoop::Impl::Key, RunLoop::Impl::Item> kept;
+    for (auto& [key, item] : d.items) {
+        if (item.immediate) {
+            d.dueOf[key.second] = now;
+            kept.emplace(RunLoop::Impl::Key{now, key.second}, std::move(item));
+        } else {
+            d.dueOf.erase(key.second);
+            dropped.push_back(std::move(item));
         }
-        d.items.swap(kept);
     }
-    for (auto& item : dropped)
-        if (item.timer) item.timer->invalidate();
+    d.items.swap(kept);
 }
 }  // namespace
 
@@ -424,14 +420,17 @@ bool otherLoopsSettled() {
 }
 
 void discardTimedWork() {
-    std::vector<RunLoop*> loops;
+    std::vector<RunLoop::Impl::Item> dropped;
     {
+        // A worker's loop goes away at its thread's exit, which waits on this lock to leave the
+        // registry: only a registered loop is touched.
         auto& r = loopRegistry();
         std::lock_guard g(r.mu);
-        loops = r.loops;
+        for (RunLoop* l : r.loops) takeTimed(RunLoopAccess::impl(*l), dropped);
     }
-    // Loops only go away at their thread's exit; the main loop and the queue timer loop never do.
-    for (RunLoop* l : loops) discardTimed(RunLoopAccess::impl(*l));
+    // Outside the registry's lock, which a timer's invalidation takes, as may what a task holds.
+    for (auto& item : dropped)
+        if (item.timer) item.timer->invalidate();
 }
 
 }  // namespace detail

@@ -266,3 +266,21 @@ TEST_F(RunLoopTest, HugeWaitsOnTheRealClockSleepUntilStopped) {
     EXPECT_LT(cpu() - before, 0.15);
     Clock::useVirtual(Date{400000000.0});
 }
+
+// A worker's own loop goes away when its thread ends, possibly while the clock switch walks the
+// loops: the walk must not reach one already freed (the sanitizers report it, and a plain build may
+// crash or drop another loop's work).
+TEST_F(RunLoopTest, SwitchingTheClockWhileWorkersEndTouchesNoLoopThatIsGone) {
+    std::atomic<bool> stop{false};
+    std::thread workers([&] {
+        while (!stop) {
+            std::thread([] { RunLoop::current().postAfter(60, [] {}); }).join();
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) RunLoop::discardDelayedWork();
+    stop = true;
+    workers.join();
+    Clock::advance(120);
+    EXPECT_EQ(RunLoop::main().pendingCount(), 0u);
+}
