@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
@@ -21,6 +22,10 @@ namespace {
 std::shared_ptr<const Predicate> dateRange(fnd::Date from, fnd::Date to) {
     return Predicate::andPredicate({Predicate::comparison("date", Op::GreaterEqual, from), Predicate::comparison("date", Op::Less, to)});
 }
+
+// The number after a row's: a damaged store may hold the largest there is, which then repeats
+// (the rows after it tie) instead of wrapping round to the smallest.
+std::int64_t sequenceAfter(std::int64_t sequence) { return sequence == INT64_MAX ? sequence : sequence + 1; }
 
 }  // namespace
 
@@ -89,7 +94,7 @@ IFDataCalc::Row IFDataCalc::insertNewSequencedObject(const std::string& entity) 
     if (!row) return nullptr;
     if (row->hasAttribute("sequence")) {
         Row last = lastEntityObject(entity);
-        row->setValue(last ? intOf(last, "sequence") + 1 : 1, "sequence");
+        row->setValue(last ? sequenceAfter(intOf(last, "sequence")) : 1, "sequence");
     }
     if (row->hasAttribute("date")) row->setValue(fnd::Clock::now(), "date");
     if (row->hasAttribute("sec_since_boot"))
@@ -206,7 +211,8 @@ void IFDataCalc::setWWANUsage(const std::vector<IFDayTotals>& days) {
             Row j = insertNewObject(entities[type]);
             if (!j) return;
             const std::int64_t bytes = type ? days[i].wifi : days[i].wwan;
-            j->setValue(++sequence[type], "sequence");
+            sequence[type] = sequenceAfter(sequence[type]);
+            j->setValue(sequence[type], "sequence");
             j->setValue(fnd::Clock::now(), "date");
             j->setValue(sinceBoot, "sec_since_boot");
             j->setValue(-1, "from_value");
