@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -443,15 +444,17 @@ bool Simulator::boot(bool virtualClockByDefault) {
     // What the services say while a new home is set up (a store they cannot make on a full disk,
     // say) is told once the home is in use: a home that cannot be set up ends in the one line of
     // its cause alone.
+    std::size_t firstHeld;
     {
         std::lock_guard g(messagesLock_);
         holdingNotices_ = newHome;
+        firstHeld = notices_.size();  // those before were told already
     }
     const bool booted = bootInHome(home, newHome);
     std::vector<std::string> held;
     {
         std::lock_guard g(messagesLock_);
-        if (holdingNotices_ && booted) held = notices_;
+        if (holdingNotices_ && booted) held.assign(notices_.begin() + std::ptrdiff_t(firstHeld), notices_.end());
         holdingNotices_ = false;
     }
     for (const std::string& text : held) std::fprintf(stderr, "halvern-sim: %s\n", text.c_str());

@@ -88,8 +88,7 @@ public:
         bodyStarted_ = true;
         bodyLength_ = length;
         bodyRead_ = end_ - at_;  // what came with the head
-        if (limits_.leastBodyBytesPerWindow == 0) return;
-        inBody_ = true;
+        if (!boundByProgress()) return;
         windowStartedAt_ = 0;
         windowEnd_ = Clock::now() + limits_.bodyWindow;
     }
@@ -128,12 +127,12 @@ private:
     // longer waited for.
     ssize_t fill() {
         for (;;) {
-            if (inBody_ && !bodyKeepsMoving()) return -1;
+            if (boundByProgress() && !bodyKeepsMoving()) return -1;
             if (waitFor(fd_, POLLIN, readWait())) break;
             const auto now = Clock::now();
             if (now - lastData_ >= limits_.readTimeout)
                 return refuse("nothing arrived for " + secondsText(limits_.readTimeout));
-            if (!inBody_ && now >= deadline_)
+            if (!boundByProgress() && now >= deadline_)
                 return refuse("the request did not arrive whole within " + secondsText(limits_.requestDeadline));
         }
         ssize_t n;
@@ -149,6 +148,9 @@ private:
         end_ = std::size_t(n);
         return n;
     }
+
+    // In a body, and one that must keep coming by a least amount a window (instead of by the deadline).
+    bool boundByProgress() const { return bodyStarted_ && limits_.leastBodyBytesPerWindow != 0; }
 
     // At the end of each window the body must have come on by its least amount (or whole). What
     // the system holds for this socket unread has arrived too: a server thread kept from reading
@@ -178,7 +180,7 @@ private:
 
     // Until the silence allowed is over, or the deadline or window ends, whichever comes first.
     milliseconds readWait() const {
-        const auto end = std::min(lastData_ + limits_.readTimeout, inBody_ ? windowEnd_ : deadline_);
+        const auto end = std::min(lastData_ + limits_.readTimeout, boundByProgress() ? windowEnd_ : deadline_);
         return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(end - Clock::now()));
     }
 
@@ -187,7 +189,6 @@ private:
     const Clock::time_point deadline_;
     Clock::time_point lastData_;
     bool bodyStarted_ = false;
-    bool inBody_ = false;  // and bound by its progress
     std::size_t bodyLength_ = 0, bodyRead_ = 0, windowStartedAt_ = 0;
     Clock::time_point windowEnd_{};
     std::optional<Refusal> refusal_;

@@ -45,6 +45,22 @@ protected:
     }
     static std::string key() { return *vault().defaultAudioName(); }
 
+    // A video of the fixtures imported into the vault under `name`, as the camera roll hands it over.
+    static void importVideo(const char* fixture, const char* name, double seconds) {
+        fnd::FileManager::createDirectory(mediaFolderPath());
+        const std::string clip = fnd::path::join(mediaFolderPath(), name);
+        ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath(fixture), clip));
+        ASSERT_EQ(vault().addVideoWithFilePath(clip, randomBytes(400, 4), 0, 2, seconds, std::nullopt), SafeBoxCode::kOk);
+    }
+    // A recording of `seconds` saved in the vault as take.caf.
+    static void saveRecording(double seconds) {
+        const std::string recording = fnd::path::join(audioFolderPath(), "take.caf");
+        writeRecording(recording, seconds);
+        int code = -1;
+        vault().addAudioWithFilePath(recording, 0, std::nullopt, std::nullopt, &code);
+        ASSERT_EQ(code, 0);
+    }
+
 
     // Every record has its files and every file its record; the names of the records.
     static std::set<std::string> checkFilesMatchRecords() {
@@ -365,14 +381,8 @@ TEST_F(VaultKills, WholePicturesAndVideosComeBackAfterTheStoreIsSetAside) {
         ASSERT_TRUE(row);
         pictures.push_back(row->valueForKey("fileName").asString());
     }
-    fnd::FileManager::createDirectory(mediaFolderPath());
-    const std::string clip = fnd::path::join(mediaFolderPath(), "3C1A.MOV");
-    ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath("media/clip-3s-turned.mov"), clip));
-    ASSERT_EQ(vault().addVideoWithFilePath(clip, randomBytes(400, 4), 0, 2, 3, std::nullopt), SafeBoxCode::kOk);
-    const std::string recording = fnd::path::join(audioFolderPath(), "take.caf");
-    writeRecording(recording, 1.5);
-    vault().addAudioWithFilePath(recording, 0, std::nullopt, std::nullopt, &code);
-    ASSERT_EQ(code, 0);
+    ASSERT_NO_FATAL_FAILURE(importVideo("media/clip-3s-turned.mov", "3C1A.MOV", 3));
+    ASSERT_NO_FATAL_FAILURE(saveRecording(1.5));
     ASSERT_EQ(vault().addNoteWithString("milk", 0, "shopping"), 0);
     auto plainOf = [&](const std::string& name) {
         int c = -1;
@@ -444,14 +454,8 @@ TEST_F(VaultKills, TakingFilesBackAfterALostStore) {
             ASSERT_TRUE(row);
             pictureName = row->valueForKey("fileName").asString();
             writeAll(fnd::path::join(imageThumbFolderPath(), pictureName), randomBytes(300, 7));  // made again at the login
-            fnd::FileManager::createDirectory(mediaFolderPath());
-            const std::string clip = fnd::path::join(mediaFolderPath(), "4D2B.MOV");
-            ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath("media/clip-2s.mp4"), clip));
-            ASSERT_EQ(vault().addVideoWithFilePath(clip, randomBytes(400, 4), 0, 2, 2, std::nullopt), SafeBoxCode::kOk);
-            const std::string recording = fnd::path::join(audioFolderPath(), "take.caf");
-            writeRecording(recording, 0.5);
-            vault().addAudioWithFilePath(recording, 0, std::nullopt, std::nullopt, &code);
-            ASSERT_EQ(code, 0);
+            ASSERT_NO_FATAL_FAILURE(importVideo("media/clip-2s.mp4", "4D2B.MOV", 2));
+            ASSERT_NO_FATAL_FAILURE(saveRecording(0.5));
             writeRecording(fnd::path::join(audioFolderPath(), "left.caf"), 0.5);
             ASSERT_EQ(vault().resetAllData(), 0);
         },
@@ -497,10 +501,7 @@ TEST_F(VaultKills, TakingBackShortOfRoomOrRefusedKeepsEveryWholeFile) {
         auto pic = vault().addPic(picture(40, 30), picture(8, 8), 0, 1, &code);
         ASSERT_TRUE(pic);
         const std::string picturePath = fnd::path::join(imageFolderPath(), pic->valueForKey("fileName").asString());
-        fnd::FileManager::createDirectory(mediaFolderPath());
-        const std::string clip = fnd::path::join(mediaFolderPath(), "4D2B.MOV");
-        ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath("media/clip-2s.mp4"), clip));
-        ASSERT_EQ(vault().addVideoWithFilePath(clip, randomBytes(400, 4), 0, 2, 2, std::nullopt), SafeBoxCode::kOk);
+        ASSERT_NO_FATAL_FAILURE(importVideo("media/clip-2s.mp4", "4D2B.MOV", 2));
         const std::string video = fnd::path::join(videoFolderPath(), "4D2B.MOV");
         const std::string recording = fnd::path::join(audioFolderPath(), "take.caf");
         writeRecording(recording, 0.05);
@@ -598,14 +599,8 @@ TEST_F(VaultKills, ALoginWhileAFolderCannotBeReadKeepsItsRecordsAndCopies) {
         ASSERT_EQ(vault().createDirectory("Trip", SafeBoxFileType::kPicture), 0);
         int code = -1;
         ASSERT_TRUE(vault().addPic(picture(40, 30), picture(8, 8), 1, 1, &code));
-        fnd::FileManager::createDirectory(mediaFolderPath());
-        const std::string clip = fnd::path::join(mediaFolderPath(), "4D2B.MOV");
-        ASSERT_TRUE(fnd::FileManager::copyItem(fixturePath("media/clip-2s.mp4"), clip));
-        ASSERT_EQ(vault().addVideoWithFilePath(clip, randomBytes(400, 4), 0, 2, 2, std::nullopt), SafeBoxCode::kOk);
-        const std::string recording = fnd::path::join(audioFolderPath(), "take.caf");
-        writeRecording(recording, 0.5);
-        vault().addAudioWithFilePath(recording, 0, std::nullopt, std::nullopt, &code);
-        ASSERT_EQ(code, 0);
+        ASSERT_NO_FATAL_FAILURE(importVideo("media/clip-2s.mp4", "4D2B.MOV", 2));
+        ASSERT_NO_FATAL_FAILURE(saveRecording(0.5));
         relaunchAndLogIn();
         const auto recordsBefore = records();
         const auto filesBefore = files();
