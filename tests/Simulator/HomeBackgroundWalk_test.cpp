@@ -80,3 +80,37 @@ shot SHOTS/a-again.png
         EXPECT_NEAR(bestShift(*a, *b, 20 * scale, 60 * scale), 28 * scale, 1);
     }
 }
+
+// The picture moves only past a roll to the right of about 33° or a raise of about 39°, as the
+// README tells a user who tries `tilt`: short of both it stays where lying flat leaves it.
+TEST(HalvernSim, OnlyARollRightOrARaisePastTheirThresholdsMovesTheHomePicture) {
+    struct Attitude {
+        const char* name;
+        const char* reading;
+        bool moves;
+    };
+    const Attitude attitudes[] = {
+        {"rolled left, as the README's example", "-0.5 0 -0.87", false},
+        {"top lowered", "0 0.6 -0.8", false},
+        {"rolled right 31°", "0.5150 0 -0.8572", false},
+        {"raised 37°", "0 -0.6018 -0.7986", false},
+        {"rolled right 36°", "0.5878 0 -0.8090", true},
+        {"raised 42°", "0 -0.6691 -0.7431", true},
+    };
+    std::string walk = "alert \"Allow\"\ntap \"Settings\"\nwait 1\ntap 259 311\nwait 1\nback\nwait 1\n"
+                       "tilt 0 0 -1\nwait 1\nshot SHOTS/flat.png\n";
+    for (std::size_t i = 0; i < std::size(attitudes); ++i)
+        walk += std::string("tilt ") + attitudes[i].reading + "\nwait 1\nshot SHOTS/" + std::to_string(i) + ".png\n";
+    for (const int height : kScreenHeights) {
+        SCOPED_TRACE(height);
+        const std::string dir = fnd::Sandbox::tmp() + "/thresholds-" + std::to_string(height);
+        fs::create_directories(dir);
+        std::string script = std::string(kFirstRunWalk) + walk;
+        for (auto at = script.find("SHOTS"); at != std::string::npos; at = script.find("SHOTS", at)) script.replace(at, 5, dir);
+        SimRun r = runWalk(dir + "/phone", script, height, "--start 2026-03-02T10:00:00 --tz Asia/Shanghai");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string flat = slurpFile(dir + "/flat.png");
+        for (std::size_t i = 0; i < std::size(attitudes); ++i)
+            EXPECT_EQ(slurpFile(dir + "/" + std::to_string(i) + ".png") != flat, attitudes[i].moves) << attitudes[i].name;
+    }
+}
