@@ -359,9 +359,9 @@ int AudioEncodeFile::convertAudioSfbWithPath(const std::string& path, std::strin
     bool lastWasFF = false;
     std::optional<std::uint64_t> m;
     while (!m) {
-        const auto read = file->read(buf, sizeof buf);
-        if (!read) return kReadFailed;
-        const std::size_t got = *read;
+        const auto chunk = file->read(buf, sizeof buf);
+        if (!chunk) return kReadFailed;
+        const std::size_t got = *chunk;
         if (got == 0) break;
         for (std::size_t i = 0; i < got; ++i) {
             if (lastWasFF && buf[i] == 0xDA) {
