@@ -13,6 +13,8 @@
 #include <string>
 
 #include "Foundation/DispatchQueue.h"
+#include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
 #include "PhoneServer.h"
 #include "Simulator.h"
 
@@ -65,6 +67,11 @@ void usage(std::FILE* out) {
                  "  tree | texts | shot FILE.png | check | expect \"text\" | expectnot \"text\" | quit\n");
     for (const sim::Feature* f : sim::features())
         for (auto& c : f->commands) std::fprintf(out, "  %s\n", c.usage.c_str());
+    std::fprintf(out,
+                 "\nenvironment:\n"
+                 "  HALVERN_READ_FAULT=first:FILE|every:FILE\n"
+                 "                      a failing disk: the first read of FILE (a path under the home\n"
+                 "                      folder), or every one, fails with an I/O error\n");
     if (!Simulator::testScreenNames().empty()) {
         std::fprintf(out, "\ntest screens (--test-screen NAME):");
         for (auto& n : Simulator::testScreenNames()) std::fprintf(out, " %s", n.c_str());
@@ -90,6 +97,23 @@ int runScript(Simulator& sim, std::istream& in, const std::string& name, bool in
         if (sim.quitRequested()) break;
     }
     return interactive ? status : 0;
+}
+
+// HALVERN_READ_FAULT's "first:FILE" or "every:FILE", FILE under the home folder; false when it is
+// neither or names no file.
+bool armReadFault(const std::string& fault, std::string& why) {
+    const auto colon = fault.find(':');
+    const std::string mode = fault.substr(0, colon);
+    if (colon == std::string::npos || (mode != "first" && mode != "every") || colon + 1 == fault.size()) {
+        why = "HALVERN_READ_FAULT takes first:FILE or every:FILE";
+        return false;
+    }
+    const std::string file = fnd::path::join(fnd::Sandbox::root(), fault.substr(colon + 1));
+    if (!fnd::setReadFault(file, mode == "every")) {
+        why = "HALVERN_READ_FAULT names no file: " + file;
+        return false;
+    }
+    return true;
 }
 
 // ADDR:PORT, the port a whole number from 0 to 65535 (0: one the system picks).
@@ -224,6 +248,13 @@ int main(int argc, char** argv) {
     if (!sim.boot(!script.empty())) {
         std::fprintf(stderr, "halvern-sim: %s\n", sim.error().c_str());
         finish(2);
+    }
+    if (const char* fault = std::getenv("HALVERN_READ_FAULT"); fault && *fault) {
+        std::string why;
+        if (!armReadFault(fault, why)) {
+            std::fprintf(stderr, "halvern-sim: %s\n", why.c_str());
+            finish(2);
+        }
     }
 
     if (script == "-") finish(runScript(sim, std::cin, "<stdin>", isatty(STDIN_FILENO)));

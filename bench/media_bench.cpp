@@ -140,7 +140,12 @@ void plainCopy(benchmark::State& state, bool durable) {
         auto in = fnd::FileHandle::open(from, fnd::FileHandle::Mode::Read);
         auto out = fnd::FileHandle::open(to, fnd::FileHandle::Mode::Write, true);
         check(in && out, "opening the plain copy");
-        while (std::size_t n = in->read(buffer.data(), buffer.size())) check(out->write(buffer.data(), n), "writing");
+        for (;;) {
+            const auto n = in->read(buffer.data(), buffer.size());
+            check(n.has_value(), "reading");
+            if (!n || *n == 0) break;
+            check(out->write(buffer.data(), *n), "writing");
+        }
         if (durable) check(out->sync(), "syncing");
         out->close();
         state.PauseTiming();

@@ -239,8 +239,10 @@ struct Library {
         if (!fs::is_regular_file(file, ec)) return fail("no such file: " + file);
         auto handle = fnd::FileHandle::open(file, fnd::FileHandle::Mode::Read);
         if (!handle) return fail("cannot read " + file);
-        const fnd::Data head = handle->read(kSniffBytes);
+        const auto sniffed = handle->read(kSniffBytes);
         handle->close();
+        if (!sniffed) return fail("cannot read " + file);
+        const fnd::Data& head = *sniffed;
         Asset::Record r;
         r.id = nextId;
         r.title = fs::path(file).filename().string();

@@ -122,12 +122,15 @@ std::optional<PcmLayout> readPcmLayout(const std::uint8_t* bytes, std::size_t si
         size);
 }
 
-std::optional<PcmLayout> MediaAsset::pcmLayout() const {
+std::optional<PcmLayout> MediaAsset::pcmLayout(bool* readFailed) const {
+    if (readFailed) *readFailed = false;
     auto file = fnd::FileHandle::open(path_, fnd::FileHandle::Mode::Read);
     if (!file) return std::nullopt;
-    return readPcmLayout(
+    auto layout = readPcmLayout(
         [&file](std::uint64_t offset, void* out, std::size_t n) { return file->seek(offset) && file->read(out, n) == n; },
         file->length());
+    if (!layout && readFailed) *readFailed = file->readFailed();
+    return layout;
 }
 
 double MediaAsset::duration() const {

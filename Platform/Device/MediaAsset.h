@@ -38,7 +38,9 @@ public:
     const std::string& path() const { return path_; }
     // Seconds of sound; 0 when the file is missing, unreadable or not linear PCM in CAF or WAVE.
     double duration() const;
-    std::optional<PcmLayout> pcmLayout() const;
+    // Nothing when the file is not linear PCM in CAF or WAVE, or cannot be read; `readFailed` (when
+    // given) tells the second apart: a read of the file failed, so what it holds is not known.
+    std::optional<PcmLayout> pcmLayout(bool* readFailed = nullptr) const;
 
 private:
     std::string path_;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "Foundation/CrashPoint.h"
@@ -23,6 +24,35 @@ namespace fs = std::filesystem;
 namespace {
 std::string xattrName(const std::string& name) {
     return name.rfind("user.", 0) == 0 ? name : "user." + name;
+}
+
+// The file whose reads fail, by its device and inode; `armed` keeps the reads of every other file
+// to one atomic load.
+struct ReadFault {
+    std::atomic<bool> armed{false};
+    std::mutex mutex;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool everyRead = false;
+    bool failedOnce = false;
+};
+
+ReadFault& readFault() {
+    static ReadFault* fault = new ReadFault;
+    return *fault;
+}
+
+// Whether this read of fd is to fail; errno is then EIO.
+bool readFaultFor(int fd) {
+    ReadFault& f = readFault();
+    if (!f.armed.load(std::memory_order_acquire)) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    std::lock_guard lock(f.mutex);
+    if (st.st_dev != f.device || st.st_ino != f.inode || (!f.everyRead && f.failedOnce)) return false;
+    f.failedOnce = true;
+    errno = EIO;
+    return true;
 }
 
 bool writeAll(int fd, const void* bytes, std::size_t size) {
@@ -153,26 +183,33 @@ std::optional<SpaceInfo> FileManager::space(const std::string& path) {
     return info;
 }
 
-std::optional<Data> FileManager::readFile(const std::string& path, std::uint64_t maxBytes) {
+std::optional<Data> FileManager::readFile(const std::string& path, std::uint64_t maxBytes, int* error) {
+    auto fail = [error](int err) -> std::optional<Data> {
+        if (error) *error = err;
+        return std::nullopt;
+    };
     auto h = FileHandle::open(path, FileHandle::Mode::Read);
-    if (!h) return std::nullopt;
+    if (!h) return fail(errno);
     struct stat st;
-    if (::fstat(h->fd(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-    if (std::uint64_t(st.st_size) > maxBytes) return std::nullopt;
+    if (::fstat(h->fd(), &st) != 0) return fail(errno);
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+    if (std::uint64_t(st.st_size) > maxBytes) return fail(EFBIG);
     Data d;
     d.reserve(std::size_t(st.st_size));
     std::uint8_t buf[65536];
     for (;;) {
-        std::size_t n = h->read(buf, sizeof buf);
-        if (n == 0) break;
-        if (d.size() + n > maxBytes) return std::nullopt;
-        d.insert(d.end(), buf, buf + n);
+        auto n = h->read(buf, sizeof buf);
+        if (!n) return fail(errno);
+        if (*n == 0) break;
+        if (d.size() + *n > maxBytes) return fail(EFBIG);
+        d.insert(d.end(), buf, buf + *n);
     }
+    if (error) *error = 0;
     return d;
 }
 
-std::optional<std::string> FileManager::readText(const std::string& path, std::uint64_t maxBytes) {
-    auto d = readFile(path, maxBytes);
+std::optional<std::string> FileManager::readText(const std::string& path, std::uint64_t maxBytes, int* error) {
+    auto d = readFile(path, maxBytes, error);
     if (!d) return std::nullopt;
     return std::string(d->begin(), d->end());
 }
@@ -409,12 +446,13 @@ std::optional<FileHandle> FileHandle::open(const std::string& path, Mode mode, b
     return FileHandle(fd);
 }
 
-FileHandle::FileHandle(FileHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+FileHandle::FileHandle(FileHandle&& o) noexcept : fd_(o.fd_), readFailed_(o.readFailed_) { o.fd_ = -1; }
 
 FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
     if (this != &o) {
         close();
         fd_ = o.fd_;
+        readFailed_ = o.readFailed_;
         o.fd_ = -1;
     }
     return *this;
@@ -422,14 +460,17 @@ FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
 
 FileHandle::~FileHandle() { close(); }
 
-std::size_t FileHandle::read(void* buffer, std::size_t n) {
+std::optional<std::size_t> FileHandle::read(void* buffer, std::size_t n) {
     auto* p = static_cast<std::uint8_t*>(buffer);
     std::size_t got = 0;
     while (got < n) {
-        ssize_t r = ::read(fd_, p + got, n - got);
+        ssize_t r = readFaultFor(fd_) ? -1 : ::read(fd_, p + got, n - got);
         if (r < 0) {
             if (errno == EINTR) continue;
-            break;
+            const int err = errno;
+            readFailed_ = true;
+            errno = err;
+            return std::nullopt;
         }
         if (r == 0) break;
         got += std::size_t(r);
@@ -437,21 +478,24 @@ std::size_t FileHandle::read(void* buffer, std::size_t n) {
     return got;
 }
 
-Data FileHandle::read(std::size_t n) {
+std::optional<Data> FileHandle::read(std::size_t n) {
     // Never allocate more than the file can still give.
     std::uint64_t left = length() > offset() ? length() - offset() : 0;
     Data d(static_cast<std::size_t>(std::min<std::uint64_t>(n, left)));
-    d.resize(read(d.data(), d.size()));
+    auto got = read(d.data(), d.size());
+    if (!got) return std::nullopt;
+    d.resize(*got);
     return d;
 }
 
-Data FileHandle::readToEnd() {
+std::optional<Data> FileHandle::readToEnd() {
     Data d;
     std::uint8_t buf[65536];
     for (;;) {
-        std::size_t n = read(buf, sizeof buf);
-        if (n == 0) break;
-        d.insert(d.end(), buf, buf + n);
+        auto n = read(buf, sizeof buf);
+        if (!n) return std::nullopt;
+        if (*n == 0) break;
+        d.insert(d.end(), buf, buf + *n);
     }
     return d;
 }
@@ -490,6 +534,26 @@ bool FileHandle::sync() {
 void FileHandle::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+bool setReadFault(const std::string& path, bool everyRead) {
+    struct stat st {};
+    ReadFault& f = readFault();
+    std::lock_guard lock(f.mutex);
+    f.armed = false;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    f.everyRead = everyRead;
+    f.failedOnce = false;
+    f.armed = true;
+    return true;
+}
+
+void clearReadFault() {
+    ReadFault& f = readFault();
+    std::lock_guard lock(f.mutex);
+    f.armed = false;
 }
 
 }  // namespace fnd

@@ -43,9 +43,14 @@ public:
     static std::uint64_t fileSize(const std::string& path);  // 0 when unreadable
     static std::optional<SpaceInfo> space(const std::string& path);
 
-    // Whole-file reads refuse files larger than maxBytes rather than allocate for them.
-    static std::optional<Data> readFile(const std::string& path, std::uint64_t maxBytes = UINT64_C(1) << 32);
-    static std::optional<std::string> readText(const std::string& path, std::uint64_t maxBytes = UINT64_C(1) << 32);
+    // Whole-file reads refuse files larger than maxBytes rather than allocate for them. Nothing when
+    // the file cannot be had whole, and then `error` says why as errno does: ENOENT (no such file),
+    // EFBIG (larger than maxBytes), EISDIR, or what the open or a read failed with (EACCES, EIO,
+    // ...). A file that failed a read is there all the same: it is neither missing nor short.
+    static std::optional<Data> readFile(const std::string& path, std::uint64_t maxBytes = UINT64_C(1) << 32,
+                                        int* error = nullptr);
+    static std::optional<std::string> readText(const std::string& path, std::uint64_t maxBytes = UINT64_C(1) << 32,
+                                               int* error = nullptr);
     // Atomic writes go to a temporary file beside the target, synced, then renamed over it.
     static bool writeFile(const std::string& path, const void* bytes, std::size_t size, bool atomically = true);
     static bool writeFile(const std::string& path, const Data& data, bool atomically = true);
@@ -103,10 +108,14 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle();
 
-    // Reads up to n bytes; fewer at the end of the file.
-    Data read(std::size_t n);
-    std::size_t read(void* buffer, std::size_t n);
-    Data readToEnd();
+    // Reads up to n bytes: fewer only at the end of the file. Nothing when a read failed (the disk
+    // answered with an I/O error, ...): that is no end of the file, and the file is not short; its
+    // bytes are there but cannot be had now. The handle keeps that it happened (readFailed), for a
+    // caller that learns of it through a reader that only answers "not whole".
+    std::optional<std::size_t> read(void* buffer, std::size_t n);
+    std::optional<Data> read(std::size_t n);
+    std::optional<Data> readToEnd();
+    bool readFailed() const { return readFailed_; }
     bool write(const void* bytes, std::size_t n);
     bool write(const Data& d) { return write(d.data(), d.size()); }
     bool seek(std::uint64_t offset);
@@ -121,6 +130,13 @@ public:
 private:
     explicit FileHandle(int fd) : fd_(fd) {}
     int fd_ = -1;
+    bool readFailed_ = false;
 };
+
+// Storage that fails reads, as a failing disk does, for tests and the simulator: reads through
+// FileHandle of the file at `path` (the one there now, wherever it is later opened from) fail with
+// EIO, the first of them only or every one. One file at a time; false when there is no such file.
+bool setReadFault(const std::string& path, bool everyRead);
+void clearReadFault();
 
 }  // namespace fnd

@@ -105,8 +105,9 @@ enum class ShotKind { Photo, Movie, None };
 ShotKind shotKind(const std::string& file) {
     auto handle = fnd::FileHandle::open(file, fnd::FileHandle::Mode::Read);
     if (!handle) return ShotKind::None;
-    const fnd::Data head = handle->read(16);
-    if (dev::isJPEG(head.data(), head.size()) || dev::isPNG(head.data(), head.size())) return ShotKind::Photo;
+    const auto head = handle->read(16);
+    if (!head) return ShotKind::None;  // a shot that does not read is not handed over as anything
+    if (dev::isJPEG(head->data(), head->size()) || dev::isPNG(head->data(), head->size())) return ShotKind::Photo;
     return dev::VideoReader::open(file) ? ShotKind::Movie : ShotKind::Photo;
 }
 

@@ -6,6 +6,7 @@
 // deleted, and the store keeps its bytes and its mode.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <random>
 
@@ -138,6 +139,62 @@ background
             }
             if (height == kScreenHeights[0]) std::cout << d.damage << ", the vault's files after the next login:\n" << listing(after);
         }
+}
+
+// The store damaged and set aside, then a login while one file of the vault fails its reads as a
+// failing disk's do: that item waits, unlisted, and the others are listed again; the next login,
+// the disk well again, lists it too. No file of the vault is deleted or changed by either.
+TEST_F(VaultStoreDamageWalk, AFileThatFailsItsReadsAtTheLoginWaitsForTheNextOne) {
+    const auto before = vaultFiles(base_);
+    const struct {
+        const char* what;
+        const char* folder;  // the failing file's
+        const char* fault;
+        const char* listed;  // the home list's counts meanwhile
+        const char* items;   // the new store's
+    } rows[] = {
+        {"the photo, its first read", "/.image/", "first", "expect \"加密隐私照片\"\nexpect \"1 个视频\"\nexpect \"1 个文件\"\n",
+         "AudioInfos|1\nVideoInfos|1\n"},
+        {"the video, every read", "/.video/", "every", "expect \"1 张照片\"\nexpect \"保护隐私视频\"\nexpect \"1 个文件\"\n",
+         "AudioInfos|1\nPicInfos|1\n"},
+        {"the recording, every read", "/.audio/", "every", "expect \"1 张照片\"\nexpect \"1 个视频\"\nexpect \"保存私密录音\"\n",
+         "PicInfos|1\nVideoInfos|1\n"},
+    };
+    auto expectAllKept = [&](const std::string& home) {
+        const auto after = vaultFiles(home);
+        for (const auto& [path, bytes] : before) {
+            auto kept = after.find(path);
+            EXPECT_TRUE(kept != after.end() && kept->second == bytes) << path << " was deleted or changed";
+        }
+    };
+    const std::string login = "tap \"隐私空间\"\nwait 1\n";
+    const std::string enter = "type \"123456\"\ntap \"进入\"\nwait 3\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string failing;
+        for (const auto& [path, bytes] : before)
+            if (path.find(row.folder) != std::string::npos) failing = path;
+        ASSERT_FALSE(failing.empty());
+        const std::string home = copyOfTheVault("failing" + std::to_string(&row - rows));
+        const std::string store = home + "/" + kStore;
+        fs::resize_file(store, 2048);
+
+        ASSERT_EQ(::setenv("HALVERN_READ_FAULT", (std::string(row.fault) + ":" + failing).c_str(), 1), 0);
+        const std::string setAside = "expect \"隐私空间的数据已损坏\"\nalert \"确定\"\nwait 1\n";
+        SimRun r = runWalk(home, login + setAside + enter + "alert \"我知道了\"\nwait 1\n" + row.listed + "background\n", kScreenHeights[0],
+                           kOptions);
+        ::unsetenv("HALVERN_READ_FAULT");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(itemsOf(store), row.items);
+        expectAllKept(home);
+        std::cout << row.what << ", the vault's files after a login with the fault:\n" << listing(vaultFiles(home));
+
+        r = runWalk(home, login + enter + "expect \"1 张照片\"\nexpect \"1 个视频\"\nexpect \"1 个文件\"\nbackground\n", kScreenHeights[0],
+                    kOptions);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(itemsOf(store), "AudioInfos|1\nPicInfos|1\nVideoInfos|1\n");
+        expectAllKept(home);
+    }
 }
 
 TEST_F(VaultStoreDamageWalk, AStoreThatCannotBeWrittenIsToldSoAndLeftAsItIs) {

@@ -283,7 +283,8 @@ void AudioRecorderController::saveAudioDoneWithSafeBoxError(int code) {
             });
         }
     } else {
-        // Every failure says so: the store has already removed the recording.
+        // Every failure says so: the store has already removed the recording, or kept it plain
+        // when a read of it failed, for the next login to take in.
         const std::string message = code == SafeBoxCode::kNoSpace ? text("No enough sapce, please clean the cell phone") : "";
         showAlertViewWithMessage(message, text("Save Audio failed"), nullptr, text("OK"), std::nullopt, 0);
         recordView_->btnBtm().setUserInteractionEnabled(true);

@@ -83,6 +83,12 @@ double unixNow() { return fnd::Clock::now().unixTime(); }
 
 int writeError(int err) { return err == ENOSPC ? kNoSpace : kFailed; }
 
+// Whether a conversion cut short left the file in a state nobody can tell now: then nothing is to
+// read it, or convert it again.
+bool unknownAfterRecovery(const std::string& path) {
+    return InPlaceJournal::recover(path) == InPlaceJournal::Outcome::Unreadable;
+}
+
 // What a reader needs of a container, after every field taken from it was checked against the file.
 struct Layout {
     std::uint64_t headerLength = 0;  // H
@@ -91,14 +97,21 @@ struct Layout {
 };
 
 // Nothing with kNoMarker when the header cannot be read or gives fewer than two of its three
-// numbers; nothing with kFailed when it reads but points at nothing the file holds.
+// numbers; nothing with kFailed when it reads but points at nothing the file holds; nothing with
+// kReadFailed when a read of the file failed.
 std::optional<Layout> readLayout(fnd::FileHandle& file, std::string_view key, int* code) {
     *code = kNoMarker;
     std::uint8_t prefix[kHeadStart];
-    if (!file.seek(0) || file.read(prefix, sizeof prefix) != sizeof prefix) return std::nullopt;
+    if (!file.seek(0) || file.read(prefix, sizeof prefix) != sizeof prefix) {
+        if (file.readFailed()) *code = kReadFailed;
+        return std::nullopt;
+    }
     const std::uint8_t flag = prefix[23];
     auto info = AudioEncodeFile::parserFileHeaderWithFileHandle(file, key, flag);
-    if (!info) return std::nullopt;
+    if (!info) {
+        if (file.readFailed()) *code = kReadFailed;
+        return std::nullopt;
+    }
     *code = kFailed;
     if (!info->position || !info->enclength) return std::nullopt;
     Layout l;
@@ -194,8 +207,11 @@ int AudioEncodeFile::convertAudioData(const fnd::Data& data, const std::string& 
 
 int AudioEncodeFile::convertFullFileWithPath(const std::string& path, std::string_view key, std::uint32_t fileType,
                                              std::uint64_t) {
-    auto data = fnd::FileManager::readFile(path);
-    if (!data) return kCannotOpen;
+    auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
+    if (!file) return kCannotOpen;
+    auto data = file->readToEnd();
+    if (!data) return kReadFailed;
+    file->close();
     if (data->empty()) return kEmpty;
     return convertAudioData(*data, path, key, fileType, std::uint32_t(std::min<std::size_t>(data->size(), UINT32_MAX)));
 }
@@ -209,7 +225,7 @@ int AudioEncodeFile::convertPartFileWithPath(const std::string& path, std::strin
 }
 
 int AudioEncodeFile::convertAudioWithPath(const std::string& path, std::string_view key, std::uint32_t fileType) {
-    InPlaceJournal::recover(path);  // an earlier conversion of this file cut short: finish or undo it
+    if (unknownAfterRecovery(path)) return kReadFailed;  // an earlier conversion cut short: finished or undone
     const std::uint64_t n = fnd::FileManager::fileSize(path);
     if (n == 0) return kEmpty;
     if (n > kDefaultBlock) return convertPartFileWithPath(path, key, fileType, kDefaultBlock, n);
@@ -227,13 +243,14 @@ int AudioEncodeFile::convertFileIntoPath(const std::string& plainPath, const std
     // 1024 bytes that the header fits in front of.
     const std::uint64_t block = std::max<std::uint64_t>(kDefaultBlock, kHeadStart + headerLengthFor(target));
     if (n <= block) {
-        fnd::Data data = in->readToEnd();
-        if (data.size() != n) return kFailed;
-        return convertAudioData(data, target, key, fileType, std::uint32_t(n));
+        auto data = in->readToEnd();
+        if (!data) return kReadFailed;
+        if (data->size() != n) return kFailed;
+        return convertAudioData(*data, target, key, fileType, std::uint32_t(n));
     }
     if (block > UINT32_MAX - 16) return kFailed;
     fnd::Data head(static_cast<std::size_t>(block));
-    if (in->read(head.data(), head.size()) != head.size()) return kFailed;
+    if (const auto got = in->read(head.data(), head.size()); got != head.size()) return got ? kFailed : kReadFailed;
     fnd::Data tail = encryptWithPassKey(head.data(), head.size(), key);
     auto header = getFullFileHeaderWithPath(target, key, n, std::uint32_t(block), std::uint32_t(tail.size()), fileType);
     if (!header) return kFailed;
@@ -250,9 +267,9 @@ int AudioEncodeFile::convertFileIntoPath(const std::string& plainPath, const std
     std::vector<std::uint8_t> buffer(1 << 20);
     for (std::uint64_t done = block; ok && done < n;) {
         const std::size_t want = std::size_t(std::min<std::uint64_t>(buffer.size(), n - done));
-        const std::size_t got = in->read(buffer.data(), want);
-        ok = got == want && out->write(buffer.data(), got);
-        done += got;
+        const auto got = in->read(buffer.data(), want);
+        ok = got == want && out->write(buffer.data(), want);
+        done += want;
     }
     ok = ok && out->write(tail) && out->sync();
     const int err = errno;
@@ -261,14 +278,14 @@ int AudioEncodeFile::convertFileIntoPath(const std::string& plainPath, const std
     if (ok) ok = std::rename(tmp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(tmp.c_str());
-        return writeError(err);
+        return in->readFailed() ? kReadFailed : writeError(err);
     }
     return kOk;
 }
 
 int AudioEncodeFile::convertFileWithFileHandle(fnd::FileHandle& file, const std::string& path, std::string_view key,
                                                std::uint32_t fileType, std::uint32_t blocklength) {
-    InPlaceJournal::recover(path);
+    if (unknownAfterRecovery(path)) return kReadFailed;
     // The size is taken from the open file, not from the caller, so the header cannot disagree
     // with what is on disk.
     const std::uint64_t n = file.length();
@@ -282,7 +299,8 @@ int AudioEncodeFile::convertFileWithFileHandle(fnd::FileHandle& file, const std:
     if (block > UINT32_MAX - 16) return kFailed;
 
     fnd::Data head(static_cast<std::size_t>(block));
-    if (!file.seek(0) || file.read(head.data(), head.size()) != head.size()) return kFailed;
+    if (!file.seek(0)) return kFailed;
+    if (const auto got = file.read(head.data(), head.size()); got != head.size()) return got ? kFailed : kReadFailed;
     fnd::Data tail = encryptWithPassKey(head.data(), head.size(), key);
     auto header = getFullFileHeaderWithPath(path, key, n, std::uint32_t(block), std::uint32_t(tail.size()), fileType);
     if (!header) return kFailed;
@@ -333,7 +351,7 @@ int AudioEncodeFile::convertAudioSfbData(const fnd::Data& data, const std::strin
 }
 
 int AudioEncodeFile::convertAudioSfbWithPath(const std::string& path, std::string_view key) {
-    InPlaceJournal::recover(path);
+    if (unknownAfterRecovery(path)) return kReadFailed;
     auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Update);
     if (!file) return kFailed;
     std::uint8_t buf[65536];
@@ -341,7 +359,9 @@ int AudioEncodeFile::convertAudioSfbWithPath(const std::string& path, std::strin
     bool lastWasFF = false;
     std::optional<std::uint64_t> m;
     while (!m) {
-        std::size_t got = file->read(buf, sizeof buf);
+        const auto chunk = file->read(buf, sizeof buf);
+        if (!chunk) return kReadFailed;
+        const std::size_t got = *chunk;
         if (got == 0) break;
         for (std::size_t i = 0; i < got; ++i) {
             if (lastWasFF && buf[i] == 0xDA) {
@@ -460,13 +480,19 @@ bool AudioEncodeFile::isWholeContainer(const std::string& path, std::string_view
 
 std::unique_ptr<AudioEncodeFile::PlainReader> AudioEncodeFile::openPlain(const std::string& path, std::string_view key,
                                                                          int* error) {
-    InPlaceJournal::recover(path);
+    if (unknownAfterRecovery(path)) {
+        if (error) *error = kReadFailed;
+        return nullptr;
+    }
     auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
     if (error) *error = file ? kFailed : kCannotOpen;
     if (!file) return nullptr;
     Layout layout;
     auto head = wholeHead(*file, key, &layout);
-    if (!head) return nullptr;
+    if (!head) {
+        if (error && file->readFailed()) *error = kReadFailed;
+        return nullptr;
+    }
     // A plain file smaller than the head area is all in the head; a larger one ends where the
     // enciphered head begins.
     const std::uint64_t size = head->size() < kHeadStart + layout.headerLength ? head->size() : layout.position;
@@ -492,7 +518,7 @@ long AudioEncodeFile::PlainReader::read(std::uint64_t offset, void* out, std::si
 
 int AudioEncodeFile::audioConvertorWithPath(const std::string& path, const std::string& outFile, std::string_view key,
                                             std::uint32_t) {
-    InPlaceJournal::recover(path);
+    if (unknownAfterRecovery(path)) return kReadFailed;
     auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
     if (!file) return kCannotOpen;
     // 31 only when the header itself cannot be read; a header pointing at nothing readable is 32.
@@ -502,7 +528,7 @@ int AudioEncodeFile::audioConvertorWithPath(const std::string& path, const std::
     fnd::FileManager::removeItem(outFile);
     if (file->length() >= usableFreeSpace()) return kNoSpace;
     auto head = convertDataWithFileHandle(*file, layout->position, std::uint32_t(layout->encLength), key);
-    if (!head) return kFailed;
+    if (!head) return file->readFailed() ? kReadFailed : kFailed;
 
     // A plain file smaller than the head area is all in the head.
     if (head->size() < kHeadStart + layout->headerLength) {
@@ -533,12 +559,16 @@ int AudioEncodeFile::audioConvertorWithPath(const std::string& path, const std::
 
 std::optional<fnd::Data> AudioEncodeFile::audioConvertorWithPath(const std::string& path, std::string_view key,
                                                                  std::uint32_t, int* error) {
+    std::optional<fnd::FileHandle> file;
     auto fail = [&]() -> std::optional<fnd::Data> {
-        if (error) *error = kFailed;
+        if (error) *error = file && file->readFailed() ? kReadFailed : kFailed;
         return std::nullopt;
     };
-    InPlaceJournal::recover(path);
-    auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
+    if (unknownAfterRecovery(path)) {
+        if (error) *error = kReadFailed;
+        return std::nullopt;
+    }
+    file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
     if (!file) return fail();
     int code = kFailed;
     auto layout = readLayout(*file, key, &code);

@@ -9,7 +9,8 @@
 // large video is converted where it lies in constant time.
 //
 // Codes: 0 done, 2 empty file, 3 cannot open, 4 copy failed, 28 no space, 31 unreadable header
-// (or no start-of-scan marker), 32 any other failure.
+// (or no start-of-scan marker), 32 any other failure, 33 a read of the file failed (nothing is
+// known of it: it stays as it is).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +36,8 @@ public:
         // Up to length bytes at offset: the count read, 0 at the end, -1 when the container
         // cannot give them.
         long read(std::uint64_t offset, void* out, std::size_t length);
+        // Whether a read of the container failed (then -1 says nothing of the plain file).
+        bool readFailed() const { return file_.readFailed(); }
 
     private:
         fnd::FileHandle file_;
@@ -107,8 +110,8 @@ public:
     // more. A file cut short, grown or garbled there, or of another key, is not.
     static bool isWholeContainer(const std::string& path, std::string_view key);
     // The plain file of the container at path when it is whole under the key; otherwise nothing,
-    // with kCannotOpen when the container could not be opened for reading (so nothing is known of
-    // it) and kFailed when it is not whole.
+    // with kCannotOpen when the container could not be opened for reading and kReadFailed when a
+    // read of it failed (so nothing is known of it), and kFailed when it is not whole.
     static std::unique_ptr<PlainReader> openPlain(const std::string& path, std::string_view key, int* error);
     // Writes the plain file to outFile (atomically); the container is left unchanged.
     static int audioConvertorWithPath(const std::string& path, const std::string& outFile, std::string_view key,

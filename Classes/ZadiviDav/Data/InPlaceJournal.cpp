@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -124,6 +125,8 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+// The digest of the range; nothing when it could not be read (the file's handle says whether a
+// read failed).
 std::optional<Digest> digestOfRange(fnd::FileHandle& file, std::uint64_t offset, std::uint64_t length) {
     if (!file.seek(offset)) return std::nullopt;
     Md5Context ctx;
@@ -140,15 +143,25 @@ std::optional<Digest> digestOfRange(fnd::FileHandle& file, std::uint64_t offset,
     return d;
 }
 
+// A record that could not be read whole for the disk's sake (not because it is too large to be
+// one, or gone) may be a good one: it stays.
+bool failedToRead(int error) { return error != ENOENT && error != EFBIG && error != EISDIR; }
+
 // What the record says to do, done; nothing when the file could not be changed (the record stays).
 std::optional<InPlaceJournal::Outcome> act(const JournalRecord& r) {
     using Outcome = InPlaceJournal::Outcome;
     auto file = fnd::FileHandle::open(r.path, fnd::FileHandle::Mode::Update);
     if (!file) return fnd::FileManager::fileExists(r.path) ? std::nullopt : std::optional(Outcome::LeftAlone);
     const std::uint64_t length = file->length(), n = r.original, end = n + r.tailLength;
-    if (length == end && digestOfRange(*file, n, r.tailLength) == r.tailDigest) {
-        if (!file->seek(0) || !file->write(r.head) || !file->sync()) return std::nullopt;
-        return Outcome::Finished;
+    if (length == end) {
+        const auto digest = digestOfRange(*file, n, r.tailLength);
+        // A tail that does not read may be the whole one, after which the head may be written
+        // already: cutting it off then would lose the file's first bytes.
+        if (!digest && file->readFailed()) return Outcome::Unreadable;
+        if (digest == r.tailDigest) {
+            if (!file->seek(0) || !file->write(r.head) || !file->sync()) return std::nullopt;
+            return Outcome::Finished;
+        }
     }
     if (length >= n && length <= end) {
         if (length != n && (!file->truncate(n) || !file->sync())) return std::nullopt;
@@ -163,7 +176,10 @@ InPlaceJournal::Outcome recoverLocked(const std::string& path) {
     const std::string recordPath = recordPathFor(path);
     auto attributes = fnd::FileManager::attributes(recordPath);
     if (!attributes) return Outcome::NoRecord;
-    auto bytes = fnd::FileManager::readFile(recordPath, kMaxRecordBytes);
+    int error = 0;
+    auto bytes = fnd::FileManager::readFile(recordPath, kMaxRecordBytes, &error);
+    if (!bytes && error == ENOENT) return Outcome::NoRecord;
+    if (!bytes && failedToRead(error)) return Outcome::Unreadable;
     auto record = bytes ? decode(*bytes) : std::nullopt;
     if (!record || record->path != path) {
         fnd::FileManager::removeItem(recordPath);
@@ -173,6 +189,7 @@ InPlaceJournal::Outcome recoverLocked(const std::string& path) {
         return Outcome::Busy;
     auto outcome = act(*record);
     if (!outcome) return Outcome::LeftAlone;
+    if (*outcome == Outcome::Unreadable) return *outcome;
     fnd::FileManager::removeItem(recordPath);
     return *outcome;
 }
@@ -216,7 +233,9 @@ int InPlaceJournal::recoverAll() {
         const std::size_t suffix = std::strlen(kSuffix);
         if (name.size() <= suffix || name.compare(name.size() - suffix, suffix, kSuffix) != 0) continue;
         const std::string recordPath = fnd::path::join(folder(), name);
-        auto bytes = fnd::FileManager::readFile(recordPath, kMaxRecordBytes);
+        int error = 0;
+        auto bytes = fnd::FileManager::readFile(recordPath, kMaxRecordBytes, &error);
+        if (!bytes && failedToRead(error)) continue;
         auto record = bytes ? decode(*bytes) : std::nullopt;
         if (!record || recordPathFor(record->path) != recordPath) {
             fnd::FileManager::removeItem(recordPath);

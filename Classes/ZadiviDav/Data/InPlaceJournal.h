@@ -23,7 +23,8 @@
 
 class InPlaceJournal {
 public:
-    enum class Outcome { NoRecord, Finished, RolledBack, LeftAlone, Busy };
+    // Unreadable: the record or the file failed a read; nothing was done and the record stays.
+    enum class Outcome { NoRecord, Finished, RolledBack, LeftAlone, Busy, Unreadable };
 
     // Stores the record for path durably: its length before the conversion, the tail about to be
     // appended and the head that will replace its first bytes. False when it cannot be stored (the

@@ -150,7 +150,9 @@ int encryptFileHeadInPlace(const char* filePath, std::string_view key) {
     if (L >= (std::uint64_t(1) << 31)) return SafeBoxCode::kFailed;
     const std::size_t n = std::size_t(std::min<std::uint64_t>(L, kHeadLimit));
     std::uint8_t head[kHeadLimit];
-    if (!file->seek(0) || file->read(head, n) != n) return SafeBoxCode::kFailed;
+    if (!file->seek(0)) return SafeBoxCode::kFailed;
+    const auto got = file->read(head, n);
+    if (got != n) return got ? SafeBoxCode::kFailed : SafeBoxCode::kReadFailed;
     fnd::Data tail = encryptWithPassKey(head, n, key);
     if (tail.size() >= usableFreeSpace()) return SafeBoxCode::kNoSpace;
     fnd::Data area(n, 0xFF);
@@ -194,14 +196,18 @@ std::optional<fnd::Data> readHeadFile(const std::string& path, std::string_view 
         if (errCode) *errCode = code;
         return std::nullopt;
     };
-    InPlaceJournal::recover(path);
+    // A conversion cut short whose record or file does not read is left half done: what the file
+    // holds now says nothing of it.
+    if (InPlaceJournal::recover(path) == InPlaceJournal::Outcome::Unreadable) return fail(SafeBoxCode::kReadFailed);
     errno = 0;
     auto file = fnd::FileHandle::open(path, fnd::FileHandle::Mode::Read);
     if (!file) return fail(openErrorCode(errno));
+    // Short or undeciphered is broken; a read that failed is no judgement of the file at all.
+    auto broken = [&] { return fail(file->readFailed() ? SafeBoxCode::kReadFailed : SafeBoxCode::kEmpty); };
     const std::uint64_t S = file->length();
     if (S == 0) return fail(SafeBoxCode::kEmpty);
     std::uint8_t field[4];
-    if (file->read(field, 4) != 4) return fail(SafeBoxCode::kEmpty);
+    if (file->read(field, 4) != 4) return broken();
     const std::uint64_t L = std::uint64_t(field[0]) | std::uint64_t(field[1]) << 8 |
                             std::uint64_t(field[2]) << 16 | std::uint64_t(field[3]) << 24;
     if (L >= S || L >= (std::uint64_t(1) << 31)) return fail(SafeBoxCode::kBadSizeField);
@@ -209,7 +215,7 @@ std::optional<fnd::Data> readHeadFile(const std::string& path, std::string_view 
     const std::uint64_t T = S - L;
     if (T % 16 != 0 || T > kHeadLimit + 16) return fail(SafeBoxCode::kEmpty);
     fnd::Data tail(T);
-    if (!file->seek(L) || file->read(tail.data(), T) != T) return fail(SafeBoxCode::kEmpty);
+    if (!file->seek(L) || file->read(tail.data(), T) != T) return broken();
     // The tail holds exactly the first min(L, 1024) bytes, padded as the writer pads: checking the
     // count byte alone took about one wrong key in sixteen.
     std::int64_t n = decryptWithPassKey(tail.data(), T, key);
@@ -220,8 +226,7 @@ std::optional<fnd::Data> readHeadFile(const std::string& path, std::string_view 
     out.resize(std::size_t(L));
     if (L > std::uint64_t(n)) {
         const std::size_t rest = std::size_t(L) - std::size_t(n);
-        if (!file->seek(std::uint64_t(n)) || file->read(out.data() + n, rest) != rest)
-            return fail(SafeBoxCode::kEmpty);
+        if (!file->seek(std::uint64_t(n)) || file->read(out.data() + n, rest) != rest) return broken();
     }
     return out;
 }

@@ -22,6 +22,9 @@ constexpr int kBadSizeField = 6;   // the size field of an in-place head points 
 constexpr int kNoSpace = 28;       // also the system's ENOSPC
 constexpr int kNoMarker = 31;      // unreadable container header, or no start-of-scan marker
 constexpr int kFailed = 32;
+// A read of the file failed (the disk's error, not its content): nothing is known of the file,
+// which is to be kept as it is and looked at again later.
+constexpr int kReadFailed = 33;
 }  // namespace SafeBoxCode
 
 // Free space is judged after keeping this much on the device.
@@ -60,7 +63,7 @@ int encryptFileHeadInPlace(const char* filePath, std::string_view key);
 // The in-place head form of plain bytes, built in memory (L >= 4); empty when they cannot be held.
 fnd::Data makeHeadFile(const fnd::Data& plain, std::string_view key);
 // Reads an in-place head file back to its original bytes; on failure the code is set (2 broken,
-// 6 size field out of range, 28/32 cannot open) and nothing is returned.
+// 6 size field out of range, 28/32 cannot open, 33 a read failed) and nothing is returned.
 std::optional<fnd::Data> readHeadFile(const std::string& path, std::string_view key, int* errCode);
 
 // The 40 bytes that open every container file; 0 when output is null, else 1.

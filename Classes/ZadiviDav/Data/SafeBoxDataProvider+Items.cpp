@@ -420,15 +420,20 @@ void SafeBoxDataProvider::addAudioWithFilePath(const std::string& path, std::opt
                                                const std::optional<std::string>& title, const std::optional<std::string>& notes,
                                                int* error) {
     int code = SafeBoxCode::kFailed;
-    const double duration = dev::MediaAsset(path).duration();
+    bool readFailed = false;
+    const auto layout = dev::MediaAsset(path).pcmLayout(&readFailed);
+    const double duration = layout ? layout->duration() : 0;
     auto key = keyCopy();
-    if (usableDuration(duration) && key && storeIsOpen()) {
+    if (readFailed) {
+        code = SafeBoxCode::kReadFailed;
+    } else if (usableDuration(duration) && key && storeIsOpen()) {
         // Enciphered into a new file renamed over the recording: a kill leaves the plain CAF whole
         // (taken in at the next login) or the finished container, never a mix.
         code = AudioEncodeFile::convertFileIntoPath(path, path, *key, kRecordingFile);
         if (code == SafeBoxCode::kOk) code = recordAudio(path, dirId, duration, *key, title, notes);
     }
-    if (code != SafeBoxCode::kOk) removeFile(path);
+    // A recording that failed a read may be whole: it stays plain, and a later login takes it in.
+    if (code != SafeBoxCode::kOk && code != SafeBoxCode::kReadFailed) removeFile(path);
     if (error) *error = code;
 }
 
@@ -598,10 +603,12 @@ SafeBoxDataProvider::FoundCheck SafeBoxDataProvider::checkFoundPicture(const std
     if (!original) return code == SafeBoxCode::kEmpty || code == SafeBoxCode::kBadSizeField ? FoundCheck::Broken : FoundCheck::Unchecked;
     const std::string fullPath = fnd::path::join(imageFullScreenFolderPath(), name);
     const std::string thumbPath = fnd::path::join(imageThumbFolderPath(), name);
-    // A copy beside it that does not read is made again from the picture, as an import makes it.
+    // A copy beside it that does not decipher is made again from the picture, as an import makes
+    // it; one that failed a read may be whole, and is kept as it is until a login can read it.
     int fullCode = 0, thumbCode = 0;
     const bool fullWhole = readHeadFile(fullPath, key, &fullCode).has_value();
     const bool thumbWhole = readHeadFile(thumbPath, key, &thumbCode).has_value();
+    if (fullCode == SafeBoxCode::kReadFailed || thumbCode == SafeBoxCode::kReadFailed) return FoundCheck::Unchecked;
     if (!fullWhole || !thumbWhole) {
         // A picture no decoder reads keeps its record all the same: it is the user's.
         auto image = ui::Image::imageWithData(*original);
@@ -623,13 +630,19 @@ SafeBoxDataProvider::FoundCheck SafeBoxDataProvider::checkFoundVideo(const std::
     int code = SafeBoxCode::kOk;
     // Read where it lies (only its head is enciphered): no plain copy, so no room is needed.
     auto plain = AudioEncodeFile::openPlain(path, key, &code);
-    if (!plain) return code == SafeBoxCode::kCannotOpen ? FoundCheck::Unchecked : FoundCheck::Broken;
+    if (!plain) return code == SafeBoxCode::kFailed ? FoundCheck::Broken : FoundCheck::Unchecked;
     auto reader = dev::VideoReader::open(
         [&plain](std::uint64_t offset, void* out, std::size_t length) { return plain->read(offset, out, length); }, plain->size());
     const double duration = reader ? reader->duration() : 0;
     const std::string thumbPath = fnd::path::join(videoThumbFolderPath(), getThumbImageName(name));
-    if (!AudioEncodeFile::isWholeContainer(thumbPath, key)) {
-        storeMediaWithFormat(videoThumbnailData(reader.get()), key, thumbPath, &code, kThumbnailFile);
+    // A thumbnail is made again only when it is known not to be whole, from a video that read.
+    int thumbCode = SafeBoxCode::kOk;
+    const bool thumbWhole = AudioEncodeFile::openPlain(thumbPath, key, &thumbCode) != nullptr;
+    if (plain->readFailed() || thumbCode == SafeBoxCode::kReadFailed) return FoundCheck::Unchecked;
+    if (!thumbWhole) {
+        const auto thumbnail = videoThumbnailData(reader.get());
+        if (plain->readFailed()) return FoundCheck::Unchecked;
+        storeMediaWithFormat(thumbnail, key, thumbPath, &code, kThumbnailFile);
         if (!copyDone(code)) return FoundCheck::Unchecked;
     }
     found->name = name;
@@ -773,7 +786,13 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
     if (!audioDir) return false;
     for (const std::string& name : unnamed) {
         const std::string path = fnd::path::join(audioFolderPath(), name);
-        if (auto layout = dev::MediaAsset(path).pcmLayout()) {
+        bool readFailed = false;
+        auto layout = dev::MediaAsset(path).pcmLayout(&readFailed);
+        if (readFailed) {
+            settled = false;
+            continue;
+        }
+        if (layout) {
             // A recording that holds no sound is nothing to keep.
             if (!usableDuration(layout->duration())) {
                 fnd::FileManager::removeItem(path);
@@ -789,16 +808,21 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
         int code = SafeBoxCode::kOk;
         auto plain = AudioEncodeFile::openPlain(path, *key, &code);
         if (!plain) {
-            if (code == SafeBoxCode::kCannotOpen) settled = false;
-            else fnd::FileManager::removeItem(path);
+            if (code == SafeBoxCode::kFailed) fnd::FileManager::removeItem(path);
+            else settled = false;
             continue;
         }
-        // Its length is read where it lies; a whole recording whose length does not read is kept
-        // all the same, with none.
+        // Its length is read where it lies; a whole recording whose length is not there to read
+        // is kept all the same, with none.
         auto pcm = dev::readPcmLayout(
             [&plain](std::uint64_t offset, void* out, std::size_t length) { return plain->read(offset, out, length) == long(length); },
             plain->size());
+        const bool lengthUnread = plain->readFailed();
         plain.reset();
+        if (lengthUnread) {
+            settled = false;
+            continue;
+        }
         const double duration = pcm && usableDuration(pcm->duration()) ? pcm->duration() : 0;
         if (recordAudio(path, audioDir, duration, *key) != SafeBoxCode::kOk) settled = false;
     }

@@ -163,6 +163,47 @@ TEST(FileManager, ReadRefusesFilesAboveTheLimit) {
     EXPECT_FALSE(FileManager::readFile(Sandbox::tmp()));  // a folder
 }
 
+// A read the disk fails is an error, never the end of the file: a handle says so and keeps it, and
+// a whole-file read gives nothing with the error, where a file read to its end, one missing and one
+// above the limit each say what they are. The fault hits the one file it is aimed at.
+TEST(FileManager, AReadThatFailsIsNoEndOfTheFile) {
+    const std::string p = Sandbox::tmp() + "/failing", other = Sandbox::tmp() + "/other";
+    const Data bytes(200000, 7);  // more than one read's worth
+    ASSERT_TRUE(FileManager::writeFile(p, bytes));
+    ASSERT_TRUE(FileManager::writeFile(other, std::string_view("fine")));
+    int error = -1;
+
+    ASSERT_TRUE(setReadFault(p, false));  // its first read only
+    EXPECT_EQ(FileManager::readFile(p, UINT64_MAX, &error), std::nullopt);
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(FileManager::readFile(p, UINT64_MAX, &error), bytes);
+    EXPECT_EQ(error, 0);
+
+    auto h = FileHandle::open(p, FileHandle::Mode::Read);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->read(100), Data(100, 7));
+    ASSERT_TRUE(setReadFault(p, true));  // every read, from halfway on
+    std::uint8_t buffer[10];
+    EXPECT_EQ(h->read(buffer, sizeof buffer), std::nullopt);
+    EXPECT_EQ(h->readToEnd(), std::nullopt);
+    EXPECT_TRUE(h->readFailed());
+    EXPECT_EQ(FileManager::readText(other), "fine");
+    EXPECT_EQ(FileManager::readFile(p, UINT64_MAX, &error), std::nullopt);
+    EXPECT_EQ(error, EIO);
+    clearReadFault();
+
+    auto whole = FileHandle::open(p, FileHandle::Mode::Read);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->readToEnd(), bytes);
+    EXPECT_EQ(whole->read(buffer, sizeof buffer), 0u);  // the end: no failure
+    EXPECT_FALSE(whole->readFailed());
+    EXPECT_EQ(FileManager::readFile(Sandbox::tmp() + "/none", UINT64_MAX, &error), std::nullopt);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(FileManager::readFile(p, bytes.size() - 1, &error), std::nullopt);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_FALSE(setReadFault(Sandbox::tmp() + "/none", true));
+}
+
 TEST(FileManager, ExtendedAttributeMarksBackupExclusion) {
     std::string p = Sandbox::tmp() + "/x";
     ASSERT_TRUE(FileManager::writeFile(p, std::string_view("x")));

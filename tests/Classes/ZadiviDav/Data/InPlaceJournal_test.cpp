@@ -141,3 +141,38 @@ TEST_F(InPlaceKill, DamagedOrForeignRecordsLeaveFilesAlone) {
     EXPECT_EQ(readAll(path), grown);
     EXPECT_EQ(InPlaceJournal::recover(path), InPlaceJournal::Outcome::NoRecord);
 }
+
+// A conversion cut short once its tail was durable (before or after its new head was written),
+// found while its file or its record fails reads: nothing is done (the record dropped would leave
+// the file half made, the tail cut off after the head went would lose the file's first bytes), a
+// reader says the read failed, and the record stays for the next try, which finishes the conversion.
+TEST_F(InPlaceKill, ARecordOrFileThatFailsAReadIsLeftForLater) {
+    const fnd::Data original = randomBytes(3000, 35);
+    const std::string path = tmpPath("pic");
+    for (const char* step : {"head-in-place.tail-synced", "head-in-place.head-written"})
+        for (const bool recordFails : {false, true})
+            for (const bool atStart : {false, true}) {
+                SCOPED_TRACE(std::string(step) + (recordFails ? " / the record" : " / the file") +
+                             (atStart ? " / at start" : " / on access"));
+                writeAll(path, original);
+                ASSERT_NE(kill_test::runKilledAt(step, [&] { encryptFileHeadInPlace(path.c_str(), kKey); }), 0);
+                ASSERT_EQ(recordsLeft(), 1);
+                const fnd::Data halfMade = readAll(path);
+                const std::string record =
+                    fnd::path::join(InPlaceJournal::folder(), fnd::FileManager::contentsOfDirectory(InPlaceJournal::folder()).at(0));
+                ASSERT_TRUE(fnd::setReadFault(recordFails ? record : path, true));
+                if (atStart) {
+                    EXPECT_EQ(InPlaceJournal::recoverAll(), 0);
+                }
+                int code = 0;
+                EXPECT_FALSE(mediaDecodeWithOldVersionFormat(kKey, path, &code));
+                EXPECT_EQ(code, SafeBoxCode::kReadFailed);
+                fnd::clearReadFault();
+                EXPECT_EQ(readAll(path), halfMade);
+                EXPECT_EQ(recordsLeft(), 1);
+
+                EXPECT_EQ(InPlaceJournal::recover(path), InPlaceJournal::Outcome::Finished);
+                EXPECT_EQ(mediaDecodeWithOldVersionFormat(kKey, path, &code), original);
+                EXPECT_EQ(recordsLeft(), 0);
+            }
+}

@@ -554,6 +554,116 @@ TEST_F(VaultKills, TakingBackShortOfRoomOrRefusedKeepsEveryWholeFile) {
     }
 }
 
+// The take-back after a lost store while one file of an item fails its reads as a failing disk's
+// do (its first read only, or every one): that item's files all stay as they are (none removed,
+// none made again) and it waits unlisted for a later login; the others come back. The next login
+// without the fault lists every item, and every file deciphers to what it held before.
+TEST_F(VaultKills, TakingBackWithAFileThatFailsItsReadsKeepsItForTheNextLogin) {
+    struct Item {
+        std::string main;                // the item's main file
+        std::vector<std::string> files;  // all of its files, the main one first
+    };
+    const struct {
+        const char* what;
+        const char* item;   // "picture", "video", "recording" or "left" (a recording a kill left plain)
+        std::size_t file;   // which of the item's files fails
+    } rows[] = {
+        {"a picture", "picture", 0},       {"a picture's full-screen copy", "picture", 1},
+        {"a picture's thumbnail", "picture", 2}, {"a video", "video", 0},
+        {"a video's thumbnail", "video", 1},    {"a recording", "recording", 0},
+        {"a recording a kill left plain", "left", 0},
+    };
+    for (const auto& row : rows)
+        for (const bool everyRead : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (everyRead ? ", every read" : ", its first read"));
+            fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("vault-eio"));
+            ASSERT_TRUE(vault().createAudio(kPassword, kUser));
+            int code = -1;
+            auto pic = vault().addPic(picture(40, 30), picture(8, 8), 0, 1, &code);
+            ASSERT_TRUE(pic);
+            const std::string picName = pic->valueForKey("fileName").asString();
+            ASSERT_NO_FATAL_FAILURE(importVideo("media/clip-2s.mp4", "4D2B.MOV", 2));
+            ASSERT_NO_FATAL_FAILURE(saveRecording(0.5));
+            writeRecording(fnd::path::join(audioFolderPath(), "left.caf"), 0.4);
+            std::map<std::string, Item> items = {
+                {"picture",
+                 {picName,
+                  {fnd::path::join(imageFolderPath(), picName), fnd::path::join(imageFullScreenFolderPath(), picName),
+                   fnd::path::join(imageThumbFolderPath(), picName)}}},
+                {"video", {"4D2B.MOV", {fnd::path::join(videoFolderPath(), "4D2B.MOV"), fnd::path::join(videoThumbFolderPath(), "4D2B")}}},
+                {"recording", {"take.caf", {fnd::path::join(audioFolderPath(), "take.caf")}}},
+                {"left", {"left.caf", {fnd::path::join(audioFolderPath(), "left.caf")}}},
+            };
+            // What each file holds deciphered (a plain recording: its bytes), and as it lies.
+            auto plainOf = [&](const std::string& path) -> std::optional<fnd::Data> {
+                int c = -1;
+                if (path.find("/.image") != std::string::npos) return mediaDecodeWithOldVersionFormat(key(), path, &c);
+                if (dev::MediaAsset(path).pcmLayout()) return fnd::FileManager::readFile(path);
+                return AudioEncodeFile::audioConvertorWithPath(path, key(), 0, &c);
+            };
+            std::map<std::string, fnd::Data> plain, raw;
+            for (const auto& [kind, item] : items)
+                for (const std::string& path : item.files) {
+                    auto bytes = plainOf(path);
+                    ASSERT_TRUE(bytes && !bytes->empty()) << path;
+                    plain[path] = *bytes;
+                    raw[path] = readAll(path);
+                }
+            const Item& failing = items.at(row.item);
+            ASSERT_LT(row.file, failing.files.size());
+            ASSERT_TRUE(row.file == 0 || failing.main != "left.caf");
+
+            ASSERT_EQ(vault().resetAllData(), 0);
+            ASSERT_TRUE(fnd::setReadFault(failing.files[row.file], everyRead));
+            relaunchAndLogIn();
+            fnd::clearReadFault();
+            for (const std::string& path : failing.files) EXPECT_EQ(readAll(path), raw[path]) << path << " was removed or changed";
+            for (const auto& [path, bytes] : plain) EXPECT_EQ(plainOf(path), bytes) << path << " was lost";
+            std::set<std::string> listed;
+            for (std::int64_t dir = 0; dir < 16; ++dir)
+                for (const auto& r : {vault().getAllPicsWithDirId(dir, true), vault().getAllVideosWithDirId(dir, true),
+                                      vault().getAllAudiosWithDirId(dir, true)})
+                    for (const auto& o : r.value_or(SafeBoxDataProvider::Objects{})) listed.insert(o->valueForKey("fileName").asString(""));
+            std::set<std::string> others;
+            for (const auto& [kind, item] : items)
+                if (&item != &failing) others.insert(item.main);
+            EXPECT_EQ(listed, others) << "the item whose file failed a read was taken back, or another was not";
+
+            relaunchAndLogIn();
+            EXPECT_EQ(vault().getTotalPics(), 1u);
+            EXPECT_EQ(vault().getTotalVideos(), 1u);
+            EXPECT_EQ(vault().getTotalAudios(), 2u);
+            for (const auto& [path, bytes] : plain) EXPECT_EQ(plainOf(path), bytes) << path;
+            others.insert(failing.main);
+            EXPECT_EQ(checkFilesMatchRecords(), others);
+            checkNoPlainCopies();
+        }
+}
+
+// A recording that fails a read as it is saved (its first read, or every one) is no recording
+// without a length: it stays plain where it was, and the next login takes it in whole.
+TEST_F(VaultKills, ARecordingThatFailsAReadAsItIsSavedIsKeptForTheNextLogin) {
+    for (const bool everyRead : {false, true}) {
+        SCOPED_TRACE(everyRead ? "every read" : "its first read");
+        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("vault-eio-save"));
+        ASSERT_TRUE(vault().createAudio(kPassword, kUser));
+        const std::string path = fnd::path::join(audioFolderPath(), "take.caf");
+        writeRecording(path, 0.5);
+        const fnd::Data plain = readAll(path);
+        ASSERT_TRUE(fnd::setReadFault(path, everyRead));
+        int code = -1;
+        vault().addAudioWithFilePath(path, 0, std::nullopt, std::nullopt, &code);
+        fnd::clearReadFault();
+        EXPECT_EQ(code, SafeBoxCode::kReadFailed);
+        EXPECT_EQ(readAll(path), plain) << "the recording was deleted or changed";
+        EXPECT_EQ(vault().getTotalAudios(), 0u);
+
+        relaunchAndLogIn();
+        EXPECT_EQ(vault().getTotalAudios(), 1u);
+        EXPECT_EQ(AudioEncodeFile::audioConvertorWithPath(path, key(), 0, &code), plain);
+    }
+}
+
 // A login while one of the vault's folders cannot be read (no right to list it, or to list it and
 // look into it; the app as on a phone, without CAP_DAC_OVERRIDE): the files are there, unseen, so
 // no record goes and no copy or thumbnail beside them goes. Once the folder can be read again each
