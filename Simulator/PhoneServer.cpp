@@ -377,11 +377,12 @@ svc::ServerLimits bodyLimits(std::size_t bytes) {
 }
 
 // A large upload takes longer than a request's 5 s on a slow link or a busy machine: it is bounded
-// by its progress instead, each window bringing at least its share, so the largest one ends within
-// kLongestUpload and a sender that trickles is cut off within a window.
+// by its progress instead, keeping a pace of its least share a window at most a window behind, so
+// the largest one keeps the server waiting kLongestUpload at most and a sender that trickles is cut
+// off within about a window.
 constexpr std::size_t kLeastUploadPerWindow = std::size_t(512) << 10;
 constexpr auto kUploadWindow = std::chrono::seconds(2);
-constexpr auto kLongestUpload = kUploadWindow * (kLargestUpload / kLeastUploadPerWindow);
+constexpr auto kLongestUpload = kUploadWindow * (kLargestUpload / kLeastUploadPerWindow + 1);
 static_assert(kLongestUpload <= std::chrono::minutes(5));
 
 // An upload read as empty because its sender gave no length would replace a file with nothing.

@@ -28,9 +28,11 @@ struct ServerLimits {
     bool lengthRequired = false;
     // A large body cannot come whole within the request deadline on every link however steadily it
     // is sent. With a least amount set, the deadline bounds the head alone and the body is bounded
-    // by its progress instead: every window must bring that many bytes (or the rest of the body),
-    // so a trickle is cut off within a window while a body that keeps moving lands; the longest a
-    // body may take is then maxBodyBytes / leastBodyBytesPerWindow windows.
+    // by its progress instead: over the time the server waits for it, it must come at least at the
+    // pace of that many bytes a window, falling behind by a window's amount at most, so a trickle
+    // is cut off within about a window while a body that keeps that pace lands, however it is
+    // sliced; the longest the server waits for a body is then one window more than
+    // maxBodyBytes / leastBodyBytesPerWindow windows.
     std::size_t leastBodyBytesPerWindow = 0;  // 0: the body too comes within the request deadline
     std::chrono::milliseconds bodyWindow{2000};
 };

@@ -1098,6 +1098,39 @@ TEST(HalvernSim, ServedPageUploadLandsWhileItKeepsComingAndOneThatStallsIsRefuse
         EXPECT_FALSE(fnd::FileManager::isTemporaryName(e.path().filename().string())) << e.path();
 }
 
+// Uploads that keep above the page's least pace land whole, however many come at once and however
+// their senders slice them: eight at once at 300 KiB/s (the bound is 256 KiB/s), each in slices 1.2 s
+// apart, so that one 2 s stretch may bring a single slice, less than 512 KiB.
+TEST(HalvernSim, ServedPageUploadsJustAboveTheLeastPaceLandTogether) {
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
+    ServedPhone phone({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
+    const std::string host = phone.host(), token = pageToken(phone.page);
+    constexpr std::size_t kPace = std::size_t(300) << 10;  // bytes a second
+    constexpr auto kSlices = std::chrono::milliseconds(1200);
+    constexpr std::size_t kSize = kPace * 12 / 10 * 8;    // eight slices
+
+    std::vector<std::string> clips;
+    for (std::uint64_t i = 1; i <= 8; ++i) clips.push_back(randomBytes(kSize, 0x9E3779B97F4A7C15u * i));
+    std::vector<raw_http::Answer> answers(clips.size());
+    std::vector<std::thread> senders;
+    for (std::size_t i = 0; i < clips.size(); ++i)
+        senders.emplace_back([&, i] {
+            const std::string head = "POST /upload?name=clip-" + std::to_string(i) + ".mp4 HTTP/1.1\r\nHost: " + host +
+                                     "\r\nX-Halvern-Token: " + token +
+                                     "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(kSize) +
+                                     "\r\n\r\n";
+            answers[i] = raw_http::paced(phone.port, head, clips[i], kPace, 60, std::string::npos, kSlices);
+        });
+    for (auto& t : senders) t.join();
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answers[i].status, 200) << answers[i].head << "\n" << answers[i].body;
+        EXPECT_GT(answers[i].seconds, 8.0);
+        EXPECT_TRUE(readFile(home + "/clip-" + std::to_string(i) + ".mp4") == clips[i]);
+    }
+}
+
 // The page at the sizes people use beside a 568-point phone: the app's icon is the page's, every
 // field shows its whole value (or hint), and the phone's column needs no sideways scrolling.
 TEST(HalvernSim, ServedPageShowsItsIconEveryFieldWholeAndTheTallPhoneWithoutASidewaysBar) {
