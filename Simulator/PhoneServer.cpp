@@ -24,6 +24,8 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/Clock.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/OwnerOnly.h"
+#include "Foundation/PendingFile.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/RunLoopRegistry.h"
 #include "Foundation/Text.h"
@@ -375,11 +377,12 @@ svc::ServerLimits bodyLimits(std::size_t bytes) {
 }
 
 // A large upload takes longer than a request's 5 s on a slow link or a busy machine: it is bounded
-// by its progress instead, each window bringing at least its share, so the largest one ends within
-// kLongestUpload and a sender that trickles is cut off within a window.
+// by its progress instead, keeping a pace of its least share a window at most a window behind, so
+// the largest one keeps the server waiting kLongestUpload at most and a sender that trickles is cut
+// off within about a window.
 constexpr std::size_t kLeastUploadPerWindow = std::size_t(512) << 10;
 constexpr auto kUploadWindow = std::chrono::seconds(2);
-constexpr auto kLongestUpload = kUploadWindow * (kLargestUpload / kLeastUploadPerWindow);
+constexpr auto kLongestUpload = kUploadWindow * (kLargestUpload / kLeastUploadPerWindow + 1);
 static_assert(kLongestUpload <= std::chrono::minutes(5));
 
 // An upload read as empty because its sender gave no length would replace a file with nothing.
@@ -537,20 +540,41 @@ struct PhoneServer::Impl {
 
     // The page's upload: the body, as it came, written under its name into the home folder, only
     // ever as a file of its own (atomically, readable by its owner alone), never through a folder
-    // or a link of that name. The handler runs only once the whole declared body has arrived, each
-    // window of it in time; the file is written beside its name, synced and renamed over it only
-    // when whole, so an upload refused, cut short, too slow or failing on a full disk leaves a file
-    // of that name as it was.
-    svc::Refusal upload(httplib::Request& req, std::string& name) const {
-        if (auto refusal = svc::ServerGuard::decodeBody(req, bodyLimits(kLargestUpload))) return *refusal;
+    // or a link of that name. The body goes into a file beside its name as it arrives, at its
+    // pace, so what the server holds does not grow with an upload's size or with how many come at
+    // once; the file is synced and renamed over the name only once the whole body is in,
+    // so an upload refused, cut short, too slow or failing on a full disk leaves a file of that
+    // name as it was. A body refused once its head is in is still read to its end, so that the
+    // sender gets the reason rather than a connection closed while it sends.
+    svc::Refusal upload(httplib::Request& req, const httplib::ContentReader& reader, std::string& name) const {
+        std::optional<svc::Refusal> refusal;
+        std::optional<fnd::PendingFile> file;
+        bool written = true;
+        svc::BodyDecoder decoder(req, bodyLimits(kLargestUpload), [&](const char* bytes, std::size_t size) {
+            written = written && file->write(bytes, size);
+            return written;
+        });
         name = req.get_param_value("name");
-        if (auto why = badUploadName(name)) return {400, *why};
         const std::string path = home + "/" + name;
         struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            return {409, name + " in the home folder is a folder or a link, which an upload does not replace"};
-        if (!fnd::FileManager::writeFile(path, req.body.data(), req.body.size()))
-            return {500, "cannot write " + name + " into the home folder " + home};
+        if (decoder.refusal())
+            refusal = *decoder.refusal();
+        else if (auto why = badUploadName(name))
+            refusal = svc::Refusal{400, *why};
+        else if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            refusal = svc::Refusal{409, name + " in the home folder is a folder or a link, which an upload does not replace"};
+        else if (file.emplace(path, fnd::kOwnerOnlyFileMode); !file->isOpen())
+            refusal = svc::Refusal{500, "cannot write " + name + " into the home folder " + home};
+        // Past a refusal (and a failed write or a refused encoding) the rest is read and dropped.
+        const bool whole = reader([&](const char* bytes, std::size_t size) {
+            if (!refusal && !decoder.refusal() && written) decoder.feed(bytes, size);
+            return true;
+        });
+        // Cut short or too slow: the answer says why (GuardedServer's own refusal of the stream).
+        if (!whole) return {400, "the body did not arrive whole"};
+        if (refusal) return *refusal;
+        if (auto bad = decoder.finish()) return *bad;
+        if (!written || !file->commit()) return {500, "cannot write " + name + " into the home folder " + home};
         return {200, {}};
     }
 
@@ -786,10 +810,11 @@ bool PhoneServer::start(const std::string& address, int port) {
         });
         res.set_content(dumpJson(j), "application/json");
     });
-    d->server.Post(kUploadPath, [impl](const httplib::Request& constReq, httplib::Response& res) {
+    d->server.Post(kUploadPath, [impl](const httplib::Request& constReq, httplib::Response& res,
+                                       const httplib::ContentReader& reader) {
         auto& req = const_cast<httplib::Request&>(constReq);  // httplib's own, local to the connection
         std::string name;
-        const svc::Refusal answer = impl->upload(req, name);
+        const svc::Refusal answer = impl->upload(req, reader, name);
         if (answer.status != 200) return refuseAsJson(res, answer);
         res.set_content(dumpJson({{"ok", true}, {"file", name}}), "application/json");
     });

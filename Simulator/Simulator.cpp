@@ -439,8 +439,12 @@ bool Simulator::boot(bool virtualClockByDefault) {
     if (const int error = makeOwnerOnlyFolders(home, made))
         return fail("cannot make the home folder " + home + ": " + std::strerror(error));
     // Only a folder that is the phone's already, or is about to be: one named by mistake (a shared
-    // folder, a user's own home) keeps its rights.
-    if (made.empty() && (newHome || fs::exists(home + "/.simulator", ec))) narrowHome(home);
+    // folder, a user's own home) keeps its rights. A home named through a link is the folder it
+    // leads to, whose rights are the ones that count.
+    if (made.empty() && (newHome || fs::exists(home + "/.simulator", ec))) {
+        const fs::path folder = fs::canonical(home, ec);
+        narrowHome(ec ? home : folder.string());
+    }
     // What the services say while a new home is set up (a store they cannot make on a full disk,
     // say) is told once the home is in use: a home that cannot be set up ends in the one line of
     // its cause alone.

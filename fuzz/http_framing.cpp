@@ -1,6 +1,7 @@
 // One connection's bytes through the servers' guard: httplib's parsing with the checks of the head
 // (one host, one origin, one sane length, no chunks), the request deadline's stream replaced by the
-// input, and a handler that decodes the body within its limit. Whatever comes in, what goes out is
+// input, and handlers that decode the body within its limit, whole or (at /stream) piece by piece
+// as it is read. Whatever comes in, what goes out is
 // one HTTP answer (or nothing, for a request that never came), and no handler sees a body past the
 // limits.
 #include "Kit/GuardedServer.h"
@@ -60,6 +61,24 @@ svc::GuardedServer& server() {
             if (req.body.size() > limits().maxInflatedBytes) __builtin_trap();
             res.set_content(std::to_string(req.body.size()), "text/plain");
         };
+        // The body taken from httplib's reader as it comes and decoded piece by piece.
+        made->Post("/stream", [](const httplib::Request& constReq, httplib::Response& res, const httplib::ContentReader& reader) {
+            auto& req = const_cast<httplib::Request&>(constReq);
+            std::size_t read = 0, decoded = 0;
+            svc::BodyDecoder decoder(req, limits(), [&](const char*, std::size_t size) {
+                decoded += size;
+                return true;
+            });
+            const bool whole = reader([&](const char* bytes, std::size_t size) {
+                read += size;
+                if (!decoder.refusal()) decoder.feed(bytes, size);
+                return true;
+            });
+            if (read > limits().maxBodyBytes || decoded > limits().maxInflatedBytes) __builtin_trap();
+            if (!whole) return svc::ServerGuard::writeRefusal(res, {400, "the body did not arrive whole"});
+            if (auto refusal = decoder.finish()) return svc::ServerGuard::writeRefusal(res, *refusal);
+            res.set_content(std::to_string(decoded), "text/plain");
+        });
         made->Get(".*", handler);
         made->Post(".*", handler);
         made->Put(".*", handler);

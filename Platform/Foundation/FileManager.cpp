@@ -17,6 +17,7 @@
 
 #include "Foundation/CrashPoint.h"
 #include "Foundation/OwnerOnly.h"
+#include "Foundation/PendingFile.h"
 
 namespace fnd {
 namespace fs = std::filesystem;
@@ -230,24 +231,17 @@ bool FileManager::writeOwnerOnlyFile(const std::string& path, const Data& data) 
 
 namespace {
 bool writeFileWithMode(const std::string& path, const void* bytes, std::size_t size, bool atomically, mode_t mode) {
-    using fnd::FileManager;
-    crashPoint(kFileOperationStep);
-    if (!atomically) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-        if (fd < 0) return false;
-        bool ok = writeAll(fd, bytes, size);
-        ok = (::close(fd) == 0) && ok;
-        return ok;
+    if (atomically) {
+        PendingFile file(path, mode);
+        if (!file.isOpen()) return false;
+        file.write(bytes, size);
+        return file.commit();
     }
-    std::string tmp = FileManager::temporaryPathBeside(path);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes, size) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    crashPoint("atomic-write.before-rename");
     crashPoint(kFileOperationStep);
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes, size);
+    ok = (::close(fd) == 0) && ok;
     return ok;
 }
 }  // namespace

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,27 +75,27 @@ std::string secondsText(milliseconds t) {
 
 // A connection's socket, whose reads end at the request deadline however steadily the client
 // trickles bytes: httplib's own stream bounds only the silence before each read. Under a progress
-// bound the deadline ends with the head, and each window of the body must bring its least amount
-// instead. Why a read was refused is kept for the answer.
+// bound the deadline ends with the head, and the body is bounded by its pace instead. Why a read
+// was refused is kept for the answer.
 class DeadlineStream : public httplib::Stream {
 public:
     DeadlineStream(int fd, const ServerLimits& limits, Clock::time_point deadline)
-        : fd_(fd), limits_(limits), deadline_(deadline), lastData_(Clock::now()) {}
+        : fd_(fd), limits_(limits), deadline_(deadline), lastData_(Clock::now()),
+          leastPerSecond_(double(limits.leastBodyBytesPerWindow) /
+                          std::max(std::chrono::duration<double>(limits.bodyWindow).count(), 1e-3)) {}
 
     // The head is in: a body of `length` bytes follows.
     void startBody(std::size_t length) {
         bodyStarted_ = true;
         bodyLength_ = length;
         bodyRead_ = end_ - at_;  // what came with the head
-        if (!boundByProgress()) return;
-        windowStartedAt_ = 0;
-        windowEnd_ = Clock::now() + limits_.bodyWindow;
+        ahead_ = double(limits_.leastBodyBytesPerWindow);
     }
 
     // Why the client's bytes were no longer waited for (or stopped coming), or nothing.
     const std::optional<Refusal>& refusal() const { return refusal_; }
 
-    bool is_readable() const override { return at_ < end_ || waitFor(fd_, POLLIN, readWait()); }
+    bool is_readable() const override { return at_ < end_ || awaitBytes(); }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, kWriteTimeout); }
 
     ssize_t read(char* ptr, size_t size) override {
@@ -127,11 +126,14 @@ private:
     // longer waited for.
     ssize_t fill() {
         for (;;) {
-            if (boundByProgress() && !bodyKeepsMoving()) return -1;
-            if (waitFor(fd_, POLLIN, readWait())) break;
+            if (awaitBytes()) break;
             const auto now = Clock::now();
             if (now - lastData_ >= limits_.readTimeout)
                 return refuse("nothing arrived for " + secondsText(limits_.readTimeout));
+            if (boundByProgress() && ahead_ <= 0)
+                return refuse("the body came too slowly: less than " + kibibytes(limits_.leastBodyBytesPerWindow) + " in " +
+                              secondsText(limits_.bodyWindow) + " (" + std::to_string(bodyRead_) + " of " +
+                              std::to_string(bodyLength_) + " bytes had arrived)");
             if (!boundByProgress() && now >= deadline_)
                 return refuse("the request did not arrive whole within " + secondsText(limits_.requestDeadline));
         }
@@ -143,34 +145,43 @@ private:
             refusal_ = Refusal{400, "the body ended after " + std::to_string(bodyRead_) + " of " + std::to_string(bodyLength_) + " bytes"};
         if (n <= 0) return n;
         lastData_ = Clock::now();
-        bodyRead_ += bodyStarted_ ? std::size_t(n) : 0;
+        if (bodyStarted_) {
+            bodyRead_ += std::size_t(n);
+            ahead_ = std::min(ahead_ + double(n), double(limits_.leastBodyBytesPerWindow));
+        }
         at_ = 0;
         end_ = std::size_t(n);
         return n;
     }
 
-    // In a body, and one that must keep coming by a least amount a window (instead of by the deadline).
+    // In a body, and one that must keep its pace (instead of coming by the deadline).
     bool boundByProgress() const { return bodyStarted_ && limits_.leastBodyBytesPerWindow != 0; }
 
-    // At the end of each window the body must have come on by its least amount (or whole). What
-    // the system holds for this socket unread has arrived too: a server thread kept from reading
-    // by a busy machine does not count against the client.
-    bool bodyKeepsMoving() {
+    // Waits for the client's next bytes, as long as it may keep this thread waiting; true once
+    // they are there. Under a progress bound the body pays for the time the server waits for it:
+    // each second of waiting costs the bytes the pace asks for in a second, each byte that comes
+    // pays one back, and the body may be at most one window's amount ahead (as it is at the start,
+    // a grace). A body that keeps above the pace over any stretch of time lands however it is
+    // sliced, late slices included, while one that trickles or stops runs out within about a
+    // window. Only the waiting counts: a server thread that falls behind on a busy machine, with
+    // the sender's bytes queued on the way, costs the sender nothing.
+    bool awaitBytes() const {
+        const auto start = Clock::now();
+        const bool ready = waitFor(fd_, POLLIN, readWait());
+        if (boundByProgress()) ahead_ -= leastPerSecond_ * std::chrono::duration<double>(Clock::now() - start).count();
+        return ready;
+    }
+
+    // Until the silence allowed is over, or the deadline ends or the body's pace runs out, whichever comes first.
+    milliseconds readWait() const {
         const auto now = Clock::now();
-        if (now < windowEnd_) return true;
-        int queued = 0;
-        if (::ioctl(fd_, FIONREAD, &queued) != 0 || queued < 0) queued = 0;
-        const std::size_t arrived = bodyRead_ + std::size_t(queued);
-        const std::size_t due = std::min(limits_.leastBodyBytesPerWindow, bodyLength_ - std::min(bodyLength_, windowStartedAt_));
-        if (arrived - std::min(arrived, windowStartedAt_) < due) {
-            refuse("the body came too slowly: less than " + kibibytes(limits_.leastBodyBytesPerWindow) + " in " +
-                   secondsText(limits_.bodyWindow) + " (" + std::to_string(arrived) + " of " + std::to_string(bodyLength_) +
-                   " bytes had arrived)");
-            return false;
-        }
-        windowStartedAt_ = arrived;
-        windowEnd_ = now + limits_.bodyWindow;
-        return true;
+        auto end = lastData_ + limits_.readTimeout;
+        if (!boundByProgress())
+            end = std::min(end, deadline_);
+        else if (leastPerSecond_ > 0)
+            end = std::min(end, now + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(std::max(ahead_, 0.0) / leastPerSecond_)));
+        return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(end - now));
     }
 
     ssize_t refuse(std::string why) {
@@ -178,19 +189,15 @@ private:
         return -1;
     }
 
-    // Until the silence allowed is over, or the deadline or window ends, whichever comes first.
-    milliseconds readWait() const {
-        const auto end = std::min(lastData_ + limits_.readTimeout, boundByProgress() ? windowEnd_ : deadline_);
-        return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(end - Clock::now()));
-    }
-
     const int fd_;
     const ServerLimits& limits_;
     const Clock::time_point deadline_;
     Clock::time_point lastData_;
+    const double leastPerSecond_;
     bool bodyStarted_ = false;
-    std::size_t bodyLength_ = 0, bodyRead_ = 0, windowStartedAt_ = 0;
-    Clock::time_point windowEnd_{};
+    std::size_t bodyLength_ = 0, bodyRead_ = 0;
+    // Under a progress bound, how many bytes the body is ahead of its least pace.
+    mutable double ahead_ = 0;
     std::optional<Refusal> refusal_;
     // httplib reads a request's head one byte at a time.
     char buffer_[4096];

@@ -54,41 +54,88 @@ std::optional<Refusal> ServerGuard::checkHead(httplib::Request& req, const Serve
 
 std::optional<Refusal> ServerGuard::decodeBody(httplib::Request& req, const ServerLimits& limits) {
     if (!req.has_header(kHeldEncoding)) return std::nullopt;
-    const std::string encoding = req.get_header_value(kHeldEncoding);
-    req.headers.erase(kHeldEncoding);
-    req.set_header("Content-Encoding", encoding);
-    int windowBits = 0;
-    if (fnd::text::equalsIgnoringCase(encoding, "gzip") || fnd::text::equalsIgnoringCase(encoding, "x-gzip"))
-        windowBits = 15 + 16;
-    else if (fnd::text::equalsIgnoringCase(encoding, "deflate"))
-        windowBits = 15;
-    else if (fnd::text::equalsIgnoringCase(encoding, "identity") || encoding.empty())
-        return std::nullopt;
-    else
-        return Refusal{415, "unsupported Content-Encoding: " + encoding.substr(0, 40)};
-
-    z_stream zs{};
-    if (inflateInit2(&zs, windowBits) != Z_OK) return Refusal{500, "cannot inflate"};
     std::string out;
-    char buf[65536];
-    zs.next_in = reinterpret_cast<Bytef*>(req.body.data());
-    zs.avail_in = static_cast<uInt>(req.body.size());
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef*>(buf);
-        zs.avail_out = sizeof buf;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        const std::size_t produced = sizeof buf - zs.avail_out;
-        if (out.size() + produced > limits.maxInflatedBytes) {
-            inflateEnd(&zs);
-            return Refusal{413, "the body inflates to more than " + std::to_string(limits.maxInflatedBytes) + " bytes"};
-        }
-        out.append(buf, produced);
-    }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END) return Refusal{400, "the " + encoding + " body is damaged or cut short"};
+    BodyDecoder decoder(req, limits, [&out](const char* bytes, std::size_t size) {
+        out.append(bytes, size);
+        return true;
+    });
+    if (!decoder.decodes()) return decoder.finish();
+    decoder.feed(req.body.data(), req.body.size());
+    if (auto refusal = decoder.finish()) return refusal;
     req.body = std::move(out);
     return std::nullopt;
+}
+
+struct BodyDecoder::Inflation {
+    z_stream zs{};
+    char out[65536];
+    ~Inflation() { inflateEnd(&zs); }
+};
+
+BodyDecoder::BodyDecoder(httplib::Request& req, const ServerLimits& limits, Take take)
+    : req_(req), limit_(limits.maxInflatedBytes), take_(std::move(take)) {
+    if (!req.has_header(kHeldEncoding)) return;
+    encoding_ = req.get_header_value(kHeldEncoding);
+    int windowBits = 0;
+    if (fnd::text::equalsIgnoringCase(encoding_, "gzip") || fnd::text::equalsIgnoringCase(encoding_, "x-gzip"))
+        windowBits = 15 + 16;
+    else if (fnd::text::equalsIgnoringCase(encoding_, "deflate"))
+        windowBits = 15;
+    else if (fnd::text::equalsIgnoringCase(encoding_, "identity") || encoding_.empty())
+        return;
+    else
+        refusal_ = Refusal{415, "unsupported Content-Encoding: " + encoding_.substr(0, 40)};
+    if (refusal_) return;
+    auto inflation = std::make_unique<Inflation>();
+    if (inflateInit2(&inflation->zs, windowBits) != Z_OK) {
+        refusal_ = Refusal{500, "cannot inflate"};
+        return;
+    }
+    inflation_ = std::move(inflation);
+}
+
+BodyDecoder::~BodyDecoder() = default;
+
+bool BodyDecoder::feed(const char* bytes, std::size_t size) {
+    if (refusal_) return false;
+    if (!inflation_) return size == 0 || take_(bytes, size);
+    // What follows the end of the compressed stream is not part of the body.
+    if (ended_) return true;
+    z_stream& zs = inflation_->zs;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
+    zs.avail_in = static_cast<uInt>(size);
+    for (;;) {
+        zs.next_out = reinterpret_cast<Bytef*>(inflation_->out);
+        zs.avail_out = sizeof inflation_->out;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        const std::size_t produced = sizeof inflation_->out - zs.avail_out;
+        if (handedOn_ + produced > limit_) {
+            refusal_ = Refusal{413, "the body inflates to more than " + std::to_string(limit_) + " bytes"};
+            return false;
+        }
+        handedOn_ += produced;
+        if (produced != 0 && !take_(inflation_->out, produced)) return false;
+        if (rc == Z_STREAM_END) {
+            ended_ = true;
+            return true;
+        }
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            refusal_ = Refusal{400, "the " + encoding_ + " body is damaged or cut short"};
+            return false;
+        }
+        // Z_BUF_ERROR: nothing more can be made of what has come.
+        if (rc == Z_BUF_ERROR || (zs.avail_in == 0 && zs.avail_out != 0)) return true;
+    }
+}
+
+std::optional<Refusal> BodyDecoder::finish() {
+    // Only now that the body has been read: httplib would inflate a body whose header it saw itself.
+    if (req_.has_header(kHeldEncoding)) {
+        req_.headers.erase(kHeldEncoding);
+        req_.set_header("Content-Encoding", encoding_);
+    }
+    if (!refusal_ && inflation_ && !ended_) refusal_ = Refusal{400, "the " + encoding_ + " body is damaged or cut short"};
+    return refusal_;
 }
 
 }  // namespace svc

@@ -268,3 +268,38 @@ TEST(ServerLimits, ABodyBoundByItsProgressLandsWhileItMovesAndIsCutOffWhenItStal
     }
     EXPECT_GT(cases[0].answer.seconds, 1.0);
 }
+
+// A body that keeps above its least pace lands however its sender slices it and however many come
+// at once: here eight at once, each at 1.2 times the pace in slices 0.6 of a window apart, so that
+// a window may see a single slice, less than its least amount. One at half the pace, sliced the
+// same, is cut off within a few windows all the same.
+TEST(ServerLimits, BodiesThatKeepAboveTheirPaceLandHoweverTheyAreSliced) {
+    svc::ServerLimits limits;
+    limits.requestDeadline = std::chrono::milliseconds(500);
+    limits.readTimeout = std::chrono::milliseconds(2000);
+    limits.maxBodyBytes = std::size_t(4) << 20;
+    limits.leastBodyBytesPerWindow = std::size_t(64) << 10;
+    limits.bodyWindow = std::chrono::milliseconds(500);
+    constexpr std::size_t kPace = std::size_t(128) << 10;  // bytes a second
+    constexpr auto kSlices = std::chrono::milliseconds(300);
+    Served served(limits);
+    const std::string body(std::size_t(460) << 10, 'b');  // ten slices
+    const std::string head = "POST /ping HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(served.port) +
+                             "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+
+    std::vector<raw_http::Answer> answers(8);
+    std::vector<std::thread> senders;
+    for (auto& a : answers)
+        senders.emplace_back([&] { a = raw_http::paced(served.port, head, body, kPace * 6 / 5, 20, std::string::npos, kSlices); });
+    for (auto& t : senders) t.join();
+    for (const auto& a : answers) {
+        EXPECT_EQ(a.status, 200) << a.head << "\n" << a.body;
+        EXPECT_EQ(a.body, "pong");
+        EXPECT_GT(a.seconds, 2.5);
+    }
+
+    const raw_http::Answer slow = raw_http::paced(served.port, head, body, kPace / 2, 20, std::string::npos, kSlices);
+    EXPECT_EQ(slow.status, 408) << slow.head;
+    EXPECT_NE(slow.body.find("came too slowly"), std::string::npos) << slow.body;
+    EXPECT_LT(slow.seconds, kPromptSeconds);
+}

@@ -82,6 +82,38 @@ TEST(HalvernSim, AHomeAnEarlierBuildLeftOpenIsItsOwnersAloneAfterTheNextLaunch) 
     EXPECT_EQ(fs::status(shared).permissions(), fs::perms(0755));
 }
 
+// A home named through a link is the folder the link leads to: narrowed as one named directly when
+// it is the phone's (empty, or set up before and since left open to all), left as it is when it is
+// a folder of other files.
+TEST(HalvernSim, AHomeNamedThroughALinkHasItsFolderNarrowedOnlyWhenItIsThePhones) {
+    const std::string tmp = fnd::Sandbox::tmp();
+    const std::string script = "battery 40 unplugged\n";
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* file;  // put into the folder before the launch, if any
+        fs::perms before, after;
+    } cases[] = {
+        {"an empty folder open to all", "open", nullptr, fs::perms(0777), fs::perms(0700)},
+        // The same folder again, the phone's home now, as an earlier build left it.
+        {"the phone's home left open to all", "open", nullptr, fs::perms(0777), fs::perms(0700)},
+        {"a folder of other files", "shared", "notes.txt", fs::perms(0755), fs::perms(0755)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = tmp + "/" + c.folder, link = tmp + "/home-" + c.folder;
+        fs::create_directory(folder);
+        if (c.file) std::ofstream(folder + "/" + c.file) << "theirs";
+        fs::permissions(folder, c.before);
+        if (!fs::is_symlink(link)) fs::create_directory_symlink(folder, link);
+        const SimRun r = runScript(link, script, "", "umask 000; " + kSim);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fs::status(folder).permissions(), c.after);
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    EXPECT_TRUE(fs::exists(tmp + "/open/.simulator"));
+}
+
 // A new home on a full disk ends the run with one line that names the cause and status 2, and
 // leaves nothing of itself (a folder of the user's that was empty stays, empty), as a home that
 // cannot be made does: whether the disk is full from the start or has room for the sample media

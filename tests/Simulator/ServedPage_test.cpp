@@ -56,6 +56,7 @@ public:
         waitpid(pid_, nullptr, 0);
     }
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Sends the signal to the child alone and waits up to `seconds` for it to end.
     bool endsAfter(int signal, double seconds) {
         if (pid_ <= 0) return false;
@@ -88,6 +89,26 @@ bool waitFor(F done, double seconds) {
 std::string readFile(const std::string& p) {
     std::ifstream in(p);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The most memory the process has held so far, in KiB (its peak resident set), or -1.
+long peakKilobytes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Bytes of a random stream (xorshift64*) from `seed`, so that a slice lost, doubled or out of place
+// shows.
+std::string randomBytes(std::size_t size, std::uint64_t seed) {
+    std::string bytes(size, '\0');
+    std::uint64_t x = seed;
+    for (char& c : bytes) {
+        x ^= x >> 12, x ^= x << 25, x ^= x >> 27;
+        c = char((x * 0x2545F4914F6CDD1Du) >> 56);
+    }
+    return bytes;
 }
 
 // The largest upload the page says it takes, or 0 where it says none.
@@ -883,6 +904,11 @@ TEST(HalvernSim, ServedPageUploadsAFileIntoTheHomeFolderOnly) {
     EXPECT_EQ(readFile(home + "/照片 1.jpg"), photo);
     EXPECT_EQ(fs::status(home + "/照片 1.jpg").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(phone.run("addmedia \"照片 1.jpg\"")["ok"], true);
+    // One sent compressed lands as the bytes it inflates to, however its pieces fall.
+    const std::string packed = raw_http::gzipOfZeros(std::size_t(3) << 20);
+    auto inflated = upload("zeros.bin", packed, withToken + "Content-Encoding: gzip\r\n", packed.size());
+    EXPECT_EQ(inflated.status, 200) << inflated.body;
+    EXPECT_TRUE(readFile(home + "/zeros.bin") == std::string(std::size_t(3) << 20, '\0'));
 
     fs::create_directories(tmp + "/elsewhere");
     std::ofstream(tmp + "/elsewhere/kept.jpg") << "kept";
@@ -896,11 +922,14 @@ TEST(HalvernSim, ServedPageUploadsAFileIntoTheHomeFolderOnly) {
         return names;
     };
     const std::vector<std::string> before = listing();
+    const std::string bomb = raw_http::gzipOfZeros(largest + 1);
     const Refused cases[] = {
         {"no token", send("a.jpg", "Origin: http://" + host + "\r\n"), 403, "token"},
         {"wrong token", send("a.jpg", "X-Halvern-Token: " + std::string(32, '0') + "\r\n"), 403, "token"},
         {"another site", send("a.jpg", withToken + "Origin: http://evil.example\r\n"), 403, "other sites"},
         {"too large", upload("a.jpg", "", withToken, largest + 1), 413, "larger than " + std::to_string(largest)},
+        {"inflating to more", upload("a.jpg", bomb, withToken + "Content-Encoding: gzip\r\n", bomb.size()), 413,
+         "inflates to more than " + std::to_string(largest)},
         {"a command as large", raw_http::exchange(port, "POST /cmd HTTP/1.1\r\nHost: " + host + "\r\n" + withToken +
                                                            "Content-Type: text/plain\r\nContent-Length: 100000\r\n\r\n"),
          413, "larger than 65536"},
@@ -1006,8 +1035,9 @@ TEST(HalvernSim, ServedPageUploadThatFailsLeavesTheHomeFolderAsItWas) {
 }
 
 // An upload is bounded by its progress, not by the 5 s a request has: the largest one the page
-// allows lands while it keeps coming, here at 10 MiB/s (over 6 s), and one that trickles or stops
-// is refused within a few seconds with the reason, leaving the file it named as it was.
+// allows lands while it keeps coming, here at 10 MiB/s (over 6 s), going to its file as it comes
+// (the simulator's memory grows by far less than the upload), and one that trickles or stops is
+// refused within a few seconds with the reason, leaving the file it named as it was.
 TEST(HalvernSim, ServedPageUploadLandsWhileItKeepsComingAndOneThatStallsIsRefusedWithItsReason) {
     const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
     ServedPhone phone({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
@@ -1020,13 +1050,7 @@ TEST(HalvernSim, ServedPageUploadLandsWhileItKeepsComingAndOneThatStallsIsRefuse
         return "POST /upload?name=video.mp4 HTTP/1.1\r\nHost: " + host + "\r\nX-Halvern-Token: " + token +
                "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
     };
-    // Bytes of a random stream (xorshift64*), so that a slice lost, doubled or out of place shows.
-    std::string video(largest, '\0');
-    std::uint64_t x = 0x9E3779B97F4A7C15u;
-    for (char& c : video) {
-        x ^= x >> 12, x ^= x << 25, x ^= x >> 27;
-        c = char((x * 0x2545F4914F6CDD1Du) >> 56);
-    }
+    const std::string video = randomBytes(largest, 0x9E3779B97F4A7C15u);
     constexpr std::size_t kSteady = std::size_t(10) << 20;  // bytes a second
     auto bytesOf = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -1035,11 +1059,14 @@ TEST(HalvernSim, ServedPageUploadLandsWhileItKeepsComingAndOneThatStallsIsRefuse
         return out.str();
     };
 
+    const long peakBefore = peakKilobytes(phone.sim.pid());
+    ASSERT_GT(peakBefore, 0);
     const raw_http::Answer landed = raw_http::paced(port, head(video.size()), video, kSteady, 30);
     EXPECT_EQ(landed.status, 200) << landed.head << "\n" << landed.body;
     EXPECT_EQ(landed.body, "{\"file\":\"video.mp4\",\"ok\":true}");
     EXPECT_GT(landed.seconds, 5.5);  // longer than a request may take
     EXPECT_TRUE(bytesOf(home + "/video.mp4") == video) << fs::file_size(home + "/video.mp4") << " bytes landed";
+    EXPECT_LT(peakKilobytes(phone.sim.pid()) - peakBefore, long(largest / 1024 / 4)) << "KiB more at the peak";
 
     auto topOfHome = [&] {
         std::map<std::string, std::string> files;
@@ -1069,6 +1096,39 @@ TEST(HalvernSim, ServedPageUploadLandsWhileItKeepsComingAndOneThatStallsIsRefuse
     EXPECT_TRUE(topOfHome() == before);
     for (auto& e : fs::directory_iterator(home))
         EXPECT_FALSE(fnd::FileManager::isTemporaryName(e.path().filename().string())) << e.path();
+}
+
+// Uploads that keep above the page's least pace land whole, however many come at once and however
+// their senders slice them: eight at once at 300 KiB/s (the bound is 256 KiB/s), each in slices 1.2 s
+// apart, so that one 2 s stretch may bring a single slice, less than 512 KiB.
+TEST(HalvernSim, ServedPageUploadsJustAboveTheLeastPaceLandTogether) {
+    const std::string tmp = fnd::Sandbox::tmp(), home = tmp + "/phone";
+    ServedPhone phone({kSim, "--home", home, "--services", "none", "--serve", "127.0.0.1:0"}, tmp + "/sim.txt");
+    ASSERT_FALSE(phone.page.empty()) << readFile(tmp + "/sim.txt");
+    const std::string host = phone.host(), token = pageToken(phone.page);
+    constexpr std::size_t kPace = std::size_t(300) << 10;  // bytes a second
+    constexpr auto kSlices = std::chrono::milliseconds(1200);
+    constexpr std::size_t kSize = kPace * 12 / 10 * 8;    // eight slices
+
+    std::vector<std::string> clips;
+    for (std::uint64_t i = 1; i <= 8; ++i) clips.push_back(randomBytes(kSize, 0x9E3779B97F4A7C15u * i));
+    std::vector<raw_http::Answer> answers(clips.size());
+    std::vector<std::thread> senders;
+    for (std::size_t i = 0; i < clips.size(); ++i)
+        senders.emplace_back([&, i] {
+            const std::string head = "POST /upload?name=clip-" + std::to_string(i) + ".mp4 HTTP/1.1\r\nHost: " + host +
+                                     "\r\nX-Halvern-Token: " + token +
+                                     "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(kSize) +
+                                     "\r\n\r\n";
+            answers[i] = raw_http::paced(phone.port, head, clips[i], kPace, 60, std::string::npos, kSlices);
+        });
+    for (auto& t : senders) t.join();
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answers[i].status, 200) << answers[i].head << "\n" << answers[i].body;
+        EXPECT_GT(answers[i].seconds, 8.0);
+        EXPECT_TRUE(readFile(home + "/clip-" + std::to_string(i) + ".mp4") == clips[i]);
+    }
 }
 
 // The page at the sizes people use beside a 568-point phone: the app's icon is the page's, every

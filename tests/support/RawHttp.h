@@ -186,11 +186,12 @@ inline Answer trickle(int port, const std::string& head, const std::string& body
     return a;
 }
 
-// Sends the head, then the first `upTo` bytes of the body at `bytesPerSecond` (a slice every 50 ms)
-// until they are sent, the server answers or ends the connection, or `timeout` passes; then reads
-// the answer, waiting at most `timeout` in all. `seconds` counts from the first byte.
+// Sends the head, then the first `upTo` bytes of the body at `bytesPerSecond` (a slice `every` so
+// often) until they are sent, the server answers or ends the connection, or `timeout` passes; then
+// reads the answer, waiting at most `timeout` in all. `seconds` counts from the first byte.
 inline Answer paced(int port, const std::string& head, const std::string& body, std::size_t bytesPerSecond,
-                    double timeout, std::size_t upTo = std::string::npos) {
+                    double timeout, std::size_t upTo = std::string::npos,
+                    std::chrono::milliseconds every = std::chrono::milliseconds(50)) {
     using Clock = std::chrono::steady_clock;
     if (bytesPerSecond == 0) return {};
     int fd = connectLoopback(port);
@@ -200,7 +201,7 @@ inline Answer paced(int port, const std::string& head, const std::string& body, 
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &most, sizeof most);
     const auto start = Clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    const std::size_t end = std::min(upTo, body.size()), slice = std::max<std::size_t>(bytesPerSecond / 20, 1);
+    const std::size_t end = std::min(upTo, body.size()), slice = std::max<std::size_t>(std::size_t(double(bytesPerSecond) * std::chrono::duration<double>(every).count()), 1);
     bool open = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size());
     for (std::size_t sent = 0; open && sent < end && elapsed() < timeout;) {
         // Not before the rate allows this slice; an answer that comes meanwhile ends the sending.
