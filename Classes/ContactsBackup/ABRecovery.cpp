@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AppShell/CustomDevice.h"
+#include "Foundation/Charset.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Text.h"
 
@@ -69,8 +70,25 @@ ABRecoveryResult ABRecovery::ABRecoveryFromFile(const std::string& path, ABRecov
     return ABRecoveryFromDataString(*text, delegate);
 }
 
+bool ABRecovery::opensWithUtf16Mark(std::string_view bytes) {
+    return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+}
+
 ABRecoveryResult ABRecovery::ABRecoveryFromDataString(std::string_view text, ABRecoveryDelegate* delegate) {
     delegate_ = delegate;
+    // Cards another program saved in UTF-16 are split once they are UTF-8: in their own bytes no
+    // card ends, and the whole text would be one card of nothing.
+    std::string converted;
+    if (opensWithUtf16Mark(text)) {
+        std::optional<std::string> utf8 = fnd::text::toUtf8FromLabel(text, "UTF-16");
+        if (!utf8) {
+            ABRecoveryResult none;
+            none.total = -1;
+            return none;
+        }
+        converted = std::move(*utf8);
+        text = converted;
+    }
     const int batch = CustomDevice::deviceSaveCount();
     std::shared_ptr<dev::AddressBook> book = dev::AddressBook::create();
     if (delegate_) delegate_->recover(*this, 0);
@@ -130,7 +148,11 @@ ABRecovery::Code ABRecovery::ABRecoveryFromVcard(const VCardDictionary& card, de
         if (!formatter_.mergeAddressBook(*person, card)) return kUnchanged;
         return book.updatePerson(*person) ? kMerged : kFailed;
     }
-    return book.addPerson(formatter_.formateABRecordFromVcardString(card)) == dev::kRecordInvalidID ? kFailed : kAdded;
+    // A card none of whose lines gave anything (unknown lines, values the reader could not take)
+    // makes no contact: an empty one added would count as restored.
+    const dev::Person person = formatter_.formateABRecordFromVcardString(card);
+    if (person == dev::Person()) return kFailed;
+    return book.addPerson(person) == dev::kRecordInvalidID ? kFailed : kAdded;
 }
 
 dev::RecordID ABRecovery::ABSearchFromVcard(std::string_view card, dev::AddressBook& book) {

@@ -41,9 +41,14 @@ public:
     // Indexes the contacts of the book as it is now.
     ABRecovery();
 
+    // Text that opens with a UTF-16 byte-order mark (either order) is read as UTF-16 first; the
+    // total is -1 when it is not valid UTF-16.
     ABRecoveryResult ABRecoveryFromFile(const std::string& path, ABRecoveryDelegate* delegate);
     ABRecoveryResult ABRecoveryFromDataString(std::string_view text, ABRecoveryDelegate* delegate);
-    // One card into the book, which the caller saves (the card as text, or read once).
+    // The bytes open with a UTF-16 byte-order mark, FF FE or FE FF.
+    static bool opensWithUtf16Mark(std::string_view bytes);
+    // One card into the book, which the caller saves (the card as text, or read once). A card that
+    // would make a contact without any field fails.
     Code ABRecoveryFromVcard(std::string_view card, dev::AddressBook& book);
     Code ABRecoveryFromVcard(const VCardDictionary& card, dev::AddressBook& book);
     // The matched contact's record id (taken out of the index), or -1.

@@ -1,7 +1,8 @@
 #pragma once
 // A contacts backup's gzip archive into the address book: the archive file is unpacked to a card
 // file and restored from there when it holds version 2.1 cards; otherwise the payload bytes are
-// unpacked in memory and restored as text. Text that is not ASCII is no card text.
+// unpacked in memory and restored as text. Text that is not ASCII is no card text, unless a
+// UTF-16 byte-order mark opens it and it holds a card once read so.
 #include <string>
 
 #include "ContactsBackup/ABRecovery.h"

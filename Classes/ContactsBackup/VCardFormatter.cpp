@@ -106,9 +106,11 @@ bool startsWithProperty(std::string_view line, std::string_view name) {
            (line[name.size()] == ':' || line[name.size()] == ';');
 }
 
-// The single value of a line parsed without force; nothing when it has components.
+// The value of a single-valued text line (a note, title, nickname, phone, e-mail or web address):
+// all that follows the colon, its escapes read. A ";" the writer left unescaped, as vCard 2.1
+// lets it outside compound values, is part of the text. Nothing for a line without a colon.
 std::optional<std::string> singleValue(std::string_view line, VCardEscapes escapes) {
-    VCardItem item = VCardItem::itemWithString(line, false, escapes);
+    VCardItem item = VCardItem::itemWithString(line, true, escapes);
     if (!item.value || !item.value->value) return std::nullopt;
     return std::move(*item.value->value);
 }
@@ -233,8 +235,8 @@ std::string VCardFormatter::formateVcardFromABRecordRef(const dev::Person& p) {
         appendLine(card, kind.empty() ? std::string("EMAIL;INTERNET") : "EMAIL;INTERNET;" + std::string(kind), encode(e.value), false);
     }
     for (const auto& e : p.phones.entries()) {
-        // A phone is one value, read whole with any "\;" as written: its ";" is not escaped, or
-        // every backup and restore would add a backslash.
+        // The number as stored, its ";" (a dialling pause) unescaped: readers take a phone whole,
+        // and earlier ones keep a "\;" as written.
         const Encoded v = encode(e.value, false);
         card += "TEL;";
         card += telParameter(e.label);
@@ -483,7 +485,7 @@ namespace {
 void parseTexts(const std::vector<std::string>& lines, dev::MultiValue& into, VCardEscapes escapes) {
     dev::MultiValue values;
     for (const auto& line : lines) {
-        const VCardItem item = VCardItem::itemWithString(line, false, escapes);
+        const VCardItem item = VCardItem::itemWithString(line, true, escapes);
         if (!item.value || !item.value->value) continue;
         values.addValue(*item.value->value, VCard::labelCategory(*item.label));
     }
@@ -568,7 +570,7 @@ bool mergeTexts(dev::MultiValue& mine, const std::vector<std::string>& lines, VC
     dev::MultiValue merged = mine;
     bool changed = false;
     for (const auto& line : lines) {
-        const VCardItem item = VCardItem::itemWithString(line, false, escapes);
+        const VCardItem item = VCardItem::itemWithString(line, true, escapes);
         if (!item.value || !item.value->value) continue;
         const std::string& value = *item.value->value;
         const auto& have = mine.entries();

@@ -43,8 +43,10 @@ VCardLabel VCardLabel::labelWithString(std::string_view text) {
 }
 
 namespace {
-// The character a vCard 3.0 escape stands for, or 0 for an unknown escape (kept as written).
-char unescaped3(char c) {
+// The character an escape "\c" stands for under the card's version, or 0 for one it does not
+// know (kept as written): vCard 2.1 knows only "\;".
+char unescaped(char c, VCardEscapes escapes) {
+    if (escapes == VCardEscapes::Version21) return c == ';' ? ';' : 0;
     switch (c) {
     case 'n':
     case 'N': return '\n';
@@ -55,13 +57,13 @@ char unescaped3(char c) {
     }
 }
 
-// The escapes of a whole text value that is not split (vCard 3.0 only; 2.1 keeps it as written).
+// A whole text value that is not split, its escapes read.
 std::string unescapedWhole(std::string_view text, VCardEscapes escapes) {
-    if (escapes == VCardEscapes::Version21 || text.find('\\') == std::string_view::npos) return std::string(text);
+    if (text.find('\\') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char e = text[i] == '\\' && i + 1 < text.size() ? unescaped3(text[i + 1]) : 0;
+        const char e = text[i] == '\\' && i + 1 < text.size() ? unescaped(text[i + 1], escapes) : 0;
         if (e) {
             out += e;
             ++i;
@@ -78,7 +80,7 @@ std::vector<std::string> VCardValue::componentsSeperatedBySemicolon(std::string_
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\\' && i + 1 < text.size()) {
-            const char e = escapes == VCardEscapes::Version21 ? (text[i + 1] == ';' ? ';' : 0) : unescaped3(text[i + 1]);
+            const char e = unescaped(text[i + 1], escapes);
             if (e) {
                 parts.back() += e;
                 ++i;

@@ -31,7 +31,8 @@ struct VCardValue {
     std::optional<std::string> value;
     std::vector<std::string> values;
 
-    // With force the whole text is the value (vCard 2.1 keeps it as written; 3.0 reads its escapes).
+    // With force the whole text is the value, its escapes read: a ";" in it, escaped or not, is
+    // the value's own, in every version.
     static VCardValue valueWithString(std::string_view text, bool forceValueString = false,
                                       VCardEscapes escapes = VCardEscapes::Version21);
     static std::vector<std::string> componentsSeperatedBySemicolon(std::string_view text,

@@ -322,6 +322,31 @@ std::string_view trimmedLabel(std::string_view label) {
 
 bool startsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
 
+// The UTF-16 labels that say in which order the bytes come.
+bool namesByteOrder(std::string_view label) {
+    label = trimmedLabel(label);
+    for (std::string_view named : {"utf-16le", "utf-16be", "unicodefeff", "unicodefffe"})
+        if (equalsIgnoringCase(label, named)) return true;
+    return false;
+}
+
+// The byte order UTF-16 text without a mark shows: an ASCII character, such as the ";" a name's
+// parts are split at, has its zero byte first in big-endian text and second in little-endian. An
+// order is shown when at least two units, and half of all, read as ASCII in it and more than in
+// the other; a few ideographs alone show none (一 is 4E 00, which reads as "N" the other way).
+std::optional<std::string_view> utf16OrderShown(std::string_view bytes) {
+    auto ascii = [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; };
+    std::size_t big = 0, little = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == 0 && ascii(bytes[i + 1])) ++big;
+        if (bytes[i + 1] == 0 && ascii(bytes[i])) ++little;
+    }
+    const std::size_t units = bytes.size() / 2;
+    if (big >= 2 && big > little && 2 * big >= units) return "UTF-16BE";
+    if (little >= 2 && little > big && 2 * little >= units) return "UTF-16LE";
+    return std::nullopt;
+}
+
 // Sets written in 7-bit bytes whose escapes or shifts change what the bytes after them mean.
 bool isSevenBitShiftedSet(std::string_view encoding) { return startsWith(encoding, "ISO-2022-") || encoding == "HZ-GB-2312"; }
 
@@ -394,6 +419,15 @@ std::optional<std::string> toUtf8FromLabel(std::string_view bytes, std::string_v
         if (startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF")) {
             order = bytes[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE";
             bytes.remove_prefix(2);
+        } else if (!namesByteOrder(label)) {
+            // "UTF-16" without a mark is big-endian (RFC 2781), unlike the standard, which reads
+            // a page so labelled as little-endian; the other labels of no order keep its reading.
+            if (equalsIgnoringCase(trimmedLabel(label), "utf-16")) order = "UTF-16BE";
+            if (const auto shown = utf16OrderShown(bytes)) order = *shown;
+            // Bytes that are UTF-16 in one order only show that order.
+            std::optional<std::string> text = toUtf8FromCharset(bytes, std::string(order));
+            if (!text) text = toUtf8FromCharset(bytes, order == "UTF-16BE" ? "UTF-16LE" : "UTF-16BE");
+            return text;
         }
         return toUtf8FromCharset(bytes, std::string(order));
     }

@@ -16,7 +16,8 @@ std::optional<std::string> toUtf8FromCharset(std::string_view bytes, const std::
 // The encoding a label names as the WHATWG Encoding Standard reads labels (any case, ASCII white
 // space around it ignored), by the name iconv converts it with: "ks_c_5601-1987" and "EUC-KR" are
 // "CP949", "GB2312", "GBK" and "x-gbk" "GB18030", "Big5" "BIG5-HKSCS", "latin1" "WINDOWS-1252",
-// "unicode-1-1-utf-8" "UTF-8", "utf-16" and "ucs-2" "UTF-16LE". The Shift_JIS labels give CP932,
+// "unicode-1-1-utf-8" "UTF-8", "utf-16" and "ucs-2" "UTF-16LE" (toUtf8FromLabel reads UTF-16 in
+// the order its bytes show). The Shift_JIS labels give CP932,
 // the standard's own reading of them, which keeps 0x5C the backslash and 0x7E the tilde. Unlike
 // the standard, which reads them as no text for pages' sake, the mail sets ISO-2022-KR,
 // ISO-2022-CN, ISO-2022-CN-EXT and HZ-GB-2312 ("HZ-GB-2312", which iconv lacks, is converted by
@@ -27,8 +28,12 @@ std::optional<std::string_view> encodingForLabel(std::string_view label);
 // Bytes labelled with a character set name (a card's CHARSET) as UTF-8: the
 // label read by encodingForLabel, and one the standard does not know by iconv's own name for it
 // ("UTF-32", "UTF-7", "CP936", ...). A byte-order mark at the start of UTF-16 sets the byte order
-// whatever the label says, and any byte-order mark of the set is dropped. None when neither knows
-// the label, it is one of no text, or the bytes are not valid in the set.
+// whatever the label says, and any byte-order mark of the set is dropped. Without a mark, UTF-16
+// under a label that names no order ("UTF-16", "ucs-2", "unicode", ...) is read in the order its
+// bytes show (ASCII characters with their zero byte first or second, or bytes valid in one order
+// only), else big-endian for "UTF-16" as RFC 2781 says and little-endian for the others as the
+// standard reads them. None when neither knows the label, it is one of no text, or the bytes are
+// not valid in the set.
 std::optional<std::string> toUtf8FromLabel(std::string_view bytes, std::string_view label);
 
 // True when the label names a set, in the standard (also one of no text) or to iconv.

@@ -329,7 +329,7 @@ public:
     Ref ref(const Object& o, std::uint64_t i) const { return Ref(bigEndian(p_ + o.at + i * refSize_, refSize_)); }
 
     // Integers of one to four bytes are unsigned; of eight, signed; a sixteen-byte one (what some
-    // writers use past 2^63) holds its value in the low eight.
+    // writers use past 2^63) is read only when its value fits the low eight as a signed number.
     std::int64_t integer(const Object& o) const { return std::int64_t(bigEndian(p_ + o.at, o.width)); }
     double real(const Object& o) const {
         const std::uint64_t bits = bigEndian(p_ + o.at, o.width);
@@ -408,9 +408,11 @@ private:
             case 0x1:
                 if (low <= 3) return fixed(Kind::Integer, std::size_t(1) << low);
                 if (low == 4 && fixed(Kind::Integer, 16)) {
-                    // Only values that fit 64 bits unsigned.
+                    // Only values an integer holds, 64 signed bits: one from 2^63 on would read
+                    // as a negative number.
                     for (int i = 0; i < 8; ++i)
                         if (p_[q + std::size_t(i)] != 0) return false;
+                    if (p_[q + 8] & 0x80) return false;
                     o.at = q + 8;
                     o.width = 8;
                     return true;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "Foundation/Base64.h"
 #include "Foundation/FileManager.h"
@@ -55,7 +56,8 @@ std::optional<Value> fromNode(plist_t node, int depth) {
             return Value(b != 0);
         }
         case PLIST_UINT: {
-            // The library keeps every integer as 64 unsigned bits; negative ones wrap.
+            // The library keeps every integer as 64 unsigned bits; negative ones wrap. Integers
+            // beyond 64 signed bits, which no value here holds, were refused before parsing.
             uint64_t u = 0;
             plist_get_uint_val(node, &u);
             return Value(static_cast<long long>(static_cast<int64_t>(u)));
@@ -226,13 +228,22 @@ std::uint64_t bigEndian(const std::uint8_t* p, std::size_t n) {
     return v;
 }
 
-// Every text object of a binary property list, checked for a zero unit; false when the object
-// table cannot be walked (libplist would refuse such a file anyway).
-bool binaryTextsHaveNoZero(const Data& b) {
+// Every text object of a binary property list, checked for a zero unit, and every integer for a
+// value of 64 signed bits; false when the object table cannot be walked (libplist would refuse
+// such a file anyway).
+bool binaryObjectsReadAsWritten(const Data& b) {
     const std::size_t tableLimit = b.size() - kBinaryTrailer;
     return forEachBinaryObject(b, [&](std::size_t at) {
         const std::uint8_t marker = b[at];
         const unsigned kind = marker >> 4;
+        if (marker == 0x14) {
+            // Sixteen bytes, signed, are how writers give 2^63 to 2^64-1; libplist keeps only the
+            // low eight, which would read as a negative number (or, for any other value beyond 64
+            // bits, as some other one).
+            if (tableLimit - at - 1 < 16) return false;
+            const std::uint64_t high = bigEndian(b.data() + at + 1, 8), low = bigEndian(b.data() + at + 9, 8);
+            return (high == 0 && low <= std::uint64_t(INT64_MAX)) || (high == UINT64_MAX && low > std::uint64_t(INT64_MAX));
+        }
         if (kind != 0x5 && kind != 0x6) return true;  // ASCII and UTF-16 texts (keys are texts too)
         std::uint64_t units = marker & 0x0F, p = at + 1;
         if (units == 0x0F) {  // the count follows as an integer object
@@ -249,6 +260,81 @@ bool binaryTextsHaveNoZero(const Data& b) {
             if (text[u * unitSize] == 0 && (unitSize == 1 || text[u * unitSize + 1] == 0)) return false;
         return true;
     });
+}
+
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// An integer's text that libplist reads as the number it spells, which fits 64 signed bits: blanks
+// around an optional sign and decimal digits, or "0x" and hexadecimal ones. libplist would read a
+// decimal number with a leading zero in octal, one beyond 64 bits as the largest it holds or
+// wrapped, and text that is no number (or none) as 0.
+bool isIntegerText(std::string_view t) {
+    while (!t.empty() && isXmlSpace(t.front())) t.remove_prefix(1);
+    while (!t.empty() && isXmlSpace(t.back())) t.remove_suffix(1);
+    const bool negative = !t.empty() && t[0] == '-';
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+    std::uint64_t base = 10;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        t.remove_prefix(2);
+    } else if (t.size() > 1 && t[0] == '0') {
+        return false;
+    }
+    if (t.empty()) return false;
+    const std::uint64_t limit = negative ? std::uint64_t(INT64_MAX) + 1 : std::uint64_t(INT64_MAX);
+    std::uint64_t v = 0;
+    for (char c : t) {
+        std::uint64_t digit = 0;
+        if (c >= '0' && c <= '9') digit = std::uint64_t(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = std::uint64_t(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = std::uint64_t(c - 'A' + 10);
+        else return false;
+        if (v > (limit - digit) / base) return false;
+        v = v * base + digit;
+    }
+    return true;
+}
+
+// Every <integer> element of an XML property list, found as libplist finds elements (comments,
+// character data, processing instructions and the document type passed over), holds the text of a number that
+// fits 64 signed bits and nothing else; an empty one, which libplist reads as 0, holds none.
+bool xmlIntegersReadAsWritten(std::string_view x) {
+    std::size_t at = 0;
+    auto skipPast = [&](std::size_t from, std::string_view end) {
+        const std::size_t e = x.find(end, from);
+        at = e == std::string_view::npos ? x.size() : e + end.size();
+    };
+    while ((at = x.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = x.substr(at);
+        if (rest.starts_with("<!--")) {
+            skipPast(at + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipPast(at + 9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            skipPast(at + 2, "?>");
+        } else if (rest.starts_with("<!")) {
+            const std::size_t close = x.find('>', at), bracket = x.find('[', at);
+            if (bracket < close) skipPast(bracket, "]>");
+            else at = close == std::string_view::npos ? x.size() : close + 1;
+        } else {
+            std::size_t nameEnd = 1;
+            while (nameEnd < rest.size() && !std::strchr(" \t\r\n<>", rest[nameEnd])) ++nameEnd;
+            std::string_view name = rest.substr(1, nameEnd - 1);
+            if (name.ends_with('/')) name.remove_suffix(1);  // "<integer/>"
+            if (name != "integer") {
+                ++at;
+                continue;
+            }
+            const std::size_t close = x.find('>', at);
+            if (close == std::string_view::npos) return true;  // no element at all: libplist refuses it
+            if (x[close - 1] == '/') return false;
+            const std::size_t end = x.find('<', close + 1);
+            if (end == std::string_view::npos || !x.substr(end).starts_with("</integer")) return false;
+            if (!isIntegerText(x.substr(close + 1, end - close - 1))) return false;
+            at = end;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -280,9 +366,9 @@ bool isPropertyListDate(double secondsSinceReference) {
 bool safeToParse(const Data& bytes) {
     if (bytes.empty() || bytes.size() > UINT32_MAX) return false;
     const char* p = reinterpret_cast<const char*>(bytes.data());
-    if (plist_is_binary(p, uint32_t(bytes.size()))) return binaryTextsHaveNoZero(bytes);
+    if (plist_is_binary(p, uint32_t(bytes.size()))) return binaryObjectsReadAsWritten(bytes);
     // XML cannot hold U+0000; libplist keeps a raw zero byte inside a text and then aborts on it.
-    return std::memchr(p, 0, bytes.size()) == nullptr;
+    return std::memchr(p, 0, bytes.size()) == nullptr && xmlIntegersReadAsWritten(std::string_view(p, bytes.size()));
 }
 
 std::optional<Value> parse(const Data& bytes) {

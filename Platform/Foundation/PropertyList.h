@@ -17,9 +17,13 @@ std::optional<Value> parse(const Data& bytes);
 // (and Python's plistlib reads). The binary form's dates are doubles, which may also hold times
 // beyond these, infinities or NaN.
 bool isPropertyListDate(double secondsSinceReference);
-// libplist aborts the process on some inputs it accepts (a text or key holding U+0000); every
-// reader that hands outside bytes to libplist asks this first. False for such input and for
-// binary input whose object table does not hold together.
+// libplist aborts the process on some inputs it accepts (a text or key holding U+0000), and reads
+// some integers as other numbers; every reader that hands outside bytes to libplist asks this
+// first. False for such input, for binary input whose object table does not hold together, and
+// for an integer beyond 64 signed bits (2^63 to 2^64-1, as Python's plistlib and others write
+// unsigned numbers), which no value holds: such a file is refused rather than read with another
+// number. In XML, an integer's text must spell the number plainly (a sign, decimal digits without
+// a leading zero, or "0x" and hexadecimal ones).
 bool safeToParse(const Data& bytes);
 std::optional<Value> readFile(const std::string& path);
 // Calls `visit` with the offset of each object the object table of a binary property list names

@@ -1,6 +1,9 @@
 #include "Foundation/UserDefaults.h"
 
+#include <cstdio>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "Foundation/Bundle.h"
 #include "Foundation/FileManager.h"
@@ -14,6 +17,7 @@ struct UserDefaults::Impl {
     bool loaded = false;
     Value dict;
     bool dirty = false;
+    bool kept = false;  // a damaged file that could not be set aside: never written over
 
     std::string file() const {
         std::string id = Bundle::main().objectForInfoDictionaryKey("CFBundleIdentifier").asString();
@@ -21,15 +25,32 @@ struct UserDefaults::Impl {
         return Sandbox::library() + "/Preferences/" + id + ".plist";
     }
 
-    // Caller holds the lock.
+    // Caller holds the lock. A file that reads but holds no dictionary (damaged, or with a number
+    // no value holds) is set aside under the first free numbered name, "<name>1.plist" on, before
+    // the defaults start afresh: the first write would replace it.
     void load() {
         if (loaded) return;
         loaded = true;
-        auto v = plist::readFile(file());
+        const std::string path = file();
+        const std::optional<Data> bytes = FileManager::readFile(path, 64u << 20);
+        const std::optional<Value> v = bytes ? plist::parse(*bytes) : std::nullopt;
         dict = (v && v->isDictionary()) ? *v : Value(Dictionary{});
+        if (!bytes || (v && v->isDictionary())) return;
+        const std::string base = path.substr(0, path.size() - std::string_view(".plist").size());
+        for (int n = 1; n <= 1000; ++n) {
+            const std::string aside = base + std::to_string(n) + ".plist";
+            if (!FileManager::doesNotExist(aside)) continue;
+            kept = std::rename(path.c_str(), aside.c_str()) != 0;
+            return;
+        }
+        kept = true;
     }
 
     bool save() {
+        if (kept) {
+            dirty = true;
+            return false;
+        }
         FileManager::createDirectory(Sandbox::library() + "/Preferences");
         dirty = !plist::writeXmlFile(file(), dict);
         return !dirty;
@@ -40,6 +61,7 @@ UserDefaults::UserDefaults() : impl_(new Impl) {
     Sandbox::addResetHook([this] {
         std::lock_guard g(impl_->lock);
         impl_->loaded = false;
+        impl_->kept = false;
         impl_->dict = Value();
     });
 }

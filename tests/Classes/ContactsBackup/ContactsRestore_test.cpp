@@ -74,19 +74,34 @@ TEST_F(ContactsRestore, TheExportIsTheOwnersAloneWhateverTheUmask) {
     }
 }
 
-// Restoring a backup onto the book it came from adds nothing; dates of any label count as present.
+// Restoring a backup onto the book it came from adds nothing; dates of any label count as present,
+// and a phone with a dialling pause (";") matches its contact.
 TEST_F(ContactsRestore, RestoringTheBooksOwnBackupChangesNothing) {
     dev::Person p = person("三", "张", {"138 0000 0000"});
     p.dates.addValue(utc(2013, 5, 10), dev::kOtherLabel);
     p.dates.addValue(utc(2012, 1, 1), dev::kPersonAnniversaryLabel);
     add(p);
     add(person("Lee", "Ann"));  // no phone: matched by name alone
+    add(person("Di", "Wu", {"10086;1"}));
     const std::string text = exported();
     for (int round = 0; round < 2; ++round) {
         const ABRecoveryResult r = restore(text);
-        EXPECT_EQ(r, (ABRecoveryResult{0, 0, 0, 0, 2, 2})) << round;
+        EXPECT_EQ(r, (ABRecoveryResult{0, 0, 0, 0, 3, 3})) << round;
     }
-    EXPECT_EQ(dev::AddressBook::create()->personCount(), 2u);
+    EXPECT_EQ(dev::AddressBook::create()->personCount(), 3u);
+}
+
+// A card that gives the contact nothing (lines the reader does not know, a name of empty parts,
+// a whole text in UTF-16 without a byte-order mark, where no card end can be found) fails and adds
+// no empty contact.
+TEST_F(ContactsRestore, ACardThatGivesNothingAddsNoContact) {
+    std::string utf16;
+    for (char c : std::string("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Roe;Jane;;;\r\nEND:VCARD\r\n")) utf16 += c, utf16 += '\0';
+    for (const std::string& text : {std::string("BEGIN:VCARD\r\nVERSION:4.0\r\nX-FOO:bar\r\nEND:VCARD\r\n"),
+                                    std::string("BEGIN:VCARD\r\nVERSION:2.1\r\nN:;;;;\r\nEND:VCARD\r\n"), utf16}) {
+        EXPECT_EQ(restore(text), (ABRecoveryResult{0, 0, 0, 1, 0, 1})) << text;
+        EXPECT_EQ(dev::AddressBook::create()->personCount(), 0u) << text;
+    }
 }
 
 TEST_F(ContactsRestore, CardsMatchByNameKeyAndPhone) {

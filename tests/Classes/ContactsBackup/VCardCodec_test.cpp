@@ -101,8 +101,8 @@ TEST(VCardCodec, ValuesRoundTrip) {
     p.organization = "中国;公司";
     p.department = "研发";
     p.emails.addValue("a;b@example.com", dev::kWorkLabel);
-    p.phones.addValue("010 1234;56", dev::kWorkLabel);  // a phone is read whole, "\;" as written
-    p.phones.addValue("12\\;34", dev::kPersonPhoneMobileLabel);
+    p.phones.addValue("010 1234;56", dev::kWorkLabel);  // a phone is read whole, its ";" a pause
+    p.phones.addValue("12\\34", dev::kPersonPhoneMobileLabel);  // a backslash before no ";" is itself
     const std::string card = VCardFormatter::formateVcardFromABRecordRef(p);
     EXPECT_NE(card.find("\r\nNICKNAME:" + std::string(120, 'n') + "\r\n"), std::string::npos);
     const dev::Person back = read(card);
@@ -162,8 +162,14 @@ TEST(VCardReader, LabelsFromParameters) {
         p.phones.addValue("1", label);
         EXPECT_EQ(read(VCardFormatter::formateVcardFromABRecordRef(p)).phones.labelAtIndex(0), label);
     }
-    // A phone keeps "\;" as written: it is read whole.
-    EXPECT_EQ(read("TEL;CELL:12\\;34\r\n").phones.valueAtIndex(0), "12\\;34");
+    // A phone is read whole, its "\;" a ";" (a dialling pause) as in any text; one with a pause is
+    // written as stored and comes back as itself.
+    EXPECT_EQ(read("TEL;CELL:12\\;34\r\n").phones.valueAtIndex(0), "12;34");
+    dev::Person paused = named("A", "B");
+    paused.phones.addValue("10086;1", dev::kPersonPhoneMobileLabel);
+    const std::string card = VCardFormatter::formateVcardFromABRecordRef(paused);
+    EXPECT_NE(card.find("\r\nTEL;CELL:10086;1\r\n"), std::string::npos) << card;
+    EXPECT_EQ(read(card).phones.valueAtIndex(0), "10086;1");
 }
 
 TEST_F(DeviceZone, DatesAndAddresses) {

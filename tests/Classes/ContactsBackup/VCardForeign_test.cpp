@@ -3,14 +3,19 @@
 // ENCODING=, other character sets (double-byte ones whose characters may end in the byte of "\"),
 // vCard 3.0 and 4.0 escapes, base64 photos, quoted parameter values and short cards. Each
 // fixture of tests/fixtures/vcard is restored into the book and compared field by field with what
-// python3-vobject reads of the same file.
+// python3-vobject reads of the same file; cards another program left with the backup service go
+// through a restore and the next backup, read by the peer at both ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
+#include "AppShell/GZipUtils.h"
 #include "BackupTestKit.h"
 #include "ContactsBackup/ABRecovery.h"
+#include "ContactsBackup/DSDataManager.h"
+#include "ContactsBackup/DSNetworkAPIBackup.h"
+#include "ContactsBackup/DSNetworkAPIRestore.h"
 #include "ContactsBackup/VCard.h"
 #include "ContactsBackup/VCardFormatter.h"
 #include "ContactsBackup/VCardItem.h"
@@ -18,6 +23,7 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/Text.h"
+#include "support/CloudServices.h"
 #include "support/Fixtures.h"
 #include "support/Shell.h"
 
@@ -80,12 +86,14 @@ std::string withLabelsMapped(const std::string& path) {
     return copy;
 }
 
-// What python3-vobject reads of a file: the fields the contact model holds, as fieldLines writes them.
-std::vector<std::string> peerLines(const std::string& path) {
+// What python3-vobject reads of a file: the fields the contact model holds, as fieldLines writes
+// them. The file's text is in `encoding` (Python's name); CHARSET labels are mapped as the reader
+// takes them unless `mapLabels` is false.
+std::vector<std::string> peerLines(const std::string& path, const std::string& encoding = "ascii", bool mapLabels = true) {
     const std::string script = fnd::Sandbox::tmp() + "/peer.py";
     std::ofstream(script) << R"(import sys, vobject
 held = ('N', 'ORG', 'NOTE', 'TITLE', 'NICKNAME', 'TEL', 'EMAIL', 'URL', 'ADR')
-for card in vobject.readComponents(open(sys.argv[1], encoding='ascii').read(), allowQP=True):
+for card in vobject.readComponents(open(sys.argv[1], encoding=sys.argv[2]).read(), allowQP=True):
     for line in card.lines():
         if line.name not in held: continue
         v = line.value
@@ -95,9 +103,15 @@ for card in vobject.readComponents(open(sys.argv[1], encoding='ascii').read(), a
         print(line.name + '=' + v.replace('\n', '\u00b6'))
 )";
     std::vector<std::string> out;
-    for (const std::string& l : fnd::text::split(shell::output("/usr/bin/python3 " + script + " " + withLabelsMapped(path)), "\n"))
+    const std::string input = mapLabels ? withLabelsMapped(path) : path;
+    for (const std::string& l : fnd::text::split(shell::output("/usr/bin/python3 " + script + " " + input + " " + encoding), "\n"))
         if (!l.empty()) out.push_back(l);
     return out;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
 }
 
 class VCardForeign : public DeviceZone {
@@ -112,10 +126,6 @@ protected:
         for (const auto& p : dev::AddressBook::create()->allPeople())
             for (auto& l : fieldLines(p)) lines.push_back(std::move(l));
         return {r, lines};
-    }
-    static std::vector<std::string> sorted(std::vector<std::string> v) {
-        std::sort(v.begin(), v.end());
-        return v;
     }
 };
 
@@ -205,6 +215,12 @@ TEST(VCardDecoding, ValuesAreDecodedBeforeTheyAreSplit) {
         {"UTF-16 8-bit", "VERSION:2.1\r\nN;CHARSET=UTF-16:S\0m\0i\0t\0h\0;\0J\0o\0\r\n"s, {"N=Smith;Jo;;;"}},
         {"UTF-16 with a big-endian mark", "VERSION:2.1\r\nNOTE;CHARSET=utf-16;QUOTED-PRINTABLE:=FE=FF=00A=00b\r\n",
          {"NOTE=Ab"}},
+        // Without a mark "UTF-16" is big-endian, unless ASCII characters show the other order; a
+        // label of no order the standard reads little-endian turns big-endian the same way.
+        {"UTF-16 big-endian without a mark",
+         "VERSION:2.1\r\nN;CHARSET=UTF-16;ENCODING=QUOTED-PRINTABLE:=5F=20=00;=4E=09=00;=00;=00;\r\nNOTE;CHARSET=UTF-16;QUOTED-PRINTABLE:=4E=00=4E=8C\r\n",
+         {"N=张;三;;;", "NOTE=一二"}},
+        {"ucs-2 big-endian without a mark", "VERSION:2.1\r\nTITLE;CHARSET=ucs-2;QUOTED-PRINTABLE:=00B=00o=00s=00s\r\n", {"TITLE=Boss"}},
         // A set no table knows: ASCII text is kept, other bytes cannot be read.
         {"unknown set", "VERSION:2.1\r\nN;CHARSET=X-NONE:Roe;Jo;;;\r\nNOTE;CHARSET=X-NONE:caf\xe9\r\n",
          {"N=Roe;Jo;;;", "NOTE=unknown"}},
@@ -222,6 +238,16 @@ TEST(VCardDecoding, ValuesAreDecodedBeforeTheyAreSplit) {
         {"2.1 keeps backslashes", "VERSION:2.1\r\nN:A\\;B;C;;;\r\nNOTE:a\\nb\\,c\\\\d\r\n",
          {"N=A;B;C;;;", "NOTE=a\\nb\\,c\\\\d"}},
         {"no VERSION reads as 2.1", "NOTE:a\\nb\\,c\r\n", {"NOTE=a\\nb\\,c"}},
+        // A single-valued text is all that follows the colon, its escapes read: vCard 2.1 splits
+        // only compound values (N, ADR, ORG) at a ";" left unescaped, as other phones write them.
+        {"2.1 single values holding \";\"",
+         "VERSION:2.1\r\nN:Wu;Di;;;\r\nNOTE:Office hours: Mon-Fri 9-17; Sat 10-13\r\n"
+         "TITLE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Caf=C3=A9 owner; chef=3B host\r\nNICKNAME:Di\\; Didi; Wu\r\n"
+         "TEL;CELL:13800000001;5\r\nTEL;HOME:010\\;2\r\nEMAIL;INTERNET:\"Wu; Di\"@example.com\r\n"
+         "URL:http://example.com/shop;jsessionid=7\r\n",
+         {"N=Wu;Di;;;", "NOTE=Office hours: Mon-Fri 9-17; Sat 10-13", "TITLE=Café owner; chef; host", "NICKNAME=Di; Didi; Wu",
+          "TEL=13800000001;5", "TEL=010;2", "EMAIL=\"Wu; Di\"@example.com", "URL=http://example.com/shop;jsessionid=7"}},
+        {"3.0 single values holding \";\"", "VERSION:3.0\r\nNOTE:a;b\\;c\r\nTEL:1;2\r\n", {"NOTE=a;b;c", "TEL=1;2"}},
     };
     for (const auto& c : cases) {
         const dev::Person p = VCardFormatter().formateABRecordFromVcardString("BEGIN:VCARD\r\n" + c.lines + "END:VCARD\r\n");
@@ -350,4 +376,158 @@ TEST_F(VCardForeign, CardEndsInAnyCaseSeparatePeople) {
     const auto [r, fields] = restored("BEGIN:VCARD\nVERSION:3.0\nN:A;B;;;\nEND:vcard\nBEGIN:vcard\nVERSION:3.0\nN:C;D;;;\nend:VCARD\n");
     EXPECT_EQ(r, (ABRecoveryResult{0, 2, 0, 0, 0, 2}));
     EXPECT_EQ(fields, (std::vector<std::string>{"N=A;B;;;", "N=C;D;;;"}));
+}
+
+// Values in UTF-16 without a byte-order mark, big-endian as "UTF-16" is without one, read as the
+// peer reads them when told the order (Python reads such bytes little-endian): names split at
+// their ";" rather than coming out empty, and a title whose first ideograph 一 is 4E 00 stays
+// Chinese.
+TEST_F(VCardForeign, Utf16ValuesWithoutAMarkAreBigEndian) {
+    const std::vector<std::string> fields = {"N=王;小明;;;", "NOTE=你好 World", "TITLE=一级经理", "TEL=139-0000-7777",
+                                             "N=陈;静;;;", "ORG=中华书局|编辑部", "ADR=王府井大街36号|北京||100006|中国",
+                                             "TEL=137-0000-8888"};
+    const auto [result, restoredFields] = restored(fixtureText("utf16-values-21.vcf"));
+    EXPECT_EQ(result, (ABRecoveryResult{0, 2, 0, 0, 0, 2}));
+    EXPECT_EQ(sorted(restoredFields), sorted(fields));
+    std::string told = fixtureText("utf16-values-21.vcf");
+    for (std::size_t at; (at = told.find("CHARSET=UTF-16;")) != std::string::npos;) told.replace(at, 15, "CHARSET=UTF-16BE;");
+    const std::string copy = fnd::Sandbox::tmp() + "/told.vcf";
+    std::ofstream(copy, std::ios::binary) << told;
+    EXPECT_EQ(sorted(peerLines(copy, "ascii", false)), sorted(fields));
+}
+
+namespace {
+// The cards python3-vobject writes (vCard 3.0, every ";" and "," of a text escaped) followed by
+// cards as other phones write vCard 2.1, whose single-valued texts leave ";" unescaped.
+std::string foreignCards() {
+    const std::string script = fnd::Sandbox::tmp() + "/write.py";
+    std::ofstream(script) << R"(import sys, vobject
+c = vobject.vCard()
+c.add('n').value = vobject.vcard.Name(family='Roe', given='Jane')
+c.add('fn').value = 'Jane Roe'
+c.add('note').value = 'Office hours: Mon-Fri 9-17; Sat 10-13\nClosed on holidays'
+c.add('title').value = 'Head; Sales'
+c.add('nickname').value = 'Jay; JR'
+c.add('org').value = ['Acme; Ltd', 'R&D']
+c.add('tel').value = '+1 555 0100;22'
+c.add('email').value = 'jane@example.com'
+c.add('url').value = 'http://example.com/a;b=1'
+sys.stdout.write(c.serialize())
+)";
+    return shell::output("/usr/bin/python3 " + script) +
+           "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Wu;Di;;;\r\nNOTE:Office hours: Mon-Fri 9-17; Sat 10-13\r\nTITLE:Buyer; Imports\r\n"
+           "NICKNAME:Di; Didi\r\nTEL;CELL:13800000001;5\r\nEMAIL;INTERNET:\"Wu; Di\"@example.com\r\n"
+           "URL:http://example.com/shop;jsessionid=7\r\nEND:VCARD\r\n"
+           "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E6=9D=8E;=E5=9B=9B;;;\r\n"
+           "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=91=A8=E4=B8=80=E8=87=B3=E5=91=A8=E4=BA=94; =E5=91=A8=E5=85=AD=E4=BC=91\r\n"
+           "TITLE:Manager\\; East\r\nTEL;WORK:010-12345678\r\nEND:VCARD\r\n";
+}
+
+class ForeignCardsThroughTheService : public cloudtest::CloudServices {
+protected:
+    std::shared_ptr<DSDataManager> contacts() {
+        auto m = DSDataManager::managerWithClassName("DSContactDataManager");
+        m->setTypeID(1);
+        return m;
+    }
+    // Every field of every contact in the book, as fieldLines writes them.
+    static std::vector<std::string> bookLines() {
+        std::vector<std::string> lines;
+        for (const auto& p : dev::AddressBook::create()->allPeople())
+            for (auto& l : fieldLines(p)) lines.push_back(std::move(l));
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    // The newest contacts item the service keeps, deciphered by openssl and unpacked by gzip.
+    std::string lastStoredCards() {
+        const std::string dir = fnd::Sandbox::tmp();
+        const std::string key = fnd::Bundle::main().settingString("kBackupPayloadKey");
+        shell::output("sqlite3 " + storePath + " \"SELECT writefile('" + dir + "/item.bin', data) FROM records WHERE type = 1 ORDER BY id DESC LIMIT 1\"");
+        const std::string cards = dir + "/stored.vcf";
+        shell::output("openssl enc -d -des-ecb -provider legacy -provider default -K " +
+                      fnd::text::hex(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()) + " -in " + dir + "/item.bin | gzip -d > " + cards);
+        return cards;
+    }
+};
+}  // namespace
+
+// Cards another program left with the service come back whole from a restore: a note, title,
+// nickname, phone, e-mail or web address holding ";" (escaped by vCard 3.0, bare in vCard 2.1)
+// is the whole value, not an empty field on a contact counted as added. The next backup sends
+// them on as they came: python3-vobject reads every field of what the service keeps as it reads
+// the cards first left there.
+TEST_F(ForeignCardsThroughTheService, EveryValueComesBackAndGoesOutAgainAsThePeerReadsIt) {
+    signIn("alice");
+    const std::string file = fnd::Sandbox::tmp() + "/foreign.vcf";
+    std::ofstream(file, std::ios::binary) << foreignCards();
+    const std::vector<std::string> fields = sorted({
+        "N=Roe;Jane;;;", "ORG=Acme; Ltd|R&D", "NOTE=Office hours: Mon-Fri 9-17; Sat 10-13¶Closed on holidays", "TITLE=Head; Sales",
+        "NICKNAME=Jay; JR", "TEL=+1 555 0100;22", "EMAIL=jane@example.com", "URL=http://example.com/a;b=1",
+        "N=Wu;Di;;;", "NOTE=Office hours: Mon-Fri 9-17; Sat 10-13", "TITLE=Buyer; Imports", "NICKNAME=Di; Didi", "TEL=13800000001;5",
+        "EMAIL=\"Wu; Di\"@example.com", "URL=http://example.com/shop;jsessionid=7",
+        "N=李;四;;;", "NOTE=周一至周五; 周六休", "TITLE=Manager; East", "TEL=010-12345678"});
+    ASSERT_EQ(sorted(peerLines(file)), fields);
+
+    const std::string text = foreignCards();
+    DSNetworkAPIBackup up;
+    const auto left = up.backupData({fnd::Value(fnd::Dictionary{
+        {"Type", 1}, {"Data", GZipUtils::GZipCompressData(fnd::Data(text.begin(), text.end()))}, {"Comments", 3}})});
+    ASSERT_TRUE(left && left->code == 0);
+
+    const auto down = DSNetworkAPIRestore().downloadDataWithInfo({fnd::Value(fnd::Dictionary{{"Type", 1}, {"RecordID", -1}})});
+    ASSERT_TRUE(down && down->items() && down->items()->size() == 1u);
+    const auto restoredResult = contacts()->restoreData((*down->items())[0]["Data"].asData());
+    ASSERT_TRUE(restoredResult);
+    EXPECT_EQ(restoredResult->code, 0);
+    EXPECT_EQ(restoredResult->description, "联系人：新增3");
+    EXPECT_EQ(bookLines(), fields);
+
+    const auto payload = contacts()->data();
+    ASSERT_TRUE(payload);
+    const auto again = up.backupData({fnd::Value(fnd::Dictionary{{"Type", 1}, {"Data", *payload}, {"Comments", 3}})});
+    ASSERT_TRUE(again && again->code == 0);
+    EXPECT_EQ(sorted(peerLines(lastStoredCards())), fields);
+}
+
+// A whole card file in UTF-16, as some programs save one, restores as the cards it holds when a
+// byte-order mark names its order (either), field by field as the peer reads the file. Without a
+// mark (here of ASCII text, whose zero bytes pass for ASCII) no card can be found in it, and the
+// restore that took nothing adds no contact and fails.
+TEST_F(ForeignCardsThroughTheService, AWholeCardFileInUtf16RestoresAsTheCardsItHolds) {
+    const std::string chinese = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;小明;;;\r\nFN:王小明\r\nNOTE:周一; 周二\r\nTEL:139-0000-7777\r\nEND:VCARD\r\n";
+    const std::string latin = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Roe;Jane;;;\r\nTITLE:Head\\; Sales\r\nEND:VCARD\r\n";
+    const std::vector<std::string> fields =
+        sorted({"N=王;小明;;;", "NOTE=周一; 周二", "TEL=139-0000-7777", "N=Roe;Jane;;;", "TITLE=Head; Sales"});
+    const struct {
+        const char* what;
+        std::string cards;
+        bool bigEndian, mark;
+        const char* added;
+        int code;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"little-endian with a mark", chinese + latin, false, true, "联系人：新增2", 0, fields},
+        {"big-endian with a mark", chinese + latin, true, true, "联系人：新增2", 0, fields},
+        {"little-endian without a mark", latin, false, false, "联系人：新增0", 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(VCardFormatter::purgeAddressBook());
+        std::u16string units = fnd::text::toUtf16(c.cards);
+        std::string bytes = c.mark ? (c.bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char16_t u : units) {
+            const char high = char(u >> 8), low = char(u & 0xFF);
+            bytes += c.bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        if (c.mark) {
+            const std::string file = fnd::Sandbox::tmp() + "/utf16.vcf";
+            std::ofstream(file, std::ios::binary) << bytes;
+            EXPECT_EQ(sorted(peerLines(file, "utf-16")), c.fields);
+        }
+        const auto r = contacts()->restoreData(GZipUtils::GZipCompressData(fnd::Data(bytes.begin(), bytes.end())));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->description, c.added);
+        EXPECT_EQ(r->code, c.code);
+        EXPECT_EQ(bookLines(), c.fields);
+    }
 }

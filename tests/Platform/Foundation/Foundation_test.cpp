@@ -14,7 +14,9 @@
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "Foundation/UserDefaults.h"
+#include "support/BinaryPlist.h"
 #include "support/Immutable.h"
+#include "support/Shell.h"
 
 using namespace fnd;
 
@@ -305,6 +307,30 @@ TEST(UserDefaults, PersistAcrossRestart) {
     EXPECT_TRUE(d.boolForKey("Flag"));
     d.removeObjectForKey("Flag");
     EXPECT_FALSE(d.boolForKey("Flag"));
+}
+
+// A defaults file that cannot be read as it is (here a count of 2^64 - 1, as Python's plistlib
+// writes one in binary, which no value holds) is set aside whole before the first write, never
+// replaced by it; a second one takes the next number.
+TEST(UserDefaults, AFileThatCannotBeReadIsSetAsideNotWrittenOver) {
+    auto& d = UserDefaults::standard();
+    const std::string file = d.filePath(), base = file.substr(0, file.size() - 6);
+    Data wide = {0x14};
+    wide.insert(wide.end(), 8, 0x00);
+    wide.insert(wide.end(), 8, 0xFF);
+    const Data big = testplist::binaryPlist({{0xD1, 0x01, 0x02}, {0x55, 'c', 'o', 'u', 'n', 't'}, wide});
+    ASSERT_TRUE(FileManager::createDirectory(Sandbox::library() + "/Preferences"));
+    for (const char* aside : {"1.plist", "2.plist"}) {
+        ASSERT_TRUE(FileManager::writeFile(file, big));
+        ASSERT_EQ(shell::output("python3 -c \"import plistlib,sys; print(plistlib.load(open(sys.argv[1], 'rb')))\" '" + file + "'"),
+                  "{'count': 18446744073709551615}\n");
+        Sandbox::setRoot(Sandbox::root());
+        EXPECT_TRUE(d.objectForKey("count").isNull()) << aside;
+        d.setObject(Value("id-2"), "AppVeltoContactUniqueIdentifier");
+        EXPECT_EQ(FileManager::readFile(base + aside), big) << aside;
+        Sandbox::setRoot(Sandbox::root());
+        EXPECT_EQ(d.stringForKey("AppVeltoContactUniqueIdentifier"), "id-2") << aside;
+    }
 }
 
 TEST(Bundle, InfoDictionarySettingsAndStringTables) {

@@ -355,6 +355,8 @@ TEST(KeyedArchiver, ReadsArchivesPlistlibWroteAsPlistlibReadsThem) {
         {"plistlib-values", ""},
         {"plistlib-cards", ""},
         {"plistlib-plain", "not a keyed archive"},
+        // 2^63 + 5, which plistlib reads; a 64-bit integer would hold it as a negative number.
+        {"plistlib-wide", "damaged object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -457,6 +459,8 @@ TEST(KeyedArchiver, DamagedBinaryArchivesAreRefusedWhole) {
         {"an array running past the objects", smallArchive(4, {0xAF, 0x10, 0x40, 7, 8})},
         {"an integer of 32 bytes", smallArchive(8, {0x15, 0, 0})},
         {"a 16-byte integer past 64 bits", smallArchive(8, {0x14, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1})},
+        {"a 16-byte integer of 2^63, which reads as negative in 64 bits",
+         smallArchive(8, {0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0})},
         {"a real of 2 bytes", smallArchive(8, {0x21, 0, 0})},
         {"a UID of 9 bytes", smallArchive(6, {0x88, 0, 0, 0, 0, 0, 0, 0, 0, 1})},
         {"a set", smallArchive(4, {0xC2, 7, 8})},

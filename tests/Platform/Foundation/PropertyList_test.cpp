@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,4 +195,69 @@ for bits in sys.argv[2:]:
         EXPECT_FALSE(plist::parse(lists[i])) << noDates[i];
     }
     EXPECT_FALSE(plist::toXml(Value(Array{Value(Date{nan})})));
+}
+
+// Integers as Python's plistlib writes them, in binary (2^63 and above in sixteen bytes) and in
+// XML: those 64 signed bits hold read as plistlib reads them; 2^63 and 2^64-1, which libplist
+// hands out as negative numbers and no value here holds, make the list unreadable, never another
+// number. So do XML texts libplist would read as other numbers, and sixteen-byte integers beyond
+// 64 bits, of which it keeps the low half; plain forms with blanks, a sign or "0x" read as written.
+TEST(PropertyList, IntegersReadAsWrittenOrTheListIsRefused) {
+    const std::string dir = Sandbox::tmp(), script = dir + "/ints.py";
+    ASSERT_TRUE(FileManager::writeFile(script, std::string_view(R"(import plistlib, sys
+lists = {"held": [2**63 - 1, -2**63, -1, 0, 255, 65536], "two63": [5, 2**63], "two64": [2**64 - 1]}
+for name, values in lists.items():
+    for fmt, ext in ((plistlib.FMT_BINARY, "bin"), (plistlib.FMT_XML, "xml")):
+        path = "%s/%s.%s" % (sys.argv[1], name, ext)
+        open(path, "wb").write(plistlib.dumps(values, fmt=fmt))
+        print(name, ext, plistlib.load(open(path, "rb")) == values)
+)")));
+    ASSERT_EQ(shell::output("python3 '" + script + "' '" + dir + "'"),
+              "held bin True\nheld xml True\ntwo63 bin True\ntwo63 xml True\ntwo64 bin True\ntwo64 xml True\n");
+    const Value held(Array{Value(INT64_MAX), Value(INT64_MIN), Value(-1), Value(0), Value(255), Value(65536)});
+    for (const char* file : {"held.bin", "held.xml"}) EXPECT_EQ(plist::readFile(dir + "/" + file), held) << file;
+    for (const char* file : {"two63.bin", "two63.xml", "two64.bin", "two64.xml"}) EXPECT_FALSE(plist::readFile(dir + "/" + file)) << file;
+
+    auto sixteen = [](std::uint64_t high, std::uint64_t low) {
+        Data d = {0x14};
+        for (int shift = 56; shift >= 0; shift -= 8) d.push_back(std::uint8_t(high >> shift));
+        for (int shift = 56; shift >= 0; shift -= 8) d.push_back(std::uint8_t(low >> shift));
+        return binaryPlist({{0xA1, 0x01}, d});
+    };
+    EXPECT_EQ(plist::parse(sixteen(0, 7)), Value(Array{Value(7)}));
+    EXPECT_EQ(plist::parse(sixteen(UINT64_MAX, UINT64_MAX)), Value(Array{Value(-1)}));  // signed, as plistlib reads it
+    EXPECT_FALSE(plist::parse(sixteen(1, 0)));                                          // 2^64
+    EXPECT_FALSE(plist::parse(sixteen(UINT64_MAX, 0)));                                 // -2^64
+
+    const struct {
+        const char* element;
+        std::optional<std::int64_t> value;
+    } xml[] = {
+        {"<integer> 12 </integer>", 12},
+        {"<integer>+5</integer>", 5},
+        {"<integer>0x1F</integer>", 31},
+        {"<integer>-0</integer>", 0},
+        {"<integer>-9223372036854775808</integer>", INT64_MIN},
+        {"<integer>-9223372036854775809</integer>", std::nullopt},  // libplist: 2^63-1
+        {"<integer>18446744073709551616</integer>", std::nullopt},  // libplist: 2^64-1
+        {"<integer>010</integer>", std::nullopt},                   // libplist: 8, in octal
+        {"<integer>12abc</integer>", std::nullopt},                 // libplist: 12
+        {"<integer>&#49;</integer>", std::nullopt},                 // libplist: 0
+        {"<integer></integer>", std::nullopt},
+        {"<integer/>", std::nullopt},
+        {"<integer><!-- 1 -->2</integer>", std::nullopt},
+        // Outside an element: what is no integer passes.
+        {"<!-- <integer>x</integer> --><integer>3</integer>", 3},
+        {"<string><![CDATA[<integer>x</integer>]]></string><integer>4</integer>", 4},
+    };
+    for (const auto& c : xml) {
+        const std::string text = std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><array>") + c.element + "</array></plist>";
+        const std::optional<Value> v = plist::parse(Data(text.begin(), text.end()));
+        if (!c.value) {
+            EXPECT_FALSE(v) << c.element;
+            continue;
+        }
+        ASSERT_TRUE(v && v->isArray() && !v->asArray().empty()) << c.element;
+        EXPECT_EQ(v->asArray().back(), Value(*c.value)) << c.element;
+    }
 }

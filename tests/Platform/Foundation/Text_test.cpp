@@ -136,6 +136,16 @@ TEST(Text, CharsetLabelsAreReadAsTheEncodingStandardReadsThem) {
         {"replacement", "abc", std::nullopt},
         {"x-user-defined", "\x80", std::nullopt},
         {"utf-16", "A", std::nullopt},  // half a character
+        // Without a mark: "UTF-16" big-endian (RFC 2781), unless ASCII characters' zero bytes show
+        // the other order; a label the standard reads little-endian turns big-endian the same way.
+        // A few ideographs show no order (一 is 4E 00, "N" the other way round), and bytes that
+        // are UTF-16 in one order only show that one.
+        {"UTF-16", "\x73\x8B\x5C\x0F\x66\x0E", "王小明"},
+        {"utf-16", "\x4E\x00\x4E\x8C"s, "一二"},
+        {"utf-16", "S\0m\0i\0t\0h\0"s, "Smith"},
+        {"ucs-2", "\0S\0m\0i\0t\0h"s, "Smith"},
+        {"utf-16", "\xDC\x00\x41\x00"s, "ÜA"},
+        {"utf-16be", "S\0m\0"s, "匀洀"},  // an order the label names stands
     };
     for (const auto& c : cases) EXPECT_EQ(text::toUtf8FromLabel(c.bytes, c.label), c.utf8) << c.label;
     EXPECT_EQ(text::encodingForLabel("EUC-KR"), "CP949");
