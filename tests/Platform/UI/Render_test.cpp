@@ -559,6 +559,7 @@ struct MarkRun {
     const char *before, *mark, *after;
     const char *heldBefore, *heldAfter;  // in word wrap; character wrap holds one character
 };
+void PrintTo(const MarkRun& run, std::ostream* out) { *out << run.before << run.mark << "×n" << run.after; }
 class RunOfMarks : public WrappedLabel, public testing::WithParamInterface<MarkRun> {};
 
 TEST_P(RunOfMarks, WrapsInsideItselfOnlyWhenItCannotBeKeptWhole) {
