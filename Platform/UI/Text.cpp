@@ -48,22 +48,25 @@ bool isOpening(gunichar c) {
     return kOpening.find(char32_t(c)) != std::u32string_view::npos;
 }
 
-// Ties each closing mark to the character before it and each opening mark to the one after it,
-// whatever the wrap mode: pango's character wrap may break between any two characters, and its
-// word wrap does so inside a word too long for its line.
-void keepPunctuationWithItsNeighbours(const std::string& text, PangoAttrList* attributes) {
+bool isMark(gunichar c) { return isClosing(c) || isOpening(c); }
+
+// A stretch held together for its marks: each closing mark with the character before it, each
+// opening mark with the one after it. A run of marks (！！！, 」。) ties into one stretch with its
+// neighbours; when such a stretch cannot be kept on one line it is loosened between its marks
+// only, so that a mark still never leaves the character it belongs to.
+struct Tie {
+    std::size_t start = 0, end = 0;        // bytes
+    std::vector<std::size_t> betweenMarks;  // boundaries inside it that join two marks
+    bool loosened = false;
+};
+
+std::vector<Tie> findTies(const std::string& text) {
+    std::vector<Tie> ties;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
-    const char* runStart = nullptr;  // start of the character before the first tied boundary of a run
     const char* previous = nullptr;
     gunichar previousChar = 0;
-    auto close = [&](const char* runEnd) {
-        PangoAttribute* a = pango_attr_allow_breaks_new(FALSE);
-        a->start_index = guint(runStart - begin);
-        a->end_index = guint(runEnd - begin);
-        pango_attr_list_insert(attributes, a);
-        runStart = nullptr;
-    };
+    bool open = false;
     const char* p = begin;
     while (p < end) {
         const gunichar c = g_utf8_get_char_validated(p, end - p);
@@ -71,12 +74,86 @@ void keepPunctuationWithItsNeighbours(const std::string& text, PangoAttrList* at
         // may no longer be these.
         if (c == gunichar(-1) || c == gunichar(-2)) break;
         const bool tied = previous && (isClosing(c) || isOpening(previousChar));
-        if (tied && !runStart) runStart = previous;
-        if (!tied && runStart) close(p);
+        if (tied && !open) ties.push_back({std::size_t(previous - begin), 0, {}, false}), open = true;
+        if (!tied && open) ties.back().end = std::size_t(p - begin), open = false;
+        if (tied && isMark(previousChar) && isMark(c)) ties.back().betweenMarks.push_back(std::size_t(p - begin));
         previous = p, previousChar = c;
         p = g_utf8_next_char(p);
     }
-    if (runStart) close(p);
+    if (open) ties.back().end = std::size_t(p - begin);
+    return ties;
+}
+
+// Pango breaks no line strictly inside a range that does not allow breaks, whatever the wrap mode:
+// its character wrap may break between any two characters, and its word wrap does so inside a
+// word too long for its line.
+void tieAttributes(const std::string& text, const std::vector<Tie>& ties, PangoAttrList* attributes) {
+    auto tie = [&](std::size_t start, std::size_t end) {
+        if (g_utf8_next_char(text.data() + start) >= text.data() + end) return;  // one character: nothing inside
+        PangoAttribute* a = pango_attr_allow_breaks_new(FALSE);
+        a->start_index = guint(start);
+        a->end_index = guint(end);
+        pango_attr_list_insert(attributes, a);
+    };
+    for (const Tie& t : ties) {
+        std::size_t from = t.start;
+        if (t.loosened)
+            for (std::size_t at : t.betweenMarks) tie(from, at), from = at;
+        tie(from, t.end);
+    }
+}
+
+// The width the bytes [start, end) take in the layout, over all the lines they fall on.
+int spanWidth(PangoLayout* l, std::size_t start, std::size_t end) {
+    int width = 0;
+    for (GSList* i = pango_layout_get_lines_readonly(l); i; i = i->next) {
+        auto* line = static_cast<PangoLayoutLine*>(i->data);
+        // Within the line's own text: a range running past it reaches the layout's edge.
+        const int from = std::max(int(start), line->start_index);
+        const int to = std::min(int(end), line->start_index + line->length);
+        if (from >= to) continue;
+        int* ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(line, from, to, &ranges, &count);
+        for (int k = 0; k < count; ++k) width += ranges[2 * k + 1] - ranges[2 * k];
+        g_free(ranges);
+    }
+    return width;
+}
+
+// Whether a tied run of marks must give: it is wider than the line by itself, or (in word wrap)
+// the layout broke the letters just before it, a word that fits a line, only because the word
+// and its marks together do not. A run of marks then wraps rather than the word, or the text.
+bool mustLoosen(PangoLayout* l, const std::string& text, const Tie& t, bool wordWrap) {
+    const int width = pango_layout_get_width(l);
+    if (spanWidth(l, t.start, t.end) > width) return true;
+    const char* const begin = text.data();
+    if (!wordWrap || isMark(g_utf8_get_char(begin + t.start))) return false;
+    int lineNumber = 0, x = 0;
+    pango_layout_index_to_line_x(l, int(t.start), FALSE, &lineNumber, &x);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(l, lineNumber);
+    if (!line || line->is_paragraph_start) return false;
+    const std::size_t lineStart = std::size_t(line->start_index);
+    int attrCount = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(l, &attrCount);
+    auto offset = [&](std::size_t byte) { return int(g_utf8_pointer_to_offset(begin, begin + byte)); };
+    auto breaksAt = [&](std::size_t byte) {
+        const int o = offset(byte);
+        return o < attrCount && attrs[o].is_line_break;
+    };
+    // Broken where no word ends, within letters that reach the tie unbroken by any mark.
+    if (breaksAt(lineStart)) return false;
+    for (const char* p = begin + lineStart; p < begin + t.start; p = g_utf8_next_char(p))
+        if (isMark(g_utf8_get_char(p))) return false;
+    std::size_t wordStart = lineStart;
+    while (wordStart > 0) {
+        const char* before = g_utf8_find_prev_char(begin, begin + wordStart);
+        if (!before || isMark(g_utf8_get_char(before)) || breaksAt(wordStart) || *before == '\n') break;
+        wordStart = std::size_t(before - begin);
+    }
+    if (wordStart == lineStart) return false;
+    const std::size_t wordEnd = std::size_t(g_utf8_next_char(begin + t.start) - begin);
+    return spanWidth(l, wordStart, wordEnd) <= width;
 }
 
 struct Engine {
@@ -152,21 +229,36 @@ struct Engine {
         pango_layout_set_font_description(l, d);
         pango_font_description_free(d);
         pango_layout_set_text(l, r.text.data(), int(r.text.size()));
-        // A line that breaks inside a word shows the word's own characters only: the hyphen pango
-        // adds there is no part of the text, and a reader copying a code or an address by eye
-        // would type it.
         const bool wraps = r.width > 0 && !noWrap(r);
-        PangoAttrList* attributes = pango_attr_list_new();
-        pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
         // A layout that never wraps breaks only at its newlines, which no mark changes.
-        if (wraps) keepPunctuationWithItsNeighbours(r.text, attributes);
-        pango_layout_set_attributes(l, attributes);
-        pango_attr_list_unref(attributes);
+        std::vector<Tie> ties;
+        if (wraps) ties = findTies(r.text);
+        auto setAttributes = [&] {
+            PangoAttrList* attributes = pango_attr_list_new();
+            // A line that breaks inside a word shows the word's own characters only: the hyphen
+            // pango adds there is no part of the text, and a reader copying a code or an address
+            // by eye would type it.
+            pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+            tieAttributes(r.text, ties, attributes);
+            pango_layout_set_attributes(l, attributes);
+            pango_attr_list_unref(attributes);
+        };
+        setAttributes();
         bool truncating = r.mode == LineBreakMode::HeadTruncation || r.mode == LineBreakMode::TailTruncation ||
                           r.mode == LineBreakMode::MiddleTruncation;
         if (wraps) {
             pango_layout_set_width(l, int(std::lround(r.width * PANGO_SCALE)));
             pango_layout_set_wrap(l, r.mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+            pango_layout_set_alignment(l, r.alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                          : r.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                                : PANGO_ALIGN_LEFT);
+            // Runs of marks are judged in the text's order, each on the lines the ones before it
+            // left, and before any line is cut short.
+            for (Tie& t : ties) {
+                if (t.betweenMarks.empty() || !mustLoosen(l, r.text, t, r.mode != LineBreakMode::CharacterWrap)) continue;
+                t.loosened = true;
+                setAttributes();
+            }
             // Truncating modes wrap as many lines as allowed and cut the last one. Without a
             // limit of lines or height nothing is cut: pango's own default would ellipsize every
             // paragraph after its first line.
@@ -183,10 +275,6 @@ struct Engine {
                 pango_layout_set_height(l, -lines);
             }
         }
-        if (wraps)
-            pango_layout_set_alignment(l, r.alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
-                                          : r.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
-                                                                                : PANGO_ALIGN_LEFT);
         return l;
     }
 

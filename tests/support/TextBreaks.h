@@ -2,8 +2,11 @@
 // For tests of text that wraps: the text with a newline wherever the layout breaks its lines, and
 // how many pixels two pictures differ in. A wrapped text must look exactly as that text broken by
 // hand: a break inside a word then adds nothing (no hyphen) and loses nothing.
+#include <cctype>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "UI/Image.h"
 #include "UI/Text.h"
@@ -33,21 +36,60 @@ inline std::string brokenByHand(const std::string& text, const ui::Font& font, d
 // The lines of a text broken by hand (as brokenByHand gives it) that start with closing punctuation
 // (a point such as 。，、；：？！, a closing quote or bracket, a middle dot) or end with opening
 // punctuation, one a line; empty when there are none.
-inline std::string linesWithPunctuationAtTheirEdges(const std::string& broken) {
-    static constexpr std::string_view closing[] = {"、", "。", "，", "．", "：", "；", "？", "！", ",", ".", ":", ";", "?", "!",
-                                                   "”", "’", "」", "』", "）", "］", "｝", "》", "〉", "】", "〕", ")", "]", "}", "·", "・"};
-    static constexpr std::string_view opening[] = {"“", "‘", "「", "『", "（", "［", "｛", "《", "〈", "【", "〔", "(", "[", "{"};
+//
+// With `fitsOneLine`, a line may still start or end so inside a run of marks that cannot be kept on
+// one line: the marks with what they hold together (a closing mark the character before it, an
+// opening mark the one after it, and with `byWord` the whole English word), for which
+// `fitsOneLine` says false.
+inline std::string linesWithPunctuationAtTheirEdges(const std::string& broken,
+                                                    const std::function<bool(const std::string&)>& fitsOneLine = {},
+                                                    bool byWord = false) {
+    static constexpr std::u32string_view closing = U"、。，．：；？！,.:;?!”’」』）］｝》〉】〕)]}·・";
+    static constexpr std::u32string_view opening = U"“‘「『（［｛《〈【〔([{";
+    auto isClosing = [](char32_t c) { return closing.find(c) != std::u32string_view::npos; };
+    auto isOpening = [](char32_t c) { return opening.find(c) != std::u32string_view::npos; };
+    auto isMark = [&](char32_t c) { return isClosing(c) || isOpening(c); };
+    auto isLetter = [](char32_t c) { return c < 0x80 && std::isalnum(int(c)); };
+    // The text as characters, each with the UTF-8 it came from, and where its lines start.
+    std::vector<char32_t> chars;
+    std::vector<std::string> bytes;
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t i = 0; i < broken.size();) {
+        if (broken[i] == '\n') {
+            lineStarts.push_back(chars.size()), ++i;
+            continue;
+        }
+        const unsigned char lead = static_cast<unsigned char>(broken[i]);
+        const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? lead : lead & (0xFF >> (n + 1));
+        for (std::size_t k = 1; k < n && i + k < broken.size(); ++k) c = (c << 6) | (broken[i + k] & 0x3F);
+        chars.push_back(c);
+        bytes.push_back(broken.substr(i, n));
+        i += n;
+    }
+    lineStarts.push_back(chars.size());
+    // Whether the characters on either side of boundary k (before character k) are held together.
+    auto held = [&](std::size_t k) {
+        return isClosing(chars[k]) || isOpening(chars[k - 1]) || (byWord && isLetter(chars[k - 1]) && isLetter(chars[k]));
+    };
+    auto mayBreak = [&](std::size_t k) {
+        if (!fitsOneLine || !isMark(chars[k - 1]) || !isMark(chars[k])) return false;
+        std::size_t first = k - 1, last = k;
+        while (first > 0 && held(first)) --first;
+        while (last + 1 < chars.size() && held(last + 1)) ++last;
+        std::string stretch;
+        for (std::size_t i = first; i <= last; ++i) stretch += bytes[i];
+        return !fitsOneLine(stretch);
+    };
     std::string out;
-    std::size_t start = 0;
-    while (start <= broken.size()) {
-        std::size_t end = broken.find('\n', start);
-        if (end == std::string::npos) end = broken.size();
-        const std::string_view line(broken.data() + start, end - start);
-        bool wrong = false;
-        for (std::string_view c : closing) wrong = wrong || line.starts_with(c);
-        for (std::string_view o : opening) wrong = wrong || line.ends_with(o);
-        if (wrong) out += std::string(line) + "\n";
-        start = end + 1;
+    for (std::size_t l = 0; l + 1 < lineStarts.size(); ++l) {
+        const std::size_t start = lineStarts[l], end = lineStarts[l + 1];
+        if (start == end) continue;
+        const bool startsWrong = isClosing(chars[start]) && !(start > 0 && mayBreak(start));
+        const bool endsWrong = isOpening(chars[end - 1]) && !(end < chars.size() && mayBreak(end));
+        if (!startsWrong && !endsWrong) continue;
+        for (std::size_t i = start; i < end; ++i) out += bytes[i];
+        out += "\n";
     }
     return out;
 }

@@ -1,8 +1,11 @@
+#include <cairo.h>
 #include <gmock/gmock.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Foundation/Sandbox.h"
 #include "support/Fixtures.h"
@@ -14,6 +17,7 @@
 #include "UI/Painter.h"
 #include "UI/Renderer.h"
 #include "UI/Text.h"
+#include "UI/TextEngine.h"
 #include "UITest.h"
 
 using namespace ui;
@@ -471,37 +475,133 @@ TEST_F(Rendering, AWordBrokenAcrossLinesDrawsOnlyItsOwnCharacters) {
     }
 }
 
+// A multi-line label in 13 points laid out at every width from three characters to a dozen, so
+// that a break falls before, after and inside every mark or run of marks at one width or another.
+class WrappedLabel : public UITest {
+protected:
+    WrappedLabel() {
+        label.setFont(font);
+        label.setNumberOfLines(0);
+    }
+
+    std::vector<Rect> rects(double width, std::size_t start, std::size_t length) const {
+        return rectsForTextRange(label.text(), font, width, 0, label.lineBreakMode(), TextAlignment::Left, start, length);
+    }
+
+    // Whether drawing the label leaves any of its text out: a line ellipsized or not drawn.
+    bool cutWhenDrawn() const {
+        textengine::Request r;
+        r.text = label.text(), r.font = font, r.mode = label.lineBreakMode(), r.lines = label.numberOfLines();
+        r.width = label.bounds().width(), r.maxHeight = label.bounds().height();
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(surface);
+        bool cut = false;
+        textengine::draw(cr, r, {0, 0}, [&](const textengine::Placement& p) { cut = p.cut; });
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return cut;
+    }
+
+    // No line runs past the label, and where the label truncates, one that grows to its text shows
+    // all of it; then `check` at that width.
+    void atEveryWidth(const std::string& text, std::initializer_list<LineBreakMode> modes,
+                      const std::function<void(double)>& check) {
+        if (HasFailure()) return;  // one case tells the fault
+        label.setText(text);
+        for (LineBreakMode mode : modes) {
+            label.setLineBreakMode(mode);
+            const bool truncates = mode == LineBreakMode::TailTruncation;
+            for (double width = 39; width <= 160; width += 1) {
+                SCOPED_TRACE(text + " at " + std::to_string(int(width)) + " " +
+                             (mode == LineBreakMode::CharacterWrap ? "character" : truncates ? "tail" : "word"));
+                for (const Rect& line : rects(width, 0, text.size())) ASSERT_LE(line.maxX(), width + 1e-6) << line.width();
+                if (truncates) {
+                    label.setFrame(Rect(0, 0, width, label.sizeThatFits({width, 0}).height));
+                    ASSERT_FALSE(cutWhenDrawn());
+                }
+                check(width);
+                if (HasFailure()) return;
+            }
+        }
+    }
+
+    const Font font = Font::systemFontOfSize(13);
+    Label label;
+};
+
 // Chinese type never starts a line with closing punctuation nor ends one with opening punctuation,
-// whichever way a multi-line label wraps and however wide it is.
-TEST_F(Rendering, NoLineOfAWrappedLabelStartsWithClosingOrEndsWithOpeningPunctuation) {
+// whichever way a multi-line label wraps and however wide it is, unless the line breaks inside a
+// run of marks too long to keep whole (see the runs below).
+TEST_F(WrappedLabel, NoLineOfAWrappedLabelStartsWithClosingOrEndsWithOpeningPunctuation) {
     const char* const texts[] = {
         "界面清爽，上手就会，常用的功能都放在最顺手的地方。支持离线使用！真的吗？是的：分号；顿号、结束。",
         "他说：“你好。”她答：‘好。’（括号里的话）《书名号》「引号」『双引号』【方括号】",
         "「Transit Maps 公交通」出门在外，认路不求人。",
         "Hello, world. (Yes) [no] {maybe}! Is it so? Yes: it is; really.",
     };
-    const Font font = Font::systemFontOfSize(13);
-    for (LineBreakMode mode : {LineBreakMode::CharacterWrap, LineBreakMode::WordWrap}) {
-        for (const char* text : texts) {
-            Label label(Rect(0, 0, 100, 400));
-            label.setFont(font);
-            label.setNumberOfLines(0);
-            label.setLineBreakMode(mode);
-            label.setText(text);
-            // Every width from three characters to a dozen, so that a break falls before and after
-            // every mark at one width or another.
-            for (double width = 39; width <= 160; width += 1) {
-                SCOPED_TRACE(std::string(text) + " at " + std::to_string(int(width)) + (mode == LineBreakMode::WordWrap ? " word" : " character"));
-                label.setFrame(Rect(0, 0, width, 400));
-                const std::string broken = brokenByHand(label.text(), label.font(), label.bounds().width(), label.numberOfLines(), label.lineBreakMode());
-                ASSERT_EQ(linesWithPunctuationAtTheirEdges(broken), "") << broken;
-            }
-        }
-    }
+    for (const char* text : texts)
+        atEveryWidth(text, {LineBreakMode::CharacterWrap, LineBreakMode::WordWrap, LineBreakMode::TailTruncation}, [&](double width) {
+            const std::string broken = brokenByHand(label.text(), font, width, 0, label.lineBreakMode());
+            auto fits = [&](const std::string& s) { return sizeWithFont(s, font).width <= width; };
+            ASSERT_EQ(linesWithPunctuationAtTheirEdges(broken, fits, label.lineBreakMode() != LineBreakMode::CharacterWrap), "") << broken;
+        });
     // Bytes that are no UTF-8 among the marks still lay out, on as many lines as the width takes.
     EXPECT_GE(sizeWithFont("好。\xff好，「\xe5\xa5好」。", font, Size{30, 0}, LineBreakMode::CharacterWrap).height,
               3 * sizeWithFont("好", font).height);
 }
+
+// A run of 1 to 80 of one mark between texts. It stays on one line with what it holds together (the
+// character before a closing mark, after an opening one; in word wrap the whole English word)
+// unless that is wider than the label; then it wraps inside the run, each end still with what it
+// holds, rather than running past the label, being cut or breaking a word that fits a line.
+struct MarkRun {
+    const char* name;
+    const char *before, *mark, *after;
+    const char *heldBefore, *heldAfter;  // in word wrap; character wrap holds one character
+};
+void PrintTo(const MarkRun& run, std::ostream* out) { *out << run.before << run.mark << "×n" << run.after; }
+class RunOfMarks : public WrappedLabel, public testing::WithParamInterface<MarkRun> {};
+
+TEST_P(RunOfMarks, WrapsInsideItselfOnlyWhenItCannotBeKeptWhole) {
+    const MarkRun& run = GetParam();
+    auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    const std::string word[2] = {run.heldBefore, run.heldAfter};
+    std::string character[2] = {word[0], word[1]};
+    std::size_t last = character[0].size();
+    while (last > 0 && continuation(character[0][--last])) {}
+    character[0].erase(0, last);
+    std::size_t first = character[1].empty() ? 0 : 1;
+    while (first < character[1].size() && continuation(character[1][first])) ++first;
+    character[1].erase(first);
+    const std::size_t at = std::strlen(run.before), mark = std::strlen(run.mark);
+    std::string marks;
+    for (int n = 1; n <= 80; ++n) {
+        marks += run.mark;
+        const double wordWidth = sizeWithFont(word[0] + marks + word[1], font).width;
+        const double characterWidth = sizeWithFont(character[0] + marks + character[1], font).width;
+        // Tail truncation wraps words as word wrap does, and may cut a line besides.
+        atEveryWidth(run.before + marks + run.after, {LineBreakMode::CharacterWrap, LineBreakMode::TailTruncation}, [&](double width) {
+            const bool byCharacter = label.lineBreakMode() == LineBreakMode::CharacterWrap;
+            const std::string& before = byCharacter ? character[0] : word[0];
+            const std::string& after = byCharacter ? character[1] : word[1];
+            if ((byCharacter ? characterWidth : wordWidth) <= width) {
+                EXPECT_EQ(rects(width, at - before.size(), before.size() + marks.size() + after.size()).size(), 1u) << "broken";
+            } else if (!before.empty()) {
+                EXPECT_EQ(rects(width, at - before.size(), before.size() + mark).size(), 1u) << "apart from what it follows";
+            } else {
+                EXPECT_EQ(rects(width, at + marks.size() - mark, mark + after.size()).size(), 1u) << "apart from what it leads";
+            }
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, RunOfMarks,
+                         testing::Values(MarkRun{"AfterOneCharacter", "好", "！", "", "好", ""},
+                                         MarkRun{"AfterAPhrase", "真的吗", "？", "", "吗", ""},
+                                         MarkRun{"WithinAPhrase", "好的", "！", "明天见", "的", ""},
+                                         MarkRun{"AfterAnEnglishWord", "Wait", ".", "", "Wait", ""},
+                                         MarkRun{"OfOpeningMarks", "说", "（", "好的", "", "好"}),
+                         [](const testing::TestParamInfo<MarkRun>& info) { return std::string(info.param.name); });
 
 TEST_F(Rendering, LabelsAndButtonsDrawTheirText) {
     auto root = std::make_shared<View>(Rect(0, 0, 120, 60));
