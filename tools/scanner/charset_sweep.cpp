@@ -38,7 +38,7 @@ bool cjk(char32_t c) {
 }
 
 // A CJK character with Latin letters right before and after it, or one standing alone (no CJK
-// character beside it) beside a small Latin letter.
+// character beside it) beside a small Latin letter and no digit ("3个apple" is Chinese).
 bool cjkInsideLatin(const std::string& utf8) {
     const std::vector<char32_t> t = fnd::text::codePoints(utf8);
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -46,7 +46,8 @@ bool cjkInsideLatin(const std::string& utf8) {
         const char32_t before = i > 0 ? t[i - 1] : 0, after = i + 1 < t.size() ? t[i + 1] : 0;
         if (latinLetter(before) && latinLetter(after)) return true;
         const auto small = [](char32_t c) { return latinLetter(c) && std::iswlower(wint_t(c)); };
-        if (!cjk(before) && !cjk(after) && (small(before) || small(after))) return true;
+        const auto digit = [](char32_t c) { return c >= '0' && c <= '9'; };
+        if (!cjk(before) && !cjk(after) && ((small(before) && !digit(after)) || (small(after) && !digit(before)))) return true;
     }
     return false;
 }
