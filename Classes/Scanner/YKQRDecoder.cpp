@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -417,7 +418,7 @@ unsigned char windows1250Byte(char32_t c) {
 // runs it holds (those another family reads from the same byte as another letter), how the family
 // lowers its letters, and its byte of a letter (0 for none).
 struct Quadgrams {
-    std::string_view runs;
+    std::span<const std::uint32_t> runs;
     std::u32string_view contested;
     char32_t (*lower)(char32_t);
     unsigned char (*byteOf)(char32_t);
@@ -466,22 +467,13 @@ int unseenWords(std::string_view utf8, std::string_view charset) {
     const std::vector<char32_t> text = fnd::text::codePoints(utf8);
     const auto contested = [&](char32_t c) { return quadgrams->contested.find(c) != std::u32string_view::npos; };
     const auto seen = [&](const std::u32string& run, std::size_t at) {
-        char four[4];
+        std::uint32_t four = 0;
         for (std::size_t k = 0; k < 4; ++k) {
             const unsigned char b = run[at + k] == U' ' ? ' ' : quadgrams->byteOf(run[at + k]);
             if (b == 0) return false;
-            four[k] = static_cast<char>(b);
+            four = four << 8 | b;
         }
-        const std::string_view wanted(four, 4);
-        std::size_t low = 0, high = quadgrams->runs.size() / 4;
-        while (low < high) {
-            const std::size_t middle = (low + high) / 2;
-            if (quadgrams->runs.substr(middle * 4, 4) < wanted)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low < quadgrams->runs.size() / 4 && quadgrams->runs.substr(low * 4, 4) == wanted;
+        return std::binary_search(quadgrams->runs.begin(), quadgrams->runs.end(), four);
     };
     int words = 0;
     bool unseen = false;
