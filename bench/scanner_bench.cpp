@@ -3,9 +3,9 @@
 // ZXing::ReadBarcode of the same pixels (the cut-out made once, outside the timing), for a frame
 // that holds none and for frames with a QR code of each kind of text: a web address, byte-mode
 // text in other sets than UTF-8 with no ECI, short (GBK, CP1251, Latin-1) and a paragraph long
-// (GBK, Hebrew, Cyrillic, Latin-1, Shift_JIS, Thai, Polish, and UTF-8), and GB18030 under its
-// ECI. Each kind's label names it; compare the two runs of a kind as a ratio. A kind whose frame
-// the handler does not read as its text is not timed: its error says what was read.
+// (GBK, Hebrew, Cyrillic, Latin-1, Shift_JIS, Thai, Polish, Turkish, and UTF-8), and GB18030
+// under its ECI. Each kind's label names it; compare the two runs of a kind as a ratio. A kind
+// whose frame the handler does not read as its text is not timed: its error says what was read.
 #include <benchmark/benchmark.h>
 
 #include <ZXing/BitMatrix.h>
@@ -57,8 +57,8 @@ std::string bytesIn(const std::string& utf8, const char* charset) {
 const std::string kZh = "二维码扫描说明：请把手机摄像头对准二维码，保持稳定，扫描成功后会自动打开其中的网址，并在打开之前检查它是否安全。";
 
 // The codes' texts, by the benchmark's argument; 0 is a frame without a code. Short texts are a
-// word or an address; long ones a paragraph of 174 to 243 bytes in their sets, about what a code
-// in the middle of the frame holds at modules of two pixels. Without an ECI the writer is given the bytes as
+// word or an address; long ones a paragraph of 174 to 243 bytes in their sets (the Turkish one
+// 219), about what a code in the middle of the frame holds at modules of two pixels. Without an ECI the writer is given the bytes as
 // Latin-1 characters, which it writes as they are.
 const struct Kind {
     const char* name;
@@ -97,6 +97,10 @@ const struct Kind {
      "Dzień dobry! Ten kod QR zawiera polski tekst: skieruj aparat na kod i poczekaj chwilę. Zażółć gęślą jaźń. Po odczytaniu "
      "adres zostanie pokazany i sprawdzimy, czy jest bezpieczny. Jeśli kod się nie wczytuje, zbliż telefon i spróbuj ponownie.",
      "CP1250", ZXing::CharacterSet::Unknown},
+    {"cp1254-long",
+     "Bu QR kodu Türkçe metin içeriyor: kamerayı koda doğrultun ve biraz bekleyin. Okuma bittikten sonra adres gösterilecek ve "
+     "açmadan önce güvenli olup olmadığını kontrol edeceğiz. Kod okunmazsa telefonu biraz yaklaştırınız.",
+     "CP1254", ZXing::CharacterSet::Unknown},
     {"utf8-long", kZh + kZh.substr(0, 60), "UTF-8", ZXing::CharacterSet::Unknown},
 };
 constexpr int kKindCount = int(std::size(kKinds));

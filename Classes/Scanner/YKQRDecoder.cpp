@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -109,13 +110,27 @@ bool thaiFollows(char32_t before, char32_t c) {
     return true;
 }
 
+// Whether a symbol at the edge of a word, glued to its first letter (`beforeLetter`) or after its
+// last, is one that no language writes against a letter: ©, ®, ¹, ¤, ¬ and their kind, where
+// ISO-8859-2's Š, š, ą and windows-1250's Ą stand in Latin-1 ("©afránková", "¹estitisícovka",
+// "mam±"), and ¿ or ¡ after a letter ("rozmówmy¿"). Punctuation languages do write there (¿ ¡
+// before a word, quotes, ª º ° µ), and ² ³ after m (m², cm³) are not such symbols.
+bool gluedSymbol(char32_t symbol, char32_t letter, bool beforeLetter) {
+    static constexpr std::u32string_view kNeverGlued = U"©®¹²³¤¬¦¨¯´¸±¼½¾×÷¢£¥§¶";
+    if (symbol == U'¿' || symbol == U'¡') return !beforeLetter;
+    if (kNeverGlued.find(symbol) == std::u32string_view::npos) return false;
+    return !(!beforeLetter && (symbol == U'²' || symbol == U'³') && (letter | 0x20) == 'm');
+}
+
 // How many words of a single-byte reading look like another set's bytes read in this one: a word
 // (what lies between ASCII spaces, digits and punctuation) with a control character (C1), with a
-// symbol between two letters ("Za¿ó³æ"), with letters of two scripts ("cafй"), made of more
-// symbols than letters ("±±¾©"), of two or more Latin letters none of them ASCII ("Ïðèâåò", the
-// Latin-1 reading of a Cyrillic or Greek word), with a combining mark left on a letter that takes
-// none (windows-1258 writes Vietnamese's tones as marks after the vowel, which the converter
-// joins with it; on a consonant it stays: "luned́"), or with Thai letters out of their order.
+// symbol between two letters ("Za¿ó³æ"; not Catalan's l·l, a soft hyphen, or windows-1252's
+// apostrophe ’ and dash –, which words hold there: "Esztergom–Budapest") or glued to its edge as
+// gluedSymbol tells, with letters of two scripts ("cafй"), made of more symbols than letters
+// ("±±¾©"), of two or more Latin letters none of them ASCII ("Ïðèâåò", the Latin-1 reading of a
+// Cyrillic or Greek word), with a combining mark left on a letter that takes none (windows-1258
+// writes Vietnamese's tones as marks after the vowel, which the converter joins with it; on a
+// consonant it stays: "luned́"), or with Thai letters out of their order.
 int misreadWords(std::string_view utf8) {
     int flaws = 0;
     const std::vector<char32_t> text = fnd::text::codePoints(utf8);
@@ -125,10 +140,11 @@ int misreadWords(std::string_view utf8) {
             ++i;
             continue;
         }
+        const std::size_t start = i;
         int letters = 0, asciiLetters = 0, symbols = 0, symbolsSinceLetter = 0;
         bool control = false, symbolBetween = false, twoScripts = false, strayMark = false, thaiOrder = true;
         Script script = Script::None;
-        char32_t before = 0;
+        char32_t before = 0, lastLetter = 0;
         for (; i < text.size() && !asciiOther(text[i]); before = text[i++]) {
             const Script s = scriptOf(text[i]);
             if (s == Script::Thai || scriptOf(before) == Script::Thai) thaiOrder &= thaiFollows(before, s == Script::Thai ? text[i] : 0);
@@ -139,15 +155,23 @@ int misreadWords(std::string_view utf8) {
                 strayMark |= fnd::text::inRange(text[i], 0x300, 0x36F);
                 continue;
             }
-            symbolBetween |= letters > 0 && symbolsSinceLetter > 0;
+            const bool catalanDot = before == U'·' && (lastLetter | 0x20) == 'l' && (text[i] | 0x20) == 'l';
+            const bool written = symbolsSinceLetter == 1 && (catalanDot || before == U'\u00AD' || before == U'’' || before == U'–');
+            symbolBetween |= letters > 0 && symbolsSinceLetter > 0 && !written;
             symbolsSinceLetter = 0;
             twoScripts |= script != Script::None && s != script;
             script = s;
+            lastLetter = text[i];
             ++letters;
             asciiLetters += text[i] < 0x80;
         }
         if (scriptOf(before) == Script::Thai) thaiOrder &= thaiFollows(before, 0);
-        flaws += control || symbolBetween || twoScripts || strayMark || !thaiOrder || (symbols > letters && symbols > 1) ||
+        const std::size_t end = i;
+        const bool glued = end - start >= 2 && ((scriptOf(text[start]) == Script::None && scriptOf(text[start + 1]) != Script::None &&
+                                                  gluedSymbol(text[start], text[start + 1], true)) ||
+                                                 (scriptOf(text[end - 1]) == Script::None && scriptOf(text[end - 2]) != Script::None &&
+                                                  gluedSymbol(text[end - 1], text[end - 2], false)));
+        flaws += control || symbolBetween || glued || twoScripts || strayMark || !thaiOrder || (symbols > letters && symbols > 1) ||
                  (script == Script::Latin && letters > 1 && asciiLetters == 0);
     }
     return flaws;
@@ -175,21 +199,29 @@ struct Alphabet {
     std::string_view neverAscii = {};
 };
 
-// The languages written in Latin-1. Icelandic writes no c, q or z, its loanwords spelt anew, so
-// that þ or ö beside one is another set's letter (Turkish "Özdoðan", "Þaziye"); Faroese keeps a
-// loanword's c, w and z ("cricketliði").
+// The languages written in Latin-1 (and windows-1252, which adds French's œ and Ÿ). Icelandic
+// writes no c, q or z, its loanwords spelt anew, so that þ or ö beside one is another set's letter
+// (Turkish "Özdoðan", "Þaziye"); Faroese keeps a loanword's c, w and z ("cricketliði").
 constexpr Alphabet kLatin1Languages[] = {
     {U"áéíóúýðþæöÁÉÍÓÚÝÐÞÆÖ", "cqz"},                       // Icelandic
     {U"áéíóúýðæøÁÉÍÓÚÝÐÆØ", "q"},                           // Faroese
     {U"æøåéêèôòóüäöçÆØÅÉÊÈÔÒÓÜÄÖÇ"},                        // Danish, Norwegian
     {U"åäöéüÅÄÖÉÜ"},                                         // Swedish, Finnish
     {U"äöüßéÄÖÜÉ"},                                          // German
-    {U"àâæçéèêëîïôùûüÿÀÂÆÇÉÈÊËÎÏÔÙÛÜ"},                      // French
-    {U"áéíóúñüÁÉÍÓÚÑÜ"},                                     // Spanish, Galician
+    {U"àâæçéèêëîïôùûüÿœÀÂÆÇÉÈÊËÎÏÔÙÛÜŸŒ"},                  // French
+    {U"áéíóúñüÁÉÍÓÚÑÜ"},                                     // Spanish, Tagalog
+    {U"áéíóúñüçãàèòÁÉÍÓÚÑÜÇÃÀÈÒ"},                           // Galician
     {U"áâãàçéêíóôõúüÁÂÃÀÇÉÊÍÓÔÕÚÜ"},                         // Portuguese
     {U"àèéìíòóùúîÀÈÉÌÍÒÓÙÚÎ"},                               // Italian
     {U"àçèéíïòóúüÀÇÈÉÍÏÒÓÚÜ"},                               // Catalan
     {U"áéíóúàèëïöüêôâûäçñîÁÉÍÓÚÀÈËÏÖÜÊÔÂÛÄÇÑÎ"},             // Dutch
+    {U"áéíóúýàèòêëïôöûüäñâÁÉÍÓÚÝÀÈÒÊËÏÔÖÛÜÄÑÂ"},             // Afrikaans
+    {U"áéíóúñüàèòçïÁÉÍÓÚÑÜÀÈÒÇÏ"},                           // Aragonese
+    {U"àèòáéíóúçïüôëÀÈÒÁÉÍÓÚÇÏÜÔË"},                         // Occitan
+    {U"ùñêüéâïëáôûóíåèàçãÙÑÊÜÉÂÏËÁÔÛÓÍÅÈÀÇÃ"},               // Breton
+    {U"ñüéöèáóôäíûúçêâîëïàÑÜÉÖÈÁÓÔÄÍÛÚÇÊÂÎËÏÀ"},             // Basque
+    {U"àèìòùáéíóúçôÀÈÌÒÙÁÉÍÓÚÇÔ"},                           // Irish, Scottish Gaelic, Manx
+    {U"ëçËÇ"},                                               // Albanian
 };
 
 // The languages of windows-1250 and ISO-8859-2.
@@ -210,7 +242,7 @@ constexpr Alphabet kTurkishLanguages[] = {{U"çğıöşüâîûÇĞİÖŞÜÂÎ�
 // The languages whose letters a set's reading is held to; none for the sets of other scripts and
 // for Vietnamese's, whose readings are judged by misreadWords alone.
 std::span<const Alphabet> languagesOf(std::string_view charset) {
-    if (charset == "ISO-8859-1") return kLatin1Languages;
+    if (charset == "ISO-8859-1" || charset == "WINDOWS-1252") return kLatin1Languages;
     if (charset == "WINDOWS-1250" || charset == "ISO-8859-2") return kCentralEuropeanLanguages;
     if (charset == "ISO-8859-9" || charset == "WINDOWS-1254") return kTurkishLanguages;
     return {};
@@ -223,61 +255,25 @@ bool writes(const Alphabet& language, const std::vector<char32_t>& word) {
     });
 }
 
-// The letters that Latin-1's languages write before and after each of its small letters above
-// ASCII (a space for the start or end of a word): every pair that their dictionaries hold (Danish,
-// Norwegian, Swedish, Faroese, Icelandic, German, Dutch, French, Catalan, Spanish, Portuguese and
-// Italian). Other sets' letters read in Latin-1 make pairs that none of them writes: Polish
-// "Kamieñsk" (ñ before s), Czech "Dìkuji" (ì inside a word), Hungarian "Árvíztûrõ" (õ but before
-// e), Turkish "Þiþli" (þ before l), Vietnamese "Tiêìng".
-struct LetterPairs {
-    char32_t letter;
-    std::u32string_view before, after;
-};
-constexpr LetterPairs kLatin1Pairs[] = {
-    {U'ß', U"aeiouäöü", U" abcdefghijklmnoprstuvwz"},
-    {U'à', U" abcdefghijklmnoprstuvwxyzç", U" bcdefghilmnopqrstuvxz"},
-    {U'á', U" abcdefghijklmnoprstuvwxyzáçíðñóýþ", U" abcdefghijklmnopqrstuvxyzáæçíðñóöøúýþ"},
-    {U'â', U" bcdefghijklmnoprstuvwxyzçé", U" bcfghilmnpqstv"},
-    {U'ã', U" abcdefghijlmnoprstuvxyzç", U" eimosz"},
-    {U'ä', U" abcdefghijklmnoprstuvwyz", U" abcdefghijklmnopqrstuvxzß"},
-    {U'å', U" abdefghijklmnoprstuvwxyåéø", U" abcdefghijklmnoprstuvxyzåæöø"},
-    {U'æ', U" abcdefghijklmnoprstuvwxyáåæíðóýþ", U" abcdefghijklmnoprstuvxæíðúþ"},
-    {U'ç', U" aceilnoprsuáéíú", U" aegijmosuàáâãòóôõúû"},
-    {U'è', U" abcdfghijklmnoprstuvwxyzéïü", U" abcdefghijlmnopqrstuvxz"},
-    {U'é', U" abcdefghijklmnoprstuvwxyzéíïñóüþ", U" abcdefghijklmnopqrstuvwxyzâåçèéíîðñüþ"},
-    {U'ê', U" abcdefghijlmnoprstuvxzü", U" abcdegiklmnpqrstuvxz"},
-    {U'ë', U"adeiou", U" bcdefgijlmnpqrstuvwxyz"},
-    {U'ì', U"bcdeghlmnoprstuvz", U" "},
-    {U'í', U" abcdefghijklmnoprstuvwxyzáæéðñóúüýþ", U" abcdefghijklmnopqrstuvxyzáæçéðñóöøúþ"},
-    {U'î', U" abcdefghlmnoprstuvéú", U" clmnst"},
-    {U'ï', U" aeiou", U" abcdefghjklmnoqrstuvxzèé"},
-    {U'ð', U" abefgimnopruvyáæéíóöøúý", U" abdefghijklmnoprstuvyáæíóöøúýþ"},
-    {U'ñ', U" aeiosuáéíú", U"aeiouáéíó"},
-    {U'ò', U" abcdefghijklmnoprstuvxyzç", U" abcdefghiklmnpqrstvxz"},
-    {U'ó', U" abcdefghijklmnoprstuvwxyzáçíðñóúýþ", U" abcdefghijklmnopqrstuvxyzáæéíðóöøúþ"},
-    {U'ô', U" abcdefghijlmnprstvxzç", U" bcdefilmnopqrstuv"},
-    {U'õ', U"bcdefghijlmnoprstuvxzç", U"e"},
-    {U'ö', U" abdefghijklmnoprstuvwxyzáåíðóöýþ", U" abcdefghijklmnoprstuvwxzßðöþ"},
-    {U'ø', U" abcdefghijklmnoprstuvwxyáåíðóøý", U" abcdefghijklmnoprstuvwyåðø"},
-    {U'ù', U"bginost", U" "},
-    {U'ú', U" abcdefghijklmnopqrstuvxyzáæçíðóúýþ", U" abcdefghijklmnopqrstuvwxzçíîðñóúþ"},
-    {U'û', U"bcdefhklmnopqrstvwç", U" bcelmnrst"},
-    {U'ü', U" abdefghijklmnopqrstuwyzé", U" abcdefghijklmnpqrstvyßèéêí"},
-    {U'ý', U" abdfghjklmnprstuvxáðþ", U" abdefghijklmnoprstuvyáæíðóöøúþ"},
-    {U'þ', U" abdefgiklmnoprstuxyáæéíðóöúý", U" aefgijmortuvyáæéíóöúý"},
-};
-
-// Whether Latin-1's languages write a small letter above ASCII between those two neighbours at
-// once: each pair may be theirs while the three together are no word's ("kabalaðý" is Turkish's ğ
-// and ı read as ð and ý, "Donaèan" Slovene's č read as è).
-bool writesAround(char32_t letter, char32_t before, char32_t after) {
+// How Latin-1's languages write a small letter above ASCII between two neighbours (a space for
+// the start or end of a word), by the table their dictionaries give: with both at once (Around),
+// each on its side but in other words (Apart: "kabalaðý", whose ð and ý are Turkish's ğ and ı,
+// and Slovene's č read as è in "Donaèan"), or with one of them nowhere (Never: Polish
+// "Kamieñsk", ñ before s; Czech "Dìkuji", ì inside a word; Hungarian "Árvíztûrõ", õ but before
+// e; Turkish "Þiþli", þ before l; Vietnamese "Tiêìng").
+enum class Beside { Never, Apart, Around };
+Beside latin1Neighbours(char32_t letter, char32_t before, char32_t after) {
     for (const Latin1Neighbours& n : kLatin1Neighbours) {
         if (n.letter != letter) continue;
-        for (std::size_t i = 0; i + 1 < n.around.size(); i += 2)
-            if (n.around[i] == before && n.around[i + 1] == after) return true;
-        return false;
+        bool seenBefore = false, seenAfter = false;
+        for (std::size_t i = 0; i + 1 < n.around.size(); i += 2) {
+            if (n.around[i] == before && n.around[i + 1] == after) return Beside::Around;
+            seenBefore |= n.around[i] == before;
+            seenAfter |= n.around[i + 1] == after;
+        }
+        return seenBefore && seenAfter ? Beside::Apart : Beside::Never;
     }
-    return true;
+    return Beside::Never;
 }
 
 // Whether every three letters in a row of a word are among a language's (a table of them one after
@@ -305,8 +301,16 @@ bool writesEveryRun(std::u32string_view runs, std::u32string_view ownLetters, co
     return true;
 }
 
+// Latin-1's capitals small, and the ones windows-1252 adds (Œ Š Ž Ÿ).
 char32_t latin1Lower(char32_t c) {
-    return fnd::text::inRange(c, 'A', 'Z') || (fnd::text::inRange(c, 0xC0, 0xDE) && c != 0xD7) ? c + 0x20 : c;
+    if (fnd::text::inRange(c, 'A', 'Z') || (fnd::text::inRange(c, 0xC0, 0xDE) && c != 0xD7)) return c + 0x20;
+    switch (c) {
+        case U'Œ': return U'œ';
+        case U'Š': return U'š';
+        case U'Ž': return U'ž';
+        case U'Ÿ': return U'ÿ';
+        default: return c;
+    }
 }
 
 // Whether Turkish writes a word holding ğ, ı or ş, three letters at a time: Czech's and Slovak's ý
@@ -331,11 +335,6 @@ bool ethThornWrites(const std::vector<char32_t>& word) { return writesEveryRun(k
 bool latin1WritesItsPairs(const std::vector<char32_t>& word) {
     const auto isLetter = [](char32_t c) { return scriptOf(c) == Script::Latin; };
     const auto lower = latin1Lower;
-    const auto pairsOf = [](char32_t c) -> const LetterPairs* {
-        for (const LetterPairs& p : kLatin1Pairs)
-            if (p.letter == c) return &p;
-        return nullptr;
-    };
     for (std::size_t i = 0; i < word.size(); ++i) {
         const char32_t c = word[i], previous = i > 0 ? word[i - 1] : 0;
         if (!isLetter(c)) {
@@ -349,15 +348,14 @@ bool latin1WritesItsPairs(const std::vector<char32_t>& word) {
         const char32_t before = isLetter(previous) ? lower(previous) : U' ';
         const char32_t after = i + 1 < word.size() && isLetter(word[i + 1]) ? lower(word[i + 1]) : U' ';
         if (c >= 0x80) {
-            const LetterPairs* pairs = pairsOf(lower(c));
-            if (!pairs || pairs->before.find(before) == std::u32string_view::npos || pairs->after.find(after) == std::u32string_view::npos)
-                return false;
+            const Beside beside = latin1Neighbours(lower(c), before, after);
+            if (beside == Beside::Never) return false;
             // Czech's and Slovak's ý between consonants ("hýl", "Sýba") is Turkish's ı there in
             // ISO-8859-9, and Turkish writes those three letters too: there they are no evidence.
             static constexpr std::u32string_view kConsonants = U"bcdfghjklmnpqrstvwxz";
             const bool betweenConsonants =
                 kConsonants.find(before) != std::u32string_view::npos && kConsonants.find(after) != std::u32string_view::npos;
-            if (!(lower(c) == U'ý' && betweenConsonants) && !writesAround(lower(c), before, after)) return false;
+            if (!(lower(c) == U'ý' && betweenConsonants) && beside != Beside::Around) return false;
         }
     }
     return true;
@@ -382,10 +380,123 @@ int unwrittenWords(std::string_view utf8, std::string_view charset) {
         }
         if (std::any_of(word.begin(), word.end(), [](char32_t c) { return c >= 0x80; })) {
             const bool written = std::any_of(languages.begin(), languages.end(), [&](const Alphabet& l) { return writes(l, word); });
-            words += !written || (charset == "ISO-8859-1" && (!latin1WritesItsPairs(word) || !ethThornWrites(word))) ||
+            words += !written || (languages.data() == std::data(kLatin1Languages) && (!latin1WritesItsPairs(word) || !ethThornWrites(word))) ||
                      (languages.data() == std::data(kTurkishLanguages) && !turkishWrites(word));
         }
         word.clear();
+    }
+    return words;
+}
+
+// The letters of the Central European sets small, as their lower case has them: in Latin
+// Extended-A a capital and its small letter are neighbours, the capital first (odd in Ĺ-Ň and
+// Ź-Ž, even elsewhere).
+char32_t centralEuropeanLower(char32_t c) {
+    if (c < 0x100) return latin1Lower(c);
+    if (c > 0x17F) return c;
+    const bool oddCapitals = fnd::text::inRange(c, 0x139, 0x148) || fnd::text::inRange(c, 0x179, 0x17E);
+    return (c % 2 == 1) == oddCapitals ? c + 1 : c;
+}
+
+// The windows-1250 byte of a letter of the Central European sets; 0 for one it lacks.
+unsigned char windows1250Byte(char32_t c) {
+    static constexpr char32_t kHigh[] = {
+        0x20AC, 0,      0x201A, 0,      0x201E, 0x2026, 0x2020, 0x2021, 0,      0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
+        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0,      0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,
+        0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, 0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,
+        0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,
+        0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, 0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
+        0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, 0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,
+        0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, 0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
+        0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9};
+    if (c < 0x80) return static_cast<unsigned char>(c);
+    const auto at = std::find(std::begin(kHigh), std::end(kHigh), c);
+    return at == std::end(kHigh) ? 0 : static_cast<unsigned char>(0x80 + (at - std::begin(kHigh)));
+}
+
+// The four-letter runs of a family of sets' languages (YKLatin1Neighbours.h), the letters whose
+// runs it holds (those another family reads from the same byte as another letter), how the family
+// lowers its letters, and its byte of a letter (0 for none).
+struct Quadgrams {
+    std::span<const std::uint32_t> runs;
+    std::u32string_view contested;
+    char32_t (*lower)(char32_t);
+    unsigned char (*byteOf)(char32_t);
+};
+
+unsigned char latin1Byte(char32_t c) { return c < 0x100 ? static_cast<unsigned char>(c) : 0; }
+
+char32_t turkishLower(char32_t c) {
+    if (c == U'Ğ' || c == U'Ş') return c + 1;
+    return c == U'İ' ? U'i' : latin1Lower(c);
+}
+
+unsigned char windows1254Byte(char32_t c) {
+    switch (c) {
+        case U'Ğ': return 0xD0;
+        case U'İ': return 0xDD;
+        case U'Ş': return 0xDE;
+        case U'ğ': return 0xF0;
+        case U'ı': return 0xFD;
+        case U'ş': return 0xFE;
+        case U'Ð': case U'Ý': case U'Þ': case U'ð': case U'ý': case U'þ': return 0;
+        default: return latin1Byte(c);
+    }
+}
+
+const Quadgrams* quadgramsOf(std::string_view charset) {
+    static constexpr Quadgrams kLatin1{kLatin1Quadgrams, U"àãåæèêìïðñòõøùûþý", latin1Lower, latin1Byte};
+    static constexpr Quadgrams kCentralEuropean{kCentralEuropeanQuadgrams, U"ŕăĺćčęěďđńňőřůűţ", centralEuropeanLower, windows1250Byte};
+    static constexpr Quadgrams kTurkish{kTurkishQuadgrams, U"ğış", turkishLower, windows1254Byte};
+    if (charset == "ISO-8859-1" || charset == "WINDOWS-1252") return &kLatin1;
+    if (charset == "WINDOWS-1250" || charset == "ISO-8859-2") return &kCentralEuropean;
+    if (charset == "ISO-8859-9" || charset == "WINDOWS-1254") return &kTurkish;
+    return nullptr;
+}
+
+// How many words of a reading in a Latin set run four letters together around one of its
+// contested letters that none of its languages' words does: where Latin-1's and another family's
+// readings both pass letter by letter, the one whose words its dictionaries hold is the language
+// written. Turkish "abandık" and Czech "zamčení" read in Latin-1 are "abandýk" and "zamèení", each
+// letter beside neighbours Icelandic and French give it, but no Latin-1 word runs "ndýk" or "mèen";
+// Latin-1's "señor" read in windows-1250 is "seńor", and no Polish word runs "eńor". A set with no
+// runs of its own (windows-1258) has none unseen.
+int unseenWords(std::string_view utf8, std::string_view charset) {
+    const Quadgrams* quadgrams = quadgramsOf(charset);
+    if (!quadgrams) return 0;
+    const std::vector<char32_t> text = fnd::text::codePoints(utf8);
+    const auto contested = [&](char32_t c) { return quadgrams->contested.find(c) != std::u32string_view::npos; };
+    const auto seen = [&](const std::u32string& run, std::size_t at) {
+        std::uint32_t four = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const unsigned char b = run[at + k] == U' ' ? ' ' : quadgrams->byteOf(run[at + k]);
+            if (b == 0) return false;
+            four = four << 8 | b;
+        }
+        return std::binary_search(quadgrams->runs.begin(), quadgrams->runs.end(), four);
+    };
+    int words = 0;
+    bool unseen = false;
+    std::u32string run = U" ";
+    const auto endRun = [&] {
+        if (run.size() > 1) {
+            run += U' ';
+            for (std::size_t at = 0; !unseen && at + 4 <= run.size(); ++at)
+                if (std::any_of(run.begin() + long(at), run.begin() + long(at) + 4, contested)) unseen = !seen(run, at);
+        }
+        run.resize(1);  // the space before a run
+    };
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char32_t c = i < text.size() ? text[i] : U' ';
+        if (scriptOf(c) == Script::Latin) {
+            run += quadgrams->lower(c);
+            continue;
+        }
+        endRun();
+        if (c < 0x80) {  // a word ends
+            words += unseen;
+            unseen = false;
+        }
     }
     return words;
 }
@@ -423,6 +534,67 @@ SetReading centralEuropeanSet(std::string_view bytes, const std::string& detecte
     return {detected, std::move(ownText)};
 }
 
+// Whether a character is one of the CJK scripts': ideographs, kana (half-width too), Hangul, and
+// the full-width forms.
+bool isCjk(char32_t c) {
+    using fnd::text::inRange;
+    return inRange(c, 0x2E80, 0x9FFF) || inRange(c, 0xAC00, 0xD7AF) || inRange(c, 0xF900, 0xFAFF) || inRange(c, 0xFF00, 0xFFEF) ||
+           inRange(c, 0x20000, 0x3FFFF);
+}
+
+// How many CJK characters or half-width kana of a reading sit inside a Latin word: between two
+// Latin letters ("nie徇iertelnik", "Wi從iewski"), or alone, glued to a small Latin letter on one side
+// and to neither a CJK character nor a digit on the other ("斬l nam je", "ｯaba"): another set's
+// letter read as a two-byte character with the byte after it, or as a kana. Chinese and Japanese
+// beside Latin words write runs of their own characters ("iPhone手机", "Tシャツ"), or a lone one
+// after a number ("3个apple").
+int cjkInsideLatin(std::string_view utf8) {
+    const std::vector<char32_t> text = fnd::text::codePoints(utf8);
+    const auto latin = [](char32_t c) { return scriptOf(c) == Script::Latin; };
+    const auto small = [](char32_t c) { return scriptOf(c) == Script::Latin && centralEuropeanLower(c) == c && latin1Lower(c) == c; };
+    const auto digit = [](char32_t c) { return fnd::text::inRange(c, '0', '9'); };
+    int inside = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isCjk(text[i])) continue;
+        const char32_t before = i > 0 ? text[i - 1] : 0, after = i + 1 < text.size() ? text[i + 1] : 0;
+        if (latin(before) && latin(after)) {
+            ++inside;
+        } else if (!isCjk(before) && !isCjk(after)) {
+            inside += (small(before) && !digit(after)) || (small(after) && !digit(before));
+        }
+    }
+    return inside;
+}
+
+// A single-byte reading and what counts against it, worst first: a C1 control, misread words,
+// words its languages do not write, words they write letter by letter but never so four at a time.
+struct Judged {
+    std::string set, text;
+    std::tuple<bool, int, int, int> against;
+    // Whether it reads better than a CJK reading that puts `inside` characters inside Latin words:
+    // no control, no misread word, and fewer words its languages do not write ("iPhone手" is
+    // "iPhoneÊÖ" in Latin-1, a capital after a small letter).
+    bool plainer(int inside) const { return !std::get<0>(against) && std::get<1>(against) == 0 && std::get<2>(against) < inside; }
+};
+Judged judge(const std::string& set, std::string text) {
+    auto against = std::tuple(hasC1Control(text), misreadWords(text), unwrittenWords(text, set), unseenWords(text, set));
+    return {set, std::move(text), against};
+}
+
+// The single-byte reading with least against it, of the detector's, Latin-1's, and those of the
+// sets byte-mode text without a set is most often written in that keep letters where Latin-1 has
+// C1 controls: windows-1252 (which browsers read for "ISO-8859-1": "cœur", "Šedlbauerová"), and
+// windows-1250 or ISO-8859-2 as centralEuropeanSet chooses ("Gajdůšek", "ścienieć"). Where two
+// have as little against them, the earlier of those stands.
+Judged bestSingleByte(std::string_view bytes, const SetReading& own, const std::string& latin) {
+    std::vector<Judged> readings;
+    if (own.text) readings.push_back(judge(own.set, *own.text));
+    readings.push_back(judge("ISO-8859-1", latin));
+    if (auto text = fnd::text::toUtf8FromCharset(bytes, "WINDOWS-1252")) readings.push_back(judge("WINDOWS-1252", std::move(*text)));
+    if (SetReading ce = centralEuropeanSet(bytes, "WINDOWS-1250"); ce.text) readings.push_back(judge(ce.set, std::move(*ce.text)));
+    return *std::min_element(readings.begin(), readings.end(), [](const Judged& a, const Judged& b) { return a.against < b.against; });
+}
+
 // What of a text the detector reads: its start up to the 64th byte above ASCII. Its probers cost
 // per byte, on a paragraph of Hebrew or Chinese more than a tenth of the frame's decode, and the
 // bytes above ASCII are its evidence: a paragraph of another script settles its answer within a
@@ -458,6 +630,12 @@ const char* charsetOfEci(int eci) {
     return nullptr;
 }
 
+// Seven-bit text is ASCII unless its escapes switch to a set (ISO-2022-JP and its kind); other
+// bytes that are valid UTF-8 are UTF-8 as a rule.
+bool isPlain(std::string_view bytes) {
+    return fnd::text::isAscii(bytes) ? bytes.find('\x1b') == std::string_view::npos : fnd::text::isValidUtf8(bytes);
+}
+
 // A code with an ECI reads by it; UTF-8 bytes, ASCII, and codes with kanji-mode segments (their
 // generator thought in Shift_JIS) read as the decoder has them; other byte-mode text goes through
 // the detection. The frame is decoded once: the rest works on the result's bytes.
@@ -468,14 +646,13 @@ std::string textOf(const ZXing::Result& result) {
     }
     const ZXing::ByteArray& bytes = result.bytes();
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    // Seven-bit text is ASCII unless its escapes switch to a set (ISO-2022-JP and its kind).
-    if (fnd::text::isAscii(raw) ? raw.find('\x1b') == std::string_view::npos : fnd::text::isValidUtf8(raw)) return result.text();
+    if (isPlain(raw)) return YKQRDecoder::textOfByteMode(raw, result.text());
     // Read as Latin-1, every byte of a byte-mode or numeric segment is one character and every
     // two-byte kanji one character: fewer characters than bytes means kanji.
     ZXing::Result latin = result;
     latin.setCharacterSet("ISO-8859-1");
     if (fnd::text::codePoints(latin.text()).size() != bytes.size()) return result.text();
-    return YKQRDecoder::textOfUnmarkedBytes(raw, result.text());
+    return YKQRDecoder::textOfByteMode(raw, result.text());
 }
 }  // namespace
 
@@ -521,18 +698,42 @@ std::optional<std::string> YKQRDecoder::textOfEciBytes(std::string_view bytes) {
     return text;
 }
 
+std::string YKQRDecoder::textOfByteMode(std::string_view bytes, const std::string& decoderReading) {
+    if (!isPlain(bytes)) return textOfUnmarkedBytes(bytes, decoderReading);
+    // UTF-8 that puts CJK characters inside Latin words is most often a single-byte set's letters
+    // whose bytes happen to pair up so: Polish "rzężący" in windows-1250 is also the UTF-8 of
+    // "rz꿹cy". Chinese, Japanese or Korean in UTF-8 never reads cleanly in those sets.
+    if (fnd::text::isAscii(bytes)) return decoderReading;
+    const int inside = cjkInsideLatin(decoderReading);
+    if (inside == 0) return decoderReading;
+    Judged best = bestSingleByte(bytes, {}, fnd::text::toUtf8FromCharset(bytes, "ISO-8859-1").value_or(decoderReading));
+    return best.plainer(inside) ? std::move(best.text) : decoderReading;
+}
+
 std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::string& decoderReading) {
     // The detector decides when it names a set of several-byte characters that the bytes are valid
     // in: it does so only on evidence, which a text of a sentence or more gives, or the escapes of
     // an ISO-2022 text. It reads the text's start only, every reading is checked over the whole.
     const std::string detected = fnd::text::detectCharset(detectorSample(bytes));
-    if (fnd::text::isMultiByteCharset(detected))
-        if (auto text = fnd::text::toUtf8FromCharset(bytes, detected)) return *text;
     const bool singleByte = !detected.empty() && !fnd::text::isMultiByteCharset(detected);
-    const auto [ownSet, own] = [&]() -> SetReading {
+    const auto ownReading = [&]() -> SetReading {
         if (detected == "WINDOWS-1250" || detected == "ISO-8859-2") return centralEuropeanSet(bytes, detected);
         return {detected, singleByte ? fnd::text::toUtf8FromCharset(bytes, detected) : std::nullopt};
-    }();
+    };
+    const std::string latin = fnd::text::toUtf8FromCharset(bytes, "ISO-8859-1").value_or(decoderReading);
+    // A CJK reading that puts its characters inside Latin words is the letters of a single-byte
+    // set read two bytes at a time; it stands only where no single-byte reading is plainer.
+    const auto plausibleCjk = [&](const std::string& text) {
+        const int inside = cjkInsideLatin(text);
+        if (inside == 0) return text;
+        Judged best = bestSingleByte(bytes, ownReading(), latin);
+        return best.plainer(inside) ? std::move(best.text) : text;
+    };
+    if (fnd::text::isMultiByteCharset(detected))
+        if (auto text = fnd::text::toUtf8FromCharset(bytes, detected)) return plausibleCjk(*text);
+    const SetReading mine = ownReading();
+    const std::string& ownSet = mine.set;
+    const std::optional<std::string>& own = mine.text;
     const int ownFlaws = own ? misreadWords(*own) : 0;
     // Thai takes the bytes of half-width katakana and of GB2312's pairs: on a text of a sentence
     // its reading counts over both when the detector names it and it is Thai typed as Thai is. A
@@ -540,31 +741,43 @@ std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::
     if (own && detected == "TIS-620" && bytes.size() >= kThaiSentenceBytes && ownFlaws == 0) return *own;
     // A text of a few characters: the decoder's own guess is Shift_JIS or Latin-1 (byte mode's
     // default); GB18030 is what our users' Chinese generators write.
-    const std::string latin = fnd::text::toUtf8FromCharset(bytes, "ISO-8859-1").value_or(decoderReading);
     const auto japanese = decoderReading != latin ? fnd::text::toUtf8FromCharset(bytes, "CP932") : std::nullopt;
     const auto chinese = fnd::text::toUtf8FromCharset(bytes, "GB18030");
     const GbPairs gb = chinese ? gbPairs(bytes) : GbPairs{false};
     // Where the Chinese reading is valid too, its characters decide: at least as many common as
     // rare ones make it Chinese, more rare ones make it another set's bytes ("Привет" is 橡桠弪).
     const bool commonChinese = gb.structured && gb.rare <= gb.common;
-    if (japanese && (!commonChinese || hasVoicedHalfWidthKana(bytes))) return *japanese;
-    if (commonChinese) return *chinese;
+    if (japanese && (!commonChinese || hasVoicedHalfWidthKana(bytes))) return plausibleCjk(*japanese);
+    if (commonChinese) return plausibleCjk(*chinese);
+    // No reading with a C1 control is shown where another single-byte set reads the bytes without
+    // one: the detector's answers outside the Central European pair ("Šedlbauerová" as ISO-8859-3)
+    // have the same flaw as Latin-1's.
+    const auto withoutControls = [&](const std::string& text) {
+        if (!hasC1Control(text)) return text;
+        Judged best = bestSingleByte(bytes, mine, latin);
+        return std::get<0>(best.against) ? text : std::move(best.text);
+    };
     // The detector's single-byte answers are a guess on a few bytes; one counts when its reading
     // has fewer misread words than Latin-1's (Cyrillic and Greek words read in Latin-1 are runs of
     // accented letters, CP1250's Polish letters Latin-1 symbols and controls). Where both have as
     // few, Latin-1's reading stands unless it is the worse by the text's own letters, and the set
     // named is the one the text's language is written in: "Şişli" read in Latin-1 is "Þiþli",
-    // with þ where Icelandic never writes it, while "Guðmundur", which the detector takes for
-    // ISO-8859-9, is Icelandic as it stands.
+    // with þ where Icelandic never writes it, and "abandık" is "abandýk", whose ý and k no Latin-1
+    // word runs after "nd"; while "Guðmundur", which the detector takes for ISO-8859-9, is
+    // Icelandic as it stands.
     const int latinFlaws = misreadWords(latin);
-    if (own && ownFlaws < latinFlaws) return *own;
-    if (own && ownFlaws == latinFlaws && namesItsLanguagesSet(ownSet, bytes) && !hasC1Control(*own) &&
-        unwrittenWords(*own, ownSet) < unwrittenWords(latin, "ISO-8859-1"))
-        return *own;
+    if (own && ownFlaws < latinFlaws) return withoutControls(*own);
+    if (own && ownFlaws == latinFlaws && namesItsLanguagesSet(ownSet, bytes) && !hasC1Control(*own)) {
+        const int ownUnwritten = unwrittenWords(*own, ownSet), latinUnwritten = unwrittenWords(latin, "ISO-8859-1");
+        if (ownUnwritten < latinUnwritten) return *own;
+        if (ownUnwritten == latinUnwritten && (quadgramsOf(ownSet) || ownSet == "WINDOWS-1258") &&
+            unseenWords(*own, ownSet) < unseenWords(latin, "ISO-8859-1"))
+            return *own;
+    }
     // Latin text that is also GBK of the rarer or user-defined pairs ("üß" is the pair FC DF) or
     // rare GB2312 pairs ("öß" is 鲞): the detector then names the single-byte set its letters fit.
-    if (singleByte || (gb.structured && latinFlaws == 0)) return latin;
-    return chinese.value_or(latin);
+    if (singleByte || (gb.structured && latinFlaws == 0) || !chinese) return withoutControls(latin);
+    return plausibleCjk(*chinese);
 }
 
 bool YKQRDecoder::decodeImage(const dev::PixelBuffer& image, const ui::Rect& subset) {

@@ -31,6 +31,10 @@ public:
     bool decodeImage(const dev::PixelBuffer& image, const ui::Rect& subset);
     // The text of the one QR code in that part of the image, or none.
     static std::optional<std::string> read(const dev::PixelBuffer& image, const ui::Rect& subset);
+    // The text of byte-mode bytes that name no character set, given the decoder's own reading of
+    // them: ASCII and UTF-8 as the decoder reads them (unless the UTF-8 puts CJK characters inside
+    // Latin words and a single-byte set reads the bytes cleanly), others by textOfUnmarkedBytes.
+    static std::string textOfByteMode(std::string_view bytes, const std::string& decoderReading);
     // The text of byte-mode bytes that name no character set and are not UTF-8, given the
     // decoder's own reading of them: the set is detected, with that reading as a hint.
     static std::string textOfUnmarkedBytes(std::string_view bytes, const std::string& decoderReading);

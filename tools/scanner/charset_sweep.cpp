@@ -1,14 +1,18 @@
 // Reads UTF-8 words, one a line, writes each in the character set named (those the set holds) and
-// prints, a line each, the word as that set reads it back and what the scanner reads of its bytes
-// in a byte-mode code without an ECI, tab between. charset-sweep.sh compiles it against one
-// revision's decoder at a time.
+// prints, a line each, the word as that set reads it back, what the scanner reads of its bytes in
+// a byte-mode code without an ECI, and two marks, 1 or 0, of that reading: whether it shows a C1
+// control, and whether it puts a CJK character or half-width kana inside a Latin word; tab
+// between. charset-sweep.sh compiles it against one revision's decoder at a time.
 #include <ZXing/Content.h>
 #include <iconv.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cwctype>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Foundation/Text.h"
 #include "Scanner/YKQRDecoder.h"
@@ -25,6 +29,46 @@ std::optional<std::string> convert(iconv_t cd, const std::string& in) {
     out.resize(out.size() - toLeft);
     return out;
 }
+
+bool latinLetter(char32_t c) { return (c | 0x20) - 'a' < 26u || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7); }
+
+bool cjk(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           c >= 0x20000;
+}
+
+// A CJK character with Latin letters right before and after it, or one standing alone (no CJK
+// character beside it) beside a small Latin letter and no digit ("3个apple" is Chinese).
+bool cjkInsideLatin(const std::string& utf8) {
+    const std::vector<char32_t> t = fnd::text::codePoints(utf8);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (!cjk(t[i])) continue;
+        const char32_t before = i > 0 ? t[i - 1] : 0, after = i + 1 < t.size() ? t[i + 1] : 0;
+        if (latinLetter(before) && latinLetter(after)) return true;
+        const auto small = [](char32_t c) { return latinLetter(c) && std::iswlower(wint_t(c)); };
+        const auto digit = [](char32_t c) { return c >= '0' && c <= '9'; };
+        if (!cjk(before) && !cjk(after) && ((small(before) && !digit(after)) || (small(after) && !digit(before)))) return true;
+    }
+    return false;
+}
+
+// What the scanner reads of byte-mode bytes without an ECI, by the revision's decoder: one that
+// reads UTF-8 and other bytes by one call, or else as its frame handling did.
+template <typename Decoder>
+std::string scannerText(const std::string& bytes, const std::string& decoder) {
+    if constexpr (requires { Decoder::textOfByteMode(bytes, decoder); }) {
+        return Decoder::textOfByteMode(bytes, decoder);
+    } else {
+        const bool plain = fnd::text::isAscii(bytes) ? bytes.find('\x1b') == std::string::npos : fnd::text::isValidUtf8(bytes);
+        return plain ? decoder : Decoder::textOfUnmarkedBytes(bytes, decoder);
+    }
+}
+
+bool hasC1(const std::string& utf8) {
+    for (const char32_t c : fnd::text::codePoints(utf8))
+        if (c >= 0x80 && c <= 0x9F) return true;
+    return false;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +81,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "charset_sweep: iconv has no %s\n", argv[1]);
         return 2;
     }
+    std::setlocale(LC_CTYPE, "C.UTF-8");  // for iswlower
     std::ios::sync_with_stdio(false);
     std::string word;
     while (std::getline(std::cin, word)) {
@@ -46,8 +91,8 @@ int main(int argc, char** argv) {
         if (!written) continue;
         // What the decoder library hands the scanner: the bytes, and its own reading of them.
         const std::string decoder = ZXing::Content(ZXing::ByteArray(*bytes), {'Q', '1'}).utf8();
-        const bool plain = fnd::text::isAscii(*bytes) ? bytes->find('\x1b') == std::string::npos : fnd::text::isValidUtf8(*bytes);
-        std::cout << *written << '\t' << (plain ? decoder : YKQRDecoder::textOfUnmarkedBytes(*bytes, decoder)) << '\n';
+        const std::string read = scannerText<YKQRDecoder>(*bytes, decoder);
+        std::cout << *written << '\t' << read << '\t' << hasC1(read) << '\t' << cjkInsideLatin(read) << '\n';
     }
     return 0;
 }

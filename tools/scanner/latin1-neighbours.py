@@ -1,92 +1,156 @@
 #!/usr/bin/env python3
 """Writes Classes/Scanner/YKLatin1Neighbours.h from the word lists installed on this machine:
    tools/scanner/latin1-neighbours.py > Classes/Scanner/YKLatin1Neighbours.h
-Latin-1's neighbours come from Debian's lists (wamerican wbrazilian wcatalan wdanish wdutch
-wfaroese wfrench witalian wngerman wnorwegian wportuguese wspanish wswedish) and hunspell-is with
-its forms spelt out by unmunch (all of them for the words with ð or þ, three letters at a time),
-with the Vietnamese words (hunspell-vi) that windows-1258 writes in the bytes Latin-1 reads alike;
-Turkish's three-letter runs come from hunspell-tr."""
+Latin-1's tables come from the word list or hunspell dictionary of every language written in
+Latin-1 that Debian has one for (LATIN1_LISTS, LATIN1_HUNSPELL below: English, Afrikaans,
+Albanian, Aragonese, Basque, Breton, Catalan, Danish, Dutch, Faroese, French, Galician, German,
+Icelandic, Indonesian, Irish, Italian, Manx, Norwegian, Occitan, Portuguese, Scottish Gaelic,
+Spanish, Swahili, Swedish and Tagalog), Icelandic's forms spelt out by unmunch (all of them for
+the words with ð or þ, three letters at a time), with the Vietnamese words (hunspell-vi) that
+windows-1258 writes in the bytes Latin-1 reads alike. Words windows-1252 writes with its letters
+beyond Latin-1 (French "cœur") count for it. The Central European tables come from wpolish and
+hunspell-{pl,cs,sk,hu,sl,hr,bs,ro}, Turkish's from hunspell-tr. A missing list stops it."""
 import collections
 import subprocess
 import sys
 
 D, H = '/usr/share/dict/', '/usr/share/hunspell/'
+LATIN1_LISTS = [(n, 'utf-8') for n in 'american-english british-english canadian-english brazilian catalan danish dutch faroese french '
+                'galician-minimos gaelic irish italian ngerman ogerman swiss portuguese spanish'.split()] + \
+               [(n, 'latin-1') for n in 'bokmaal nynorsk swedish manx'.split()]
+LATIN1_HUNSPELL = ('is_IS af_ZA an_ES br_FR ca da_DK de_DE en_GB es_ES eu fr gd_GB gl_ES id_ID it_IT nl nb_NO nn_NO oc_FR pt_BR '
+                   'pt_PT sv_SE sw_TZ fo ga_IE gv_GB sq_AL tl').split()
+CENTRAL_EUROPEAN_HUNSPELL = 'pl_PL cs_CZ sk_SK hu_HU sl_SI hr_HR bs_BA ro_RO'.split()
 
 
 def lines(path, encoding):
     with open(path, encoding=encoding, errors='ignore') as f:
-        return f.read().split('\n')
+        return f.read().lstrip('\ufeff').split('\n')
 
 
-def stems(path):
-    return [w.split('/')[0].split('\t')[0] for w in lines(path, 'utf-8')[1:]]
+def hunspell_encoding(name):
+    with open(H + name + '.aff', 'rb') as f:
+        for line in f.read().split(b'\n')[:100]:
+            line = line.lstrip(b'\xef\xbb\xbf').strip()
+            if line.startswith(b'SET '):
+                return line[4:].decode().replace('ISO8859', 'ISO-8859').strip()
+    return 'ISO-8859-1'
 
 
-def small(c):  # as the scanner lowers Latin-1's capitals
+def stems(name):
+    return [w.split('/')[0].split('\t')[0].strip() for w in lines(H + name + '.dic', hunspell_encoding(name))[1:]]
+
+
+def small(c):  # as the scanner lowers Latin-1's capitals (and windows-1252's Œ Š Ž Ÿ)
     o = ord(c)
-    return chr(o + 0x20) if 'A' <= c <= 'Z' or (0xC0 <= o <= 0xDE and o != 0xD7) else c
+    if 'A' <= c <= 'Z' or (0xC0 <= o <= 0xDE and o != 0xD7):
+        return chr(o + 0x20)
+    return {'Œ': 'œ', 'Š': 'š', 'Ž': 'ž', 'Ÿ': 'ÿ'}.get(c, c)
 
 
 def turkish_small(c):
     return {'Ğ': 'ğ', 'Ş': 'ş', 'İ': 'i'}.get(c, small(c))
 
 
+def central_european_small(c):  # as the scanner lowers the letters of windows-1250 and ISO-8859-2
+    o = ord(c)
+    if 0x100 <= o <= 0x17F:
+        odd_capitals = 0x139 <= o <= 0x148 or 0x179 <= o <= 0x17E
+        return chr(o + 1) if (o % 2 == 1) == odd_capitals else c
+    return small(c) if o < 0x100 else c
+
+
 words = []
-for name in 'faroese danish italian french spanish portuguese brazilian ngerman catalan dutch american-english'.split():
-    words += lines(D + name, 'utf-8')
-for name in 'bokmaal nynorsk swedish'.split():
-    words += lines(D + name, 'latin-1')
-words += stems(H + 'is_IS.dic')
+for name, encoding in LATIN1_LISTS:
+    words += lines(D + name, encoding)
+for name in LATIN1_HUNSPELL:
+    words += stems(name)
 unmunched = subprocess.run(['unmunch', H + 'is_IS.dic', H + 'is_IS.aff'], capture_output=True, check=True).stdout
 words += [w.split('/')[0].split('\t')[0] for w in unmunched.decode('utf-8', 'ignore').split('\n')]
-for w in stems(H + 'vi_VN.dic'):
-    w = w.strip()
+for w in stems('vi_VN'):
     try:
         if w and any(ord(c) >= 0x80 for c in w) and w.encode('cp1258').decode('latin-1') == w:
             words.append(w)
     except UnicodeError:
         pass
+WINDOWS_1252 = 'ŒœŠšŽžŸ'
+words = sorted({w.strip() for w in words if w.strip() and all(ord(c) < 0x100 or c in WINDOWS_1252 for c in w.strip())})
 
 
 def letter(c):
-    return c.isalpha() and ord(c) < 0x100 and c not in 'ªºµ'
+    return c.isalpha() and (ord(c) < 0x100 or c in WINDOWS_1252) and c not in 'ªºµ'
 
 
 around = set()
 for w in words:
-    w = w.strip()
-    if not w or any(ord(c) > 0xFF for c in w):
-        continue
     for i, c in enumerate(w):
         if ord(c) >= 0x80 and letter(c):
             before = small(w[i - 1]) if i > 0 and letter(w[i - 1]) else ' '
             after = small(w[i + 1]) if i + 1 < len(w) and letter(w[i + 1]) else ' '
             around.add(before + small(c) + after)
+by_letter = collections.defaultdict(list)
+for t in sorted(around):
+    by_letter[t[1]].append(t[0] + t[2])
+
 # Every three letters in a row of the words that hold ð or þ, which only Icelandic and Faroese write
 # (and the odd name of theirs in another list)
 nordic = set()
 for w in words:
-    w = w.strip()
-    if not w or any(ord(c) > 0xFF for c in w) or not any(c in 'ðþÐÞ' for c in w):
+    if not any(c in 'ðþÐÞ' for c in w):
         continue
     for part in ''.join(c if letter(c) else ' ' for c in w).split():
         p = ' ' + ''.join(map(small, part)) + ' '
         nordic.update(p[i:i + 3] for i in range(len(p) - 2))
 nordic = ''.join(sorted(nordic))
 
-by_letter = collections.defaultdict(list)
-for t in sorted(around):
-    by_letter[t[1]].append(t[0] + t[2])
-
+turkish_words = stems('tr_TR')
 turkish = set()
-for w in stems(H + 'tr_TR.dic'):
-    for part in ''.join(c if c.isalpha() else ' ' for c in w.strip()).split():
+for w in turkish_words:
+    for part in ''.join(c if c.isalpha() else ' ' for c in w).split():
         p = ' ' + ''.join(map(turkish_small, part)) + ' '
         turkish.update(p[i:i + 3] for i in range(len(p) - 2))
 turkish = ''.join(sorted(turkish))
 
+
+def quadgrams(words, lower, encoding, contested):
+    """Every four letters in a row (a space for a word's start or end) holding one of the contested
+    letters, of the words that hold one, each as its four bytes in the set."""
+    grams = set()
+    for w in words:
+        if not any(lower(c) in contested for c in w):
+            continue
+        for part in ''.join(c if c.isalpha() else ' ' for c in w).split():
+            p = ' ' + ''.join(map(lower, part)) + ' '
+            for i in range(len(p) - 3):
+                g = p[i:i + 4]
+                if any(c in contested for c in g):
+                    try:
+                        grams.add(g.encode(encoding))
+                    except UnicodeError:
+                        pass
+    return sorted(g for g in grams if len(g) == 4)
+
+
+# The small letters that a Central European or Turkish set's byte reads as another letter in Latin-1.
+LATIN1_CONTESTED = set('àãåæèêìïðñòõøùûþý')
+CENTRAL_EUROPEAN_CONTESTED = set('ŕăĺćčęěďđńňőřůűţ')
+TURKISH_CONTESTED = set('ğış')
+central_european_words = lines(D + 'polish', 'utf-8')
+for name in CENTRAL_EUROPEAN_HUNSPELL:
+    central_european_words += stems(name)
+latin1_quads = quadgrams(words, small, 'latin-1', LATIN1_CONTESTED)
+central_european_quads = quadgrams(central_european_words, central_european_small, 'cp1250', CENTRAL_EUROPEAN_CONTESTED)
+turkish_quads = quadgrams(turkish_words, turkish_small, 'cp1254', TURKISH_CONTESTED)
+
+
+def write_quads(out, name, quads, comment):
+    out.write('\n' + comment + 'inline constexpr std::uint32_t %s[] = {\n' % name)
+    packed = ['0x%08X' % int.from_bytes(g, 'big') for g in quads]
+    out.write('\n'.join('    ' + ', '.join(packed[i:i + 9]) + ',' for i in range(0, len(packed), 9)) + '\n};\n')
+
+
 out = sys.stdout
-out.write('// Generated by tools/scanner/latin1-neighbours.py; do not edit.\n#pragma once\n\n#include <string_view>\n\n')
+out.write('// Generated by tools/scanner/latin1-neighbours.py; do not edit.\n#pragma once\n\n#include <cstdint>\n#include <string_view>\n\n')
 out.write("// Each small letter above ASCII that Latin-1's languages write, with every pair of letters\n"
           "// they write before and after it (a space for a word's start or end), pair after pair.\n")
 out.write('struct Latin1Neighbours {\n    char32_t letter;\n    std::u32string_view around;\n};\n\n')
@@ -104,3 +168,15 @@ out.write('\n'.join('    U"%s"' % nordic[i:i + 90] for i in range(0, len(nordic)
 out.write("\n// Every three letters in a row that Turkish writes (a space for a word's start or end), small,\n"
           "// one after another in order.\ninline constexpr std::u32string_view kTurkishTrigrams =\n")
 out.write('\n'.join('    U"%s"' % turkish[i:i + 90] for i in range(0, len(turkish), 90)) + ';\n')
+write_quads(out, 'kLatin1Quadgrams', latin1_quads,
+            "// Every four letters in a row of Latin-1's words that hold one of à ã å æ è ê ì ï ð ñ ò õ ø ù û þ ý,\n"
+            "// the letters whose bytes the Central European and Turkish sets read as others (a space for a\n"
+            "// word's start or end), small, each its four Latin-1 bytes as one number, first byte highest,\n"
+            "// in order.\n")
+write_quads(out, 'kCentralEuropeanQuadgrams', central_european_quads,
+            "// Every four letters in a row of the Central European words that hold one of ŕ ă ĺ ć č ę ě ď đ ń ň\n"
+            "// ő ř ů ű ţ, the letters whose bytes Latin-1 reads as others, small, each its four windows-1250\n"
+            "// bytes as one number, in order.\n")
+write_quads(out, 'kTurkishQuadgrams', turkish_quads,
+            "// Every four letters in a row of the Turkish words that hold ğ, ı or ş, small, each its four\n"
+            "// windows-1254 bytes as one number, in order.\n")

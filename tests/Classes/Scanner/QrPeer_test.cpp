@@ -271,17 +271,21 @@ std::string zxingTextOfFile(const std::string& path) {
 // phone is aimed at them, with what zxing-cpp (its own guess of the set) and zbarimg read of the
 // same picture. Where the detector names a single-byte set whose reading is as clean as Latin-1's,
 // its set is taken only where Latin-1's reading has a letter where no Latin-1 language writes one
-// ("Þiþli", "Dìkuji", "Árvíztûrõ") or between two letters no Latin-1 word has around it
-// ("kabalaðý", "Donaèan", "Vinkláø"): Turkish, Czech, Slovene, Polish, Romanian, Hungarian,
-// Vietnamese and Thai read as written. Latin-1 words on which the detector guesses another set
-// ("Guðmundur" as ISO-8859-9, "ævintýri" as windows-1250, "Mangiò" as windows-1258, "señor" as
-// ISO-8859-10) keep Latin-1's reading, and so does a Turkish word that is also good Icelandic.
-// Windows-1250 and ISO-8859-2, which the detector names one for the other, read in the set that
-// keeps their letters letters, never C1 controls or symbols. Chinese words on which the detector
-// guesses Thai stay Chinese. The rows with a reading of their own are words on which the detector
-// itself names another set (a Hebrew or KOI8-R word as Greek), or whose bytes are just as well
-// common Chinese ("Иван") or katakana, as a few Thai letters are: Thai counts over those on a
-// sentence.
+// ("Þiþli", "Dìkuji", "Árvíztûrõ"), between two letters no Latin-1 word has around it
+// ("kabalaðý", "Donaèan", "Vinkláø"), or among four letters no Latin-1 word runs together while
+// the set's own languages do ("abandýk", "zamèení", "româncã", "Øeka"): Turkish, Czech, Slovene,
+// Polish, Romanian, Hungarian, Vietnamese and Thai read as written. Latin-1 words on which the
+// detector guesses another set ("Guðmundur" as ISO-8859-9, "ævintýri" as windows-1250, "Mangiò"
+// as windows-1258, "señor" as ISO-8859-10) keep Latin-1's reading. Windows-1250 and ISO-8859-2,
+// which the detector names one for the other, read in the set that keeps their letters letters;
+// no reading shows a C1 control where windows-1252 or those two read the bytes without one (the
+// detector's ISO-8859-3 for "Šedlbauerová"), none a symbol no language writes against a letter
+// glued to a word ("©afránková"), and none a CJK character or kana inside a Latin word
+// ("nie徇iertelnik", "ｯaba", and the UTF-8 of "rz꿹cy"), while Chinese and Japanese beside Latin
+// words stay. Chinese words on which the detector guesses Thai stay Chinese. The rows with a
+// reading of their own are words on which the detector itself names another set (a Hebrew or
+// KOI8-R word as Greek), or whose bytes are just as well common Chinese ("Иван") or katakana, as a
+// few Thai letters are: Thai counts over those on a sentence.
 TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
     const std::string dir = fnd::Sandbox::tmp() + "/single";
     std::filesystem::create_directories(dir);
@@ -293,7 +297,32 @@ TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
         {"CP1254", "Şişli", nullptr},
         {"CP1254", "Teşekkürler", nullptr},
         {"CP1254", "Günaydın", nullptr},
-        {"CP1254", "Iğdır", "Iðdýr"},  // named ISO-8859-9; read in Latin-1, as Icelandic might write it
+        {"CP1254", "Iğdır", nullptr},  // "Iðdýr": no Icelandic word runs "iðdý"
+        {"CP1254", "abandık", nullptr},  // "abandýk"
+        {"CP1254", "bırakıldık", nullptr},
+        {"CP1254", "Öğle yemeği", nullptr},
+        {"CP1250", "româncă", nullptr},  // "româncã"
+        {"CP1250", "psihoigienă", nullptr},
+        {"CP1250", "zamčení", nullptr},  // "zamèení"
+        {"CP1250", "Řeka", nullptr},  // "Øeka"
+        {"CP1250", "krętarzach", nullptr},  // "krêtarzach"
+        {"CP1250", "mélyhűtött", nullptr},  // "mélyhûtött"
+        {"CP1250", "Šedlbauerová", nullptr},  // named ISO-8859-3, where Š is a C1 control as in Latin-1
+        {"CP1250", "Gajdůšek", nullptr},
+        {"CP1250", "lžícovitý", nullptr},
+        {"CP1250", "ścienieć", nullptr},
+        {"CP1252", "cœur", nullptr},  // "c忖r"
+        {"CP1252", "Œuvre complète", nullptr},
+        {"ISO-8859-2", "Šafránková", nullptr},  // "©afránková"
+        {"ISO-8859-2", "šestitisícovka", nullptr},  // "¹estitisícovka"
+        {"CP1250", "nieśmiertelnik", nullptr},  // "nie徇iertelnik"
+        {"CP1250", "MECARD:N:Wiśniewski,Jan;TEL:+48221234567;;", nullptr},  // "Wi從iewski"
+        {"CP1250", "Žal nam je, že ste odšli.", nullptr},  // "斬l nam je"
+        {"CP1250", "Żaba", nullptr},  // "ｯaba"
+        {"CP1250", "rzężący", nullptr},  // also the UTF-8 of "rz꿹cy"
+        {"GBK", "iPhone手机", nullptr},
+        {"UTF-8", "iPhone手机", nullptr},
+        {"SHIFT_JIS", "Tシャツ", nullptr},
         {"CP1254", "kabalağı", nullptr},  // "kabalaðý": ð and ý between letters no Latin-1 word puts there
         {"CP1254", "başfiyat", nullptr},
         {"CP1254", "eğlenilmiyor", nullptr},  // "eðlenilmiyor": no Icelandic or Faroese word runs these letters with ð
