@@ -237,11 +237,16 @@ bool CoreDataProvider::storeIsReadOnly() {
 }
 
 CoreDataProvider::StoreTrouble CoreDataProvider::storeTrouble() {
-    if (persistentStoreCoordinator()) return StoreTrouble::None;
-    if (storeIsReadOnly()) return StoreTrouble::ReadOnly;
-    std::lock_guard g(stackLock_);
-    if (openError_.meansDamage()) return StoreTrouble::Damaged;
-    return openError_.code == store::ErrorCode::FileWriteOutOfSpace ? StoreTrouble::NoRoom : StoreTrouble::CannotReadNow;
+    // A read that failed may pass: the store is tried again at once before it is said to be
+    // unreadable.
+    for (int tries = 0;; ++tries) {
+        if (persistentStoreCoordinator()) return StoreTrouble::None;
+        if (storeIsReadOnly()) return StoreTrouble::ReadOnly;
+        std::lock_guard g(stackLock_);
+        if (openError_.meansDamage()) return StoreTrouble::Damaged;
+        if (openError_.code == store::ErrorCode::FileWriteOutOfSpace) return StoreTrouble::NoRoom;
+        if (tries == 2) return StoreTrouble::CannotReadNow;
+    }
 }
 
 int CoreDataProvider::resetAllData() { return backupCorruptedFile(); }

@@ -46,6 +46,7 @@ struct Store {
     const char* again;       // from where the "OK" of its alert leaves to the store once more
     const char* cannotBeReadNow;
     const char* damaged;
+    const char* neverWhileUnread;  // a text no failed read may lead to, besides the damage
     std::string showsAll;  // from the home panel: expects every item the store holds
     const char* holds;     // a query of what it holds, and its answer
     const char* held;
@@ -57,6 +58,7 @@ const Store kVault{
     "tap \"隐私空间\"\nwait 1\n",
     "tap \"隐私空间\"\nwait 1\n",
     "隐私空间的数据暂时无法读取，数据保持原样，请稍后再试",
+    "隐私空间的数据已损坏",
     "隐私空间的数据已损坏",
     kVaultLoginWalk + R"(expect "2 个文件，共 32.00B"
 tap "照片"
@@ -84,6 +86,8 @@ const Store kKeeper{
     "tap \"密码保险箱\"\nwait 1\n",
     "密码保险箱的数据暂时无法读取，数据保持原样，请稍后再试",
     "密码保险箱的数据已损坏",
+    // The door that sets a first master password, over the one the keeper holds.
+    "设置密码（6-12位）",
     kVaultLoginWalk + R"(tap "密码保险箱"
 wait 1
 type "abc123"
@@ -202,8 +206,8 @@ background
                 SCOPED_TRACE(height);
                 const std::string told = "expect \"" + std::string(s.cannotBeReadNow) + "\"\nalert \"确定\"\nwait 1\n";
                 SimRun r = runWalk(home,
-                                   s.toTheStore + "expectnot \"" + s.damaged + "\"\n" + (every ? told + s.again + told : "") +
-                                       "expectnot \"" + s.damaged + "\"\nbackground\n",
+                                   s.toTheStore + "expectnot \"" + s.damaged + "\"\nexpectnot \"" + s.neverWhileUnread + "\"\n" +
+                                       (every ? told + s.again + told : "") + "expectnot \"" + s.damaged + "\"\nbackground\n",
                                    height, kOptions, failing + kSimWithTestScreens);
                 EXPECT_EQ(r.status, 0) << r.err;
                 EXPECT_FALSE(fs::exists(home + "/" + aside)) << "the store was set aside";
