@@ -100,8 +100,11 @@ tap "理财"
 wait 1
 expect "Bank"
 )",
-    "SELECT COUNT(*) FROM ZUSERINFO;",
-    "2\n",
+    // Its accounts, and one password row, one settings row and the six categories: none made
+    // again beside rows a failed read hid.
+    "SELECT (SELECT COUNT(*) FROM ZUSERINFO), (SELECT COUNT(*) FROM ZAPPPASSWORD), (SELECT COUNT(*) FROM ZAPPINFOS), "
+    "(SELECT COUNT(*) FROM ZCATEGORYINFOS);",
+    "2|1|1|6\n",
 };
 
 void overwrite(const std::string& path, const std::function<char()>& byte) {
