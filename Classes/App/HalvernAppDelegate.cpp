@@ -217,6 +217,12 @@ void HalvernAppDelegate::tellSettingsProblems() {
         message += (message.empty() ? "" : "\n") + fnd::localizedString(kKeys[kind]);
     }
     if (message.empty()) return;
+    // The same alert twice in a row tells nothing new: a save that fails again, with no write that
+    // worked in between, is the failure already told.
+    const std::uint64_t writes = SettingsFile::writesDone();
+    if (message == settingsTold_ && writes == settingsWritesWhenTold_) return;
+    settingsTold_ = message;
+    settingsWritesWhenTold_ = writes;
     settingsAlert_ = std::make_shared<ui::AlertView>("", message, nullptr, fnd::localizedString("知道了"));
     settingsAlert_->show();
 }

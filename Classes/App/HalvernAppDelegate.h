@@ -153,4 +153,7 @@ private:
     bool started_ = false;
     std::uint64_t closeAndOpenObserver_ = 0;
     std::shared_ptr<ui::AlertView> settingsAlert_;
+    // What the settings alert told last, and how many settings writes had worked by then.
+    std::string settingsTold_;
+    std::uint64_t settingsWritesWhenTold_ = 0;
 };

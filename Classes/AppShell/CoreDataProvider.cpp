@@ -160,18 +160,42 @@ store::CoordinatorPtr CoreDataProvider::persistentStoreCoordinator() {
     std::lock_guard g(stackLock_);
     if (_persistentStoreCoordinator) return _persistentStoreCoordinator;
     const std::string path = getDataFilePath();
-    if (fnd::FileManager::fileExists(path) && !store::PersistentStoreCoordinator::canWriteStore(path)) return nullptr;
-    auto metadata = store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path);
+    auto failed = [this](store::ErrorCode code, std::string why) {
+        openError_ = {code, std::move(why)};
+        return nullptr;
+    };
+    store::Error error;
+    if (fnd::FileManager::fileExists(path) && !store::PersistentStoreCoordinator::canWriteStore(path)) {
+        // It is looked at all the same: a damaged store stays damaged whatever its rights.
+        if (store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path, &error) ||
+            error.code == store::ErrorCode::FileWriteNoPermission)
+            return failed(store::ErrorCode::FileWriteNoPermission, "cannot write " + path);
+        openError_ = std::move(error);
+        return nullptr;
+    }
+    auto metadata = store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path, &error);
+    // A store whose model could not be read now is not opened on the latest model, which it may not
+    // fit: that would take an older store for a damaged one.
+    if (!metadata && error && !error.meansDamage() && error.code != store::ErrorCode::FileNoSuchFile) {
+        openError_ = std::move(error);
+        return nullptr;
+    }
     store::ModelPtr model = managedObjectModel();
     if (metadata && (!model || !model->isConfigurationCompatibleWithStoreMetadata(*metadata))) {
-        if (checkFileVersion() != 1) return nullptr;
+        if (const int version = checkFileVersion(); version != 1)
+            return version == 3 ? failed(store::ErrorCode::StoreOpen, "cannot read the version of " + path)
+                                : failed(store::ErrorCode::StoreIncompatibleModel, "no migration to this version from " + path);
         // An older store stays on the model of its own version until it is migrated.
         _managedObjectModel = getStoreModelWithMeta(*metadata);
         model = _managedObjectModel;
     }
-    if (!model) return nullptr;
+    if (!model) return failed(store::ErrorCode::StoreIncompatibleModel, "no model fits " + path);
     auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
-    if (!coordinator->addPersistentStore(store::kSQLiteStoreType, "", path, openOptions(), nullptr)) return nullptr;
+    if (!coordinator->addPersistentStore(store::kSQLiteStoreType, "", path, openOptions(), &error)) {
+        openError_ = std::move(error);
+        return nullptr;
+    }
+    openError_ = {};
     _persistentStoreCoordinator = coordinator;
     return _persistentStoreCoordinator;
 }
@@ -192,6 +216,9 @@ void CoreDataProvider::dropStack(bool model) {
 }
 
 int CoreDataProvider::backupCorruptedFile() {
+    // A store that does not open for a reason that says nothing of what it holds (it cannot be
+    // written, or not read at this moment) stays where it is for a later try.
+    if (!persistentStoreCoordinator() && !storeIsDamaged()) return 2;
     // The file is closed first: a store moved aside must not be written through an old connection.
     dropStack(false);
     std::lock_guard g(stackLock_);
@@ -207,6 +234,19 @@ bool CoreDataProvider::storeIsReadOnly() {
     store::Error error;
     return store::PersistentStoreCoordinator::metadataForPersistentStore(store::kSQLiteStoreType, path, &error).has_value() ||
            error.code == store::ErrorCode::FileWriteNoPermission;
+}
+
+CoreDataProvider::StoreTrouble CoreDataProvider::storeTrouble() {
+    // A read that failed may pass: the store is tried again at once before it is said to be
+    // unreadable.
+    for (int tries = 0;; ++tries) {
+        if (persistentStoreCoordinator()) return StoreTrouble::None;
+        if (storeIsReadOnly()) return StoreTrouble::ReadOnly;
+        std::lock_guard g(stackLock_);
+        if (openError_.meansDamage()) return StoreTrouble::Damaged;
+        if (openError_.code == store::ErrorCode::FileWriteOutOfSpace) return StoreTrouble::NoRoom;
+        if (tries == 2) return StoreTrouble::CannotReadNow;
+    }
 }
 
 int CoreDataProvider::resetAllData() { return backupCorruptedFile(); }

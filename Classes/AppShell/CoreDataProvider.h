@@ -62,11 +62,22 @@ public:
     virtual store::ModelPtr managedObjectModel();
     store::CoordinatorPtr persistentStoreCoordinator();
 
+    // Moves the store and its journals aside under the next numbered name: 0, or 2 when they stay
+    // (a store that opens is moved too; one that does not open and is not damaged never is).
     int backupCorruptedFile();
     // The store is there and intact but cannot be written (the file, or the folder its journals are
     // made in): it opens no context, yet it is no damaged store, and nothing may set it aside or act
     // on what it seems to lack.
     bool storeIsReadOnly();
+    // Why the store does not open (None: it opens). Only a damaged store (SQLite calls it corrupt,
+    // it is no store or a folder stands in its place, or no model of this app fits it) may be set
+    // aside. Any other is whole as far as anyone knows and stays as it is, to be tried again
+    // later: one that cannot be written (storeIsReadOnly), one the disk has no room to read (SQLite
+    // needs room beside a store to read it), or one that cannot be read now for another reason (an
+    // I/O error, a lock held elsewhere, no memory). Opens the store when it is not open.
+    enum class StoreTrouble { None, Damaged, ReadOnly, NoRoom, CannotReadNow };
+    StoreTrouble storeTrouble();
+    bool storeIsDamaged() { return storeTrouble() == StoreTrouble::Damaged; }
     // The next free numbered name beside a store file ("Data.sqlite" -> "Data3.sqlite" when
     // "Data2.sqlite" is the highest in use), and the move that takes the store's journals along.
     static std::string numberedBackupPath(const std::string& storePath);
@@ -130,6 +141,7 @@ private:
     void dropStack(bool model);
 
     mutable std::recursive_mutex stackLock_;
+    store::Error openError_;  // why the store last failed to open; under stackLock_
     mutable std::mutex migrationLock_;
     std::condition_variable migrationEnded_;
     bool migrating_ = false;

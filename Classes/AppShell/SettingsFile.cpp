@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "AppShell/CoreDataProvider.h"
@@ -23,6 +24,7 @@ std::vector<SettingsFile::Report>& problemLog() {
     static std::vector<SettingsFile::Report> log;
     return log;
 }
+std::atomic<std::uint64_t> writesDoneSoFar{0};
 
 }  // namespace
 
@@ -30,6 +32,8 @@ std::vector<SettingsFile::Report> SettingsFile::takeProblems() {
     std::lock_guard g(problemsLock());
     return std::exchange(problemLog(), {});
 }
+
+std::uint64_t SettingsFile::writesDone() { return writesDoneSoFar; }
 
 bool SettingsFile::hasProblems() {
     std::lock_guard g(problemsLock());
@@ -118,6 +122,7 @@ bool SettingsFile::writeThrough(bool markExcluded, fnd::Dictionary before) {
         return false;
     }
     if (markExcluded) fnd::FileManager::setExcludedFromBackup(p);
+    ++writesDoneSoFar;
     return true;
 }
 

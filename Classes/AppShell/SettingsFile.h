@@ -32,6 +32,9 @@ public:
     // The problems reported since the last call, oldest first; each is handed out once.
     static std::vector<Report> takeProblems();
     static bool hasProblems();
+    // How many writes of any settings store have succeeded in this process: a failure told once
+    // need not be told again until a write has worked in between.
+    static std::uint64_t writesDone();
 
     // `legacyPath`, when given, names an earlier copy of the file that is moved in on first load.
     explicit SettingsFile(std::string fileName, std::function<std::string()> legacyPath = {});

@@ -120,9 +120,11 @@ store::CoordinatorPtr IFDataStorage::persistentStoreCoordinator() {
     if (!addStore(coordinator, path, &error)) {
         std::fprintf(stderr, "%s creat DB Unresolved error %s\n", __func__, error.description().c_str());
         // The traffic history is worth keeping for a look later, but not worth stopping the app:
-        // the file goes aside under the next free numbered name and the store starts anew.
+        // a damaged file goes aside under the next free numbered name and the store starts anew.
+        // One that cannot be opened now for another reason (an I/O error, a lock held elsewhere, no
+        // memory or room) is whole as far as anyone knows: it stays, for the next launch.
         std::string aside = CoreDataProvider::numberedBackupPath(path);
-        if (fnd::FileManager::fileExists(path) && CoreDataProvider::moveStoreFiles(path, aside)) {
+        if (error.meansDamage() && fnd::FileManager::fileExists(path) && CoreDataProvider::moveStoreFiles(path, aside)) {
             std::fprintf(stderr, "%s: the store was moved to %s\n", __func__, aside.c_str());
             coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
             if (!addStore(coordinator, path, &error))

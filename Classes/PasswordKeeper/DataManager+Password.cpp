@@ -90,6 +90,13 @@ bool DataManager::setPasswordRowValue(const char* key, const fnd::Value& value) 
 
 bool DataManager::existAppPassword() { return sharedDataManager().passwordRowValue("currentEncryptedData").isData(); }
 
+std::optional<bool> DataManager::hasAppPassword() {
+    DataManager& m = sharedDataManager();
+    std::lock_guard g(m.lock_);
+    if (!m.getAppPwd()) return std::nullopt;
+    return m.passwordRowValue("currentEncryptedData").isData();
+}
+
 int DataManager::getAppPasswordUpdateStatus() { return sharedDataManager().getAppPwdUpdateStatus(); }
 
 std::optional<fnd::Data> DataManager::getAppPwdCurrentEncryptedData() { return dataOf(passwordRowValue("currentEncryptedData")); }

@@ -87,10 +87,10 @@ DataManager::DataManager() {
     if (!c || checkFileVersion() != 0) return;  // an older store gets its seed data when migrated
     removePlainPreviousStore();
     if (!hasAddedPredefinedData()) addPredefinedDataIntoSource(true, nullptr);
+    // Categories that cannot be read now are not written over.
     auto categories = getAllCategoryInfos();
-    if (categories && categories->size() > 5) return;
-    writeCategories(*c);
-    commit(c);
+    if (!categories || categories->size() > 5) return;
+    if (writeCategories(*c)) commit(c);
 }
 
 DataManager::~DataManager() {
@@ -176,17 +176,23 @@ void DataManager::initData() {
 
 // ---- seed data ----
 
-void DataManager::writeCategories(store::Context& c) {
-    if (auto old = c.executeFetchRequest(store::FetchRequest(kCategoryInfosEntity)))
-        for (const auto& o : *old) c.deleteObject(o);
+bool DataManager::writeCategories(store::Context& c) {
+    // A second set beside categories there but unread would list each twice.
+    auto old = c.executeFetchRequest(store::FetchRequest(kCategoryInfosEntity));
+    if (!old) return false;
+    for (const auto& o : *old) c.deleteObject(o);
     fnd::Array icons = IconData::sharedIconData().getIconData();
     for (std::size_t i = 0; i < icons.size(); ++i) {
         store::ObjectPtr category = c.insertNewObject(kCategoryInfosEntity);
-        if (!category) return;
+        if (!category) {
+            c.rollback();
+            return false;
+        }
         category->setValue(icons[i]["imgName"], "imgName");
         category->setValue(icons[i]["imgID"], "categoryName");
         category->setValue(fnd::Value(std::int64_t(i)), "categoryId");
     }
+    return true;
 }
 
 namespace {
@@ -207,8 +213,7 @@ bool DataManager::addPredefinedDataIntoSource(bool openStore, const store::Model
     if (openStore) {
         auto c = context();
         store::ObjectPtr row = getAppInfos();
-        if (!c || !row) return false;
-        writeCategories(*c);
+        if (!c || !row || !writeCategories(*c)) return false;
         row->setValue(fnd::Value(true), "hasAddedPredefinedData");
         return commit(c);
     }
@@ -217,7 +222,7 @@ bool DataManager::addPredefinedDataIntoSource(bool openStore, const store::Model
     if (!coordinator->addPersistentStore(store::kSQLiteStoreType, "", getDestDataBaseFilePath(), openOptions(), nullptr))
         return false;
     store::Context c(coordinator);
-    writeCategories(c);
+    if (!writeCategories(c)) return false;
     store::ObjectPtr row = lastRowOf(c, kAppInfosEntity);
     if (!row && (row = c.insertNewObject(kAppInfosEntity))) fillNewSettingsRow(*row);
     if (!row) return false;
@@ -408,7 +413,9 @@ store::ObjectPtr DataManager::keptRow(store::ObjectPtr& kept, const char* entity
     auto c = context();
     if (!c) return nullptr;
     if (kept) return kept;
-    if ((kept = lastRowOf(*c, entity))) return kept;
+    auto rows = c->executeFetchRequest(store::FetchRequest(entity));
+    if (!rows) return nullptr;
+    if (!rows->empty()) return kept = rows->back();
     if (!(kept = c->insertNewObject(entity))) return nullptr;
     if (fillNew) {
         fillNew(*kept);

@@ -100,6 +100,9 @@ public:
     // ---- master password ----
     store::ObjectPtr getAppPwd();
     static bool existAppPassword();
+    // Whether a master password is set; nothing when the store cannot be read now, so that a keeper
+    // that holds one is never offered to set a new one over it.
+    static std::optional<bool> hasAppPassword();
     static std::optional<std::string> getAppPassword();
     // Whether a master password is held in memory (without copying it).
     bool hasPasswordInMemory() const;
@@ -165,10 +168,12 @@ private:
     fnd::Value passwordRowValue(const char* key);
     bool setPasswordRowValue(const char* key, const fnd::Value& value);
     bool fillAccount(const store::ObjectPtr& account, const fnd::Dictionary& info, const std::string& key);
-    void writeCategories(store::Context& c);
+    // False, writing nothing, when the categories there cannot be read now.
+    bool writeCategories(store::Context& c);
     void adoptLockTimeFromSettings();
     static store::ObjectPtr lastRowOf(store::Context& c, const char* entity);
-    // The kept one-row entity: kept, else the last stored, else a new one (saved when filled).
+    // The kept one-row entity: kept, else the last stored, else a new one (saved when filled); none
+    // when the store cannot be read now (no second row is made beside one that is there unread).
     store::ObjectPtr keptRow(store::ObjectPtr& kept, const char* entity, void (*fillNew)(store::ManagedObject&));
     static std::optional<std::vector<store::ObjectPtr>> accountsInListOrder(store::Context& c);
     std::optional<std::string> passwordInMemory() const;

@@ -10,6 +10,7 @@ enum class ErrorCode : int {
     FileNoSuchFile = 260,          // no store file at the path
     FileCorrupt = 259,             // the file is not a store of ours
     FileWriteNoPermission = 513,   // the store file or its folder cannot be written
+    FileWriteOutOfSpace = 640,     // the disk has no room for what the store must write (its journals too)
     ValidationMissingMandatory = 1570,
     ValidationBadValue = 1550,
     StoreOpen = 134080,            // the store cannot be opened
@@ -28,6 +29,10 @@ struct Error {
 
     explicit operator bool() const { return code != ErrorCode::None; }
     std::string description() const;
+    // The store file itself is unsound: SQLite calls it damaged, it is no store, or it does not fit
+    // the model it names. Any other failure to open a store (an I/O error, a lock held elsewhere, no
+    // memory or room) says nothing of its content, and a later try may read it whole.
+    bool meansDamage() const { return code == ErrorCode::FileCorrupt || code == ErrorCode::StoreIncompatibleModel; }
 };
 
 // Sets *out when out is not null; always returns false so failures read `return fail(...)`.

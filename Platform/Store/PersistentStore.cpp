@@ -29,6 +29,17 @@ constexpr std::int64_t kBulkInsertRows = 1000;
 
 std::string quoted(const std::string& ident) { return "\"" + ident + "\""; }
 
+// A store that SQLite calls damaged, or that lacks the tables of a store (a statement naming them
+// does not prepare), is no sound store. A disk without room for what reading it takes (SQLite's
+// index of its log) is said as such. Any other failure to read it (an I/O error, a lock held
+// elsewhere, no memory) is a failure to open it now, which a later try may not meet.
+template <class Failed>
+ErrorCode readFailure(const Failed& failed) {
+    if (sql::meansDamage(failed.errorCode())) return ErrorCode::FileCorrupt;
+    return failed.outOfSpace() ? ErrorCode::FileWriteOutOfSpace : ErrorCode::StoreOpen;
+}
+ErrorCode prepareFailure(const sql::Connection& db) { return db.errorCode() == sql::kError ? ErrorCode::FileCorrupt : readFailure(db); }
+
 std::string newUUID() {
     std::random_device rd;
     std::mt19937_64 g((std::uint64_t(rd()) << 32) ^ rd());
@@ -180,7 +191,7 @@ struct PersistentStore::Impl {
 
     bool exec(const char* text, Error* error) {
         if (db.exec(text)) return true;
-        return fail(error, ErrorCode::StoreOpen, std::string("statement failed: ") + db.errorMessage());
+        return fail(error, readFailure(db), std::string("statement failed: ") + db.errorMessage());
     }
 
     void layout() {
@@ -272,7 +283,7 @@ struct PersistentStore::Impl {
 
     bool createSchema(Error* error) {
         sql::Transaction tx(db);
-        if (!tx) return sqlError(error, ErrorCode::StoreOpen, "cannot create the store");
+        if (!tx) return sqlError(error, readFailure(db), "cannot create the store");
         std::string sql =
             "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID TEXT, Z_PLIST BLOB);"
             "CREATE TABLE Z_ENTITIES (Z_ENT INTEGER PRIMARY KEY, Z_NAME TEXT UNIQUE NOT NULL, Z_SUPER INTEGER, Z_MAX INTEGER NOT NULL DEFAULT 0);";
@@ -294,13 +305,13 @@ struct PersistentStore::Impl {
         // Entity names come from the model, so they are bound rather than spliced into the text.
         {
             sql::Statement ins = db.prepare("INSERT INTO Z_ENTITIES (Z_ENT, Z_NAME, Z_SUPER) VALUES (?, ?, ?)");
-            if (!ins) return sqlError(error, ErrorCode::StoreOpen, "cannot record the entities");
+            if (!ins) return sqlError(error, readFailure(db), "cannot record the entities");
             for (const auto& ent : model->entities()) {
                 ins.bindInt(1, ents[ent->name()]);
                 ins.bindText(2, ent->name());
                 if (ent->superentity()) ins.bindInt(3, ents[ent->superentity()->name()]);
                 else ins.bindNull(3);
-                if (!ins.run()) return stepError(error, ErrorCode::StoreOpen, "cannot record the entities", ins);
+                if (!ins.run()) return stepError(error, readFailure(ins), "cannot record the entities", ins);
                 ins.reset();
             }
         }
@@ -309,18 +320,18 @@ struct PersistentStore::Impl {
         metadata[kStoreUUIDKey] = uuid;
         applySystemMetadata();
         if (!writeMetadata(error)) return false;
-        return tx.commit() || sqlError(error, ErrorCode::StoreOpen, "cannot create the store");
+        return tx.commit() || sqlError(error, readFailure(db), "cannot create the store");
     }
 
     bool readEnts(Error* error) {
         sql::Statement s = db.prepare("SELECT Z_ENT, Z_NAME FROM Z_ENTITIES");
-        if (!s) return sqlError(error, db.busy() ? ErrorCode::StoreOpen : ErrorCode::FileCorrupt, "the store has no entity table");
+        if (!s) return sqlError(error, prepareFailure(db), "the store has no entity table");
         std::map<std::string, int> ents;
         bool read = s.forEachRow([&](sql::Statement& row) {
             std::int64_t ent = row.columnInt(0);
             if (!row.isNull(1) && ent > 0 && ent < 100000) ents[std::string(row.columnText(1))] = int(ent);
         });
-        if (!read) return stepError(error, ErrorCode::StoreOpen, "cannot read the entity table", s);
+        if (!read) return stepError(error, readFailure(s), "cannot read the entity table", s);
         for (const auto& [e, info] : entities)
             if (!ents.count(e->name())) return fail(error, ErrorCode::StoreIncompatibleModel, "the store lacks entity " + e->name());
         assignEnts(ents);
@@ -914,17 +925,14 @@ PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
 namespace {
 bool openConnection(sql::Connection& db, const std::string& path, sql::OpenMode mode, int busyTimeoutMs, Error* error) {
     if (db.open(path, mode, false, busyTimeoutMs)) return true;
-    return fail(error, ErrorCode::StoreOpen, "cannot open " + path + ": " + db.errorMessage());
+    return fail(error, readFailure(db), "cannot open " + path + ": " + db.errorMessage());
 }
-
-// A locked file is a failure to open, never a sign that the file is not a store.
-ErrorCode readFailure(const sql::Connection& db) { return db.busy() ? ErrorCode::StoreOpen : ErrorCode::FileCorrupt; }
 
 bool readMetadata(sql::Connection& db, fnd::Dictionary& out, std::string& uuid, Error* error) {
     sql::Statement s = db.prepare("SELECT Z_UUID, Z_PLIST FROM Z_METADATA WHERE Z_VERSION = 1");
-    if (!s) return fail(error, readFailure(db), "not a store: " + db.errorMessage());
+    if (!s) return fail(error, prepareFailure(db), "not a store: " + db.errorMessage());
     switch (s.step()) {
-        case sql::Step::Error: return fail(error, ErrorCode::StoreOpen, "cannot read the store's metadata: " + s.errorMessage());
+        case sql::Step::Error: return fail(error, readFailure(s), "cannot read the store's metadata: " + s.errorMessage());
         case sql::Step::Done: return fail(error, ErrorCode::FileCorrupt, "the store has no metadata");
         case sql::Step::Row: break;
     }
@@ -938,11 +946,8 @@ bool readMetadata(sql::Connection& db, fnd::Dictionary& out, std::string& uuid, 
 
 bool hasTables(sql::Connection& db, bool& any, Error* error) {
     sql::Statement s = db.prepare("SELECT COUNT(*) FROM sqlite_master");
-    if (!s) return fail(error, readFailure(db), "not a store: " + db.errorMessage());
-    if (s.step() != sql::Step::Row) {
-        ErrorCode code = s.busy() ? ErrorCode::StoreOpen : ErrorCode::FileCorrupt;
-        return fail(error, code, "not a store: " + s.errorMessage());
-    }
+    if (!s) return fail(error, readFailure(db), "cannot read the store: " + db.errorMessage());
+    if (s.step() != sql::Step::Row) return fail(error, readFailure(s), "cannot read the store: " + s.errorMessage());
     any = s.columnInt(0) > 0;
     return true;
 }
@@ -963,7 +968,8 @@ PersistentStore* PersistentStoreCoordinator::addPersistentStore(const std::strin
     if (!model_ || !model_->validate(error)) return nullptr;
     bool exists = fnd::FileManager::fileExists(path);
     if (exists && fnd::FileManager::isDirectory(path)) {
-        fail(error, ErrorCode::StoreOpen, path + " is a folder");
+        // Whatever it holds, it is no store where one should be.
+        fail(error, ErrorCode::FileCorrupt, path + " is a folder");
         return nullptr;
     }
     if (!options.readOnly) {
@@ -1052,8 +1058,12 @@ std::optional<fnd::Dictionary> PersistentStoreCoordinator::metadataForPersistent
         fail(error, ErrorCode::StoreOpen, "unknown store type " + type);
         return std::nullopt;
     }
-    if (!fnd::FileManager::fileExists(path) || fnd::FileManager::isDirectory(path)) {
+    if (!fnd::FileManager::fileExists(path)) {
         fail(error, ErrorCode::FileNoSuchFile, "no store at " + path);
+        return std::nullopt;
+    }
+    if (fnd::FileManager::isDirectory(path)) {
+        fail(error, ErrorCode::FileCorrupt, path + " is a folder");
         return std::nullopt;
     }
     fnd::Dictionary md;

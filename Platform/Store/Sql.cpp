@@ -16,7 +16,8 @@
 
 namespace store::sql {
 
-static_assert(kBusy == SQLITE_BUSY && kLocked == SQLITE_LOCKED);
+static_assert(kError == SQLITE_ERROR && kBusy == SQLITE_BUSY && kLocked == SQLITE_LOCKED && kIoError == SQLITE_IOERR &&
+              kCorrupt == SQLITE_CORRUPT && kFull == SQLITE_FULL && kCantOpen == SQLITE_CANTOPEN && kNotADatabase == SQLITE_NOTADB);
 
 // ---- Statement ----
 
@@ -26,6 +27,7 @@ Statement::Statement(Statement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)),
       bindFailed_(other.bindFailed_),
       errorCode_(other.errorCode_),
+      systemErrno_(other.systemErrno_),
       errorMessage_(std::move(other.errorMessage_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
@@ -34,6 +36,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         stmt_ = std::exchange(other.stmt_, nullptr);
         bindFailed_ = other.bindFailed_;
         errorCode_ = other.errorCode_;
+        systemErrno_ = other.systemErrno_;
         errorMessage_ = std::move(other.errorMessage_);
     }
     return *this;
@@ -42,6 +45,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 void Statement::noteFailure(int rc) {
     errorCode_ = rc & 0xff;
     sqlite3* db = stmt_ ? sqlite3_db_handle(stmt_) : nullptr;
+    systemErrno_ = db ? sqlite3_system_errno(db) : 0;
     errorMessage_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
 
@@ -85,6 +89,7 @@ bool Statement::bindBlob(int index, std::span<const std::uint8_t> bytes) {
 Step Statement::step() {
     if (!stmt_) {
         errorCode_ = SQLITE_MISUSE;
+        systemErrno_ = 0;
         errorMessage_ = "no statement";
         return Step::Error;
     }
@@ -117,6 +122,7 @@ void Statement::clearBindings() {
     if (stmt_) sqlite3_clear_bindings(stmt_);
     bindFailed_ = false;
     errorCode_ = 0;
+    systemErrno_ = 0;
     errorMessage_.clear();
 }
 
@@ -196,13 +202,17 @@ struct FunctionThunk {
 Connection::~Connection() { close(); }
 
 Connection::Connection(Connection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), errorCode_(other.errorCode_), errorMessage_(std::move(other.errorMessage_)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      errorCode_(other.errorCode_),
+      systemErrno_(other.systemErrno_),
+      errorMessage_(std::move(other.errorMessage_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         close();
         db_ = std::exchange(other.db_, nullptr);
         errorCode_ = other.errorCode_;
+        systemErrno_ = other.systemErrno_;
         errorMessage_ = std::move(other.errorMessage_);
     }
     return *this;
@@ -210,6 +220,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 
 bool Connection::noteFailure(int rc) {
     errorCode_ = rc & 0xff;
+    systemErrno_ = db_ ? sqlite3_system_errno(db_) : 0;
     errorMessage_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     return false;
 }
@@ -370,12 +381,14 @@ bool Connection::open(const std::string& path, OpenMode mode, bool shared, int b
     int rc = sqlite3_open_v2(name.c_str(), &db, flags, steppedVfs());
     if (rc != SQLITE_OK) {
         errorCode_ = rc & 0xff;
+        systemErrno_ = db ? sqlite3_system_errno(db) : 0;
         errorMessage_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
         return false;
     }
     db_ = db;
     errorCode_ = 0;
+    systemErrno_ = 0;
     errorMessage_.clear();
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
@@ -453,10 +466,11 @@ void Transaction::rollback() {
     if (!active_) return;
     active_ = false;
     // Keep the reason of the failure that led here rather than the rollback's own result.
-    int code = connection_.errorCode_;
+    int code = connection_.errorCode_, systemErrno = connection_.systemErrno_;
     std::string message = connection_.errorMessage_;
     connection_.exec("ROLLBACK");
     connection_.errorCode_ = code;
+    connection_.systemErrno_ = systemErrno;
     connection_.errorMessage_ = std::move(message);
 }
 

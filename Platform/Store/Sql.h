@@ -3,6 +3,7 @@
 // typed column reads, and a transaction that rolls back unless committed. A step tells a row, the
 // end of the rows and a failure apart, so a locked database (SQLITE_BUSY once the busy timeout has
 // run out) is an error and never a shorter result.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,10 +36,19 @@ enum class OpenMode {
 };
 
 // Result codes callers test for; anything else is a plain failure.
-inline constexpr int kBusy = 5;       // SQLITE_BUSY
-inline constexpr int kLocked = 6;     // SQLITE_LOCKED
-inline constexpr int kIoError = 10;   // SQLITE_IOERR
-inline constexpr int kCantOpen = 14;  // SQLITE_CANTOPEN
+inline constexpr int kError = 1;           // SQLITE_ERROR: among others, a table the file lacks
+inline constexpr int kBusy = 5;            // SQLITE_BUSY
+inline constexpr int kLocked = 6;          // SQLITE_LOCKED
+inline constexpr int kIoError = 10;        // SQLITE_IOERR
+inline constexpr int kCorrupt = 11;        // SQLITE_CORRUPT
+inline constexpr int kFull = 13;           // SQLITE_FULL
+inline constexpr int kCantOpen = 14;       // SQLITE_CANTOPEN
+inline constexpr int kNotADatabase = 26;   // SQLITE_NOTADB
+
+// Whether a result code says the file itself is damaged: SQLite found it corrupt, or no database at
+// all. Any other failure (an I/O error, a lock held elsewhere, no memory, a full disk, a file that
+// cannot be opened now) says nothing of what the file holds, and a later try may read it whole.
+inline constexpr bool meansDamage(int code) { return code == kCorrupt || code == kNotADatabase; }
 
 inline constexpr int kDefaultBusyTimeoutMs = 5000;
 
@@ -94,6 +104,8 @@ public:
     const std::string& errorMessage() const { return errorMessage_; }
     int errorCode() const { return errorCode_; }
     bool busy() const { return errorCode_ == kBusy || errorCode_ == kLocked; }
+    // The disk had no room for what SQLite had to write (a page, its log, the index of its log).
+    bool outOfSpace() const { return errorCode_ == kFull || systemErrno_ == ENOSPC; }
 
 private:
     friend class Connection;
@@ -104,6 +116,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     bool bindFailed_ = false;
     int errorCode_ = 0;
+    int systemErrno_ = 0;  // the system's error number of the failing call, when a call failed
     std::string errorMessage_;
 };
 
@@ -153,6 +166,7 @@ public:
     // Its primary result code (kBusy, kLocked, ...); 0 when none.
     int errorCode() const { return errorCode_; }
     bool busy() const { return errorCode_ == kBusy || errorCode_ == kLocked; }
+    bool outOfSpace() const { return errorCode_ == kFull || systemErrno_ == ENOSPC; }
     std::int64_t changes() const;
     // The row id of the last row this connection inserted.
     std::int64_t lastInsertRowId() const;
@@ -168,6 +182,7 @@ private:
 
     sqlite3* db_ = nullptr;
     int errorCode_ = 0;
+    int systemErrno_ = 0;
     std::string errorMessage_;
 };
 

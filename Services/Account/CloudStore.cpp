@@ -1,5 +1,6 @@
 #include "Account/CloudStore.h"
 
+#include <filesystem>
 #include <random>
 
 #include "Foundation/Text.h"
@@ -96,6 +97,8 @@ bool CloudStore::open(const std::string& path) {
     std::lock_guard g(lock_);
     if (!db_.open(path, store::sql::OpenMode::Create, false) || !db_.exec(kSchema)) {
         error_ = db_.errorMessage();
+        std::error_code ec;
+        damaged_ = store::sql::meansDamage(db_.errorCode()) || (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec));
         db_.close();
         return false;
     }

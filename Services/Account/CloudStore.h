@@ -56,6 +56,9 @@ public:
     // Opens (creating when missing) the file and its tables. False when it cannot.
     bool open(const std::string& path);
     const std::string& error() const { return error_; }
+    // The file was no store to open: SQLite calls it damaged or no database, or a folder stands in
+    // its place. Any other failure (an I/O error, no room, no right) says nothing of what it holds.
+    bool damaged() const { return damaged_; }
 
     // ---- accounts
     std::optional<CloudUser> user(std::int64_t id);
@@ -110,6 +113,7 @@ private:
     std::mutex lock_;
     store::sql::Connection db_;
     std::string error_;
+    bool damaged_ = false;
 };
 
 }  // namespace svc

@@ -51,7 +51,7 @@ void listen(Simulator& sim, svc::TextMessages& messages) {
     });
 }
 
-// Moves a store file that cannot be opened, with SQLite's files beside it, to the next numbered
+// Moves a damaged store file, with SQLite's files beside it, to the next numbered
 // name ("Cloud1.sqlite"), as the app does with its own stores. The new name, or empty with the
 // reason in `why`.
 std::string setAside(const std::string& path, std::string& why) {
@@ -61,9 +61,10 @@ std::string setAside(const std::string& path, std::string& why) {
     return {};
 }
 
-// A service on the home's store, its texts sent to the phone, and noted for the commands. A store
-// file that cannot be opened is set aside and the service starts on a new one; the user hears of
-// both, or of why the service could not start at all.
+// A service on the home's store, its texts sent to the phone, and noted for the commands. A damaged
+// store file is set aside and the service starts on a new one; the user hears of both, or of why
+// the service could not start at all. One that cannot be opened now for another reason (an I/O
+// error, no room, no right) stays as it is for the next run.
 template <class Service, Service* Cloud::*slot>
 std::unique_ptr<svc::LoopbackService> make(Simulator& sim, const char* name) {
     const std::string path = storePath(sim);
@@ -72,7 +73,7 @@ std::unique_ptr<svc::LoopbackService> make(Simulator& sim, const char* name) {
         const std::string damage = s->store().error();
         std::string why;
         std::error_code ec;
-        const std::string aside = std::filesystem::exists(path, ec) ? setAside(path, why) : std::string();
+        const std::string aside = s->store().damaged() && std::filesystem::exists(path, ec) ? setAside(path, why) : std::string();
         if (!aside.empty()) {
             sim.notice("the store " + path + " could not be opened (" + damage + "); it was set aside as " + aside +
                        " and a new one started");

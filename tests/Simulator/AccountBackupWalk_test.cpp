@@ -83,18 +83,25 @@ expect "联系人：新增3\n日程：新增2\n"
     fnd::TimeZone::resetToMachineZone();
 }
 
-// A store file the services cannot open is set aside under a numbered name, as the app does with
-// its own, and the services start on a new one; the user is told on standard error. When even the
-// new one cannot be made, the service says why it is not running.
+// A damaged store file the services cannot open is set aside under a numbered name, as the app
+// does with its own, and the services start on a new one; the user is told on standard error. When
+// even the new one cannot be made, or the store cannot be read now (every read of it failing on the
+// test simulator's disk), the service says why it is not running and the store stays as it is.
 TEST(AccountBackupWalk, AnUnusableCloudStoreIsSetAsideOrTheServiceSaysWhyItIsNotRunning) {
     struct Case {
         const char* name;
         std::function<void(const std::string& services)> damage;
         bool setAside;
+        std::string sim = kSim;
     } cases[] = {
         {"random bytes", [](const std::string& s) { std::ofstream(s + "/Cloud.sqlite") << std::string(4096, '\x5a'); }, true},
         {"a folder in its place", [](const std::string& s) { fs::create_directories(s + "/Cloud.sqlite/inside"); }, true},
         {"a file in place of its folder", [](const std::string& s) { std::ofstream(s) << "not a folder"; }, false},
+        {"every read of it failing",
+         [](const std::string& s) {
+             ASSERT_EQ(runScript(fs::path(s).parent_path().string(), "account legacy 13800000001 secret0\n", "", kSim, true).status, 0);
+         },
+         false, "HALVERN_TEST_FAILED_READS=Cloud.sqlite:every " + kSimWithTestScreens},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +110,8 @@ TEST(AccountBackupWalk, AnUnusableCloudStoreIsSetAsideOrTheServiceSaysWhyItIsNot
         fs::create_directories(home);
         if (c.setAside) fs::create_directories(services);
         c.damage(services);
-        SimRun run = runScript(home, "account legacy 13800000009 secret1\n", "", kSim, true);
+        const std::string before = c.sim == kSim ? std::string() : slurpFile(services + "/Cloud.sqlite");
+        SimRun run = runScript(home, "account legacy 13800000009 secret1\n", "", c.sim, true);
         if (c.setAside) {
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_NE(run.err.find("halvern-sim: the store " + services + "/Cloud.sqlite could not be opened ("), std::string::npos)
@@ -117,7 +125,16 @@ TEST(AccountBackupWalk, AnUnusableCloudStoreIsSetAsideOrTheServiceSaysWhyItIsNot
             const std::string why = "the account service could not start: its store " + services + "/Cloud.sqlite cannot be opened (";
             EXPECT_NE(run.err.find("halvern-sim: " + why), std::string::npos) << run.err;
             EXPECT_NE(run.err.find(":1: account legacy 13800000009 secret1: " + why), std::string::npos) << run.err;
-            EXPECT_EQ(slurpFile(services), "not a folder");
+            if (c.sim == kSim) {
+                EXPECT_EQ(slurpFile(services), "not a folder");
+                continue;
+            }
+            EXPECT_FALSE(fs::exists(services + "/Cloud1.sqlite")) << "the store was set aside";
+            EXPECT_TRUE(slurpFile(services + "/Cloud.sqlite") == before) << "the store was changed";
+            // Its reads whole again, the services start on it, holding the account made before.
+            run = runScript(home, "account legacy 13800000002 secret2\n", "", kSim, true);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(sqlite(services + "/Cloud.sqlite", "SELECT phone FROM users ORDER BY id;"), "13800000001\n13800000002\n");
         }
     }
 }

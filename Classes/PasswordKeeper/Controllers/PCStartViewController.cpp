@@ -17,7 +17,9 @@ constexpr const char* kExitVault = "NoitficationExitPhotoSafe";
 constexpr const char* kSaveChangesError = "SaveChangesError";
 }  // namespace
 
-PCStartViewController::PCStartViewController() : bIsLogin_(DataManager::existAppPassword()) {}
+// A keeper whose store cannot be read now may hold a master password: it gets the login door, never
+// the one that sets a new password over the one it holds.
+PCStartViewController::PCStartViewController() : bIsLogin_(DataManager::hasAppPassword().value_or(true)) {}
 
 PCStartViewController::~PCStartViewController() {
     // However the keeper was left (its back button, a step back taken by the stack above it, the
@@ -27,7 +29,7 @@ PCStartViewController::~PCStartViewController() {
     fnd::NotificationCenter::defaultCenter().removeObserversFor(&observers_);
     if (navRegister_ && navRegister_->delegate() == this) navRegister_->setDelegate(nullptr);
     if (loginVc_) loginVc_->setDelegate(nullptr);
-    for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertReadOnlyStore_, &alertSaveError_})
+    for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertReadOnlyStore_, &alertUnreadableStore_, &alertSaveError_})
         if (*a) {
             (*a)->setDelegate(nullptr);
             (*a)->dismissUnheard();
@@ -83,12 +85,20 @@ void PCStartViewController::viewDidLoad() {
 void PCStartViewController::viewDidAppear(bool animated) {
     BasicViewController::viewDidAppear(animated);
     DataManager& data = DataManager::sharedDataManager();
-    if (data.persistentStoreCoordinator()) return;
-    if (data.storeIsReadOnly()) {
-        if (!alertReadOnlyStore_)
-            alertReadOnlyStore_ = std::make_shared<ui::AlertView>(
-                keeper::text("Error"), keeper::text("Data of PasswordVovaro cannot be written"), this, keeper::text("OK"));
-        alertReadOnlyStore_->show();
+    using Trouble = CoreDataProvider::StoreTrouble;
+    const Trouble trouble = data.storeTrouble();
+    if (trouble == Trouble::None) return;
+    // A store that cannot be written, or not read now, is no damaged one: it is said so and left as
+    // it is for a later visit.
+    if (trouble != Trouble::Damaged) {
+        const bool readOnly = trouble == Trouble::ReadOnly;
+        auto& alert = readOnly ? alertReadOnlyStore_ : alertUnreadableStore_;
+        const std::string message = keeper::text(readOnly                      ? "Data of PasswordVovaro cannot be written"
+                                                 : trouble == Trouble::NoRoom ? "Data of PasswordVovaro has no room"
+                                                                              : "Data of PasswordVovaro cannot be read now");
+        if (!alert) alert = std::make_shared<ui::AlertView>(keeper::text("Error"), message, this, keeper::text("OK"));
+        alert->setMessage(message);
+        alert->show();
         return;
     }
     if (!alertPasswordVovaroDataError_)
@@ -159,7 +169,7 @@ void PCStartViewController::didEnterBackground() {
     // The vault is being left (locked or sent away), and the keeper inside it with it: the master
     // password is forgotten here whoever else forgets it.
     DataManager::sharedDataManager().clearInputPwd();
-    for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertReadOnlyStore_, &alertSaveError_}) {
+    for (auto* a : {&alert_, &alertPasswordVovaroDataError_, &alertReadOnlyStore_, &alertUnreadableStore_, &alertSaveError_}) {
         if (!*a) continue;
         (*a)->dismissUnheard();
         if (*a == alertSaveError_) (*a)->setDelegate(nullptr);
@@ -177,7 +187,10 @@ void PCStartViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, 
             alert_ = std::make_shared<ui::AlertView>(keeper::text("Error"), keeper::text("未知原因引起写入数据错误"), this,
                                                      keeper::text("OK"));
         alert_->show();
-    } else if (&alert == alert_.get() || &alert == alertReadOnlyStore_.get()) {
+    } else if (&alert == alert_.get() || &alert == alertReadOnlyStore_.get() || &alert == alertUnreadableStore_.get()) {
+        // Nothing of the keeper can be reached: it is left, also from inside the vault.
+        if (&alert != alert_.get())
+            if (auto* nav = navigationController(); nav && nav->topViewController() == this) nav->popViewControllerAnimated(true);
         popToRootViewControllerAfterDelay(0);
     }
 }

@@ -54,8 +54,9 @@ private:
     std::shared_ptr<ui::NavigationController> navRegister_, navList_;
     std::shared_ptr<PasswordListViewController> pwdListVc_;
     std::shared_ptr<ui::AlertView> alert_, alertPasswordVovaroDataError_, alertSaveError_;
-    // An intact store that cannot be written: told as such, never as damaged, and left as it is.
-    std::shared_ptr<ui::AlertView> alertReadOnlyStore_;
+    // An intact store that cannot be written, or one that cannot be read now: told as such, never
+    // as damaged, and left as it is.
+    std::shared_ptr<ui::AlertView> alertReadOnlyStore_, alertUnreadableStore_;
     bool bIsLogin_ = false, bHasEnteredList_ = false;
     char observers_ = 0;
 };

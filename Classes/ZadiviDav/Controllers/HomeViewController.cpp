@@ -54,7 +54,8 @@ HomeViewController::~HomeViewController() {
     fnd::RunLoop::main().cancelPerforms(this);
     fnd::NotificationCenter::defaultCenter().removeObserversFor(&upgradeObserver_);
     if (upgrading_) vaultData().removeMigrationObserver(this);
-    for (auto* alert : {alertSafeQuestion_.get(), alertUpgradeFailed_.get(), alertDamagedStore_.get(), alertReadOnlyStore_.get()}) {
+    for (auto* alert : {alertSafeQuestion_.get(), alertUpgradeFailed_.get(), alertDamagedStore_.get(), alertReadOnlyStore_.get(),
+                        alertUnreadableStore_.get(), alertWaitingForRoom_.get()}) {
         if (!alert) continue;
         alert->setDelegate(nullptr);
         if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
@@ -135,12 +136,27 @@ void HomeViewController::viewWillAppear(bool animated) {
         if (!upgradeTried_) return upgradeDatabase();
         alertOnce(alertUpgradeFailed_, "Database upgrade failed");
     } else if (check != 0 && check != 1) {
-        if (vaultIsOpen()) alertOnce(alertDamagedStore_, "Data of Zadividav is corrupted");
+        if (!vaultIsOpen()) return;
+        switch (vaultData().storeTrouble()) {
+            case CoreDataProvider::StoreTrouble::Damaged: alertOnce(alertDamagedStore_, "Data of Zadividav is corrupted"); break;
+            case CoreDataProvider::StoreTrouble::ReadOnly: alertOnce(alertReadOnlyStore_, "Data of Zadividav cannot be written"); break;
+            case CoreDataProvider::StoreTrouble::NoRoom: alertOnce(alertUnreadableStore_, "Data of Zadividav has no room"); break;
+            default: alertOnce(alertUnreadableStore_, "Data of Zadividav cannot be read now"); break;
+        }
         return;
     } else if (check != 0) {
         return;
     }
     if (!vaultIsOpen()) return;
+    // Files the login could not take back for want of room are told once an entry; one alert at a
+    // time, so the prompts wait for the next appearance.
+    if (const std::uint32_t waiting = vaultData().filesWaitingForRoom(); waiting > 0 && !alertWaitingForRoom_) {
+        alertWaitingForRoom_ = std::make_shared<ui::AlertView>(text("Prompt"), fnd::format(text("%d files wait for storage space"), {waiting}),
+                                                               nullptr, text("OK"));
+        alertWaitingForRoom_->show();
+        fillRows();
+        return;
+    }
     auto& loop = fnd::RunLoop::main();
     const auto question = vaultData().getAudioFormatWithFile(kVaultUser);
     if (!question || question->empty()) {

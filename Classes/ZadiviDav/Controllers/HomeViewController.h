@@ -60,6 +60,8 @@ public:
     ui::AlertView* alertUpgradeFailed() const { return alertUpgradeFailed_.get(); }
     ui::AlertView* alertDamagedStore() const { return alertDamagedStore_.get(); }
     ui::AlertView* alertReadOnlyStore() const { return alertReadOnlyStore_.get(); }
+    ui::AlertView* alertUnreadableStore() const { return alertUnreadableStore_.get(); }
+    ui::AlertView* alertWaitingForRoom() const { return alertWaitingForRoom_.get(); }
 
 private:
     // The row's count and size in bytes.
@@ -72,7 +74,8 @@ private:
     bool hasShowPrompt_ = false;
     bool upgrading_ = false;
     bool upgradeTried_ = false;  // this entry's one upgrade ran
-    std::shared_ptr<ui::AlertView> alertSafeQuestion_, alertUpgradeFailed_, alertDamagedStore_, alertReadOnlyStore_;
+    std::shared_ptr<ui::AlertView> alertSafeQuestion_, alertUpgradeFailed_, alertDamagedStore_, alertReadOnlyStore_, alertUnreadableStore_,
+        alertWaitingForRoom_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     char upgradeObserver_ = 0;
 };

@@ -32,7 +32,7 @@ SBStartViewController::~SBStartViewController() {
     if (loginVc_) loginVc_->setDelegate(nullptr);
     for (auto* nav : {navLogin_.get(), navRegister_.get()})
         if (nav) nav->setDelegate(nullptr);
-    for (auto& alert : {alertSaveError_, alertDataError_, alertFileError_, alertCredentialError_, alertReadOnlyStore_})
+    for (auto& alert : {alertSaveError_, alertDataError_, alertFileError_, alertCredentialError_, alertReadOnlyStore_, alertUnreadableStore_})
         if (alert) {
             alert->setDelegate(nullptr);
             alert->dismissUnheard();
@@ -114,14 +114,20 @@ void SBStartViewController::viewWillAppear(bool animated) {
     BasicViewController::viewWillAppear(animated);
     auto& app = ui::Application::sharedApplication();
     if (app.isIgnoringInteractionEvents() && !ignoringInteraction_) app.endIgnoringInteractionEvents();
-    if (!vaultData().persistentStoreCoordinator()) {
-        // An intact store that cannot be written is no damaged one: it is said so and left as it
-        // is, never set aside for a new one (whose first login would find the files unnamed).
-        if (vaultData().storeIsReadOnly()) {
-            if (!alertReadOnlyStore_)
-                alertReadOnlyStore_ =
-                    std::make_shared<ui::AlertView>(text("Error"), text("Data of Zadividav cannot be written"), this, text("OK"));
-            if (!alertReadOnlyStore_->isVisible()) alertReadOnlyStore_->show();
+    using Trouble = CoreDataProvider::StoreTrouble;
+    if (const Trouble trouble = vaultData().storeTrouble(); trouble != Trouble::None) {
+        // A store that cannot be written, or not read now, is no damaged one: it is said so and left
+        // as it is, never set aside for a new one (whose first login would find the files unnamed
+        // and the notes gone). A later entry tries it again.
+        if (trouble != Trouble::Damaged) {
+            const bool readOnly = trouble == Trouble::ReadOnly;
+            auto& alert = readOnly ? alertReadOnlyStore_ : alertUnreadableStore_;
+            const std::string message = text(readOnly                      ? "Data of Zadividav cannot be written"
+                                             : trouble == Trouble::NoRoom ? "Data of Zadividav has no room"
+                                                                          : "Data of Zadividav cannot be read now");
+            if (!alert) alert = std::make_shared<ui::AlertView>(text("Error"), message, this, text("OK"));
+            alert->setMessage(message);
+            if (!alert->isVisible()) alert->show();
             return;
         }
         if (!alertDataError_)
@@ -141,7 +147,8 @@ void SBStartViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, 
         } else if (result == 0) {
             vaultData().setAppVersion(fnd::Bundle::main().bundleVersion());
         }
-    } else if (&alert == alertFileError_.get() || &alert == alertCredentialError_.get() || &alert == alertReadOnlyStore_.get()) {
+    } else if (&alert == alertFileError_.get() || &alert == alertCredentialError_.get() || &alert == alertReadOnlyStore_.get() ||
+               &alert == alertUnreadableStore_.get()) {
         // Nothing in the vault can be reached: back to the home panel, the app stays up.
         popToRootViewController();
     }

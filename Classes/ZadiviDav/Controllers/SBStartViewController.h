@@ -55,6 +55,7 @@ public:
     ui::AlertView* alertFileError() const { return alertFileError_.get(); }
     ui::AlertView* alertCredentialError() const { return alertCredentialError_.get(); }
     ui::AlertView* alertReadOnlyStore() const { return alertReadOnlyStore_.get(); }
+    ui::AlertView* alertUnreadableStore() const { return alertUnreadableStore_.get(); }
 
 protected:
     std::vector<ui::ViewController*> appearanceChildren() const override;
@@ -69,6 +70,7 @@ private:
     bool isLogin_ = false;
     bool hasEnteredList_ = false;
     bool ignoringInteraction_ = false;
-    std::shared_ptr<ui::AlertView> alertSaveError_, alertDataError_, alertFileError_, alertCredentialError_, alertReadOnlyStore_;
+    std::shared_ptr<ui::AlertView> alertSaveError_, alertDataError_, alertFileError_, alertCredentialError_, alertReadOnlyStore_,
+        alertUnreadableStore_;
     char observers_ = 0;
 };

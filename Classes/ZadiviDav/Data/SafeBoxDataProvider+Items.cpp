@@ -575,6 +575,9 @@ fnd::Date madeAt(const std::string& path) {
 // the item waits for a login that can make it.
 bool copyDone(int code) { return code == SafeBoxCode::kOk || code == SafeBoxCode::kEmpty; }
 
+// Short of room, a copy is refused with kNoSpace: the vault keeps its reserve free.
+bool refusedForRoom(int code) { return code == SafeBoxCode::kNoSpace; }
+
 }  // namespace
 
 std::optional<std::int64_t> SafeBoxDataProvider::folderForRecovered(int fileType) {
@@ -616,7 +619,10 @@ SafeBoxDataProvider::FoundCheck SafeBoxDataProvider::checkFoundPicture(const std
         auto thumb = image ? thumbImage(*image) : nullptr;
         if (full && !fullWhole) storeMediaWithFormat(full->jpegData(0.6), key, fullPath, &fullCode);
         if (thumb && !thumbWhole) storeMediaWithFormat(thumb->jpegData(0.7), key, thumbPath, &thumbCode);
-        if ((full && !fullWhole && !copyDone(fullCode)) || (thumb && !thumbWhole && !copyDone(thumbCode))) return FoundCheck::Unchecked;
+        const bool fullLeft = full && !fullWhole && !copyDone(fullCode), thumbLeft = thumb && !thumbWhole && !copyDone(thumbCode);
+        if (fullLeft || thumbLeft)
+            return (fullLeft && refusedForRoom(fullCode)) || (thumbLeft && refusedForRoom(thumbCode)) ? FoundCheck::WaitsForRoom
+                                                                                                     : FoundCheck::Unchecked;
     }
     found->name = name;
     found->size = fnd::FileManager::fileSize(path) + fnd::FileManager::fileSize(fullPath) + fnd::FileManager::fileSize(thumbPath);
@@ -643,7 +649,7 @@ SafeBoxDataProvider::FoundCheck SafeBoxDataProvider::checkFoundVideo(const std::
         const auto thumbnail = videoThumbnailData(reader.get());
         if (plain->readFailed()) return FoundCheck::Unchecked;
         storeMediaWithFormat(thumbnail, key, thumbPath, &code, kThumbnailFile);
-        if (!copyDone(code)) return FoundCheck::Unchecked;
+        if (!copyDone(code)) return refusedForRoom(code) ? FoundCheck::WaitsForRoom : FoundCheck::Unchecked;
     }
     found->name = name;
     found->size = fnd::FileManager::fileSize(path) + fnd::FileManager::fileSize(thumbPath);
@@ -674,6 +680,7 @@ bool SafeBoxDataProvider::recordFound(bool videos, std::int64_t dirId, const std
 }
 
 bool SafeBoxDataProvider::reconcileFilesWithRecords() {
+    filesWaitingForRoom_ = 0;
     const auto key = keyCopy();
     if (!key) return false;
     struct Kind {
@@ -732,6 +739,18 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
         return unnamed;
     };
     bool settled = true;
+    // Files left for want of room: a copy refused for it, or a record the store could not take (nor
+    // a folder make) while the disk is below the vault's reserve.
+    std::uint32_t waitingForRoom = 0;
+    auto leftWhenShortOfRoom = [&](std::size_t files) {
+        if (usableFreeSpace() == 0) waitingForRoom += std::uint32_t(files);
+    };
+    // However the pass ends, the count is there for the screens to tell.
+    struct Publish {
+        std::atomic<std::uint32_t>& to;
+        const std::uint32_t& count;
+        ~Publish() { to = count; }
+    } publish{filesWaitingForRoom_, waitingForRoom};
     std::set<std::string> broken[3];
     for (int k : {0, 1}) {
         Kind& kind = kinds[k];
@@ -741,11 +760,15 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
         const auto dirId = folderForRecovered(videos ? SafeBoxFileType::kVideo : SafeBoxFileType::kPicture);
         if (!dirId) {
             settled = false;
+            leftWhenShortOfRoom(unnamed.size());
             continue;
         }
         std::vector<FoundFile> batch;
         auto flush = [&] {
-            if (!recordFound(videos, *dirId, batch, *key)) settled = false;
+            if (!recordFound(videos, *dirId, batch, *key)) {
+                settled = false;
+                leftWhenShortOfRoom(batch.size());
+            }
             batch.clear();
         };
         for (const std::string& name : unnamed) {
@@ -754,6 +777,10 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
                 case FoundCheck::Whole: batch.push_back(std::move(found)); break;
                 case FoundCheck::Broken: broken[k].insert(name); break;
                 case FoundCheck::Unchecked: settled = false; break;
+                case FoundCheck::WaitsForRoom:
+                    settled = false;
+                    ++waitingForRoom;
+                    break;
             }
             if (batch.size() == kRecordBatch) flush();
         }
@@ -783,7 +810,10 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
     const std::vector<std::string> unnamed = unnamedOf(kinds[2]);
     if (unnamed.empty()) return settled;
     const auto audioDir = folderForRecovered(SafeBoxFileType::kAudio);
-    if (!audioDir) return false;
+    if (!audioDir) {
+        leftWhenShortOfRoom(unnamed.size());
+        return false;
+    }
     for (const std::string& name : unnamed) {
         const std::string path = fnd::path::join(audioFolderPath(), name);
         bool readFailed = false;
@@ -800,9 +830,12 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
             }
             // Enciphered into a new file renamed over it: a kill, or a failure, leaves the plain
             // recording whole or the finished container, which a later login takes back.
-            if (AudioEncodeFile::convertFileIntoPath(path, path, *key, kRecordingFile) != SafeBoxCode::kOk ||
-                recordAudio(path, audioDir, layout->duration(), *key) != SafeBoxCode::kOk)
+            const int code = AudioEncodeFile::convertFileIntoPath(path, path, *key, kRecordingFile);
+            if (code != SafeBoxCode::kOk || recordAudio(path, audioDir, layout->duration(), *key) != SafeBoxCode::kOk) {
                 settled = false;
+                if (refusedForRoom(code)) ++waitingForRoom;
+                else leftWhenShortOfRoom(1);
+            }
             continue;
         }
         int code = SafeBoxCode::kOk;
@@ -824,7 +857,10 @@ bool SafeBoxDataProvider::reconcileFilesWithRecords() {
             continue;
         }
         const double duration = pcm && usableDuration(pcm->duration()) ? pcm->duration() : 0;
-        if (recordAudio(path, audioDir, duration, *key) != SafeBoxCode::kOk) settled = false;
+        if (recordAudio(path, audioDir, duration, *key) != SafeBoxCode::kOk) {
+            settled = false;
+            leftWhenShortOfRoom(1);
+        }
     }
     return settled;
 }

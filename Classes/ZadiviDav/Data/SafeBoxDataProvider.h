@@ -90,6 +90,10 @@ public:
     // written, a folder could not be made, or a file could not be read, its copy made or its
     // record saved (all such files stay as they are).
     bool reconcileFilesWithRecords();
+    // How many pictures, videos and recordings the last of those passes left where they are for
+    // want of room (the disk below the vault's reserve, or full): they wait, whole, for a login with
+    // room to take them back.
+    std::uint32_t filesWaitingForRoom() const { return filesWaitingForRoom_; }
     std::optional<std::uint16_t> numberUid() const;
     void setNumberUid(std::optional<std::uint16_t> uid);
 
@@ -344,14 +348,15 @@ private:
     // Reconciliation: the folder a recovered item of the kind goes to; whether a picture or video
     // found without a record is whole (and then what its record needs: the copies beside it that
     // did not read are made again), broken, or not to be judged now (it cannot be read, or a copy
-    // cannot be made); and the records of whole ones, in one save (false when not saved).
+    // cannot be made: for want of room, or for another reason); and the records of whole ones, in
+    // one save (false when not saved).
     struct FoundFile {
         std::string name;
         std::uint64_t size = 0;
         fnd::Date made;
         double duration = 0;
     };
-    enum class FoundCheck { Whole, Broken, Unchecked };
+    enum class FoundCheck { Whole, Broken, Unchecked, WaitsForRoom };
     std::optional<std::int64_t> folderForRecovered(int fileType);
     FoundCheck checkFoundPicture(const std::string& name, const std::string& key, FoundFile* found);
     FoundCheck checkFoundVideo(const std::string& name, const std::string& key, FoundFile* found);
@@ -363,6 +368,7 @@ private:
     std::recursive_mutex storeMutex_;  // held by every store call; see the class comment
     bool started_ = false;
     std::atomic<bool> reconciled_{false};
+    std::atomic<std::uint32_t> filesWaitingForRoom_{0};
     bool storeClosed_ = false;  // between the start of a migration and the store's reopening
     Object settingInfo_, configInfo_;
 

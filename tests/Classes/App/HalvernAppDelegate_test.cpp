@@ -573,6 +573,43 @@ TEST_F(AppShellTest, ASettingsFileThatCannotBeReadIsSetAsideAndTold) {
     fnd::FileManager::removeItem(folder);
 }
 
+// Saves that keep failing are told once, not once each: the same alert never comes twice in a row.
+// Once a save has worked, the next failure is told again.
+TEST_F(AppShellTest, SettingsSavesThatKeepFailingAreToldOnce) {
+    const std::string folder = fnd::Sandbox::library() + "/Configuration";
+    launch();
+    driver.wait(0.5);
+    auto toldAfter = [&](const std::function<void()>& saves) {
+        saves();
+        driver.wait(0.5);
+        const bool told = popups::alert(tr("settings save failed")) != nullptr;
+        if (told) {
+            EXPECT_TRUE(driver.pressAlertButton(tr("知道了")));
+        }
+        driver.wait(0.5);
+        return told;
+    };
+    auto folderTaken = [&](bool taken) {
+        fnd::FileManager::removeItem(folder);
+        if (taken) {
+            ASSERT_TRUE(fnd::FileManager::writeFile(folder, std::string_view("not a folder")));
+        }
+    };
+    folderTaken(true);
+    EXPECT_TRUE(toldAfter([] {
+        Configuration::setObject(true, "KeyA");
+        Configuration::setObject(true, "KeyB");
+    }));
+    EXPECT_EQ(popups::alert(tr("settings save failed")), nullptr) << "a second alert for the second save";
+    EXPECT_FALSE(toldAfter([] { Configuration::setObject(true, "KeyC"); })) << "the failure told just before is told again";
+    folderTaken(false);
+    Configuration::setObject(true, "KeyD");
+    ASSERT_EQ(Configuration::objectForKey("KeyD"), fnd::Value(true)) << "a save with room failed";
+    folderTaken(true);
+    EXPECT_TRUE(toldAfter([] { Configuration::setObject(true, "KeyE"); }));
+    fnd::FileManager::removeItem(folder);
+}
+
 // The scan itself: a copy planted in the heap, on the stack and in static data is found once in
 // each, as is one lying across or at the start of the overlap between two of the scan's 1 MiB
 // chunks, and none is found once they are wiped.

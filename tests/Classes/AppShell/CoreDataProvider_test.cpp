@@ -11,8 +11,12 @@
 #include "Foundation/FileManager.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/Sandbox.h"
+#include "support/StoreReadErrors.h"
 
 namespace {
+
+// Before any store of this program opens, so that every one reads through it.
+const bool failingDisk = store_read_errors::install();
 
 // An account entity whose table changed between versions 100 and 110 (title became name).
 struct AccountClass : CoreDataEntityClass {
@@ -140,6 +144,49 @@ TEST_F(CoreDataProviderTest, AStoreThatFailsToOpenIsMovedAsideAndAFreshOneMade) 
     ASSERT_TRUE(p.managedObjectContext());
     EXPECT_TRUE(p.insertNewObjectWithCreateBlock([&] { p.managedObjectContext()->insertNewObject("Account"); }));
     EXPECT_EQ(p.checkFileVersion(), 0);
+}
+
+// Only a damaged store is set aside, whoever asks. One whose every read fails, an older one too
+// (whose model cannot be read then either), is whole as far as anyone knows: it is no damaged store,
+// a reset leaves it as it is, and once its reads come back it opens on its own model.
+TEST_F(CoreDataProviderTest, OnlyADamagedStoreIsSetAside) {
+    ASSERT_TRUE(failingDisk) << "a store opened before the failing disk was put in";
+    using Trouble = CoreDataProvider::StoreTrouble;
+    const struct {
+        const char* what;
+        bool older;
+        bool damaged;  // else every read fails
+    } rows[] = {{"every read failing", false, false}, {"an older store, every read failing", true, false}, {"random bytes", false, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const std::string& name : fnd::FileManager::contentsOfDirectory(libPath()))
+            if (name.rfind("SafeBox", 0) == 0) fnd::FileManager::removeItem(libPath() + "/" + name);
+        if (row.older) {
+            ASSERT_NO_FATAL_FAILURE(writeOldStore(2));
+        } else {
+            TestProvider made;
+            ASSERT_TRUE(made.insertNewObjectWithCreateBlock([&] { made.managedObjectContext()->insertNewObject("Account"); }));
+        }
+        TestProvider p;
+        const std::string path = p.getDataFilePath();
+        if (row.damaged) {
+            ASSERT_TRUE(fnd::FileManager::writeFile(path, std::string(8192, '\x5a')));
+        }
+        const auto bytes = fnd::FileManager::readFile(path);
+
+        store_read_errors::failReads("SafeBox.sqlite", row.damaged ? 0 : store_read_errors::kEveryRead);
+        EXPECT_FALSE(p.persistentStoreCoordinator());
+        EXPECT_EQ(p.storeTrouble(), row.damaged ? Trouble::Damaged : Trouble::CannotReadNow);
+        EXPECT_EQ(p.resetAllData(), row.damaged ? 0 : 2);
+        store_read_errors::failReads("SafeBox.sqlite", 0);
+        EXPECT_EQ(fnd::FileManager::readFile(libPath() + "/SafeBox1.sqlite"), row.damaged ? bytes : std::nullopt);
+        if (row.damaged) continue;
+        EXPECT_EQ(fnd::FileManager::readFile(path), bytes);
+        TestProvider again;
+        EXPECT_EQ(again.checkFileVersion(), row.older ? 1 : 0);
+        ASSERT_TRUE(again.persistentStoreCoordinator());
+        EXPECT_EQ(again.storeTrouble(), Trouble::None);
+    }
 }
 
 TEST_F(CoreDataProviderTest, AnUnwritableStoreGivesNoContext) {

@@ -16,8 +16,12 @@
 #include "Foundation/Format.h"
 #include "Foundation/Sandbox.h"
 #include "Store/Sql.h"
+#include "support/StoreReadErrors.h"
 
 namespace {
+// Before any store of this program opens, so that every one reads through it.
+const bool failingDisk = store_read_errors::install();
+
 CIDataManager& ci() { return CIDataManager::shareCallIntercepterData(); }
 
 CIRow numberOnlyRow(const std::string& number) {
@@ -127,6 +131,41 @@ TEST(CIStoreFailures, ADamagedFileIsSetAsideForAFreshStore) {
         EXPECT_EQ(ci().storeState(), CIDataManager::StoreState::Good);
         EXPECT_FALSE(ci().takeDamageNotice());
         EXPECT_TRUE(ci().isOnBlackList("13900000009"));
+    }
+}
+
+// Reads of the file that fail at a start (the first one, the first few, every one) say nothing of
+// what it holds: it is not set aside, the start says the lists cannot be used now, and the next
+// start reads every entry and record again.
+TEST(CIStoreFailures, AFileWhoseReadsFailIsLeftForTheNextStart) {
+    ASSERT_TRUE(failingDisk) << "a store opened before the failing disk was put in";
+    const std::string path = ci().getDataBaseFilePath();
+    const std::string folder = fnd::path::deletingLastComponent(path);
+    ASSERT_TRUE(ci().addContatct(numberOnlyRow("13900000001"), kCIListTypeBlack));
+    ASSERT_TRUE(ci().addContatct(numberOnlyRow("13900000002"), kCIListTypeWhite));
+    ASSERT_TRUE(ci().addContatct(numberedHistoryRow(1), kCIListTypeHistory));
+    ci().close();
+    const auto bytes = fnd::FileManager::readFile(path);
+    for (const int reads : {1, 5, 10, store_read_errors::kEveryRead}) {
+        SCOPED_TRACE(reads);
+        restart();
+        store_read_errors::failReads("CallIntercepter.sqlite", reads);
+        EXPECT_EQ(ci().storeState(), CIDataManager::StoreState::Unusable);
+        EXPECT_GT(store_read_errors::failedReads(), 0);
+        store_read_errors::failReads("CallIntercepter.sqlite", 0);
+        EXPECT_TRUE(ci().takeDamageNotice());
+        EXPECT_FALSE(ci().addContatct(numberOnlyRow("13900000009"), kCIListTypeBlack));
+        EXPECT_FALSE(fnd::FileManager::fileExists(folder + "/CallIntercepter1.sqlite")) << "the file was set aside";
+        ci().close();
+        EXPECT_TRUE(fnd::FileManager::readFile(path) == bytes);
+
+        restart();
+        EXPECT_EQ(ci().storeState(), CIDataManager::StoreState::Good);
+        EXPECT_FALSE(ci().takeDamageNotice());
+        EXPECT_TRUE(ci().isOnBlackList("13900000001"));
+        EXPECT_TRUE(ci().isOnWhiteList("13900000002"));
+        EXPECT_EQ(ci().timesOfCIAllHistoryList(), 1);
+        ci().close();
     }
 }
 

@@ -12,8 +12,12 @@
 #include "Store/Sql.h"
 #include "TrafficFixture.h"
 #include "support/Immutable.h"
+#include "support/StoreReadErrors.h"
 
 namespace {
+
+// Before any store of this program opens, so that every one reads through it.
+const bool failingDisk = store_read_errors::install();
 
 class StoreDamage : public TrafficTest {
 protected:
@@ -83,6 +87,29 @@ TEST_F(StoreDamage, AStoreThatCannotBeOpenedIsSetAsideWholeAndANewOneRecords) {
         EXPECT_TRUE(bytesOf(aside + c.inside) == damaged);
         EXPECT_EQ(saved(ifdata::kHistoryPrimary).size(), 1u);
         EXPECT_EQ(storeFiles(), (std::vector<std::string>{"IFData.sqlite", "IFData1.sqlite"}));
+    }
+}
+
+// Reads of the store that fail at a launch (the first one, the first few, every one) say nothing of
+// what it holds: it is not set aside, and the next launch shows every sample it held.
+TEST_F(StoreDamage, AStoreWhoseReadsFailStaysForTheNextLaunch) {
+    ASSERT_TRUE(failingDisk) << "a store opened before the failing disk was put in";
+    bootAtDate(at(2023, 6, 1));
+    setNow(at(2023, 6, 20, 12));
+    launchAndRecord(1000);
+    std::uint64_t received = 1000;
+    for (const int reads : {1, 5, 10, store_read_errors::kEveryRead}) {
+        SCOPED_TRACE(reads);
+        const std::size_t held = saved(ifdata::kHistoryPrimary).size();
+        ASSERT_GT(held, 0u);
+        store_read_errors::failReads("IFData.sqlite", reads);
+        const std::string said = launchAndRecord(received += 1000);
+        EXPECT_GT(store_read_errors::failedReads(), 0);
+        store_read_errors::failReads("IFData.sqlite", 0);
+        EXPECT_EQ(said.find("moved to"), std::string::npos) << said;
+        EXPECT_EQ(storeFiles(), std::vector<std::string>{"IFData.sqlite"});
+        launchAndRecord(received += 1000);
+        EXPECT_GT(saved(ifdata::kHistoryPrimary).size(), held) << "a sample the store held is lost";
     }
 }
 

@@ -13,6 +13,8 @@
 #include "Foundation/RunLoop.h"
 #include "TrelvaneWorks/IndicatorView.h"
 #include "UI/AlertView.h"
+#include "UI/Driver.h"
+#include "UI/Image.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/PopupView.h"
@@ -26,6 +28,7 @@
 #include "ZadiviDav/Controllers/SBStartViewController.h"
 #include "ZadiviDav/Controllers/VaultLockout.h"
 #include "ZadiviDav/Controllers/VaultModules.h"
+#include "ZadiviDav/Data/SafeBoxCipher.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Data/String+SafeBox.h"
 #include "ZadiviDav/Views/Base/BaseListView.h"
@@ -622,6 +625,43 @@ TEST_F(VaultEntry, TheHomeListFillsOnAnOpenVaultAndAsksForAMissingQuestion) {
     auto* q = dynamic_cast<SBSafeQuestionController*>(nav->topViewController());
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->safeQuestionType(), SBSafeQuestionController::kSetMissing);
+}
+
+// Pictures the login's take-back left for want of room are told on the home list with how many
+// wait, once an entry, and alone: the prompts wait for the home list's next appearance.
+TEST_F(VaultEntry, FilesLeftWaitingForRoomAreToldOnceAndAlone) {
+    makeVault(false);
+    ASSERT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        int code = -1;
+        auto row = vault().addPic(ui::Image::imageNamed("pic_bg.png"), ui::Image::imageNamed("pic_bg.png"), 0, 1, &code);
+        ASSERT_TRUE(row) << code;
+        names.push_back(row->valueForKey("fileName").asString());
+    }
+    ASSERT_EQ(vault().resetAllData(), 0);  // the records lost, the files kept
+    for (int i : {0, 2}) ASSERT_TRUE(fnd::FileManager::removeItem(fnd::path::join(imageThumbFolderPath(), names[std::size_t(i)])));
+    setFreeSpaceProbe([]() -> std::optional<std::uint64_t> { return kSafeBoxSpaceReserve - 1; });
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());  // the app starts again on these files
+    ASSERT_TRUE(vault().canPlayAudio(kEntryPassword, kUser));
+    ASSERT_EQ(vault().filesWaitingForRoom(), 2u);
+
+    auto home = std::make_shared<HomeViewController>();
+    home->setNavParent(nav.get());
+    push(home);
+    ASSERT_NE(home->alertWaitingForRoom(), nullptr);
+    EXPECT_EQ(newestMessage(), "2 个文件等待存储空间，清理出空间后再次进入隐私空间即可找回");
+    ui::Driver driver;
+    EXPECT_TRUE(driver.checkScreen()) << driver.lastError();
+    EXPECT_TRUE(driver.shot(fnd::Sandbox::tmp() + "/waiting-for-room.png"));
+    advance(3);
+    EXPECT_EQ(alerts().size(), 1u) << "a second alert over the first";
+    ASSERT_TRUE(ui::PopupView::pressButtonTitled("确定"));
+    advance(0.5);
+    home->viewWillAppear(false);
+    advance(3);
+    EXPECT_EQ(newestMessage(), "请设置密保问题") << "the prompt did not come at the next appearance, or the count came again";
+    setFreeSpaceProbe({});
 }
 
 TEST_F(VaultEntry, HomeRowsOpenWhatTheModulesOfferAndNothingElse) {

@@ -1,5 +1,7 @@
 #include "CallIntercepter/CallIntercepterKit/Model/CIDataManager.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -57,8 +59,21 @@ CIDataManager::StoreState CIDataManager::openStore() {
     const int code = lastErrorCode();
     // Another connection holding the file is no sign of damage: the lists stay as read (empty).
     if (isOpen() && (code == store::sql::kBusy || code == store::sql::kLocked)) return StoreState::Good;
+    const bool readOnly = isOpen() && isReadOnlyFile();
     close();
     const std::string path = getDataBaseFilePath();
+    // Only a file SQLite calls damaged, one without the tables and columns of this store, or
+    // something other than a file in its place, is set aside. One that cannot be written, or not
+    // read at this moment (an I/O error, no memory or room), says nothing of what it holds: it stays
+    // for the next start, and until then the lists are empty and changes are refused.
+    struct stat st {};
+    const bool damaged = ::lstat(path.c_str(), &st) == 0 &&
+                         (!S_ISREG(st.st_mode) || (!readOnly && (store::sql::meansDamage(code) || code == store::sql::kError)));
+    if (!damaged) {
+        report("the store cannot be read or written now; it is left as it is and changes to the lists are refused");
+        clearLists();
+        return StoreState::Unusable;
+    }
     const std::string aside = CoreDataProvider::numberedBackupPath(path);
     if (fnd::FileManager::fileExists(path) && CoreDataProvider::moveStoreFiles(path, aside)) {
         report("the damaged store was moved to " + aside);

@@ -40,8 +40,9 @@ inline constexpr std::size_t kCIDeletionGroup = 100;
 class CIDataManager : public Database {
 public:
     // What the start found: the file as the store needs it; a damaged file, set aside (under the
-    // name damagedStoreCopy()) for a fresh store; or a file that could neither be used nor set
-    // aside, which leaves the lists empty and refuses every change.
+    // name damagedStoreCopy()) for a fresh store; or a file that cannot be used now (not read at
+    // this moment, or not written) or could not be set aside, which leaves the lists empty and
+    // refuses every change until a later start.
     enum class StoreState { Good, SetAside, Unusable };
 
     // The shared store, opened on first use (and again after the sandbox changed).

@@ -32,9 +32,11 @@ bool Database::init() {
         }
     }
     if (!db_.open(path, store::sql::OpenMode::ReadWrite, true, 2000)) {
+        noteResult(db_.errorCode());
         report("Failed to open database");
         return false;
     }
+    noteResult(0);
     return true;
 }
 

@@ -664,6 +664,37 @@ TEST_F(VaultKills, ARecordingThatFailsAReadAsItIsSavedIsKeptForTheNextLogin) {
     }
 }
 
+// Below the vault's reserve a take-back cannot make a picture's lost thumbnail again, nor encipher a
+// recording a kill left plain: those files wait, whole, and the pass counts them as waiting for
+// room, while the others are taken back. A login with room takes back the rest and leaves none
+// waiting.
+TEST_F(VaultKills, FilesTheTakeBackLeavesForWantOfRoomAreCounted) {
+    ASSERT_TRUE(vault().createAudio(kPassword, kUser));
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 10; ++i) {
+        int code = -1;
+        auto row = vault().addPic(picture(40, 30), picture(8, 8), 0, 1, &code);
+        ASSERT_TRUE(row);
+        pictures.push_back(row->valueForKey("fileName").asString());
+    }
+    ASSERT_EQ(vault().resetAllData(), 0);
+    for (int i : {2, 5, 8}) ASSERT_TRUE(fnd::FileManager::removeItem(fnd::path::join(imageThumbFolderPath(), pictures[std::size_t(i)])));
+    writeRecording(fnd::path::join(audioFolderPath(), "left.caf"), 0.04);
+
+    setFreeBytes(kSafeBoxSpaceReserve - 1);
+    relaunchAndLogIn();
+    EXPECT_EQ(vault().getTotalPics(), 7u);
+    EXPECT_EQ(vault().getTotalAudios(), 0u);
+    EXPECT_EQ(vault().filesWaitingForRoom(), 4u);
+
+    setFreeBytes(UINT64_C(10) << 30);
+    relaunchAndLogIn();
+    EXPECT_EQ(vault().getTotalPics(), 10u);
+    EXPECT_EQ(vault().getTotalAudios(), 1u);
+    EXPECT_EQ(vault().filesWaitingForRoom(), 0u);
+    checkFilesMatchRecords();
+}
+
 // A login while one of the vault's folders cannot be read (no right to list it, or to list it and
 // look into it; the app as on a phone, without CAP_DAC_OVERRIDE): the files are there, unseen, so
 // no record goes and no copy or thumbnail beside them goes. Once the folder can be read again each
