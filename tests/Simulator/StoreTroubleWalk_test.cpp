@@ -230,8 +230,9 @@ TEST_F(StoreTroubleWalk, TheVaultsStoreIsSetAsideWhenDamagedNeverWhenItsReadsFai
 
 TEST_F(StoreTroubleWalk, TheKeepersStoreIsSetAsideWhenDamagedNeverWhenItsReadsFail) { walkTheTable(kKeeper); }
 
-// A disk of 64 KiB free (a small file system of its own, in a mount namespace of the test's) and a
-// vault store cut short, which SQLite cannot even look at without room for the index of its log:
+// A disk of 16 KiB free (a small file system of its own, in a mount namespace of the test's; with
+// 64 KiB, whether the launch's settings save or a store's is the one refused depends on which of them
+// comes first) and a vault store cut short, which SQLite cannot even look at without room for the index of its log:
 // the launch tells once that the settings were not saved, the vault says it lacks room and never
 // that its store is damaged, and sets nothing aside.
 TEST_F(StoreTroubleWalk, OnAFullDiskTheVaultSpeaksOfRoomOnceAndOneAlertAtATime) {
@@ -263,7 +264,7 @@ background
                               << "truncate -s 2048 '" << disk << "/" << store << "'\n"
                               << "cp '" << disk << "/" << store << "' '" << tmp << "/before.sqlite'\n"
                               << "avail=$(df -B1 --output=avail '" << disk << "' | tail -1)\n"
-                              << "head -c $((avail - 65536)) /dev/zero > '" << disk << "/fill'\n"
+                              << "head -c $((avail - 16384)) /dev/zero > '" << disk << "/fill'\n"
                               << "set +e\n'" << kSim << "' --home '" << disk << "/home' --services none --check --screen " << height << " "
                               << kOptions << " --script '" << tmp << "/full.sim' > '" << tmp << "/out.txt' 2> '" << tmp << "/err.txt'\n"
                               << "echo $? > '" << tmp << "/status.txt'\n"

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "AppShell/Configuration.h"
@@ -338,11 +339,19 @@ TEST_F(KeeperScreensIn, AChangeCutShortByTheBackgroundResumesAtTheNextAccountAft
     driver.wait(1);
     keeper().canStartUpdate();
 
+    // The resumed pass is held after its first account until the overlay has been seen: on a quick
+    // machine it could otherwise end, and take the overlay away, before the screen is looked at.
     std::vector<int> steps;
-    keeper().setUpdateStepObserver([&steps](int done) { steps.push_back(done); });
+    std::promise<void> overlaySeen;
+    std::shared_future<void> seen = overlaySeen.get_future().share();
+    keeper().setUpdateStepObserver([&steps, seen](int done) {
+        steps.push_back(done);
+        if (done == 2) seen.wait_for(std::chrono::seconds(30));
+    });
     openKeeper();
     login("master2");
     EXPECT_TRUE(driver.expect(tr("Please wait, update the old data with the new password...")));
+    overlaySeen.set_value();
     until([] { return DataManager::getAppPasswordUpdateStatus() == 2; });
     driver.wait(1);
     keeper().setUpdateStepObserver(nullptr);
