@@ -21,7 +21,9 @@ bool isPropertyListDate(double secondsSinceReference);
 // reader that hands outside bytes to libplist asks this first. False for such input and for
 // binary input whose object table does not hold together.
 bool safeToParse(const Data& bytes);
-std::optional<Value> readFile(const std::string& path);
+// The file's property list; none when it cannot be read whole (`error` then as
+// FileManager::readFile gives it) or does not parse (`error` 0).
+std::optional<Value> readFile(const std::string& path, int* error = nullptr);
 // Calls `visit` with the offset of each object the object table of a binary property list names
 // (each within the bytes before the trailer), in table order; false when the table does not hold
 // together or `visit` answers false.

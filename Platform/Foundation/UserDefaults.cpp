@@ -12,6 +12,9 @@ namespace fnd {
 struct UserDefaults::Impl {
     mutable std::mutex lock;
     bool loaded = false;
+    // The file is there but could not be read: what it holds is not known, so it is never written
+    // over; the values live in memory until a later launch reads it.
+    bool unread = false;
     Value dict;
     bool dirty = false;
 
@@ -25,11 +28,17 @@ struct UserDefaults::Impl {
     void load() {
         if (loaded) return;
         loaded = true;
-        auto v = plist::readFile(file());
+        int error = 0;
+        auto v = plist::readFile(file(), &error);
+        unread = !v && FileManager::cannotReadNow(error);
         dict = (v && v->isDictionary()) ? *v : Value(Dictionary{});
     }
 
     bool save() {
+        if (unread) {
+            dirty = true;
+            return false;
+        }
         FileManager::createDirectory(Sandbox::library() + "/Preferences");
         dirty = !plist::writeXmlFile(file(), dict);
         return !dirty;
@@ -40,6 +49,7 @@ UserDefaults::UserDefaults() : impl_(new Impl) {
     Sandbox::addResetHook([this] {
         std::lock_guard g(impl_->lock);
         impl_->loaded = false;
+        impl_->unread = false;
         impl_->dict = Value();
     });
 }
