@@ -17,6 +17,7 @@
 #include "CallIntercepter/CISettings.h"
 #include "Classes/ZadiviDav/Data/SafeBoxTestSupport.h"
 #include "Device/AddressBook.h"
+#include "Device/AssetsLibrary.h"
 #include "DeviceCare/BounceBallViewController.h"
 #include "DeviceCare/DeviceCareFiles.h"
 #include "DeviceCare/WinningInfo.h"
@@ -278,6 +279,33 @@ TEST_F(UnreadFiles, AFileThatFailsItsReadsIsLeftAsItWasAndReadAgainLater) {
          },
          // The two days played and today.
          [] { EXPECT_EQ(std::make_shared<BounceBallViewController>()->scoreOfSecurity(), 3 + 9); }},
+        // The phone's photo library, which the vault's exports add to. An album made first takes
+        // the first number and the saved photos the second: no copy has either.
+        {"the photo library's index",
+         [] {
+             EXPECT_TRUE(fnd::FileManager::createDirectory(dev::AssetsLibrary::folderPath()));
+             EXPECT_TRUE(dev::AssetsLibrary::addToAlbum("旅行", {}));
+             for (const char* name : {"one", "two"}) {
+                 const std::string file = fnd::path::join(fnd::Sandbox::tmp(), name);
+                 EXPECT_TRUE(fnd::FileManager::writeFile(file, std::string_view(name)));
+                 EXPECT_TRUE(dev::AssetsLibrary::addToSavedPhotos(file));
+             }
+             return fnd::path::join(dev::AssetsLibrary::folderPath(), "Library.plist");
+         },
+         [] {
+             const std::string file = fnd::path::join(fnd::Sandbox::tmp(), "three");
+             EXPECT_TRUE(fnd::FileManager::writeFile(file, std::string_view("three")));
+             EXPECT_FALSE(dev::AssetsLibrary::addToSavedPhotos(file));
+         },
+         [] {
+             EXPECT_EQ(dev::AssetsLibrary::numberOfAssetsInGroup("旅行"), 0);
+             EXPECT_EQ(dev::AssetsLibrary::numberOfAssetsInGroup(dev::kSavedPhotosGroupName), 2);
+             std::string copies;
+             for (const std::string& name : fnd::FileManager::contentsOfDirectory(dev::AssetsLibrary::folderPath()))
+                 if (name != "Library.plist")
+                     copies += fnd::FileManager::readText(fnd::path::join(dev::AssetsLibrary::folderPath(), name)).value_or("?") + ";";
+             EXPECT_EQ(copies, "one;two;");
+         }},
         {"the kept cookies",
          [this] {
              fetchSettingCookie("kept=1");
