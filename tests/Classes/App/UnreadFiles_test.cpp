@@ -36,6 +36,7 @@
 #include "NetworkTraffic/IFDataMgr.h"
 #include "Store/Context.h"
 #include "tools/traffic/LegacyTrafficFolder.h"
+#include "UI/Application.h"
 #include "UI/Driver.h"
 #include "UI/PopupView.h"
 #include "UI/Screen.h"
