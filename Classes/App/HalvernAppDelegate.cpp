@@ -194,7 +194,7 @@ bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
     LocalNotificationSchedule::cancelAllLocalNotification();
     // A settings file that could not be read is no new installation: the caches stay.
     std::error_code ec;
-    if (Configuration::setAsidePath().empty()) std::filesystem::remove_all(fnd::Sandbox::library() + "/RecommendApp", ec);
+    if (!Configuration::fileUnread()) std::filesystem::remove_all(fnd::Sandbox::library() + "/RecommendApp", ec);
     ui::setRootViewController(*window_, std::make_shared<RZAppUpdateIntroductionController>());
     window_->makeKeyAndVisible();
     return true;

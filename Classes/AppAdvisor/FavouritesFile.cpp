@@ -73,13 +73,20 @@ ListReply<AppList> FavouritesFile::load() {
     base_ = {};
     entries_ = 0;
     journalLength_ = 0;
-    auto bytes = fnd::FileManager::readFile(path_, TBInterface::kMaxCacheBytes);
+    int error = 0;
+    auto bytes = fnd::FileManager::readFile(path_, TBInterface::kMaxCacheBytes, &error);
+    unread_ = !bytes && fnd::FileManager::cannotReadNow(error);
     if (!bytes) return std::nullopt;
     base_ = {true, bytes->size(), favourites_journal::crcOf(bytes->data(), bytes->size())};
     auto list = TBInterface::ReadListFromData<AppList>(*bytes, key_);
     if (!list) return std::nullopt;
 
-    auto journal = fnd::FileManager::readFile(journalPath(), TBInterface::kMaxCacheBytes);
+    auto journal = fnd::FileManager::readFile(journalPath(), TBInterface::kMaxCacheBytes, &error);
+    // Without the changes the journal holds the list is not known either.
+    if (!journal && fnd::FileManager::cannotReadNow(error)) {
+        unread_ = true;
+        return std::nullopt;
+    }
     if (!journal || journal->size() < favourites_journal::kHeaderSize || std::memcmp(journal->data(), favourites_journal::kMagic, sizeof favourites_journal::kMagic) != 0 ||
         favourites_journal::getBig(journal->data() + 8, 8) != base_.size || favourites_journal::getBig(journal->data() + 16, 4) != base_.crc)
         return list;
@@ -123,6 +130,7 @@ bool FavouritesFile::removedAppId(const Records<AppList>& list, std::int32_t app
 }
 
 bool FavouritesFile::writeWhole(const Records<AppList>& list) {
+    if (unread_) return false;
     const fnd::Data bytes = TBInterface::ArchiveList(list, key_);
     if (!fnd::FileManager::writeFile(path_, bytes)) return false;
     loaded_ = true;
@@ -137,6 +145,7 @@ bool FavouritesFile::writeWhole(const Records<AppList>& list) {
 
 bool FavouritesFile::append(const Records<AppList>& list, const fnd::Data& change) {
     if (!loaded_) load();
+    if (unread_) return false;
     // Without a file there is nothing to apply changes to; a long journal is folded into the file.
     if (!base_.exists || entries_ + 1 >= std::max(kMinChangesBeforeRewrite, list.size())) return writeWhole(list);
     fnd::Data entry;

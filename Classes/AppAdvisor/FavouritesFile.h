@@ -10,6 +10,10 @@
 // program that wrote the file itself). Each change is one entry with its length and CRC-32; a torn
 // last entry, which only a kill during its write leaves, is cut off at the next load, so a change
 // is either whole or absent. A change that cannot be appended is written by a whole write.
+//
+// A file or journal that is there but cannot be read now (a read the disk fails, no right to it)
+// leaves the list unknown: it is loaded as none, and no change is written (each answers false)
+// until a later load reads both, so that neither is written over with what little is in memory.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +29,7 @@ public:
     explicit FavouritesFile(std::string path, std::string key);
 
     // The list: the file with the journal's changes applied; none when there is no file or it does
-    // not read (as the file alone would answer).
+    // not read (as the file alone would answer), or when it or the journal cannot be read now.
     ListReply<AppList> load();
 
     // Each records one change made to `list` (already applied to it).
@@ -49,6 +53,7 @@ private:
 
     std::string path_, key_;
     bool loaded_ = false;
+    bool unread_ = false;  // the last load could not read the file or the journal
     Base base_;
     std::size_t entries_ = 0;
     std::uint64_t journalLength_ = 0;  // the whole entries' end; 0 when there is no journal

@@ -27,6 +27,8 @@ std::string Configuration::filePath() { return file().filePath(); }
 
 std::string Configuration::setAsidePath() { return file().setAsidePath(); }
 
+bool Configuration::fileUnread() { return file().fileUnread(); }
+
 fnd::Value Configuration::objectForKey(std::string_view key) { return file().objectForKey(key); }
 
 fnd::Value Configuration::stringForKey(std::string_view key) { return objectForKey(key); }

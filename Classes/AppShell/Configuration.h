@@ -29,6 +29,9 @@ public:
     static std::string filePath();  // Library/Configuration/Config.plist
     // Where a file that could not be read went when the store was loaded; empty when none.
     static std::string setAsidePath();
+    // Whether a file was there that the store could not take in (set aside, or not to be read now):
+    // then this is no first run, whatever the store says.
+    static bool fileUnread();
 
     Configuration(const Configuration&) = delete;
     Configuration& operator=(const Configuration&) = delete;

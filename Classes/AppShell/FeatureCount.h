@@ -17,6 +17,7 @@ public:
     static FeatureCount& sharedFetureCount();
 
     // Reload, add one to the counter of the id, save; the save's result. An unknown id still saves.
+    // A file that is there but does not read now is left as it is: nothing is counted (false).
     bool count(std::int32_t eventId);
     // Reload, add the amount (only for the ids counted by quantity), save.
     bool count(std::int32_t eventId, std::int32_t amount);
@@ -45,6 +46,7 @@ private:
 
     std::mutex mutex_;
     Counts counts_{};
+    bool unread_ = false;  // the last load found a file it could not read
     std::int32_t _uiVersion = kUIVersion;
     std::string _appVersion;
     std::string _imei;

@@ -64,6 +64,12 @@ std::string SettingsFile::setAsidePath() {
     return setAside_;
 }
 
+bool SettingsFile::fileUnread() {
+    std::lock_guard g(lock_);
+    load();
+    return unusable_ || !setAside_.empty();
+}
+
 void SettingsFile::report(Problem problem) {
     {
         std::lock_guard g(problemsLock());
@@ -88,13 +94,21 @@ void SettingsFile::load() {
     }
     ::lstat(p.c_str(), &st);  // a name that cannot be looked up is no regular file
     if (S_ISREG(st.st_mode)) {
-        if (const auto bytes = fnd::FileManager::readFile(p, kMaxFileBytes)) {
+        int error = 0;
+        if (const auto bytes = fnd::FileManager::readFile(p, kMaxFileBytes, &error)) {
             if (auto v = fnd::plist::parse(*bytes); v && v->isDictionary()) {
                 dict_ = v->asDictionary();
                 // Files of earlier versions were readable by all; the login digest is not.
                 if ((st.st_mode & 077) != 0) ::chmod(p.c_str(), 0600);
                 return;
             }
+        } else if (fnd::FileManager::cannotReadNow(error)) {
+            // There, but not to be read now (the disk failed the read, no right to it): what it
+            // holds is not known, so it is neither set aside nor written over. The store goes on
+            // from memory and the next launch reads the file again.
+            unusable_ = true;
+            report(Problem::Unusable);
+            return;
         }
     }
     // There, but not a store we can read: keep it for whoever can, and start afresh.

@@ -3,11 +3,13 @@
 // atomically, to a property list in Library/Configuration on every change. The app-wide store and
 // the call-interception settings are both one of these.
 //
-// Only a file that does not exist starts a store empty. One that exists but cannot be read or is
-// no dictionary (no permission, damaged, a folder in its place) is set aside under the next
-// numbered name ("Config.plist" -> "Config1.plist") and a fresh store begins; when it cannot be
-// moved either, the store keeps its changes in memory only and never writes over it. A write that
-// fails leaves the store as the file has it. Both are reported (problems(), and a notification).
+// Only a file that does not exist starts a store empty. One that exists but is no dictionary
+// (damaged, a folder in its place) is set aside under the next numbered name ("Config.plist" ->
+// "Config1.plist") and a fresh store begins; when it cannot be moved either, the store keeps its
+// changes in memory only and never writes over it. So does a store whose file cannot be read now
+// (a read the disk fails, no right to read it): that file stays as it is for the next launch. A
+// write that fails leaves the store as the file has it. Each is reported (problems(), and a
+// notification).
 // The file holds the login digest, so it is written owner-only (0600).
 #include <cstdint>
 #include <functional>
@@ -56,6 +58,8 @@ public:
 
     // Where the file that could not be read went on this load; empty when none was set aside.
     std::string setAsidePath();
+    // Whether this load found a file there that it could not take in: set aside, or left as it is.
+    bool fileUnread();
 
     // Held across a read-then-write that must not interleave with other threads (recursive).
     std::recursive_mutex& mutex() { return lock_; }
@@ -70,7 +74,7 @@ private:
     std::function<std::string()> legacyPath_;
     std::recursive_mutex lock_;
     bool loaded_ = false;
-    bool unusable_ = false;  // a file is there that could be neither read nor moved
+    bool unusable_ = false;  // a file is there that cannot be read now, or was neither read nor moved
     std::string setAside_;
     fnd::Dictionary dict_;
 };

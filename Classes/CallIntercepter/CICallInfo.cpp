@@ -63,14 +63,16 @@ std::string CICallInfo::restoreFilePath() { return fnd::Sandbox::library() + "/C
 void CICallInfo::recoverInterruptedDisplay() {
     if (!fnd::FileManager::fileExists(restoreFilePath())) return;
     std::unique_ptr<CICallInfo> display(new CICallInfo);
-    if (!display->loadRestoreFile()) {
-        fnd::FileManager::removeItem(restoreFilePath());
+    int error = 0;
+    if (!display->loadRestoreFile(&error)) {
+        // A file that cannot be read now still knows what to put back: it stays for the next start.
+        if (!fnd::FileManager::cannotReadNow(error)) fnd::FileManager::removeItem(restoreFilePath());
         return;
     }
     display->checkRestoreAddressBook();
 }
 
-void CICallInfo::writeRestoreFile() const {
+void CICallInfo::writeRestoreFile() {
     fnd::Array persons;
     for (const auto& p : curSetPersons)
         persons.push_back(fnd::Value(fnd::Dictionary{{"recordId", fnd::Value(p.recordid)},
@@ -84,11 +86,13 @@ void CICallInfo::writeRestoreFile() const {
     std::string path = restoreFilePath();
     fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(path));
     fnd::plist::writeXmlFile(path, fnd::Value(std::move(d)));
+    holdsFile_ = true;
 }
 
-bool CICallInfo::loadRestoreFile() {
-    auto v = fnd::plist::readFile(restoreFilePath());
+bool CICallInfo::loadRestoreFile(int* error) {
+    auto v = fnd::plist::readFile(restoreFilePath(), error);
     if (!v || !v->isDictionary()) return false;
+    holdsFile_ = true;
     curAddPersonId = dev::RecordID((*v)["tempPersonId"].asInt(-1));
     if ((*v)["newLabel"].isString()) newaddlabel = (*v)["newLabel"].asString();
     if (const auto& tp = (*v)["tempPerson"]; tp.isDictionary()) {
@@ -158,6 +162,12 @@ void CICallInfo::presentnotificationcallinfo(const std::string& text) {
 void CICallInfo::SetCallInfoByTelnum(const std::string& number, bool isOutCall) {
     std::string place = CallLocation::searchLocation(number);
     if (place == CallLocation::kUnknown || place.empty()) return;
+    // A display not yet undone (its file could not be read at the start) still waits in its file:
+    // a new one would write over it or remove it, and the labels it must put back would be lost.
+    if (!hasSomethingToRestore() && fnd::FileManager::fileExists(restoreFilePath())) {
+        if (isOutCall) presentnotificationcallinfo(fnd::format("%@ %@", {number, place}));
+        return;
+    }
     auto book = dev::AddressBook::create();
     if (!book) return;
     int found = foundPersonRecordInAddressbookBytel(number, *book);
@@ -213,8 +223,9 @@ void CICallInfo::SetCallInfoByTelnum(const std::string& number, bool isOutCall) 
 
 void CICallInfo::checkRestoreAddressBook() {
     if (!hasSomethingToRestore()) {
+        // Only a file of this display's own goes: another one waits to be undone.
+        if (holdsFile_) fnd::FileManager::removeItem(restoreFilePath());
         resetdata();
-        fnd::FileManager::removeItem(restoreFilePath());
         return;
     }
     auto book = dev::AddressBook::create();
@@ -254,6 +265,7 @@ void CICallInfo::checkRestoreAddressBook() {
 }
 
 void CICallInfo::resetdata() {
+    holdsFile_ = false;
     curSetPersons.clear();
     newaddlabel.reset();
     addedPerson_.reset();

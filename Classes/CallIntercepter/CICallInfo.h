@@ -38,8 +38,11 @@ public:
 private:
     CICallInfo() = default;
     bool hasSomethingToRestore() const { return curAddPersonId != -1 || !curSetPersons.empty() || newaddlabel; }
-    void writeRestoreFile() const;
-    bool loadRestoreFile();
+    void writeRestoreFile();
+    // False when the file does not read as a display; `error` then as FileManager::readFile gives it.
+    bool loadRestoreFile(int* error = nullptr);
     // The temporary contact as it was added, to tell whether the user has since taken it over.
     std::optional<dev::Person> addedPerson_;
+    // The restore file is this display's: written by it, or read into it.
+    bool holdsFile_ = false;
 };

@@ -344,7 +344,8 @@ int BounceBallViewController::scoreOfSecurity() {
     });
     if (!playedToday) {
         days.emplace_back(today);
-        devicecare::writePlist(path, fnd::Value(days));
+        // Never over days that are there but could not be read.
+        if (!read.cannotReadNow) devicecare::writePlist(path, fnd::Value(days));
     }
     return int(days.size()) + 9 + scoreOfPrizeTimes();
 }

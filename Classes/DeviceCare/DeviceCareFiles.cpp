@@ -22,8 +22,10 @@ std::string diskScanFolder() { return libraryFolder("DiskScan"); }
 PlistRead readPlist(const std::string& path) {
     PlistRead r;
     if (!fnd::FileManager::fileExists(path)) return r;
-    r.value = fnd::plist::readFile(path);
-    r.unreadable = !r.value;
+    int error = 0;
+    r.value = fnd::plist::readFile(path, &error);
+    r.cannotReadNow = !r.value && fnd::FileManager::cannotReadNow(error);
+    r.unreadable = !r.value && !r.cannotReadNow;
     return r;
 }
 

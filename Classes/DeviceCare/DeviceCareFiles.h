@@ -2,7 +2,9 @@
 // The device care tools' files in the Library folder: the game's folder "BounceBall" (days played,
 // winning records) and the disk scan's folder "DiskScan". A file that exists but does not read as
 // what it should hold is moved aside (renamed with ".unreadable", numbered when that name is
-// taken) before a new one takes its place, so a bad write or a damaged disk loses no record.
+// taken) before a new one takes its place, so a bad write or a damaged disk loses no record. One
+// that cannot be read now (a read the disk fails, no right to it) is neither moved nor written
+// over: it stays for a later launch.
 #include <optional>
 #include <string>
 
@@ -18,6 +20,7 @@ std::string diskScanFolder();
 struct PlistRead {
     std::optional<fnd::Value> value;  // the file's contents, when they read
     bool unreadable = false;          // the file exists but is no property list
+    bool cannotReadNow = false;       // the file exists but cannot be read now
 };
 PlistRead readPlist(const std::string& path);
 

@@ -28,6 +28,7 @@ WinningRecords::WinningRecords() {
         if (fnd::FileManager::fileExists(older)) fnd::FileManager::moveItem(older, path);
     }
     auto read = devicecare::readPlist(path);
+    unread_ = read.cannotReadNow;
     if (read.value && read.value->isArray()) {
         for (const fnd::Value& record : read.value->asArray())
             if (record.isDictionary()) mArray.push_back(record);
@@ -59,6 +60,8 @@ void WinningRecords::addWinningInfoToRecords(const WinningInfo& info) { addObjec
 bool WinningRecords::addObject(const fnd::Value& record) {
     std::lock_guard g(mutex_);
     mArray.push_back(record);
+    // The records of a file that could not be read are not in mArray: writing it would lose them.
+    if (unread_) return false;
     const std::string path = filePath();
     if (!devicecare::writePlist(path, fnd::Value(mArray))) return false;
     SysUtils::addSkipBackupAttributeToItemAtPath(path);

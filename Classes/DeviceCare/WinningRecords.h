@@ -2,7 +2,8 @@
 // The stored wins: WinningRecords.plist in the Library folder's "BounceBall", an array of record
 // dictionaries, oldest first, rewritten whole on every win and excluded from device backup. One
 // instance a sandbox, made on first use; the file of an earlier layout in Documents is moved in
-// then. An unreadable file is set aside and the list starts empty.
+// then. An unreadable file is set aside and the list starts empty; one that cannot be read now is
+// left as it is, and the wins of this launch stay in memory.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ public:
     static std::string filePath();
 
     void addWinningInfoToRecords(const WinningInfo& info);
-    // Appends and writes the file; false when the write failed (the record stays in memory).
+    // Appends and writes the file; false when the write failed or the file could not be read (the
+    // record stays in memory).
     bool addObject(const fnd::Value& record);
 
     WinningRecords();
@@ -31,4 +33,5 @@ public:
 private:
     mutable std::mutex mutex_;
     fnd::Array mArray;
+    bool unread_ = false;  // the file is there but could not be read
 };

@@ -291,16 +291,20 @@ std::vector<DataMgr::LegacyDay> DataMgr::legacyDayUsage(const fnd::Data& bytes) 
     return LegacyDayUsageReader::read(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-std::vector<DataMgr::LegacyDay> DataMgr::legacyDayUsageOfFile(const std::string& path) {
-    const auto bytes = fnd::FileManager::readFile(path, kMaxUsageFileBytes);
+std::vector<DataMgr::LegacyDay> DataMgr::legacyDayUsageOfFile(const std::string& path, int* error) {
+    const auto bytes = fnd::FileManager::readFile(path, kMaxUsageFileBytes, error);
     return bytes ? legacyDayUsage(*bytes) : std::vector<LegacyDay>{};
 }
 
 bool DataMgr::migrateToIFData() {
     IFDataMgr& recorder = IFDataMgr::sharedObject();
     if (const auto path = _usageDetaliPath()) {
+        int error = 0;
         std::vector<IFDataMgr::DayTotals> days;
-        for (const LegacyDay& day : legacyDayUsageOfFile(*path)) days.push_back({day.date, day.bytes, 0});
+        for (const LegacyDay& day : legacyDayUsageOfFile(*path, &error)) days.push_back({day.date, day.bytes, 0});
+        // Days that are there but cannot be read now are not taken over as none: the takeover
+        // waits for a start that reads them.
+        if (fnd::FileManager::cannotReadNow(error)) return false;
         recorder.setWWANUsage(days);
     }
     return recorder.save();

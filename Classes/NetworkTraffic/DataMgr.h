@@ -68,7 +68,7 @@ public:
     // YES when the settings store holds the running build's version under the key.
     static bool checkVersionNumIsTheSameWithKey(const std::string& key);
     // Imports the usage file's days into the recorder as day totals, then saves; false when the
-    // save failed (the takeover is then not done).
+    // file is there but cannot be read now or the save failed (the takeover is then not done).
     static bool migrateToIFData();
     // Library/NetworkTraffic/DataUsageDetail.plist, the folder made when missing; none when it
     // cannot be.
@@ -78,5 +78,6 @@ public:
     // not finite or does not fit 64 bits is left out; unreadable bytes give none. The XML form is read as a stream of elements (LegacyDayUsageReader), the binary
     // one as a whole.
     static std::vector<LegacyDay> legacyDayUsage(const fnd::Data& bytes);
-    static std::vector<LegacyDay> legacyDayUsageOfFile(const std::string& path);
+    // None also when the file cannot be read whole; `error` then as FileManager::readFile gives it.
+    static std::vector<LegacyDay> legacyDayUsageOfFile(const std::string& path, int* error = nullptr);
 };

@@ -93,6 +93,10 @@ struct Library {
     std::unordered_map<std::uint64_t, std::size_t> slots;
     std::map<std::uint64_t, std::shared_ptr<const Bitmap>> thumbnails;
     std::map<std::uint64_t, std::uint64_t> failFrom;
+    // The index is there but could not be read: the library shows nothing of it, adds nothing and
+    // never writes it over (an index of what little is known would lose every other photo at the
+    // next load). The next launch reads it again.
+    bool indexUnread = false;
 
     static std::string folder() { return fnd::Sandbox::root() + "/Device/Photos"; }
     static std::string fileOf(std::uint64_t id) { return folder() + "/" + std::to_string(id); }
@@ -117,7 +121,9 @@ struct Library {
     // kind or its copy is dropped, and so is a group's reference to an asset that is not there.
     void load() {
         const std::string indexPath = folder() + "/" + kIndexName;
-        auto index = fnd::plist::readFile(indexPath);
+        int error = 0;
+        auto index = fnd::plist::readFile(indexPath, &error);
+        indexUnread = !index && fnd::FileManager::cannotReadNow(error);
         if (!index || !index->isDictionary()) {
             if (fnd::FileManager::doesNotExist(indexPath)) dropUnindexedCopies();
             return;
@@ -175,6 +181,7 @@ struct Library {
     }
 
     bool save() {
+        if (indexUnread) return false;
         fnd::Array a, g;
         for (const Asset::Record& r : assets) {
             fnd::Dictionary d{{"id", fnd::Value(r.id)},
@@ -235,6 +242,8 @@ struct Library {
             if (why) *why = std::move(reason);
             return std::nullopt;
         };
+        // Without the index the numbers in use are not known: a copy could land on a photo's own.
+        if (indexUnread) return fail("the photo library's index cannot be read now");
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) return fail("no such file: " + file);
         auto handle = fnd::FileHandle::open(file, fnd::FileHandle::Mode::Read);

@@ -6,9 +6,11 @@
 // The library lives under the sandbox's Device/Photos: an index (Library.plist) and a copy of
 // every asset's file named by its number, so that no name the device was given becomes a path.
 // Files an earlier simulator put in Device/Media join the saved photos the first time the library
-// is read. What an asset is comes from its content: a JPEG or PNG is a photo, bytes the video
-// reader opens a video, anything else a photo that is no picture (it has no thumbnail and its
-// bytes decode to nothing).
+// is read. An index that is there but cannot be read now (the disk fails the read) leaves the
+// library empty for the launch: nothing is added to it and the index is never written over. What
+// an asset is comes from its content: a JPEG or PNG is a photo, bytes the video reader opens a
+// video, anything else a photo that is no picture (it has no thumbnail and its bytes decode to
+// nothing).
 //
 // Handles (AssetsLibrary, AssetsGroup, Asset) may be used from any thread; the library object
 // answers group enumerations on the main run loop, as the phone does. While the app is denied the

@@ -215,6 +215,20 @@ std::optional<std::string> FileManager::readText(const std::string& path, std::u
     return std::string(d->begin(), d->end());
 }
 
+bool FileManager::cannotReadNow(int error) {
+    switch (error) {
+        case 0:
+        case ENOENT:
+        case ENOTDIR:
+        case EFBIG:
+        case EISDIR:
+        case ELOOP:
+            return false;
+        default:
+            return true;
+    }
+}
+
 namespace {
 bool writeFileWithMode(const std::string& path, const void* bytes, std::size_t size, bool atomically, mode_t mode);
 }  // namespace

@@ -51,6 +51,12 @@ public:
                                         int* error = nullptr);
     static std::optional<std::string> readText(const std::string& path, std::uint64_t maxBytes = UINT64_C(1) << 32,
                                                int* error = nullptr);
+    // Whether readFile's `error` says the file is there but cannot be had now: a read that failed,
+    // no right to open it, no handle left, ... What it holds is then not known: it is neither missing
+    // nor empty nor damaged, so it is not written over, set aside or removed, and a later try may
+    // read it. ENOENT and ENOTDIR (nothing there), EFBIG (too large), EISDIR (a folder) and ELOOP (a
+    // link that leads nowhere) say what is there instead, and are not.
+    static bool cannotReadNow(int error);
     // Atomic writes go to a temporary file beside the target, synced, then renamed over it.
     static bool writeFile(const std::string& path, const void* bytes, std::size_t size, bool atomically = true);
     static bool writeFile(const std::string& path, const Data& data, bool atomically = true);

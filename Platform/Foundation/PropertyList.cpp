@@ -385,8 +385,8 @@ std::optional<Value> parse(const Data& bytes) {
     return v;
 }
 
-std::optional<Value> readFile(const std::string& path) {
-    auto bytes = FileManager::readFile(path, 64u << 20);
+std::optional<Value> readFile(const std::string& path, int* error) {
+    auto bytes = FileManager::readFile(path, 64u << 20, error);
     if (!bytes) return std::nullopt;
     return parse(*bytes);
 }

@@ -25,7 +25,9 @@ bool isPropertyListDate(double secondsSinceReference);
 // number. In XML, an integer's text must spell the number plainly (a sign, decimal digits without
 // a leading zero, or "0x" and hexadecimal ones).
 bool safeToParse(const Data& bytes);
-std::optional<Value> readFile(const std::string& path);
+// The file's property list; none when it cannot be read whole (`error` then as
+// FileManager::readFile gives it) or does not parse (`error` 0).
+std::optional<Value> readFile(const std::string& path, int* error = nullptr);
 // Calls `visit` with the offset of each object the object table of a binary property list names
 // (each within the bytes before the trailer), in table order; false when the table does not hold
 // together or `visit` answers false.

@@ -15,6 +15,9 @@ namespace fnd {
 struct UserDefaults::Impl {
     mutable std::mutex lock;
     bool loaded = false;
+    // The file is there but could not be read: what it holds is not known, so it is never written
+    // over; the values live in memory until a later launch reads it.
+    bool unread = false;
     Value dict;
     bool dirty = false;
     bool kept = false;  // a damaged file that could not be set aside: never written over
@@ -32,7 +35,9 @@ struct UserDefaults::Impl {
         if (loaded) return;
         loaded = true;
         const std::string path = file();
-        const std::optional<Data> bytes = FileManager::readFile(path, 64u << 20);
+        int error = 0;
+        const std::optional<Data> bytes = FileManager::readFile(path, 64u << 20, &error);
+        unread = !bytes && FileManager::cannotReadNow(error);
         const std::optional<Value> v = bytes ? plist::parse(*bytes) : std::nullopt;
         dict = (v && v->isDictionary()) ? *v : Value(Dictionary{});
         if (!bytes || (v && v->isDictionary())) return;
@@ -47,7 +52,7 @@ struct UserDefaults::Impl {
     }
 
     bool save() {
-        if (kept) {
+        if (kept || unread) {
             dirty = true;
             return false;
         }
@@ -62,6 +67,7 @@ UserDefaults::UserDefaults() : impl_(new Impl) {
         std::lock_guard g(impl_->lock);
         impl_->loaded = false;
         impl_->kept = false;
+        impl_->unread = false;
         impl_->dict = Value();
     });
 }

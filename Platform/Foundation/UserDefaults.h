@@ -1,5 +1,7 @@
 #pragma once
-// The standard user defaults: a property list under Library/Preferences, written through.
+// The standard user defaults: a property list under Library/Preferences, written through. A file
+// that is there but cannot be read now (the disk fails the read, no right to it) is not written
+// over: the values set meanwhile live in memory, and synchronize() answers false.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -18,6 +18,9 @@ struct HTTPCookieStorage::Impl {
     std::atomic<AcceptPolicy> policy{AcceptPolicy::Always};
     std::mutex keepLock;  // one reader or writer of the kept file at a time
     std::string kept;     // the kept file's content as last read or written
+    // The kept file is there but could not be read: its cookies are not in the jar, so it is not
+    // written over with the jar's; the next launch reads it again.
+    bool unread = false;
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
         static_cast<Impl*>(user)->locks[data].lock();
@@ -86,7 +89,9 @@ std::string HTTPCookieStorage::filePath() { return fnd::Sandbox::library() + "/C
 void HTTPCookieStorage::load() {
     std::lock_guard g(impl_->keepLock);
     impl_->kept.clear();
-    auto text = fnd::FileManager::readText(filePath(), 1u << 20);
+    int error = 0;
+    auto text = fnd::FileManager::readText(filePath(), 1u << 20, &error);
+    impl_->unread = !text && fnd::FileManager::cannotReadNow(error);
     if (!text) return;
     std::istringstream lines(*text);
     std::string line;
@@ -98,6 +103,7 @@ void HTTPCookieStorage::load() {
 
 void HTTPCookieStorage::persist() {
     std::lock_guard g(impl_->keepLock);
+    if (impl_->unread) return;
     std::string now = impl_->lastingLines();
     if (now == impl_->kept) return;
     const std::string path = filePath();
@@ -143,6 +149,11 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookies() const {
 
 void HTTPCookieStorage::deleteAllCookies() {
     impl_->run("ALL");
+    {
+        // All of them: those of a kept file that could not be read go with it.
+        std::lock_guard g(impl_->keepLock);
+        if (impl_->unread && fnd::FileManager::removeItem(filePath())) impl_->unread = false;
+    }
     persist();
 }
 

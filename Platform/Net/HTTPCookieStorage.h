@@ -2,6 +2,8 @@
 // The one cookie store that every request of the process shares. Cookies that carry an expiry
 // (Expires or Max-Age) are kept in the sandbox, Library/Cookies/Cookies.txt, so that a login
 // outlives a restart of the app as on the phone; session cookies live only as long as the process.
+// A kept file that is there but cannot be read now is not written over: the cookies of this run
+// are not kept, and a later launch reads the file again.
 #include <string>
 #include <vector>
 

@@ -71,8 +71,11 @@ void SBStartViewController::viewDidLoad() {
     homeVc_->view()->setHidden(true);
 
     // A password that exists (or a credential file that does not read) is never offered a new
-    // registration: it would replace the file key and leave every stored file unreadable.
-    if (vaultData().isAudioFormat(kVaultUser)) {
+    // registration: it would replace the file key and leave every stored file unreadable. The file
+    // is read once here, so that a read that fails once cannot pass for no file at all.
+    using State = SafeBoxDataProvider::CredentialState;
+    const State credential = vaultData().credentialStateWithFormat(kVaultUser);
+    if (credential == State::Set || (credential == State::None && vaultData().isAudioFormat(kVaultUser))) {
         isLogin_ = true;
         loginVc_ = std::make_shared<SBLoginViewController>();
         loginVc_->setLoginType(SBLoginViewController::kEnter);
@@ -80,8 +83,8 @@ void SBStartViewController::viewDidLoad() {
         loginVc_->setParentController(this);
         loginVc_->view()->setFrame(view()->bounds());
         navLogin_ = accessNavigation(loginVc_);
-    } else if (vaultData().credentialStateWithFormat(kVaultUser) == SafeBoxDataProvider::CredentialState::Damaged) {
-        showCredentialError();
+    } else if (credential != State::None) {
+        showCredentialError(credential == State::Unreadable);
     } else {
         showRegisterView();
     }
@@ -104,9 +107,11 @@ void SBStartViewController::showRegisterView() {
     navRegister_->view()->setFrame(view()->bounds());
 }
 
-void SBStartViewController::showCredentialError() {
+void SBStartViewController::showCredentialError(bool unreadable) {
+    // A file the disk fails to read now is no damaged one: it is said so, and left for a later try.
     if (!alertCredentialError_)
-        alertCredentialError_ = std::make_shared<ui::AlertView>(text("Error"), text("Data of Zadividav is corrupted"), this, text("OK"));
+        alertCredentialError_ = std::make_shared<ui::AlertView>(
+            text("Error"), text(unreadable ? "Data of Zadividav cannot be read now" : "Data of Zadividav is corrupted"), this, text("OK"));
     if (!alertCredentialError_->isVisible()) alertCredentialError_->show();
 }
 

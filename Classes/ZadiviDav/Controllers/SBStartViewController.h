@@ -62,7 +62,7 @@ protected:
 
 private:
     std::shared_ptr<ui::NavigationController> accessNavigation(std::shared_ptr<ui::ViewController> root);
-    void showCredentialError();
+    void showCredentialError(bool unreadable);
 
     std::shared_ptr<HomeViewController> homeVc_;
     std::shared_ptr<ui::NavigationController> navLogin_, navRegister_;

@@ -276,20 +276,25 @@ std::string AudioDataInfoManager::getAudioFilePathWithFormat(std::uint16_t type)
     return store;
 }
 
-std::optional<fnd::Data> AudioDataInfoManager::getAudioDataWithFormat(std::uint16_t type) {
+std::optional<fnd::Data> AudioDataInfoManager::getAudioDataWithFormat(std::uint16_t type, int* error) {
     std::lock_guard lock(mutex_);
+    if (error) *error = 0;
     if (type != kVaultType) return std::nullopt;
-    return fnd::FileManager::readFile(getAudioFilePathWithFormat(type), kMaxStoreBytes);
+    return fnd::FileManager::readFile(getAudioFilePathWithFormat(type), kMaxStoreBytes, error);
 }
 
 std::optional<fnd::Data> AudioDataInfoManager::getMutableAudioDataWithFormat(std::uint16_t type) {
     std::lock_guard lock(mutex_);
     if (type != kVaultType) return std::nullopt;
-    if (auto raw = getAudioDataWithFormat(type)) {
+    int error = 0;
+    if (auto raw = getAudioDataWithFormat(type, &error)) {
         auto plain = deserialize(*raw);
         // Only a store that reads back is built on; appending to a damaged one would save a store
         // that can never be read.
         if (plain && getAudioInfoWithData(*plain)) return plain;
+    } else if (fnd::FileManager::cannotReadNow(error)) {
+        // A store there that does not read now is nothing to build on, nor to begin afresh over.
+        return std::nullopt;
     }
     fnd::Data fresh;
     appendString(fresh, kNewStoreVersion, AudioDataRecord::kVersion);
@@ -341,9 +346,9 @@ bool AudioDataInfoManager::saveChangeWithData(const fnd::Data& plain, const std:
 
 // ---- Operations ----
 
-std::optional<AudioDataInfo> AudioDataInfoManager::getAudioDataInfoWithFormat(std::uint16_t type) {
+std::optional<AudioDataInfo> AudioDataInfoManager::getAudioDataInfoWithFormat(std::uint16_t type, int* error) {
     std::lock_guard lock(mutex_);
-    auto raw = getAudioDataWithFormat(type);
+    auto raw = getAudioDataWithFormat(type, error);
     if (!raw) return std::nullopt;
     auto plain = deserialize(*raw);
     if (!plain) return std::nullopt;

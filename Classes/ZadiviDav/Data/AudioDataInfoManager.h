@@ -18,8 +18,9 @@ public:
 
     // A vault password is set: the store exists and its credential has formatData.
     bool isAudioFormat(std::uint16_t type);
-    // The credential of the store, or nothing when there is no readable store.
-    std::optional<AudioDataInfo> getAudioDataInfoWithFormat(std::uint16_t type);
+    // The credential of the store, or nothing when there is no readable store; `error` then says
+    // why the file could not be read as FileManager::readFile does (0 when it read but is damaged).
+    std::optional<AudioDataInfo> getAudioDataInfoWithFormat(std::uint16_t type, int* error = nullptr);
     // Appends a credential (a new store starts with version "1.0.1" and the user type), replaces the
     // version when one is given, and saves.
     bool createAudio(const fnd::Data& formatData, const fnd::Data& fileName, const std::optional<std::string>& version,
@@ -45,7 +46,9 @@ public:
     std::optional<std::string> getFilePathWithType(std::uint16_t type, std::int64_t index);
     bool doneBackupWithType(std::uint16_t type, std::int64_t index);
     bool saveDoneWithType(std::uint16_t type, std::int64_t index);
-    std::optional<fnd::Data> getAudioDataWithFormat(std::uint16_t type);
+    std::optional<fnd::Data> getAudioDataWithFormat(std::uint16_t type, int* error = nullptr);
+    // The plain store to append to: the store's, or a new one when there is none or it is damaged;
+    // nothing when a store is there that cannot be read now.
     std::optional<fnd::Data> getMutableAudioDataWithFormat(std::uint16_t type);
     bool saveChangeWithData(const fnd::Data& plain, const std::string& filePath, std::uint16_t type);
     bool writeData(const fnd::Data& data, const std::string& path, const std::string& bakPath, std::uint16_t type);

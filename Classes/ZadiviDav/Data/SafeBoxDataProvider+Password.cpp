@@ -46,15 +46,20 @@ SafeBoxDataProvider::CredentialState SafeBoxDataProvider::credentialStateWithFor
     const std::string path = credentials().getAudioFilePathWithFormat(type);
     // Only a file that is not there means no vault; one that cannot even be looked up is damaged.
     if (fnd::FileManager::doesNotExist(path)) return CredentialState::None;
-    auto info = credentials().getAudioDataInfoWithFormat(type);
-    return info && !info->formatData.empty() ? CredentialState::Set : CredentialState::Damaged;
+    int error = 0;
+    auto info = credentials().getAudioDataInfoWithFormat(type, &error);
+    if (info && !info->formatData.empty()) return CredentialState::Set;
+    return !info && fnd::FileManager::cannotReadNow(error) ? CredentialState::Unreadable : CredentialState::Damaged;
 }
 
 bool SafeBoxDataProvider::isAudioFormat(std::uint16_t type) {
-    if (credentials().isAudioFormat(type)) return true;
-    // A file that does not read is never written over, not even by moving an old credential in.
-    if (credentialStateWithFormat(type) == CredentialState::Damaged) return false;
-    return moveLegacyCredential(type);
+    switch (credentialStateWithFormat(type)) {
+        case CredentialState::Set: return true;
+        // Only where no file is there is an old credential moved in: a file that does not read is
+        // never written over.
+        case CredentialState::None: return moveLegacyCredential(type);
+        default: return false;
+    }
 }
 
 bool SafeBoxDataProvider::moveLegacyCredential(std::uint16_t type) {

@@ -42,9 +42,10 @@ public:
     using Object = store::ObjectPtr;
     using Objects = std::vector<store::ObjectPtr>;
 
-    // What the credential file says: nothing there, a password set, or a file that exists but does
-    // not read (reported, never written over).
-    enum class CredentialState { None, Set, Damaged };
+    // What the credential file says: nothing there, a password set, a file that exists but holds no
+    // credential (damaged), or one that cannot be read now (a read the disk fails, no right to it).
+    // Neither of the last two is ever written over: they are reported, and a later try reads again.
+    enum class CredentialState { None, Set, Damaged, Unreadable };
 
     static SafeBoxDataProvider& sharedSafeBoxDataProvider();
 

@@ -86,30 +86,32 @@ TEST(Configuration, MovesTheEarlierFileFromDocuments) {
 
 // A file that is there but cannot be read as the store is never taken as empty and written over:
 // it is moved aside under the next numbered name, as it was, the user is told, and a fresh store
-// begins. Only a missing file is a first run.
+// begins. Only a missing file is a first run. One that may not be read now is neither: it stays
+// where it is, untouched, the store runs from memory, and the next launch that may read it does.
 TEST(Configuration, UnreadableFileIsSetAsideUnderTheNextNumberedName) {
     const std::string folder = fnd::Sandbox::library() + "/Configuration";
     const std::string good = *fnd::plist::toXml(Value(fnd::Dictionary{{"KeyCount", Value(7)}}));
     const bool root = ::geteuid() == 0;
+    enum Outcome { kSetAside, kLeftForLater, kRead };
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> make;
-        bool setAside;
+        Outcome outcome;
     } cases[] = {
-        {"random bytes", [](const std::string& p) { FileManager::writeFile(p, std::string_view("\x93\x01garbage\xff")); }, true},
-        {"truncated", [&](const std::string& p) { FileManager::writeFile(p, std::string_view(good).substr(0, good.size() / 2)); }, true},
+        {"random bytes", [](const std::string& p) { FileManager::writeFile(p, std::string_view("\x93\x01garbage\xff")); }, kSetAside},
+        {"truncated", [&](const std::string& p) { FileManager::writeFile(p, std::string_view(good).substr(0, good.size() / 2)); }, kSetAside},
         {"wrong type",
          [](const std::string& p) { FileManager::writeFile(p, std::string_view("<?xml version=\"1.0\"?><plist><array><string>x</string></array></plist>")); },
-         true},
-        {"a folder", [](const std::string& p) { FileManager::createDirectory(p + "/inside"); }, true},
-        {"a symbolic-link loop", [](const std::string& p) { ASSERT_EQ(::symlink(p.c_str(), p.c_str()), 0); }, true},
+         kSetAside},
+        {"a folder", [](const std::string& p) { FileManager::createDirectory(p + "/inside"); }, kSetAside},
+        {"a symbolic-link loop", [](const std::string& p) { ASSERT_EQ(::symlink(p.c_str(), p.c_str()), 0); }, kSetAside},
         // Root reads a file of mode 000 all the same.
         {"mode 000",
          [&](const std::string& p) {
              FileManager::writeFile(p, std::string_view(good));
              ::chmod(p.c_str(), 0);
          },
-         !root},
+         root ? kRead : kLeftForLater},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,18 +123,29 @@ TEST(Configuration, UnreadableFileIsSetAsideUnderTheNextNumberedName) {
         c.make(path);
         restartProcess();
         SettingsFile::takeProblems();
-        if (!c.setAside) {
+        if (c.outcome == kRead) {
             EXPECT_EQ(Configuration::intForKey("KeyCount"), 7);
             EXPECT_TRUE(SettingsFile::takeProblems().empty());
             continue;
         }
         EXPECT_EQ(Configuration::intForKey("KeyCount"), 2147483647);
-        EXPECT_EQ(Configuration::setAsidePath(), folder + "/Config2.plist");
         const auto problems = SettingsFile::takeProblems();
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems[0].fileName, "Config.plist");
-        EXPECT_EQ(problems[0].problem, SettingsFile::Problem::SetAside);
         EXPECT_EQ(FileManager::readText(folder + "/Config1.plist").value_or(""), "older");
+        if (c.outcome == kLeftForLater) {
+            EXPECT_EQ(problems[0].problem, SettingsFile::Problem::Unusable);
+            EXPECT_EQ(Configuration::setAsidePath(), "");
+            Configuration::setInt(1, "KeyCount");
+            EXPECT_EQ(FileManager::contentsOfDirectory(folder), (std::vector<std::string>{"Config.plist", "Config1.plist"}));
+            ::chmod(path.c_str(), 0600);
+            EXPECT_EQ(FileManager::readText(path).value_or(""), good);
+            restartProcess();
+            EXPECT_EQ(Configuration::intForKey("KeyCount"), 7);
+            continue;
+        }
+        EXPECT_EQ(Configuration::setAsidePath(), folder + "/Config2.plist");
+        EXPECT_EQ(problems[0].problem, SettingsFile::Problem::SetAside);
         struct stat aside {};
         EXPECT_EQ(::lstat((folder + "/Config2.plist").c_str(), &aside), 0);
 

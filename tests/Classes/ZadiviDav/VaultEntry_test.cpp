@@ -60,6 +60,7 @@ protected:
         ui::setRootViewController(*window, nav);
     }
     void TearDown() override {
+        fnd::clearReadFault();
         ui::PopupView::dismissAllSilently();
         VaultModules::reset();
         nav.reset();
@@ -430,12 +431,19 @@ TEST_F(VaultEntry, WithTheLockoutOffWrongAnswersAreNotCounted) {
 
 // ---- Entry container ----
 
+// A credential file that the disk fails to read is no damaged one: the alert says it cannot be
+// read now, and the next entry, the disk well again, asks for the password it holds.
 TEST_F(VaultEntry, TheContainerOffersRegistrationOnlyWithoutAnyCredentialFile) {
     enum Layer { kRegister, kLogin, kError };
+    auto credential = [] { return fnd::path::join(coreDataFolderPath(), "AppDataInfos.db"); };
+    const char* const damaged = "隐私空间的数据已损坏";
+    const char* const unreadable = "隐私空间的数据暂时无法读取，数据保持原样，请稍后再试";
     struct Case {
         const char* name;
         std::function<void()> prepare;
         Layer layer;
+        const char* message = nullptr;  // the error's
+        std::optional<bool> failingReads;  // the file's reads fail: every one, or only the first
     } cases[] = {
         {"no credential", [] {}, kRegister},
         {"a password", [] { makeVault(); }, kLogin},
@@ -444,28 +452,47 @@ TEST_F(VaultEntry, TheContainerOffersRegistrationOnlyWithoutAnyCredentialFile) {
              fnd::FileManager::createDirectory(coreDataFolderPath());
              std::ofstream(fnd::path::join(coreDataFolderPath(), "AppDataInfos.db")) << "not a credential store";
          },
-         kError},
+         kError, damaged},
         {"a credential file that cannot be looked up (a symbolic-link loop)",
          [] {
              fnd::FileManager::createDirectory(coreDataFolderPath());
              const std::string file = fnd::path::join(coreDataFolderPath(), "AppDataInfos.db");
              ASSERT_EQ(::symlink(file.c_str(), file.c_str()), 0);
          },
-         kError},
+         kError, damaged},
+        {"a password whose file fails its first read", [] { makeVault(); }, kError, unreadable, false},
+        {"a password whose file fails every read", [] { makeVault(); }, kError, unreadable, true},
     };
     for (const Case& c : cases) {
         fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("vault-entry"));
         c.prepare();
+        const auto before = fnd::FileManager::readFile(credential());
+        if (c.failingReads) {
+            ASSERT_TRUE(fnd::setReadFault(credential(), *c.failingReads));
+        }
         auto start = push(std::make_shared<SBStartViewController>());
         EXPECT_EQ(start->navRegister() != nullptr, c.layer == kRegister) << c.name;
         EXPECT_EQ(start->navLogin() != nullptr, c.layer == kLogin) << c.name;
         EXPECT_EQ(start->alertCredentialError() != nullptr, c.layer == kError) << c.name;
         if (c.layer == kError) {
+            EXPECT_EQ(newestMessage(), c.message) << c.name;
+            if (c.failingReads) {
+                ui::Driver driver;
+                EXPECT_TRUE(driver.checkScreen()) << c.name << ": " << driver.lastError();
+            }
             // Its button leaves the vault; the file stays as it was.
             ASSERT_TRUE(ui::PopupView::pressButtonTitled("确定"));
             advance(0.5);
             EXPECT_EQ(nav->viewControllers().size(), 1u);
-            EXPECT_EQ(vault().credentialStateWithFormat(kUser), SafeBoxDataProvider::CredentialState::Damaged);
+            fnd::clearReadFault();
+            EXPECT_EQ(fnd::FileManager::readFile(credential()), before) << c.name;
+        }
+        if (c.failingReads) {
+            auto again = push(std::make_shared<SBStartViewController>());
+            EXPECT_NE(again->navLogin(), nullptr) << c.name;
+            EXPECT_EQ(again->alertCredentialError(), nullptr) << c.name;
+        } else if (c.layer == kError) {
+            EXPECT_EQ(vault().credentialStateWithFormat(kUser), SafeBoxDataProvider::CredentialState::Damaged) << c.name;
         }
         ui::PopupView::dismissAllSilently();
         nav->popToRootViewControllerAnimated(false);
