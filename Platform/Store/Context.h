@@ -86,7 +86,8 @@ private:
             if (--depth_ == 0) holder_.store(std::thread::id(), std::memory_order_relaxed);
             m_.unlock();
         }
-        // A thread only ever reads its own id here while it holds the mutex.
+        // Relaxed is enough: a thread finds its own id here only while it holds the mutex, having
+        // written it itself and cleared it before letting go.
         bool isHeldHere() const { return holder_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
 
     private:
