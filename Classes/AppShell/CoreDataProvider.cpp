@@ -146,7 +146,9 @@ std::shared_ptr<store::Context> CoreDataProvider::managedObjectContext() {
     if (_managedObjectContext) return _managedObjectContext;
     auto coordinator = persistentStoreCoordinator();
     if (!coordinator) return nullptr;
-    _managedObjectContext = std::make_shared<store::Context>(coordinator);
+    // The screens read its objects on the main thread, wherever the context happens to be made (a
+    // migration reopens the store on its queue); other threads use them under the context's lock.
+    _managedObjectContext = std::make_shared<store::Context>(coordinator, fnd::Confinement::mainThread());
     return _managedObjectContext;
 }
 

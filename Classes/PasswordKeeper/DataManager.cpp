@@ -272,8 +272,13 @@ void DataManager::startMigrationWithMetaData(const fnd::Dictionary& metadata, st
                                                           [] { return std::make_unique<UserInfoToUserInfoMigrationPolicy>(nullptr); });
         std::lock_guard g(self->lock_);
         self->upgrading_ = false;
+        // The main context's kept rows are read and set here, on the migration's queue: under the
+        // context's lock, as every use of its rows away from the main thread.
+        auto c = self->context();
+        if (c) c->lock();
         self->initData();
         self->removePlainPreviousStore();
+        if (c) c->unlock();
     };
     runMigration(std::move(plan), observer);
 }

@@ -3,6 +3,10 @@
 // outstanding background work that DispatchQueue::drain waits for. Not for app code.
 #include <functional>
 
+namespace fnd {
+class DispatchQueue;
+}
+
 namespace fnd::detail {
 
 // Runs `job` on a pool thread. The job counts as outstanding until it returns.
@@ -16,5 +20,8 @@ int outstandingActivity();
 // How many of the outstanding counts the work running on the calling thread holds (a pool job 1,
 // an operation 2, a detached thread 1; 0 on the main thread).
 int heldActivity();
+
+// The queue whose block runs on the calling thread; null outside any.
+const DispatchQueue* runningQueue();
 
 }  // namespace fnd::detail

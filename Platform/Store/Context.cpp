@@ -12,7 +12,7 @@ namespace {
 std::atomic<std::int64_t> gTemporaryKeys{0};
 }
 
-Context::Context(CoordinatorPtr coordinator) : coordinator_(std::move(coordinator)) {}
+Context::Context(CoordinatorPtr coordinator, fnd::Confinement owner) : coordinator_(std::move(coordinator)), owner_(owner) {}
 
 Context::~Context() { reset(); }
 

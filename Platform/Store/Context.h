@@ -1,7 +1,9 @@
 #pragma once
 // A scratch pad of objects over a coordinator: inserts, changes and deletions stay in the context
 // until a save writes them in one transaction. Fetches see the context's own unsaved changes.
-// A context belongs to one thread at a time; lock() lets several threads take turns.
+// A context and its objects belong to one thread, or one serial queue: its owner. Another thread
+// uses them only while it holds the context's lock (lock() lets several threads take turns); with
+// a confinement handler set (tests), each use of an object elsewhere is reported.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -9,9 +11,11 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "Foundation/Confinement.h"
 #include "Store/Error.h"
 #include "Store/FetchRequest.h"
 #include "Store/ManagedObject.h"
@@ -21,7 +25,7 @@ namespace store {
 
 class Context {
 public:
-    explicit Context(CoordinatorPtr coordinator = nullptr);
+    explicit Context(CoordinatorPtr coordinator = nullptr, fnd::Confinement owner = fnd::Confinement::current());
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -60,8 +64,37 @@ public:
     void unlock() { mutex_.unlock(); }
     bool tryLock() { return mutex_.try_lock(); }
 
+    const fnd::Confinement& owner() const { return owner_; }
+    // The calling code is the owner's, or holds the lock: the context's objects may be used here.
+    bool isUsableHere() const { return mutex_.isHeldHere() || owner_.isCurrent(); }
+
 private:
     friend class ManagedObject;
+    // A recursive mutex that knows which thread holds it.
+    class Mutex {
+    public:
+        void lock() {
+            m_.lock();
+            if (depth_++ == 0) holder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        }
+        bool try_lock() {
+            if (!m_.try_lock()) return false;
+            if (depth_++ == 0) holder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+            return true;
+        }
+        void unlock() {
+            if (--depth_ == 0) holder_.store(std::thread::id(), std::memory_order_relaxed);
+            m_.unlock();
+        }
+        // Relaxed is enough: a thread finds its own id here only while it holds the mutex, having
+        // written it itself and cleared it before letting go.
+        bool isHeldHere() const { return holder_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+
+    private:
+        std::recursive_mutex m_;
+        std::atomic<std::thread::id> holder_{};
+        int depth_ = 0;  // under m_
+    };
     struct RowKey {
         const EntityDescription* root;
         std::int64_t key;
@@ -84,7 +117,8 @@ private:
     bool validateForSave(Error* error) const;
 
     CoordinatorPtr coordinator_;
-    mutable std::recursive_mutex mutex_;
+    const fnd::Confinement owner_;
+    mutable Mutex mutex_;
     // The registry's entries come from a pool of the context's own: a save or fetch of many rows
     // makes as many entries, each too small to be worth a call to the allocator.
     std::pmr::unsynchronized_pool_resource registryPool_;

@@ -12,7 +12,17 @@ ManagedObject::ManagedObject(const EntityDescription* entity, Context* context, 
     values_.resize(entity->attributes().size());
 }
 
+void ManagedObject::checkUse(const char* use, std::string_view key) const {
+    if (!fnd::Confinement::isChecking()) return;
+    const Context* c = context_;
+    if (!c || c->isUsableHere()) return;
+    fnd::Confinement::reportViolation(entity_->name() + "." + std::string(key) + " " + use + " on " +
+                                      fnd::Confinement::current().description() + ", away from its context's owner, " +
+                                      c->owner().description() + ", and without the context's lock");
+}
+
 const fnd::Value& ManagedObject::valueForKey(std::string_view key) const {
+    checkUse("read", key);
     int slot = entity_->attributeSlot(key);
     return slot < 0 ? fnd::Value::null() : values_[std::size_t(slot)];
 }
@@ -24,6 +34,7 @@ bool ManagedObject::setValue(const fnd::Value& value, std::string_view key) {
 
 bool ManagedObject::setValueAtSlot(int slot, const fnd::Value& value) {
     if (slot < 0 || std::size_t(slot) >= values_.size() || state_ == State::Deleted) return false;
+    checkUse("written", entity_->attributes()[std::size_t(slot)]->name);
     fnd::Value v;
     if (!coerceValue(value, entity_->attributes()[std::size_t(slot)]->type, v)) return false;
     values_[std::size_t(slot)] = std::move(v);
@@ -36,6 +47,7 @@ void ManagedObject::markUpdated() {
 }
 
 ObjectPtr ManagedObject::relatedObject(std::string_view key) const {
+    checkUse("followed", key);
     int slot = entity_->relationshipSlot(key);
     if (slot < 0 || !context_ || related_[std::size_t(slot)].isNull()) return nullptr;
     ObjectPtr o = context_->existingObjectWithID(related_[std::size_t(slot)]);
@@ -48,6 +60,7 @@ void ManagedObject::setRelatedID(int slot, const ObjectID& id) {
 }
 
 bool ManagedObject::setRelatedObject(const ObjectPtr& object, std::string_view key) {
+    checkUse("set", key);
     int slot = entity_->relationshipSlot(key);
     if (slot < 0 || !context_ || state_ == State::Deleted) return false;
     const RelationshipDescription* rel = entity_->relationships()[std::size_t(slot)];
@@ -77,6 +90,7 @@ bool ManagedObject::setRelatedObject(const ObjectPtr& object, std::string_view k
 }
 
 std::vector<ObjectPtr> ManagedObject::relatedObjects(std::string_view key) const {
+    checkUse("followed", key);
     const RelationshipDescription* rel = entity_->relationshipNamed(key);
     if (!rel || !rel->toMany || !context_) return {};
     FetchRequest r(rel->destinationEntity);

@@ -52,6 +52,9 @@ public:
 
 private:
     friend class Context;
+    // Reports a use of the object away from its context's owner by a thread without the
+    // context's lock (see Context), when a confinement handler is set.
+    void checkUse(const char* use, std::string_view key) const;
     void markUpdated();
     void setRelatedID(int slot, const ObjectID& id);
 

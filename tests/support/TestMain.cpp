@@ -1,12 +1,14 @@
 // Every test starts in a fresh, empty sandbox of its own, removed again when it ends. Everything a
 // test program and the programs it starts put in the temporary folder goes into one folder of the
 // program's own (TMPDIR points there), removed when the program ends, so a test run leaves nothing
-// behind, failed tests included. HALVERN_KEEP_SANDBOX=1 keeps them, to look at a failure.
+// behind, failed tests included. HALVERN_KEEP_SANDBOX=1 keeps them, to look at a failure. A store
+// record used away from its context's thread fails the test that uses it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "Foundation/Confinement.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/Sandbox.h"
 
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
     if (!scratch.empty()) ::setenv("TMPDIR", scratch.c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshSandbox);
+    // An object used away from the thread it belongs to is a race whether or not this run shows
+    // it: the test that does so fails every time.
+    fnd::Confinement::setViolationHandler([](const std::string& report) { ADD_FAILURE() << report; });
     const int status = RUN_ALL_TESTS();
     // Background work still running would meet the static destructors of what it reads.
     fnd::DispatchQueue::drain(30);

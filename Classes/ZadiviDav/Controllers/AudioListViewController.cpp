@@ -379,12 +379,19 @@ void AudioListViewController::showDeleteProgressWithIndex(int index) {
     showLoadingView();
 }
 
+bool AudioListViewController::deleteSavedObject(const std::any& item) {
+    auto deletion = savedObjectDeletion(item);
+    return deletion && deletion();
+}
+
 // The file first, then the record: a kill between leaves a record without its file, which the next
 // login drops, never a whole recording that the next login would take back in.
-bool AudioListViewController::deleteSavedObject(const std::any& item) {
+std::function<bool()> AudioListViewController::savedObjectDeletion(const std::any& item) {
     auto a = objectAt(item);
-    if (!a) return false;
-    const std::string file = fnd::path::join(audioFolderPath(), a->valueForKey("fileName").asString(""));
-    if (fnd::FileManager::fileExists(file)) fnd::FileManager::removeItem(file);
-    return vaultData().removeAudio(a);
+    if (!a) return nullptr;
+    std::string file = fnd::path::join(audioFolderPath(), a->valueForKey("fileName").asString(""));
+    return [a, file = std::move(file)] {
+        if (fnd::FileManager::fileExists(file)) fnd::FileManager::removeItem(file);
+        return vaultData().removeAudio(a);
+    };
 }

@@ -4,6 +4,7 @@
 // are deleted in the background, and one ticked recording is renamed. Plain recordings a stopped app left in the audio folder are
 // stored when the list opens.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,7 @@ public:
     void setSelectedNumber(int count) override;
     void initDeleteActionSheet() override;
     bool deleteSavedObject(const std::any& item) override;
+    std::function<bool()> savedObjectDeletion(const std::any& item) override;
     void showDeleteProgressWithIndex(int index) override;
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
     std::shared_ptr<ui::TableViewCell> getSafeBoxCheckListCellForTableView(ui::TableView& tableView, ui::IndexPath ip) override;

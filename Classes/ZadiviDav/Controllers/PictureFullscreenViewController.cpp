@@ -1,6 +1,8 @@
 #include "ZadiviDav/Controllers/PictureFullscreenViewController.h"
 
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 
 #include "AppShell/FeatureCount.h"
 #include "Device/AssetsLibrary.h"
@@ -34,6 +36,15 @@ constexpr double kExportHideDelay = 0.5;
 constexpr int kPageLoadReach = 2;
 
 ui::Application& app() { return ui::Application::sharedApplication(); }
+
+struct PageLoadGate {
+    std::mutex mutex;
+    std::function<void(int)> gate;
+};
+PageLoadGate& pageLoadGate() {
+    static PageLoadGate slot;
+    return slot;
+}
 }  // namespace
 
 PictureFullscreenViewController::PictureFullscreenViewController() = default;
@@ -57,10 +68,7 @@ void PictureFullscreenViewController::viewDidLoad() {
     imageViewTop().setFrame(ui::Rect(0, 20, 320, kBarHeight));
     imageViewBase().setFrame(ui::Rect(0, b.height() - 49, 320, 49));
     view()->setBackgroundColor(ui::Color::black());
-    {
-        std::lock_guard g(listMutex_);
-        marrGetAllItem_ = vaultData().getAllPicsWithDirId(dirId_, vaultData().isSortedByAscending()).value_or(SafeBoxDataProvider::Objects{});
-    }
+    marrGetAllItem_ = vaultData().getAllPicsWithDirId(dirId_, vaultData().isSortedByAscending()).value_or(SafeBoxDataProvider::Objects{});
     imageViewer_ = std::make_shared<ImageViewer>(b, intPageIndex_, this, this);
     view()->insertSubview(imageViewer_, 0);
     imageViewer_->setPageIndexNeedLoad(imageViewer_->currentPageIndex());
@@ -138,13 +146,9 @@ void PictureFullscreenViewController::replaceAlert(std::shared_ptr<ui::AlertView
 
 // ---- The pages ----
 
-std::size_t PictureFullscreenViewController::pictureCount() const {
-    std::lock_guard g(listMutex_);
-    return marrGetAllItem_.size();
-}
+std::size_t PictureFullscreenViewController::pictureCount() const { return marrGetAllItem_.size(); }
 
 store::ObjectPtr PictureFullscreenViewController::pictureAt(int index) const {
-    std::lock_guard g(listMutex_);
     return index >= 0 && std::size_t(index) < marrGetAllItem_.size() ? marrGetAllItem_[std::size_t(index)] : nullptr;
 }
 
@@ -158,9 +162,13 @@ std::shared_ptr<ui::View> PictureFullscreenViewController::loadPageAtIndex(int i
         queue_->setMaxConcurrentOperationCount(1);
     }
     queue_->cancelOperations([index](fnd::OperationQueue::OperationId id) { return std::abs(id - index) > kPageLoadReach; });
+    // The name is read here: the picture's record belongs to the main thread, whose fetches
+    // rewrite it while the load runs.
+    const auto picture = pictureAt(index);
+    std::string fileName = picture ? picture->valueForKey("fileName").asString("") : std::string();
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    InvocationOperation load([weak, index] {
-        if (auto self = std::static_pointer_cast<PictureFullscreenViewController>(weak.lock())) self->setPage(index);
+    InvocationOperation load([weak, index, fileName = std::move(fileName)] {
+        if (auto self = std::static_pointer_cast<PictureFullscreenViewController>(weak.lock())) self->setPage(index, fileName);
     });
     load.setOperationId(index);
     load.addTo(*queue_);
@@ -171,12 +179,24 @@ std::shared_ptr<ui::View> PictureFullscreenViewController::loadPageAtIndex(int i
     return std::make_shared<ImageViewerCell>(view()->bounds());
 }
 
-void PictureFullscreenViewController::setPage(int index) {
-    const auto picture = pictureAt(index);
+void PictureFullscreenViewController::setPageLoadGate(std::function<void(int)> gate) {
+    PageLoadGate& slot = pageLoadGate();
+    std::lock_guard g(slot.mutex);
+    slot.gate = std::move(gate);
+}
+
+void PictureFullscreenViewController::setPage(int index, const std::string& fileName) {
     // The key as it is now: nothing is deciphered once the vault locked.
     const auto key = vaultData().defaultAudioName();
-    if (!picture || !key) return;
-    std::shared_ptr<const ui::Image> image = imageWithName(picture->valueForKey("fileName").asString(""), *key, kFullScreenPicture, nullptr);
+    if (fileName.empty() || !key) return;
+    std::function<void(int)> gate;
+    {
+        PageLoadGate& slot = pageLoadGate();
+        std::lock_guard g(slot.mutex);
+        gate = slot.gate;
+    }
+    if (gate) gate(index);
+    std::shared_ptr<const ui::Image> image = imageWithName(fileName, *key, kFullScreenPicture, nullptr);
     if (!image) return;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     fnd::RunLoop::main().post([weak, index, image = std::move(image)] {
@@ -281,10 +301,7 @@ void PictureFullscreenViewController::deleteItem() {
     for (const auto& path : getDeleteFilePath(picture)) fnd::FileManager::removeItem(path);
     vaultData().removePic(picture);
     FeatureCount::sharedFetureCount().count(kDeletedPhotoEvent);
-    {
-        std::lock_guard g(listMutex_);
-        marrGetAllItem_.erase(marrGetAllItem_.begin() + i);
-    }
+    marrGetAllItem_.erase(marrGetAllItem_.begin() + i);
     imageViewer_->reloadDataWithCurrentPageIndex(i);
     const int n = int(pictureCount());
     int p = i;

@@ -1,14 +1,16 @@
 #pragma once
 // An album's photos full screen, one a page, swiped sideways. Each page is deciphered from the
-// picture's full-screen copy on a queue of one; the loads of pages two or more away from the one
-// asked for are dropped before they start. A tap shows or hides the bars and the status bar; from
+// picture's full-screen copy on a queue of one, which is given the copy's name: the records stay
+// on the main thread. The loads of pages two or more away from the one asked for are dropped
+// before they start. A tap shows or hides the bars and the status bar; from
 // the bars the user steps through the photos, deletes the one shown, exports it to the saved
 // photos (then may delete it from the vault) or mails it.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Store/ManagedObject.h"
@@ -85,11 +87,14 @@ public:
     ImageViewer& imageViewer() const { return *imageViewer_; }
     std::size_t pictureCount() const;
     std::size_t queuedPageLoads() const;
+    // Tests: called on the page-loading queue with the page as its load is about to read the
+    // picture; a test holds the load there. Null for none.
+    static void setPageLoadGate(std::function<void(int page)> gate);
 
 private:
-    // The picture on a page, under the list's lock; none for a page no longer in the list.
+    // The picture on a page; none for a page no longer in the list.
     store::ObjectPtr pictureAt(int index) const;
-    void setPage(int index);
+    void setPage(int index, const std::string& fileName);
     void showTitle(int shown);
     void showPopup(const std::shared_ptr<ui::ActionSheet>& sheet);
     void replaceAlert(std::shared_ptr<ui::AlertView>& slot, std::shared_ptr<ui::AlertView> alert);
@@ -97,8 +102,7 @@ private:
 
     std::int64_t dirId_ = 0;
     std::atomic<int> intPageIndex_{0};
-    mutable std::mutex listMutex_;
-    std::vector<store::ObjectPtr> marrGetAllItem_;  // under listMutex_
+    std::vector<store::ObjectPtr> marrGetAllItem_;
     std::shared_ptr<ImageViewer> imageViewer_;
     std::shared_ptr<fnd::OperationQueue> queue_;
     std::vector<std::shared_ptr<ui::ActionSheet>> marrActionSheet_;

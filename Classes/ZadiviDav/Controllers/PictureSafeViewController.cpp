@@ -401,22 +401,24 @@ void PictureSafeViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet&
         queue_ = std::make_shared<fnd::OperationQueue>("AlbumDeletion");
         queue_->setMaxConcurrentOperationCount(1);
     }
-    // The albums are taken now: the loading layer keeps the grid as it is while they go.
-    std::vector<store::ObjectPtr> albums;
+    // The albums and their names are taken now: the loading layer keeps the grid as it is while
+    // they go, and the records stay on the main thread (the store alone uses them on the queue,
+    // under its lock).
+    std::vector<std::pair<store::ObjectPtr, std::string>> albums;
     for (int index : mdictAlbumDirInfos_)
-        if (auto album = albumAt(index)) albums.push_back(album);
+        if (auto album = albumAt(index)) albums.emplace_back(album, album->valueForKey("dirName").asString(""));
     std::shared_ptr<ui::ViewController> keep = shared_from_this();
     queue_->addOperation([keep, albums, background = isEnterBackground_]() mutable {
         std::weak_ptr<ui::ViewController> weak = keep;
         for (const auto& album : albums) {
             if (!*background) {
-                const std::string name = album->valueForKey("dirName").asString("");
+                const std::string& name = album.second;
                 fnd::RunLoop::main().post([weak, name] {
                     if (auto self = std::static_pointer_cast<PictureSafeViewController>(weak.lock()))
                         self->creatIndicator(fnd::format(text("Deleting Album %@……"), {name}));
                 });
             }
-            vaultData().removeAllFilesWithDirInfos(album);
+            vaultData().removeAllFilesWithDirInfos(album.first);
         }
         // The screen is let go on the main thread, after its last step.
         fnd::RunLoop::main().post([keep = std::move(keep), background] {

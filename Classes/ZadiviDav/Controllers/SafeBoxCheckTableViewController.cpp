@@ -206,24 +206,27 @@ void SafeBoxCheckTableViewController::actionSheetDidDismissWithButtonIndex(ui::A
 }
 
 void SafeBoxCheckTableViewController::deleteRows(const std::vector<ui::IndexPath>& rows, bool inBackground) {
-    // The objects as the rows show them now; the list itself changes only on the main thread.
-    std::vector<std::pair<int, std::any>> targets;
+    // The rows as they are now; the list itself changes only on the main thread.
+    std::vector<int> targetRows;
     for (const auto& ip : rows)
-        if (ip.row >= 0 && ip.row < int(items().size())) targets.emplace_back(ip.row, items()[std::size_t(ip.row)]);
+        if (ip.row >= 0 && ip.row < int(items().size())) targetRows.push_back(ip.row);
     if (!inBackground) {
         std::vector<int> deleted;
-        for (std::size_t i = 0; i < targets.size(); ++i) {
-            if (deleteSavedObject(targets[i].second)) deleted.push_back(targets[i].first);
+        for (std::size_t i = 0; i < targetRows.size(); ++i) {
+            if (deleteSavedObject(items()[std::size_t(targetRows[i])])) deleted.push_back(targetRows[i]);
             showDeleteProgressWithIndex(int(i + 1));
         }
         finishDeleteRows(deleted);
         return;
     }
+    // The jobs are made here, on the main thread the rows' records belong to.
+    std::vector<std::pair<int, std::function<bool()>>> targets;
+    for (int r : targetRows) targets.emplace_back(r, savedObjectDeletion(items()[std::size_t(r)]));
     auto self = std::static_pointer_cast<SafeBoxCheckTableViewController>(shared_from_this());
     deleteTask_ = beginBackgroundTaskOnQueue(deleteQueue(), [self, targets] {
         std::vector<int> deleted;
         for (std::size_t i = 0; i < targets.size(); ++i) {
-            if (self->deleteSavedObject(targets[i].second)) deleted.push_back(targets[i].first);
+            if (targets[i].second && targets[i].second()) deleted.push_back(targets[i].first);
             fnd::performOnMainThread([self, i] { self->showDeleteProgressWithIndex(int(i + 1)); }, true);
         }
         fnd::performOnMainThread(

@@ -5,6 +5,7 @@
 // texts and the deletion of one object from the store. A row whose object the store kept stays in
 // the list.
 #include <any>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -44,6 +45,13 @@ public:
     void showDeleteActionSheet();
     // Deletes one row's object from the store (and its file); true when it is gone.
     virtual bool deleteSavedObject(const std::any&) { return false; }
+    // The same deletion as a job for the list's deleting queue, made on the main thread: by
+    // default deleteSavedObject on the queue. A list whose rows hold store records makes the job
+    // of what it needs of the record, read here: the records stay on the main thread (the job
+    // may only hand one back to the store, which uses it under its lock).
+    virtual std::function<bool()> savedObjectDeletion(const std::any& item) {
+        return [this, item] { return deleteSavedObject(item); };
+    }
     virtual void showDeleteProgressWithIndex(int) {}
     // Deletes the rows' objects one by one (on a queue of the list's own with `inBackground`, the
     // progress and the table's update on the main thread), then takes the rows whose objects went

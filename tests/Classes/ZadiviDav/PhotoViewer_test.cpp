@@ -1,6 +1,10 @@
 // The full-screen photo viewer: the step buttons at the ends, deleting the photo shown as the user
 // moved forwards or backwards, the bars and the status bar, an export and its delete question, and
 // pages that are never deciphered once far away or once the vault locked.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "AlbumScreenTest.h"
 #include "AppShell/FeatureCount.h"
 #include "UI/Application.h"
@@ -127,6 +131,47 @@ TEST_F(PhotoViewer, AnExportOffersToDeleteUnlessTheScreenWent) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(dev::AssetsLibrary::numberOfAssetsInGroup("Saved Photos"), 2);
     EXPECT_TRUE(driver.alertButtons().empty());
+}
+
+// A page is deciphered on the viewer's queue while the main thread may fetch the album again, as
+// the grid does when the user goes back to it. Here the page's load waits until that fetch has run;
+// the flags that hold and free it order nothing between the threads, so anything of the album's
+// records the load read itself would be a race every time, not only when the timing is unlucky.
+TEST_F(PhotoViewer, APageLoadHeldPastTheGridsNewFetchStillShowsItsPhoto) {
+    storePhotos(0, 2);
+    grid = openGrid(0);
+    ASSERT_TRUE(settle());
+    struct Flags {
+        std::atomic<bool> held{false}, released{false};
+    };
+    auto flags = std::make_shared<Flags>();
+    struct Ungate {
+        std::shared_ptr<Flags> flags;
+        ~Ungate() {
+            flags->released.store(true, std::memory_order_relaxed);
+            PictureFullscreenViewController::setPageLoadGate(nullptr);
+        }
+    } ungate{flags};
+    PictureFullscreenViewController::setPageLoadGate([flags](int) {
+        flags->held.store(true, std::memory_order_relaxed);
+        while (!flags->released.load(std::memory_order_relaxed)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    tapItem(*grid, 0);
+    driver.wait(1);
+    auto viewer = std::dynamic_pointer_cast<PictureFullscreenViewController>(nav->topViewController()->shared_from_this());
+    ASSERT_TRUE(viewer);
+    for (int i = 0; i < 30000 && !flags->held.load(std::memory_order_relaxed); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(flags->held.load(std::memory_order_relaxed));
+
+    grid->setDataChanged(true);
+    nav->popViewControllerAnimated(false);  // the grid fetches its photos again as it comes back
+    ASSERT_EQ(nav->topViewController(), grid.get());
+    flags->released.store(true, std::memory_order_relaxed);
+    ASSERT_TRUE(settle());
+    auto* page = dynamic_cast<ImageViewerCell*>(viewer->imageViewer().laidPage(0));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->imgvContent().image());
 }
 
 // Far pages are not worth deciphering: only the loads around the last page asked for wait. Once

@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
+#include "Foundation/Confinement.h"
+#include "Foundation/DispatchQueue.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/Sandbox.h"
 #include "Store/Context.h"
@@ -231,6 +235,84 @@ TEST(Store, ASecondContextOnAnotherThreadSeesSavedChangesAfterARefresh) {
     ASSERT_TRUE(s.context->save());
     reader.executeFetchRequest(FetchRequest("PicInfos"));  // a fetch refreshes unchanged objects
     EXPECT_EQ(seen->valueForKey("filesize").asInt(), 3);
+}
+
+// A context's records belong to the thread, or the serial queue, the context belongs to; another
+// thread uses them only while it holds the context's lock. Each use that breaks this is reported,
+// and only those: a serial queue's blocks run on whichever pool thread is free.
+TEST(Store, RecordsUsedAwayFromTheirContextsThreadAreReported) {
+    static std::mutex reportsMutex;
+    static std::vector<std::string> reports;
+    const auto previous = fnd::Confinement::setViolationHandler([](const std::string& report) {
+        std::lock_guard g(reportsMutex);
+        reports.push_back(report);
+    });
+    struct Restore {
+        fnd::Confinement::ViolationHandler handler;
+        ~Restore() { fnd::Confinement::setViolationHandler(handler); }
+    } restore{previous};
+    auto onThread = [](const std::function<void()>& f) { std::thread(f).join(); };
+    auto queue = fnd::DispatchQueue::create("store.records");
+
+    auto s = open(vaultModel(), storePath());
+    ObjectPtr mine = addItem(*s.context, "PicInfos", "x", 1, 1);
+    ASSERT_TRUE(s.context->save());
+    // A context a queue made and keeps, and one of the main thread's made elsewhere.
+    std::shared_ptr<store::Context> queued, mainOwned;
+    ObjectPtr queuedRecord, mainRecord;
+    queue->sync([&] {
+        queued = std::make_shared<store::Context>(s.coordinator);
+        queuedRecord = queued->existingObjectWithID(mine->objectID());
+    });
+    onThread([&] {
+        mainOwned = std::make_shared<store::Context>(s.coordinator, fnd::Confinement::mainThread());
+        mainRecord = mainOwned->existingObjectWithID(mine->objectID());
+    });
+    ASSERT_TRUE(queuedRecord && mainRecord);
+
+    const struct {
+        const char* use;
+        std::function<void()> run;
+        bool reported;
+    } cases[] = {
+        {"read by its thread", [&] { mine->valueForKey("fileName"); }, false},
+        {"read on another thread", [&] { onThread([&] { mine->valueForKey("fileName"); }); }, true},
+        {"written on another thread", [&] { onThread([&] { mine->setValue(2, "filesize"); }); }, true},
+        {"written under the lock on another thread",
+         [&] {
+             onThread([&] {
+                 s.context->lock();
+                 mine->setValue(3, "filesize");
+                 s.context->unlock();
+             });
+         },
+         false},
+        {"read by a later block of its queue", [&] { queue->sync([&] { queuedRecord->valueForKey("fileName"); }); }, false},
+        {"read off its queue", [&] { queuedRecord->valueForKey("fileName"); }, true},
+        {"read on the main thread it was given to", [&] { mainRecord->valueForKey("fileName"); }, false},
+        {"read on the thread that made its context", [&] { onThread([&] { mainRecord->valueForKey("fileName"); }); }, true},
+    };
+    for (const auto& c : cases) {
+        {
+            std::lock_guard g(reportsMutex);
+            reports.clear();
+        }
+        c.run();
+        std::lock_guard g(reportsMutex);
+        EXPECT_EQ(reports.size(), c.reported ? 1u : 0u) << c.use;
+        if (!reports.empty()) {
+            EXPECT_NE(reports[0].find("PicInfos."), std::string::npos) << reports[0];
+        }
+    }
+    // A record whose context is gone is a plain value.
+    s.context->reset();
+    {
+        std::lock_guard g(reportsMutex);
+        reports.clear();
+    }
+    onThread([&] { mine->valueForKey("fileName"); });
+    std::lock_guard g(reportsMutex);
+    EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
 TEST(Store, ToManyRelationshipsReadThroughTheirInverseAndDeletionClearsThem) {
