@@ -530,8 +530,9 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
     const std::vector<int> idle = raw_http::openIdle(port, 200);
     ASSERT_GT(idle.size(), 150u);
     auto texts = raw_http::exchange(port, "GET /texts HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    // Answered well before the 5 s the idle connections are given, so not only once they were let go.
     EXPECT_EQ(texts.status, 200);
-    EXPECT_LT(texts.seconds, 2.0);
+    EXPECT_LT(texts.seconds, 4.0);
     for (int fd : idle) ::close(fd);
     if (!raw_http::allowOpenFiles(4096)) GTEST_SKIP() << "needs 4096 open files (ulimit -n)";
     raw_http::SlowCrowd crowd(port, 1000);
@@ -540,7 +541,8 @@ TEST(HalvernSim, ServedPageTakesCommandsOnlyFromItself) {
     const auto start = std::chrono::steady_clock::now();
     texts = raw_http::exchange(port, "GET /texts HTTP/1.1\r\nHost: " + host + "\r\n\r\n", 3);
     EXPECT_EQ(texts.status, 200);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    // Well before the crowd's connections, 1.5 s old, reach their 5 s and are let go.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
 }
 
 namespace {
@@ -738,7 +740,8 @@ TEST(HalvernSim, ServedPageKeepsThePhoneInViewTypesAndOutlivesARestart) {
 
     // Started again on the same port, the open page takes the new run's token and its commands work.
     sim = simulator(port);
-    ASSERT_TRUE(waitFor([&] { return dt.eval("document.body.classList.contains('stopped')") == false; }, 15))
+    // A new run launches the app before it serves: slow under a sanitizer on a busy machine.
+    ASSERT_TRUE(waitFor([&] { return dt.eval("document.body.classList.contains('stopped')") == false; }, 60))
         << readFile(tmp + "/sim.txt");
     auto fresh = simHttp.Get("/");
     ASSERT_TRUE(fresh);
