@@ -501,6 +501,76 @@ int unseenWords(std::string_view utf8, std::string_view charset) {
     return words;
 }
 
+// The windows-1252 byte of a small letter of Latin-1's languages (windows-1252 adds œ, š and ž);
+// 0 for one it lacks.
+unsigned char windows1252Letter(char32_t c) {
+    switch (c) {
+        case U'œ': return 0x9C;
+        case U'š': return 0x9A;
+        case U'ž': return 0x9E;
+        default: return c < 0x100 ? static_cast<unsigned char>(c) : 0;
+    }
+}
+
+// Which of Latin-1's languages (a bit each, as YKLatin1Neighbours.h gives them) write a run of
+// small letters whole, a space at each end: every three letters in a row of it, and every four
+// around a letter the Central European and Turkish sets read as another.
+std::uint32_t latin1LanguagesWriting(const std::u32string& run) {
+    std::uint32_t languages = ~std::uint32_t(0);
+    for (std::size_t at = 0; at + 3 <= run.size() && languages != 0; ++at) {
+        std::uint32_t three = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const unsigned char b = windows1252Letter(run[at + k]);
+            if (b == 0) return 0;
+            three = three << 8 | b;
+        }
+        const auto found = std::lower_bound(std::begin(kLatin1Trigrams), std::end(kLatin1Trigrams), three);
+        if (found == std::end(kLatin1Trigrams) || *found != three) return 0;
+        languages &= kLatin1TrigramLanguages[found - std::begin(kLatin1Trigrams)];
+    }
+    const Quadgrams& quadgrams = *quadgramsOf("ISO-8859-1");
+    for (std::size_t at = 0; at + 4 <= run.size() && languages != 0; ++at) {
+        if (std::none_of(run.begin() + long(at), run.begin() + long(at) + 4,
+                         [&](char32_t c) { return quadgrams.contested.find(c) != std::u32string_view::npos; }))
+            continue;
+        std::uint32_t four = 0;
+        for (std::size_t k = 0; k < 4; ++k) four = four << 8 | latin1Byte(run[at + k]);
+        const auto found = std::lower_bound(std::begin(kLatin1Quadgrams), std::end(kLatin1Quadgrams), four);
+        if (found == std::end(kLatin1Quadgrams) || *found != four) return 0;
+        languages &= kLatin1QuadgramLanguages[found - std::begin(kLatin1Quadgrams)];
+    }
+    return languages;
+}
+
+// How many words of a reading in Latin-1 or windows-1252 that hold a letter above ASCII no one of
+// Latin-1's languages writes whole, though every run of it may be one of theirs: Slovene's
+// "lončar" read in Latin-1 is "lonèar", whose "lonè" only Italian and "nèar" only Occitan write.
+// Other sets' readings have none.
+int strayWords(std::string_view utf8, std::string_view charset) {
+    if (charset != "ISO-8859-1" && charset != "WINDOWS-1252") return 0;
+    const std::vector<char32_t> text = fnd::text::codePoints(utf8);
+    int words = 0;
+    std::uint32_t languages = ~std::uint32_t(0);
+    bool aboveAscii = false;
+    std::u32string run = U" ";
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char32_t c = i < text.size() ? text[i] : U' ';
+        if (scriptOf(c) == Script::Latin) {
+            run += latin1Lower(c);
+            aboveAscii |= c >= 0x80;
+            continue;
+        }
+        if (run.size() > 1 && languages != 0) languages &= latin1LanguagesWriting(run + U' ');
+        run.resize(1);
+        if (c < 0x80) {  // a word ends
+            words += aboveAscii && languages == 0;
+            languages = ~std::uint32_t(0);
+            aboveAscii = false;
+        }
+    }
+    return words;
+}
+
 bool hasC1Control(std::string_view utf8) {
     const std::vector<char32_t> text = fnd::text::codePoints(utf8);
     return std::any_of(text.begin(), text.end(), [](char32_t c) { return fnd::text::inRange(c, 0x80, 0x9F); });
@@ -770,9 +840,14 @@ std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::
     if (own && ownFlaws == latinFlaws && namesItsLanguagesSet(ownSet, bytes) && !hasC1Control(*own)) {
         const int ownUnwritten = unwrittenWords(*own, ownSet), latinUnwritten = unwrittenWords(latin, "ISO-8859-1");
         if (ownUnwritten < latinUnwritten) return *own;
-        if (ownUnwritten == latinUnwritten && (quadgramsOf(ownSet) || ownSet == "WINDOWS-1258") &&
-            unseenWords(*own, ownSet) < unseenWords(latin, "ISO-8859-1"))
-            return *own;
+        if (ownUnwritten == latinUnwritten && (quadgramsOf(ownSet) || ownSet == "WINDOWS-1258")) {
+            const int ownUnseen = unseenWords(*own, ownSet), latinUnseen = unseenWords(latin, "ISO-8859-1");
+            if (ownUnseen < latinUnseen) return *own;
+            // A stray Latin-1 word is no evidence for Turkish's sets: their ı is ý in Latin-1 and
+            // in windows-1250 alike, and Czech's and Slovak's words read the same in both.
+            const bool turkish = ownSet == "ISO-8859-9" || ownSet == "WINDOWS-1254";
+            if (ownUnseen == latinUnseen && !turkish && strayWords(latin, "ISO-8859-1") > strayWords(*own, ownSet)) return *own;
+        }
     }
     // Latin text that is also GBK of the rarer or user-defined pairs ("üß" is the pair FC DF) or
     // rare GB2312 pairs ("öß" is 鲞): the detector then names the single-byte set its letters fit.

@@ -2,7 +2,7 @@
 """Writes Classes/Scanner/YKLatin1Neighbours.h from the word lists installed on this machine:
    tools/scanner/latin1-neighbours.py > Classes/Scanner/YKLatin1Neighbours.h
 Latin-1's tables come from the word list or hunspell dictionary of every language written in
-Latin-1 that Debian has one for (LATIN1_LISTS, LATIN1_HUNSPELL below: English, Afrikaans,
+Latin-1 that Debian has one for (LATIN1_LANGUAGES below: English, Afrikaans,
 Albanian, Aragonese, Basque, Breton, Catalan, Danish, Dutch, Faroese, French, Galician, German,
 Icelandic, Indonesian, Irish, Italian, Manx, Norwegian, Occitan, Portuguese, Scottish Gaelic,
 Spanish, Swahili, Swedish and Tagalog), Icelandic's forms spelt out by unmunch (all of them for
@@ -15,11 +15,36 @@ import subprocess
 import sys
 
 D, H = '/usr/share/dict/', '/usr/share/hunspell/'
-LATIN1_LISTS = [(n, 'utf-8') for n in 'american-english british-english canadian-english brazilian catalan danish dutch faroese french '
-                'galician-minimos gaelic irish italian ngerman ogerman swiss portuguese spanish'.split()] + \
-               [(n, 'latin-1') for n in 'bokmaal nynorsk swedish manx'.split()]
-LATIN1_HUNSPELL = ('is_IS af_ZA an_ES br_FR ca da_DK de_DE en_GB es_ES eu fr gd_GB gl_ES id_ID it_IT nl nb_NO nn_NO oc_FR pt_BR '
-                   'pt_PT sv_SE sw_TZ fo ga_IE gv_GB sq_AL tl').split()
+# Latin-1's languages, each with its word lists (UTF-8 but where named) and hunspell dictionaries.
+LATIN1_LANGUAGES = [
+    ('English', ['american-english', 'british-english', 'canadian-english'], ['en_GB']),
+    ('Portuguese', ['brazilian', 'portuguese'], ['pt_BR', 'pt_PT']),
+    ('Catalan', ['catalan'], ['ca']),
+    ('Danish', ['danish'], ['da_DK']),
+    ('Dutch', ['dutch'], ['nl']),
+    ('Faroese', ['faroese'], ['fo']),
+    ('French', ['french'], ['fr']),
+    ('Galician', ['galician-minimos'], ['gl_ES']),
+    ('Scottish Gaelic', ['gaelic'], ['gd_GB']),
+    ('Irish', ['irish'], ['ga_IE']),
+    ('Italian', ['italian'], ['it_IT']),
+    ('German', ['ngerman', 'ogerman', 'swiss'], ['de_DE']),
+    ('Spanish', ['spanish'], ['es_ES']),
+    ('Norwegian', [('bokmaal', 'latin-1'), ('nynorsk', 'latin-1')], ['nb_NO', 'nn_NO']),
+    ('Swedish', [('swedish', 'latin-1')], ['sv_SE']),
+    ('Manx', [('manx', 'latin-1')], ['gv_GB']),
+    ('Icelandic', [], ['is_IS']),
+    ('Afrikaans', [], ['af_ZA']),
+    ('Aragonese', [], ['an_ES']),
+    ('Breton', [], ['br_FR']),
+    ('Basque', [], ['eu']),
+    ('Indonesian', [], ['id_ID']),
+    ('Occitan', [], ['oc_FR']),
+    ('Swahili', [], ['sw_TZ']),
+    ('Albanian', [], ['sq_AL']),
+    ('Tagalog', [], ['tl']),
+    ('Vietnamese', [], []),
+]
 CENTRAL_EUROPEAN_HUNSPELL = 'pl_PL cs_CZ sk_SK hu_HU sl_SI hr_HR bs_BA ro_RO'.split()
 
 
@@ -60,21 +85,31 @@ def central_european_small(c):  # as the scanner lowers the letters of windows-1
     return small(c) if o < 0x100 else c
 
 
-words = []
-for name, encoding in LATIN1_LISTS:
-    words += lines(D + name, encoding)
-for name in LATIN1_HUNSPELL:
-    words += stems(name)
-unmunched = subprocess.run(['unmunch', H + 'is_IS.dic', H + 'is_IS.aff'], capture_output=True, check=True).stdout
-words += [w.split('/')[0].split('\t')[0] for w in unmunched.decode('utf-8', 'ignore').split('\n')]
-for w in stems('vi_VN'):
-    try:
-        if w and any(ord(c) >= 0x80 for c in w) and w.encode('cp1258').decode('latin-1') == w:
-            words.append(w)
-    except UnicodeError:
-        pass
 WINDOWS_1252 = 'ŒœŠšŽžŸ'
-words = sorted({w.strip() for w in words if w.strip() and all(ord(c) < 0x100 or c in WINDOWS_1252 for c in w.strip())})
+
+
+def language_words(name, lists, dictionaries):
+    words = []
+    for entry in lists:
+        list_name, encoding = entry if isinstance(entry, tuple) else (entry, 'utf-8')
+        words += lines(D + list_name, encoding)
+    for dictionary in dictionaries:
+        words += stems(dictionary)
+    if name == 'Icelandic':
+        unmunched = subprocess.run(['unmunch', H + 'is_IS.dic', H + 'is_IS.aff'], capture_output=True, check=True).stdout
+        words += [w.split('/')[0].split('\t')[0] for w in unmunched.decode('utf-8', 'ignore').split('\n')]
+    if name == 'Vietnamese':
+        for w in stems('vi_VN'):
+            try:
+                if w and any(ord(c) >= 0x80 for c in w) and w.encode('cp1258').decode('latin-1') == w:
+                    words.append(w)
+            except UnicodeError:
+                pass
+    return sorted({w.strip() for w in words if w.strip() and all(ord(c) < 0x100 or c in WINDOWS_1252 for c in w.strip())})
+
+
+words_of = {name: language_words(name, lists, dictionaries) for name, lists, dictionaries in LATIN1_LANGUAGES}
+words = sorted(set().union(*words_of.values()))
 
 
 def letter(c):
@@ -142,12 +177,30 @@ latin1_quads = quadgrams(words, small, 'latin-1', LATIN1_CONTESTED)
 central_european_quads = quadgrams(central_european_words, central_european_small, 'cp1250', CENTRAL_EUROPEAN_CONTESTED)
 turkish_quads = quadgrams(turkish_words, turkish_small, 'cp1254', TURKISH_CONTESTED)
 
+# Which of Latin-1's languages write each of its runs, a bit each in LATIN1_LANGUAGES' order: every
+# three letters in a row (a space for a word's start or end) of all their words, in windows-1252's
+# bytes (which are Latin-1's for every letter of Latin-1), and the four-letter runs above.
+trigram_languages = collections.defaultdict(int)
+quadgram_languages = collections.defaultdict(int)
+for bit, (name, _, _) in enumerate(LATIN1_LANGUAGES):
+    for w in words_of[name]:
+        for part in ''.join(c if letter(c) else ' ' for c in w).split():
+            p = ' ' + ''.join(map(small, part)) + ' '
+            for i in range(len(p) - 2):
+                trigram_languages[p[i:i + 3].encode('cp1252')] |= 1 << bit
+    for g in quadgrams(words_of[name], small, 'latin-1', LATIN1_CONTESTED):
+        quadgram_languages[g] |= 1 << bit
+assert len(LATIN1_LANGUAGES) <= 32 and sorted(quadgram_languages) == latin1_quads
 
-def write_quads(out, name, quads, comment):
+
+def write_numbers(out, name, numbers, comment):
     out.write('\n' + comment + 'inline constexpr std::uint32_t %s[] = {\n' % name)
-    packed = ['0x%08X' % int.from_bytes(g, 'big') for g in quads]
+    packed = ['0x%08X' % n for n in numbers]
     out.write('\n'.join('    ' + ', '.join(packed[i:i + 9]) + ',' for i in range(0, len(packed), 9)) + '\n};\n')
 
+
+def write_quads(out, name, quads, comment):
+    write_numbers(out, name, [int.from_bytes(g, 'big') for g in quads], comment)
 
 out = sys.stdout
 out.write('// Generated by tools/scanner/latin1-neighbours.py; do not edit.\n#pragma once\n\n#include <cstdint>\n#include <string_view>\n\n')
@@ -180,3 +233,14 @@ write_quads(out, 'kCentralEuropeanQuadgrams', central_european_quads,
 write_quads(out, 'kTurkishQuadgrams', turkish_quads,
             "// Every four letters in a row of the Turkish words that hold ğ, ı or ş, small, each its four\n"
             "// windows-1254 bytes as one number, in order.\n")
+trigrams = sorted(trigram_languages)
+write_numbers(out, 'kLatin1Trigrams', [int.from_bytes(g, 'big') for g in trigrams],
+              "// Every three letters in a row of the words of Latin-1's languages (a space for a word's start or\n"
+              "// end), small, each its three windows-1252 bytes as one number, first byte highest, in order.\n")
+write_numbers(out, 'kLatin1TrigramLanguages', [trigram_languages[g] for g in trigrams],
+              "// The languages that write each of kLatin1Trigrams, a bit each (English, Portuguese, Catalan,\n"
+              "// Danish, Dutch, Faroese, French, Galician, Scottish Gaelic, Irish, Italian, German, Spanish,\n"
+              "// Norwegian, Swedish, Manx, Icelandic, Afrikaans, Aragonese, Breton, Basque, Indonesian,\n"
+              "// Occitan, Swahili, Albanian, Tagalog and Vietnamese, lowest first).\n")
+write_numbers(out, 'kLatin1QuadgramLanguages', [quadgram_languages[g] for g in latin1_quads],
+              "// The languages that write each of kLatin1Quadgrams, a bit each as for the three-letter runs.\n")

@@ -276,7 +276,9 @@ std::string zxingTextOfFile(const std::string& path) {
 // the set's own languages do ("abandýk", "zamèení", "româncã", "Øeka"): Turkish, Czech, Slovene,
 // Polish, Romanian, Hungarian, Vietnamese and Thai read as written. Latin-1 words on which the
 // detector guesses another set ("Guðmundur" as ISO-8859-9, "ævintýri" as windows-1250, "Mangiò"
-// as windows-1258, "señor" as ISO-8859-10) keep Latin-1's reading. Windows-1250 and ISO-8859-2,
+// as windows-1258, "señor" as ISO-8859-10) keep Latin-1's reading. Where both read cleanly and
+// their runs tie, a Latin-1 reading whose word no one of its languages writes whole ("lonèar")
+// gives way. Windows-1250 and ISO-8859-2,
 // which the detector names one for the other, read in the set that keeps their letters letters;
 // no reading shows a C1 control where windows-1252 or those two read the bytes without one (the
 // detector's ISO-8859-3 for "Šedlbauerová"), none a symbol no language writes against a letter
@@ -335,6 +337,12 @@ TEST(QrText, SingleByteTextsThroughTheCameraReadAsWritten) {
         {"CP1250", "Vinklář", nullptr},
         {"CP1250", "meghűlés", nullptr},
         {"ISO-8859-2", "šalátový", nullptr},
+        {"CP1250", "lončar", nullptr},  // "lonèar": "lonè" only Italian writes, "nèar" only Occitan
+        {"CP1250", "svinčnicam", nullptr},
+        {"CP1250", "granični", nullptr},
+        {"CP1250", "Szwajcarię", nullptr},  // "Szwajcariê"
+        {"ISO-8859-2", "sculpturală", nullptr},  // "sculpturalã"
+        {"ISO-8859-2", "asynchrónnosť", nullptr},  // "asynchrónnos»"
         {"CP1258", "chục", nullptr},  // "chuòc"
         {"CP1254", "Bu QR kodu Türkçe metin içeriyor: kamerayı koda doğrultun ve biraz bekleyin.", nullptr},
         {"CP1250", "Děkuji", nullptr},
