@@ -51,6 +51,10 @@ public:
     void btnRetClick();
     // The vault exits (it locks, or the application leaves the foreground) during a recording.
     void startSaveRecordInBackground();
+    bool saveAndForgetFileKeyOnExit() override {
+        startSaveRecordInBackground();
+        return true;
+    }
 
     // Seconds as "00:SS", "MM:SS" or "HH:MM:SS" (fraction dropped); none from a day on.
     static std::optional<std::string> getRecordingTime(double seconds);

@@ -58,9 +58,11 @@ public:
     void viewWillDisappear(bool animated) override;
     void btnRetClick();
 
-    // A screen that is still saving with the vault's file key answers true while that save runs:
-    // it forgets the key itself when done, so the vault's entry must not take it away beneath it.
-    virtual bool savesAndForgetsFileKey() const { return false; }
+    // Told as the vault exits, before its entry pops the screens. A screen that saves with the
+    // vault's file key (changes pending, or a save under way) starts or keeps that save now, while
+    // it still stands, and answers true: the save forgets the key itself when done, so the entry
+    // must not take it away beneath it.
+    virtual bool saveAndForgetFileKeyOnExit() { return false; }
 
     // ---- Sounds ----
     void playBtnClickSound();

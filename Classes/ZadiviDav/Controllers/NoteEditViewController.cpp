@@ -157,6 +157,10 @@ void NoteEditViewController::updateSaveButton() {
                 content == vaultData().getNoteContentWithNoteInfos(noteInfos_).value_or("");
     else
         clean = title.empty() && content.empty();
+    if (!clean) {
+        std::lock_guard g(save_->mu);
+        save_->stored = false;
+    }
     editView_->btnSave().setHidden(clean);
 }
 
@@ -187,6 +191,7 @@ void NoteEditViewController::btnSaveClick() {
             // The vault exited meanwhile: the key goes now that the store is done with it.
             std::lock_guard g(state->mu);
             state->running = false;
+            state->stored = code == 0;
             if (state->clearKeyWhenDone) {
                 state->clearKeyWhenDone = false;
                 vaultData().setDefaultAudioName(std::nullopt);
@@ -207,6 +212,12 @@ void NoteEditViewController::showEncryptionDoneIndicator(int code) {
         return;
     }
     editView_->btnSave().setHidden(true);
+    if (exitHandled_) {
+        // The vault exited while the note was stored: nothing more is said of it over what the
+        // exit left on screen.
+        hideLoadingView();
+        return;
+    }
     if (showAddFileWarningWithDelegate(this, text("Note saved.If you uninstall the app, you will lost your all data. "
                                                   "please export your data before uninstall the app."))) {
         hideLoadingView();
@@ -252,7 +263,7 @@ void NoteEditViewController::startSaveNotesInBackground() {
             save_->clearKeyWhenDone = true;
             return;
         }
-        if (editView_->btnSave().isHidden()) {
+        if (save_->stored || editView_->btnSave().isHidden()) {
             vaultData().setDefaultAudioName(std::nullopt);
             return;
         }

@@ -48,6 +48,10 @@ public:
     void btnExportClick();
     // The vault exits: unsaved changes are saved, then the file key is cleared.
     void startSaveNotesInBackground();
+    bool saveAndForgetFileKeyOnExit() override {
+        startSaveNotesInBackground();
+        return true;
+    }
     std::optional<std::string> getShareMessage() const;
 
     NoteEditView& editView() const { return *editView_; }
@@ -64,6 +68,10 @@ private:
         std::mutex mu;
         bool running = false;
         bool clearKeyWhenDone = false;
+        // The text shown is stored: a save landed and nothing was typed since. Its result reaches
+        // the main thread (and hides the Save button) only later, and an exit in between must not
+        // store the same note again.
+        bool stored = false;
     };
 
     void textFieldDidChange();

@@ -238,7 +238,7 @@ void SBStartViewController::startSaveDataInBackground() {
     if (top) top->viewWillDisappear(false);
     // A screen still saving with the key (the note editor, the recorder) forgets it itself when its
     // save ends; any other leaves it to this container, so no key outlives the open vault.
-    if (!screen || !screen->savesAndForgetsFileKey()) {
+    if (!screen || !screen->saveAndForgetFileKeyOnExit()) {
         auto& app = ui::Application::sharedApplication();
         if (app.isStatusBarHidden()) app.setStatusBarHidden(false);
         vaultData().setDefaultAudioName(std::nullopt);

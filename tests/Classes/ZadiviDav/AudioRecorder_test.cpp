@@ -21,6 +21,7 @@
 #include "UI/PopupView.h"
 #include "VaultUITest.h"
 #include "ZadiviDav/Controllers/AudioRecorderController.h"
+#include "ZadiviDav/Controllers/SBStartViewController.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Data/String+SafeBox.h"
 #include "ZadiviDav/Views/Audio/AudioRecordView.h"
@@ -213,6 +214,24 @@ TEST_F(AudioRecorderScreen, VaultExitMidRecordingStoresItThenClearsTheKey) {
     EXPECT_EQ(recorderVault().getAllAudiosWithDirId(0, true)->front()->valueForKey("duration").asDouble(), 2.0);
     EXPECT_FALSE(recorderVault().defaultAudioName());
     EXPECT_FALSE(screen->meterRunning());
+}
+
+// As in the app: the vault's entry beneath, which takes the key and pops every screen on the exit,
+// and nothing but the navigation holding the recorder. The recording is still stored, with the key.
+TEST_F(AudioRecorderScreen, VaultExitMidRecordingOverTheEntryStoresIt) {
+    nav->popToRootViewControllerAnimated(false);
+    screen.reset();
+    nav->pushViewController(std::make_shared<SBStartViewController>(), false);
+    nav->pushViewController(std::make_shared<AudioRecorderController>(), false);
+    driver.wait(0);
+    ASSERT_TRUE(tapAndSettle("开始录音"));
+    driver.wait(2 - driver.settleTime);
+    drain();
+    fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
+    drain();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"录音1"}));
+    EXPECT_FALSE(recorderVault().defaultAudioName());
 }
 
 // The exit comes while the stop's save has not reached the store: the save still stores the

@@ -1,8 +1,16 @@
 // The note editor: length limits, the Save button as the dirty mark, saving into the vault (and
 // failing to), the vault exiting with changes pending or a save running, delete and export.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "Data/VaultTestSupport.h"
+#include "Foundation/CrashPoint.h"
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/RunLoop.h"
 #include "TrelvaneWorks/IndicatorView.h"
 #include "UI/AlertView.h"
 #include "UI/Button.h"
@@ -16,6 +24,7 @@
 #include "VaultUITest.h"
 #include "ZadiviDav/Controllers/NoteEditViewController.h"
 #include "ZadiviDav/Controllers/NoteSharing.h"
+#include "ZadiviDav/Controllers/SBStartViewController.h"
 #include "ZadiviDav/Data/SafeBoxDataProvider.h"
 #include "ZadiviDav/Views/Notes/NoteEditView.h"
 #include "support/Texts.h"
@@ -24,6 +33,59 @@ namespace {
 
 constexpr const char* kKey = "k3Y\x01\x7f" "abc";
 SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProvider(); }
+
+// Holds every file operation off the main thread until it goes out of scope: a save on its queue
+// stops at its first write, inside the store, holding the store.
+class WriteHold {
+public:
+    WriteHold() {
+        std::lock_guard g(mu());
+        held() = true;
+        reached() = false;
+        fnd::setCrashPointHook(&hook);
+    }
+    ~WriteHold() {
+        {
+            std::lock_guard g(mu());
+            held() = false;
+        }
+        cv().notify_all();
+        fnd::setCrashPointHook(nullptr);
+    }
+    WriteHold(const WriteHold&) = delete;
+    WriteHold& operator=(const WriteHold&) = delete;
+    // True once a writer waits at the hold.
+    bool waitUntilReached() {
+        std::unique_lock l(mu());
+        return cv().wait_for(l, std::chrono::seconds(30), [] { return reached(); });
+    }
+
+private:
+    static std::mutex& mu() {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& cv() {
+        static std::condition_variable c;
+        return c;
+    }
+    static bool& held() {
+        static bool h = false;
+        return h;
+    }
+    static bool& reached() {
+        static bool r = false;
+        return r;
+    }
+    static void hook(const char*) {
+        if (fnd::RunLoop::isMainThread()) return;
+        std::unique_lock l(mu());
+        if (!held()) return;
+        reached() = true;
+        cv().notify_all();
+        cv().wait_for(l, std::chrono::seconds(30), [] { return !held(); });
+    }
+};
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -49,6 +111,12 @@ protected:
         setFreeSpaceProbe(nullptr);
         VaultUITest::TearDown();
     }
+    // The vault's entry, as the app has it beneath the vault's screens: on the vault's exit it leaves
+    // the key to the editor and pops every screen above it.
+    void openEntry() {
+        nav->pushViewController(std::make_shared<SBStartViewController>(), false);
+        driver.wait(0);
+    }
     void open(store::ObjectPtr note = nullptr) {
         screen = std::make_shared<NoteEditViewController>();
         screen->setNoteInfos(std::move(note));
@@ -61,6 +129,17 @@ protected:
         return vault().getAllNotesWithDirId(0, true)->back();
     }
     static void drain() { ASSERT_TRUE(fnd::DispatchQueue::drain()); }
+    static void exitVault() { fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe"); }
+    // The screens and notes of one case gone, the vault open again.
+    void startAfresh() {
+        ui::PopupView::dismissAllSilently();
+        nav->popToRootViewControllerAnimated(false);
+        screen.reset();
+        drain();
+        vault().removeNotes(vault().getAllNotesWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{}));
+        vault().setDefaultAudioName(std::string(kKey));
+        changes = 0;
+    }
     static std::vector<std::pair<std::string, std::string>> notes() {
         std::vector<std::pair<std::string, std::string>> out;
         for (auto& n : vault().getAllNotesWithDirId(0, true).value_or(SafeBoxDataProvider::Objects{}))
@@ -78,7 +157,7 @@ protected:
     ui::Driver driver;
     std::shared_ptr<ui::NavigationController> nav;
     std::shared_ptr<NoteEditViewController> screen;
-    int changes = 0;
+    std::atomic<int> changes = 0;  // told from the save's thread
 };
 
 TEST_F(NoteEditor, TitleAndContentAreCutToTheirLimits) {
@@ -144,7 +223,7 @@ TEST_F(NoteEditor, SavesANewNoteAndAChangedOne) {
     driver.wait(1);
     ASSERT_TRUE(driver.pressAlertButton(tr("I know it")));
     EXPECT_EQ(nav->viewControllers().size(), 1u);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes.load(), 1);
     EXPECT_EQ(notes(), (std::vector<std::pair<std::string, std::string>>{{"milk", ""}}));
 
     // A cleared title is stored empty; without the warning the editor says so and leaves.
@@ -175,7 +254,7 @@ TEST_F(NoteEditor, AFailedSaveStaysDirtyAndSaysSo) {
     ASSERT_TRUE(driver.pressAlertButton(tr("OK")));
     EXPECT_TRUE(saveShown());
     EXPECT_EQ(nav->viewControllers().size(), 2u);
-    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(changes.load(), 0);
     EXPECT_TRUE(notes().empty());
     vault().setDefaultAudioName(std::string(kKey));
     ASSERT_TRUE(driver.tap(tr("Save")));
@@ -183,25 +262,84 @@ TEST_F(NoteEditor, AFailedSaveStaysDirtyAndSaysSo) {
     EXPECT_EQ(notes().size(), 1u);
 }
 
+// Alone, or over the vault's entry, which takes the key and pops the editor as the vault exits.
 TEST_F(NoteEditor, VaultExitSavesPendingChangesThenClearsTheKey) {
-    open();
-    typeTitle("milk");
-    fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
-    screen->applicationDidEnterBackground();  // the application's turn: nothing more happens
-    drain();
-    EXPECT_EQ(notes(), (std::vector<std::pair<std::string, std::string>>{{"milk", ""}}));
-    EXPECT_FALSE(vault().defaultAudioName());
+    for (bool entryBeneath : {false, true}) {
+        SCOPED_TRACE(entryBeneath ? "over the entry" : "alone");
+        startAfresh();
+        if (entryBeneath) openEntry();
+        open();
+        typeTitle("milk");
+        if (entryBeneath) {
+            screen.reset();  // as in the app, only the navigation holds it
+            exitVault();
+        } else {
+            exitVault();
+            screen->applicationDidEnterBackground();  // the application's turn: nothing more happens
+        }
+        drain();
+        EXPECT_EQ(notes(), (std::vector<std::pair<std::string, std::string>>{{"milk", ""}}));
+        EXPECT_FALSE(vault().defaultAudioName());
+        EXPECT_EQ(nav->viewControllers().size(), entryBeneath ? 1u : 2u);
+    }
 }
 
+// The vault exits at each moment of a save: the note is stored once, with the key, which goes once
+// the store is done with it.
 TEST_F(NoteEditor, VaultExitDuringASaveLetsItFinishWithTheKey) {
-    open();
-    typeTitle("milk");
-    driver.settleTime = 0;
-    ASSERT_TRUE(driver.tap(tr("Save")));
-    fnd::NotificationCenter::defaultCenter().post("NoitficationExitPhotoSafe");
-    drain();
-    EXPECT_EQ(notes(), (std::vector<std::pair<std::string, std::string>>{{"milk", ""}}));
-    EXPECT_FALSE(vault().defaultAudioName());
+    enum class Moment {
+        InTheStore,       // the save holds the store
+        BeforeTheResult,  // the note is stored; the result waits for the main loop
+        AfterTheResult,
+    };
+    const struct {
+        Moment moment;
+        bool entryBeneath;
+        const char* what;
+    } cases[] = {
+        {Moment::InTheStore, false, "in the store"},
+        {Moment::InTheStore, true, "in the store, over the entry"},
+        {Moment::BeforeTheResult, false, "before the result"},
+        {Moment::BeforeTheResult, true, "before the result, over the entry"},
+        {Moment::AfterTheResult, true, "after the result, over the entry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        if (c.entryBeneath) openEntry();
+        open();
+        typeTitle("milk");
+        switch (c.moment) {
+            case Moment::InTheStore: {
+                SafeBoxDataProvider& data = vault();  // whose accessor waits for the store
+                WriteHold hold;
+                screen->btnSaveClick();
+                ASSERT_TRUE(hold.waitUntilReached());
+                exitVault();
+                EXPECT_TRUE(data.defaultAudioName());
+                break;
+            }
+            case Moment::BeforeTheResult:
+                // Tapped without turning the main loop, which the result waits for.
+                screen->btnSaveClick();
+                for (int i = 0; i < 30000 && changes == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ASSERT_EQ(changes.load(), 1);
+                exitVault();
+                break;
+            case Moment::AfterTheResult:
+                ASSERT_TRUE(driver.tap(tr("Save")));
+                drain();
+                exitVault();
+                break;
+        }
+        drain();
+        EXPECT_EQ(notes(), (std::vector<std::pair<std::string, std::string>>{{"milk", ""}}));
+        EXPECT_FALSE(vault().defaultAudioName());
+        EXPECT_EQ(nav->viewControllers().size(), c.entryBeneath ? 1u : 2u);
+        if (c.moment != Moment::AfterTheResult) {
+            EXPECT_TRUE(ui::PopupView::shownPopups().empty());  // no word of a save of a screen left
+        }
+    }
 }
 
 TEST_F(NoteEditor, DeleteAndExportAnExistingNote) {
@@ -222,7 +360,7 @@ TEST_F(NoteEditor, DeleteAndExportAnExistingNote) {
     ASSERT_TRUE(driver.pressAlertButton(tr("Delete note")));
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_TRUE(notes().empty());
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes.load(), 1);
 }
 
 TEST(NoteSharingTexts, EditorAndListMessages) {

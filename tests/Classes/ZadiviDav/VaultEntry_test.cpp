@@ -562,7 +562,7 @@ TEST_F(VaultEntry, AStoreThatCannotBeWrittenIsToldSoAndLeftAsItIs) {
 
 struct SavingScreen : BasicViewController {
     bool saving = false;
-    bool savesAndForgetsFileKey() const override { return saving; }
+    bool saveAndForgetFileKeyOnExit() override { return saving; }
 };
 
 TEST_F(VaultEntry, LeavingTheVaultForgetsTheKeyUnlessTheTopScreenIsStillSavingWithIt) {
