@@ -136,6 +136,9 @@ bool HalvernAppDelegate::_firstInstalledOrUpdated() {
     auto stored = Configuration::objectForKey("KeyFirstUseOrUpdateApp");
     // Once the launch has put up its first screen.
     fnd::RunLoop::main().performAfter(this, "tellSettingsProblems", 0, [this] { tellSettingsProblems(); });
+    // A settings file that is there but cannot be read now holds the build that last ran: not
+    // known, so nothing is reset for it, and the next launch reads the file again.
+    if (Configuration::fileCannotBeReadNow()) return false;
     if (stored.isNull()) {
         Configuration::setObject(true, "KeyRecommendBattery");
         return true;
@@ -191,10 +194,14 @@ bool HalvernAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
     for (const char* key : {"KeySoundOpen", "KeyBounceBallOpen", "KeyJoinLotteryDraw"})
         if (!Configuration::hasKey(key)) Configuration::setObject(true, key);
     app.setApplicationIconBadgeNumber(0);
-    LocalNotificationSchedule::cancelAllLocalNotification();
-    // A settings file that could not be read is no new installation: the caches stay.
-    std::error_code ec;
-    if (!Configuration::fileUnread()) std::filesystem::remove_all(fnd::Sandbox::library() + "/RecommendApp", ec);
+    // A settings file that could not be read (set aside as damaged) is no new installation: the
+    // introduction asks again for what the file held, but the reminders and the caches, which it
+    // did not hold, stay.
+    if (!Configuration::fileUnread()) {
+        LocalNotificationSchedule::cancelAllLocalNotification();
+        std::error_code ec;
+        std::filesystem::remove_all(fnd::Sandbox::library() + "/RecommendApp", ec);
+    }
     ui::setRootViewController(*window_, std::make_shared<RZAppUpdateIntroductionController>());
     window_->makeKeyAndVisible();
     return true;
@@ -306,7 +313,8 @@ void HalvernAppDelegate::applicationDidBecomeActive(ui::Application&) {
     if (cookies.cookieAcceptPolicy() != net::HTTPCookieStorage::AcceptPolicy::Always)
         cookies.setCookieAcceptPolicy(net::HTTPCookieStorage::AcceptPolicy::Always);
     if (_firstInstalledOrUpdated()) {
-        CISettings::sharedSettings().replaceFileWithPredefinedSpamPhonesFile();
+        // Nor is the nuisance-number list the settings': the one downloaded stays.
+        if (!Configuration::fileUnread()) CISettings::sharedSettings().replaceFileWithPredefinedSpamPhonesFile();
     } else {
         IFDataMgr::sharedObject().recordTrafficAtCurrentLocation(nullptr, true);
         CIEngine::sharedEngine().start();

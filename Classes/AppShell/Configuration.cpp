@@ -29,6 +29,8 @@ std::string Configuration::setAsidePath() { return file().setAsidePath(); }
 
 bool Configuration::fileUnread() { return file().fileUnread(); }
 
+bool Configuration::fileCannotBeReadNow() { return file().fileCannotBeReadNow(); }
+
 fnd::Value Configuration::objectForKey(std::string_view key) { return file().objectForKey(key); }
 
 fnd::Value Configuration::stringForKey(std::string_view key) { return objectForKey(key); }

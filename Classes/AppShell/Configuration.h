@@ -30,8 +30,11 @@ public:
     // Where a file that could not be read went when the store was loaded; empty when none.
     static std::string setAsidePath();
     // Whether a file was there that the store could not take in (set aside, or not to be read now):
-    // then this is no first run, whatever the store says.
+    // then this is no new installation, whatever the store says.
     static bool fileUnread();
+    // Whether that file is there, as it was, but cannot be read now: what build last ran is then
+    // not known, and this launch is taken for no first run of its build.
+    static bool fileCannotBeReadNow();
 
     Configuration(const Configuration&) = delete;
     Configuration& operator=(const Configuration&) = delete;

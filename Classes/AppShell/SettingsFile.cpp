@@ -47,6 +47,7 @@ SettingsFile::SettingsFile(std::string fileName, std::function<std::string()> le
         std::lock_guard g(lock_);
         loaded_ = false;
         unusable_ = false;
+        unreadNow_ = false;
         setAside_.clear();
         dict_.clear();
         std::lock_guard p(problemsLock());
@@ -68,6 +69,12 @@ bool SettingsFile::fileUnread() {
     std::lock_guard g(lock_);
     load();
     return unusable_ || !setAside_.empty();
+}
+
+bool SettingsFile::fileCannotBeReadNow() {
+    std::lock_guard g(lock_);
+    load();
+    return unreadNow_;
 }
 
 void SettingsFile::report(Problem problem) {
@@ -107,6 +114,7 @@ void SettingsFile::load() {
             // holds is not known, so it is neither set aside nor written over. The store goes on
             // from memory and the next launch reads the file again.
             unusable_ = true;
+            unreadNow_ = true;
             report(Problem::Unusable);
             return;
         }

@@ -60,6 +60,8 @@ public:
     std::string setAsidePath();
     // Whether this load found a file there that it could not take in: set aside, or left as it is.
     bool fileUnread();
+    // Whether that file was left as it is because it cannot be read now (not because it is damaged).
+    bool fileCannotBeReadNow();
 
     // Held across a read-then-write that must not interleave with other threads (recursive).
     std::recursive_mutex& mutex() { return lock_; }
@@ -75,6 +77,7 @@ private:
     std::recursive_mutex lock_;
     bool loaded_ = false;
     bool unusable_ = false;  // a file is there that cannot be read now, or was neither read nor moved
+    bool unreadNow_ = false;  // a file is there that cannot be read now
     std::string setAside_;
     fnd::Dictionary dict_;
 };

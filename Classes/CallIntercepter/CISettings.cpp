@@ -162,9 +162,9 @@ std::string CISettings::filePathForLocalSpamList() {
 void CISettings::replaceFileWithPredefinedSpamPhonesFile() {
     std::string folder = fnd::Sandbox::library() + "/CallIntercepter";
     if (!fnd::FileManager::isDirectory(folder)) fnd::FileManager::createDirectory(folder, true);
-    fnd::Data bytes;
     std::string resource = fnd::Bundle::main().pathForResource("spam", "dat");
-    if (!resource.empty())
-        if (auto d = fnd::FileManager::readFile(resource, 64u << 20)) bytes = std::move(*d);
-    fnd::FileManager::writeFile(filePathForLocalSpamList(), bytes, true);
+    // Only a factory copy read whole replaces the list: without one (a read that failed) the list
+    // downloaded stays, rather than an empty one in its place.
+    const auto bytes = resource.empty() ? std::nullopt : fnd::FileManager::readFile(resource, 64u << 20);
+    if (bytes) fnd::FileManager::writeFile(filePathForLocalSpamList(), *bytes, true);
 }

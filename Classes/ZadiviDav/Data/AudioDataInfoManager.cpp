@@ -48,10 +48,14 @@ std::optional<CredentialRecord> recordAt(const fnd::Data& s, std::uint64_t offse
 }
 
 // The index file is a keyed archive of a dictionary from user type to index, both numbers, as
-// the phone's archiver writes it.
-std::map<std::int64_t, std::int64_t> readIndexArchive(const std::string& path) {
+// the phone's archiver writes it. Nothing when it is there but cannot be read now (`error` says
+// why): whether a save was cut short, and which copy holds the store, is then not known.
+std::optional<std::map<std::int64_t, std::int64_t>> readIndexArchive(const std::string& path, int* error = nullptr) {
     std::map<std::int64_t, std::int64_t> out;
-    auto bytes = fnd::FileManager::readFile(path, 1 << 16);
+    int readError = 0;
+    auto bytes = fnd::FileManager::readFile(path, 1 << 16, &readError);
+    if (error) *error = readError;
+    if (!bytes && fnd::FileManager::cannotReadNow(readError)) return std::nullopt;
     if (!bytes) return out;
     fnd::KeyedUnarchiver archive(*bytes);
     for (const auto& [k, v] : archive.decodeDictionary("root").value_or(std::vector<std::pair<fnd::Value, fnd::Value>>{}))
@@ -225,35 +229,47 @@ std::string AudioDataInfoManager::getCurrentFileNamePathWithType(std::uint16_t t
     return fnd::path::join(coreDataFolderPath(), "save" + std::to_string(type) + ".plist");
 }
 
-std::int64_t AudioDataInfoManager::getFileIndexWithType(std::uint16_t type) {
-    auto entries = readIndexArchive(getCurrentFileNamePathWithType(type));
-    auto it = entries.find(type);
-    return (it == entries.end() || it->second < 0) ? 0 : it->second;
+std::optional<std::int64_t> AudioDataInfoManager::getFileIndexWithType(std::uint16_t type, int* error) {
+    auto entries = readIndexArchive(getCurrentFileNamePathWithType(type), error);
+    if (!entries) return std::nullopt;
+    auto it = entries->find(type);
+    return (it == entries->end() || it->second < 0) ? 0 : it->second;
 }
 
 bool AudioDataInfoManager::storeIndex(std::uint16_t type, std::int64_t index) {
     fnd::FileManager::createDirectory(coreDataFolderPath());
     const std::string path = getCurrentFileNamePathWithType(type);
     auto entries = readIndexArchive(path);
-    entries[type] = index;
-    return writeIndexArchive(path, entries);
+    if (!entries) return false;
+    (*entries)[type] = index;
+    return writeIndexArchive(path, *entries);
 }
 
 bool AudioDataInfoManager::doneBackupWithType(std::uint16_t type, std::int64_t index) { return storeIndex(type, index); }
 bool AudioDataInfoManager::saveDoneWithType(std::uint16_t type, std::int64_t index) { return storeIndex(type, index); }
 
 std::optional<std::string> AudioDataInfoManager::getBakFilePathWithType(std::uint16_t type) {
-    return getFilePathWithType(type, getFileIndexWithType(type) + 1);
+    const auto k = getFileIndexWithType(type);
+    if (!k) return std::nullopt;
+    return getFilePathWithType(type, *k + 1);
 }
 
 std::string AudioDataInfoManager::getTestPath() { return getAudioFilePathWithFormat(kVaultType); }
 
 std::string AudioDataInfoManager::getAudioFilePathWithFormat(std::uint16_t type) {
     std::lock_guard lock(mutex_);
+    return recoveredStorePath(type).value_or(fnd::path::join(coreDataFolderPath(), kStoreName));
+}
+
+std::optional<std::string> AudioDataInfoManager::recoveredStorePath(std::uint16_t type, int* error) {
     const std::string folder = coreDataFolderPath();
     fnd::FileManager::createDirectory(folder);
     const std::string store = fnd::path::join(folder, kStoreName);
-    const std::int64_t k = getFileIndexWithType(type);
+    // An index that cannot be read now may name a backup that undoes a save cut short: until it
+    // reads, the store is neither taken as it is nor put back, and no copy is removed.
+    const std::optional<std::int64_t> index = getFileIndexWithType(type, error);
+    if (!index) return std::nullopt;
+    const std::int64_t k = *index;
     if (k == 0) {
         // A save that died after its index went back to 0 leaves its backup: the store as it was
         // before, which still opens with the password just replaced. With the store known good it
@@ -280,7 +296,9 @@ std::optional<fnd::Data> AudioDataInfoManager::getAudioDataWithFormat(std::uint1
     std::lock_guard lock(mutex_);
     if (error) *error = 0;
     if (type != kVaultType) return std::nullopt;
-    return fnd::FileManager::readFile(getAudioFilePathWithFormat(type), kMaxStoreBytes, error);
+    const auto store = recoveredStorePath(type, error);
+    if (!store) return std::nullopt;
+    return fnd::FileManager::readFile(*store, kMaxStoreBytes, error);
 }
 
 std::optional<fnd::Data> AudioDataInfoManager::getMutableAudioDataWithFormat(std::uint16_t type) {
@@ -314,7 +332,9 @@ bool AudioDataInfoManager::saveChangeWithData(const fnd::Data& plain, const std:
         return false;
     };
     const fnd::Data scrambled = mixer(plain);
-    const std::int64_t k = getFileIndexWithType(type);
+    const std::optional<std::int64_t> index = getFileIndexWithType(type);
+    if (!index) return fail();
+    const std::int64_t k = *index;
     auto backup = getFilePathWithType(type, k + 1);
     if (!backup) return fail();
     fnd::FileManager::removeItem(*backup);

@@ -38,11 +38,14 @@ public:
 
     // The steps below are the store's own; they are public so that tests can reach them.
     // The store path, after recovery from a backup; a backup that a finished save left behind is
-    // removed once the store reads back.
+    // removed once the store reads back. While the index cannot be read now nothing is recovered
+    // or removed, and reads of the store (getAudioDataWithFormat) fail with the index's error.
     std::string getAudioFilePathWithFormat(std::uint16_t type);
     std::optional<std::string> getBakFilePathWithType(std::uint16_t type);
     std::string getCurrentFileNamePathWithType(std::uint16_t type);  // the index file
-    std::int64_t getFileIndexWithType(std::uint16_t type);
+    // The backup the index names (0: none); nothing when the index is there but cannot be read now
+    // (`error` says why), which leaves the store unreadable and unsaved until it reads.
+    std::optional<std::int64_t> getFileIndexWithType(std::uint16_t type, int* error = nullptr);
     std::optional<std::string> getFilePathWithType(std::uint16_t type, std::int64_t index);
     bool doneBackupWithType(std::uint16_t type, std::int64_t index);
     bool saveDoneWithType(std::uint16_t type, std::int64_t index);
@@ -70,6 +73,9 @@ public:
 private:
     AudioDataInfoManager() = default;
     bool changeRecords(std::uint16_t type, const std::function<fnd::Data(fnd::Data)>& change);
+    // getAudioFilePathWithFormat's recovery; nothing (and nothing changed) while the index cannot
+    // be read now.
+    std::optional<std::string> recoveredStorePath(std::uint16_t type, int* error = nullptr);
     bool storeIndex(std::uint16_t type, std::int64_t index);
 
     mutable std::recursive_mutex mutex_;

@@ -43,13 +43,14 @@ void SafeBoxDataProvider::holdKey(std::string key, std::optional<std::uint16_t> 
 }
 
 SafeBoxDataProvider::CredentialState SafeBoxDataProvider::credentialStateWithFormat(std::uint16_t type) {
-    const std::string path = credentials().getAudioFilePathWithFormat(type);
-    // Only a file that is not there means no vault; one that cannot even be looked up is damaged.
-    if (fnd::FileManager::doesNotExist(path)) return CredentialState::None;
     int error = 0;
     auto info = credentials().getAudioDataInfoWithFormat(type, &error);
     if (info && !info->formatData.empty()) return CredentialState::Set;
-    return !info && fnd::FileManager::cannotReadNow(error) ? CredentialState::Unreadable : CredentialState::Damaged;
+    // A store or an index that cannot be read now says nothing of whether a vault is there.
+    if (!info && fnd::FileManager::cannotReadNow(error)) return CredentialState::Unreadable;
+    // Only a file that is not there means no vault; one that cannot even be looked up is damaged.
+    if (fnd::FileManager::doesNotExist(credentials().getAudioFilePathWithFormat(type))) return CredentialState::None;
+    return CredentialState::Damaged;
 }
 
 bool SafeBoxDataProvider::isAudioFormat(std::uint16_t type) {

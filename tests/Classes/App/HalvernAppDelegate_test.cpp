@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "AppShell/Configuration.h"
 #include "AppShell/GZipUtils.h"
+#include "AppShell/LocalNotificationSchedule.h"
 #include "App/HalvernAppDelegate.h"
 #include "App/HalvernEventCatcher.h"
 #include "App/main.h"
@@ -571,6 +573,48 @@ TEST_F(AppShellTest, ASettingsFileThatCannotBeReadIsSetAsideAndTold) {
     EXPECT_TRUE(popups::alert(tr("settings save failed")));
     EXPECT_TRUE(Configuration::objectForKey("KeyNeverSaved").isNull());
     fnd::FileManager::removeItem(folder);
+}
+
+// Settings that do not read make no new installation. A file there that cannot be read now (its
+// first read failing, or every one) makes no first run of the build at all: the app goes straight
+// in and the file stays as it was. A damaged one, set aside, asks again through the introduction
+// for what it held. Neither cancels the reminders the phone holds nor puts the factory copy in
+// place of the nuisance-number list that was downloaded, neither of which the file held.
+TEST_F(AppShellTest, SettingsThatDoNotReadResetNothingElse) {
+    struct Case {
+        const char* what;
+        std::optional<bool> everyReadFails;  // none: the file is damaged
+        bool introduction;
+    };
+    const Case cases[] = {{"its first read failing", false, false}, {"every read failing", true, false}, {"damaged", std::nullopt, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("settings"));
+        secondRun();
+        Configuration::setObject(false, "KeySoundOpen");
+        if (!c.everyReadFails) {
+            ASSERT_TRUE(fnd::FileManager::writeFile(Configuration::filePath(), std::string_view("<?xml version=\"1.0\"?><plist><dict><key>K")));
+        }
+        const auto before = fnd::FileManager::readFile(Configuration::filePath());
+        fnd::Sandbox::setRoot(fnd::Sandbox::root());  // the next launch
+        LocalNotificationSchedule::scheduleSafeboxNotification(true);
+        const std::string spamList = CISettings::sharedSettings().filePathForLocalSpamList();
+        ASSERT_TRUE(fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(spamList)));
+        ASSERT_TRUE(fnd::FileManager::writeFile(spamList, std::string_view("downloaded")));
+        if (c.everyReadFails) {
+            ASSERT_TRUE(fnd::setReadFault(Configuration::filePath(), *c.everyReadFails));
+        }
+        auto& d = launch();
+        driver.wait(0.5);
+        fnd::clearReadFault();
+        EXPECT_EQ(driver.expect(tr("Agree")), c.introduction);
+        EXPECT_EQ(d.isRunning(), !c.introduction);
+        EXPECT_TRUE(LocalNotificationSchedule::isHaveLocalNotificationType("UsePhotoSafeBox1"));
+        EXPECT_TRUE(LocalNotificationSchedule::isHaveLocalNotificationType("UsePhotoSafeBox2"));
+        EXPECT_EQ(fnd::FileManager::readText(spamList), "downloaded");
+        EXPECT_EQ(fnd::FileManager::readFile(c.introduction ? Configuration::setAsidePath() : Configuration::filePath()), before);
+        ui::PopupView::dismissAllSilently();
+    }
 }
 
 // Saves that keep failing are told once, not once each: the same alert never comes twice in a row.

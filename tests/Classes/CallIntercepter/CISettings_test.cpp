@@ -115,10 +115,18 @@ TEST(CISettings, HangUpModeIsStoredOnlyWhenTheCarrierConfirms) {
     EXPECT_EQ(answers.size(), 2u);
 }
 
+// The factory copy replaces the local one only once it has read whole: while its reads fail (the
+// first one, or every one) the list downloaded stays.
 TEST(CISettings, PredefinedSpamFileReplacesTheLocalOne) {
     auto& s = CISettings::sharedSettings();
     fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(s.filePathForLocalSpamList()));
     fnd::FileManager::writeFile(s.filePathForLocalSpamList(), std::string_view("old"));
+    for (const bool every : {false, true}) {
+        ASSERT_TRUE(fnd::setReadFault(fnd::Bundle::main().pathForResource("spam", "dat"), every));
+        s.replaceFileWithPredefinedSpamPhonesFile();
+        fnd::clearReadFault();
+        EXPECT_EQ(fnd::FileManager::readText(s.filePathForLocalSpamList()), "old") << (every ? "every read failing" : "the first read failing");
+    }
     s.replaceFileWithPredefinedSpamPhonesFile();
     EXPECT_EQ(*fnd::FileManager::readFile(s.filePathForLocalSpamList()),
               *fnd::FileManager::readFile(fnd::Bundle::main().pathForResource("spam", "dat")));

@@ -241,3 +241,44 @@ TEST_F(SafeBoxPasswordTest, APasswordChangeKilledAtAnyCredentialStepLeavesOnePas
         lock();
     }
 }
+
+// A password change cut short leaves its index naming the backup that undoes it. When the next
+// access cannot read that index (its first read failing, or every one), the vault cannot be read
+// now: no copy is put back or removed and nothing is saved, so that once the index reads the change
+// is undone and the old password opens the vault.
+TEST_F(SafeBoxPasswordTest, AChangeCutShortWaitsForItsIndexToRead) {
+    const std::string home = fnd::Sandbox::root();
+    int run = 0;
+    for (const char* step : {"credential-save.backup-indexed", "credential-save.store-written"})
+        for (const bool every : {false, true}) {
+            SCOPED_TRACE(std::string(step) + (every ? ", every read failing" : ", its first read failing"));
+            fnd::Sandbox::setRoot(home + "/" + std::to_string(run++));
+            const std::string key = setUp("old pass");
+            ASSERT_NE(kill_test::runKilledAt(step, [] { vault().reEncode("new pass", kVault); }), 0);
+            fnd::FileManager::removeStaleTemporaryFiles(fnd::Sandbox::root());
+            relaunch();
+            // The credential's files (the vault's store beside them aside), with their bytes.
+            auto folder = [] {
+                std::string files;
+                for (const std::string& name : fnd::FileManager::contentsOfDirectory(coreDataFolderPath()))
+                    if (name.rfind("SafeBox.sqlite", 0) != 0)
+                        files += name + ":" + fnd::textOf(readAll(fnd::path::join(coreDataFolderPath(), name))) + ";";
+                return files;
+            };
+            const std::string before = folder();
+            ASSERT_TRUE(fnd::setReadFault(credentials().getCurrentFileNamePathWithType(kVault), every));
+            EXPECT_EQ(vault().credentialStateWithFormat(kVault), State::Unreadable);
+            EXPECT_EQ(folder(), before);
+            if (every) {
+                EXPECT_FALSE(vault().canPlayAudio("new pass", kVault));
+                EXPECT_FALSE(vault().reEncode("third pass", kVault));
+                EXPECT_EQ(folder(), before);
+            }
+            fnd::clearReadFault();
+            relaunch();
+            EXPECT_FALSE(vault().canPlayAudio("new pass", kVault));
+            ASSERT_TRUE(vault().canPlayAudio("old pass", kVault));
+            EXPECT_EQ(vault().defaultAudioName(), key);
+            lock();
+        }
+}
