@@ -360,11 +360,15 @@ struct AddressBookStore {
     }
 
     // The earlier book file, when there is one, becomes the store's contents; it is removed in the
-    // same step, and put back should the store then fail to keep what it held.
+    // same step, and put back should the store then fail to keep what it held. One that is there
+    // but cannot be read now keeps the book closed: taken in at a later launch, it would replace
+    // whatever had been added to the store meanwhile.
     bool importLegacyBook() {
         const std::string legacy = AddressBook::legacyStorePath();
         if (!fnd::FileManager::fileExists(legacy)) return true;
-        const std::optional<fnd::Data> bytes = fnd::FileManager::readFile(legacy, 64u << 20);
+        int error = 0;
+        const std::optional<fnd::Data> bytes = fnd::FileManager::readFile(legacy, 64u << 20, &error);
+        if (!bytes && fnd::FileManager::cannotReadNow(error)) return false;
         const std::optional<fnd::Value> book = bytes ? fnd::plist::parse(*bytes) : std::nullopt;
         if (!book || !book->isDictionary()) return true;
         std::map<RecordID, Person> found;

@@ -157,6 +157,39 @@ TEST(AddressBook, AnEarlierBookFileMovesIntoTheStore) {
     EXPECT_TRUE(fnd::FileManager::fileExists(legacy));
 }
 
+// An earlier book file that cannot be read now keeps the book closed for the launch: a contact
+// whose save was reported done is still there once the file reads and moves into the store.
+TEST(AddressBook, AnEarlierBookFileThatCannotBeReadNowLosesNoContactAddedMeanwhile) {
+    const fnd::Dictionary zhang{{"id", fnd::Value(7)}, {"last", fnd::Value("张")}};
+    for (const bool every : {false, true}) {
+        SCOPED_TRACE(every ? "every read failing" : "its first read failing");
+        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("book"));
+        const std::string legacy = AddressBook::legacyStorePath();
+        fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(legacy));
+        ASSERT_TRUE(fnd::plist::writeXmlFile(legacy, fnd::Value(fnd::Dictionary{{"people", fnd::Value(fnd::Array{fnd::Value(zhang)})},
+                                                                               {"nextRecordId", fnd::Value(8)}})));
+        const auto before = fnd::FileManager::readFile(legacy);
+        ASSERT_TRUE(fnd::setReadFault(legacy, every));
+        auto book = AddressBook::create();
+        ASSERT_TRUE(book);
+        EXPECT_EQ(book->personCount(), 0u);
+        const RecordID li = book->addPerson(person("李", {{"13912345678", kPersonPhoneMobileLabel}}));
+        const bool saved = book->save();
+        fnd::clearReadFault();
+        EXPECT_EQ(fnd::FileManager::readFile(legacy), before);
+
+        fnd::Sandbox::setRoot(fnd::Sandbox::root());  // the next launch reads the file
+        book = AddressBook::create();
+        ASSERT_TRUE(book->personWithRecordId(7));
+        EXPECT_EQ(book->personWithRecordId(7)->lastName, "张");
+        if (saved) {
+            ASSERT_TRUE(book->personWithRecordId(li)) << "a contact reported saved is gone";
+            EXPECT_EQ(book->personWithRecordId(li)->lastName, "李");
+        }
+        EXPECT_FALSE(fnd::FileManager::fileExists(legacy));
+    }
+}
+
 // A row the store refuses in the middle of a save: the save fails and keeps none of its people,
 // on disk either, and the next save writes all of its own.
 TEST(AddressBook, ASaveTheStoreRefusesKeepsNothingAndTheNextSaveWritesInFull) {
