@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "AppShell/CoreDataProvider.h"
 #include "Foundation/CrashPoint.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/KeyedArchiver.h"
@@ -79,7 +80,10 @@ ListReply<AppList> FavouritesFile::load() {
     if (!bytes) return std::nullopt;
     base_ = {true, bytes->size(), favourites_journal::crcOf(bytes->data(), bytes->size())};
     auto list = TBInterface::ReadListFromData<AppList>(*bytes, key_);
-    if (!list) return std::nullopt;
+    if (!list) {
+        setAside();
+        return std::nullopt;
+    }
 
     auto journal = fnd::FileManager::readFile(journalPath(), TBInterface::kMaxCacheBytes, &error);
     // Without the changes the journal holds the list is not known either.
@@ -106,6 +110,21 @@ ListReply<AppList> FavouritesFile::load() {
         ++entries_;
     }
     return list;
+}
+
+// The journal goes first: a kill between the two leaves the file to be found damaged again and
+// set aside under a name of its own, with no journal beside it that a new list would drop.
+void FavouritesFile::setAside() {
+    const std::string aside = CoreDataProvider::numberedBackupPath(path_);
+    if (!fnd::FileManager::doesNotExist(journalPath()) && !fnd::FileManager::moveItem(journalPath(), aside + kJournalSuffix)) {
+        unread_ = true;
+        return;
+    }
+    if (!fnd::FileManager::moveItem(path_, aside)) {
+        unread_ = true;
+        return;
+    }
+    base_ = {};
 }
 
 bool FavouritesFile::inserted(const Records<AppList>& list, const std::shared_ptr<AppList>& record) {

@@ -14,6 +14,9 @@
 // A file or journal that is there but cannot be read now (a read the disk fails, no right to it)
 // leaves the list unknown: it is loaded as none, and no change is written (each answers false)
 // until a later load reads both, so that neither is written over with what little is in memory.
+// A file that reads but is no list (damaged) is moved aside with its journal under the next
+// numbered name ("TabMyFavorites1.db", "TabMyFavorites1.db.changes") and the list starts empty;
+// when it cannot be moved, it is treated as one that cannot be read now.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,10 +53,11 @@ private:
         std::uint32_t crc = 0;
     };
     bool append(const Records<AppList>& list, const fnd::Data& change);
+    void setAside();
 
     std::string path_, key_;
     bool loaded_ = false;
-    bool unread_ = false;  // the last load could not read the file or the journal
+    bool unread_ = false;  // the last load could not read (or set aside) the file or the journal
     Base base_;
     std::size_t entries_ = 0;
     std::uint64_t journalLength_ = 0;  // the whole entries' end; 0 when there is no journal

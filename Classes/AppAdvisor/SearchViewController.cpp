@@ -4,6 +4,7 @@
 #include "AppAdvisor/ContentTableViewCell.h"
 #include "AppAdvisor/FeedRequests.h"
 #include "AppAdvisor/MoreTableViewBtn.h"
+#include "AppShell/CoreDataProvider.h"
 #include "AppShell/ServiceHosts.h"
 #include "Device/AudioPlayer.h"
 #include "Foundation/FileManager.h"
@@ -78,7 +79,7 @@ void SearchViewController::loadView() {
 
 void SearchViewController::viewDidLoad() {
     keyWordLog_.clear();
-    for (const fnd::Value& k : loadSearchLogData().value_or(fnd::Array{}))
+    for (const fnd::Value& k : takeInLog().value_or(fnd::Array{}))
         if (k.isString()) keyWordLog_.push_back(k.asString());
     view()->addSubview(searchBar_);
     view()->addSubview(searchLoglistView_);
@@ -257,7 +258,28 @@ std::optional<fnd::Array> SearchViewController::loadSearchLogData() {
     return v->asArray();
 }
 
+// One that is there but cannot be read now (a read the disk fails, no right to it) is left for a
+// later launch and not written over meanwhile; one that reads as no log (damaged) is moved aside
+// under the next numbered name ("SearchLog1.db") and the log starts empty, or is kept as the first
+// is when it cannot be moved.
+std::optional<fnd::Array> SearchViewController::takeInLog() {
+    const std::string path = getSearchLogFilePath();
+    int error = 0;
+    const auto bytes = fnd::FileManager::readFile(path, TBInterface::kMaxCacheBytes, &error);
+    if (!bytes) {
+        logKept_ = !fnd::FileManager::doesNotExist(path);
+        return std::nullopt;
+    }
+    logKept_ = false;
+    fnd::KeyedUnarchiver u(*bytes, TBInterface::recordClasses());
+    const auto v = u.hasError() ? std::nullopt : u.decodeValue(kKey);
+    if (v && v->isArray()) return v->asArray();
+    logKept_ = !fnd::FileManager::moveItem(path, CoreDataProvider::numberedBackupPath(path));
+    return std::nullopt;
+}
+
 void SearchViewController::writeToFile(const std::vector<std::string>& log) {
+    if (logKept_) return;
     fnd::FileManager::createDirectory(getConfigDirectory());
     fnd::Array texts(log.begin(), log.end());
     TBInterface::WriteDataToFile(fnd::Value(std::move(texts)), getSearchLogFilePath(), kKey);

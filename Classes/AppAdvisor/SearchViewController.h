@@ -1,7 +1,8 @@
 #pragma once
 // The advisor's keyword search: a search bar, the last eight keywords (kept in
 // Library/Configuration/SearchLog.db) while no result shows, and the results in pages of twenty with
-// a footer that asks for more.
+// a footer that asks for more. A log file that cannot be read now is never written over; a damaged
+// one is set aside ("SearchLog1.db") before a new log is kept.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,8 @@ public:
     void switchState(unsigned state);
     void appendSearchLogAndSave(const std::string& keyword);
     static std::optional<fnd::Array> loadSearchLogData();
+    // The log as the file holds it, for the screen to show and add to.
+    std::optional<fnd::Array> takeInLog();
     void writeToFile(const std::vector<std::string>& log);
     static std::string getConfigDirectory();
     static std::string getSearchLogFilePath();
@@ -91,6 +94,7 @@ private:
     std::shared_ptr<ui::Control> errorView_;
     std::shared_ptr<ui::ActivityIndicatorView> loadingView_;
     std::vector<std::string> keyWordLog_;
+    bool logKept_ = false;  // the log's file could not be taken in: it is never written over
     std::shared_ptr<ui::AlertView> alertView_;
     int urlState_ = NewSearch;
     unsigned viewState_ = Log;

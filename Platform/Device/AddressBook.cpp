@@ -1,6 +1,7 @@
 #include "Device/AddressBook.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <mutex>
@@ -359,12 +360,22 @@ struct AddressBookStore {
         return h && h->bindInt(1, nextRecordId) && h->run();
     }
 
-    // The earlier book file, when there is one, becomes the store's contents; it is removed in the
-    // same step, and put back should the store then fail to keep what it held.
+    // The earlier book file, when there is one, becomes the store's contents. The store notes in
+    // the same transaction which file it took in (its length and an FNV-1a digest of its bytes),
+    // and the file is removed only once that is committed: a file a kill or a failed removal left
+    // behind is known by the note and removed, never taken in again over what was added since. One
+    // that is there but cannot be read now keeps the book closed: taken in at a later launch, it
+    // would replace whatever had been added to the store meanwhile.
     bool importLegacyBook() {
         const std::string legacy = AddressBook::legacyStorePath();
         if (!fnd::FileManager::fileExists(legacy)) return true;
-        const std::optional<fnd::Data> bytes = fnd::FileManager::readFile(legacy, 64u << 20);
+        int error = 0;
+        const std::optional<fnd::Data> bytes = fnd::FileManager::readFile(legacy, 64u << 20, &error);
+        if (!bytes && fnd::FileManager::cannotReadNow(error)) return false;
+        if (bytes && legacyBookTakenIn(*bytes)) {
+            fnd::FileManager::removeItem(legacy);
+            return true;
+        }
         const std::optional<fnd::Value> book = bytes ? fnd::plist::parse(*bytes) : std::nullopt;
         if (!book || !book->isDictionary()) return true;
         std::map<RecordID, Person> found;
@@ -385,10 +396,26 @@ struct AddressBookStore {
         AddressBookCodec::Inserts inserts(db, statements);
         ok = ok && inserts;
         for (const auto& [id, p] : found) ok = ok && AddressBookCodec::write(db, statements, inserts, p, true);
-        if (!ok || !fnd::FileManager::removeItem(legacy)) return false;
-        if (tx.commit()) return true;
-        fnd::FileManager::writeFile(legacy, *bytes);
-        return false;
+        auto note = statements.get(db, "INSERT OR REPLACE INTO settings (key, value) VALUES ('legacyBookTakenIn', ?)");
+        ok = ok && note && note->bindText(1, legacyBookMark(*bytes)) && note->run();
+        if (!ok || !tx.commit()) return false;
+        fnd::FileManager::removeItem(legacy);
+        return true;
+    }
+
+    static std::string legacyBookMark(const fnd::Data& bytes) {
+        std::uint64_t h = 14695981039346656037ull;
+        for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+        char digest[17];
+        std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
+        return std::to_string(bytes.size()) + ":" + digest;
+    }
+
+    bool legacyBookTakenIn(const fnd::Data& bytes) {
+        bool taken = false;
+        auto q = db.prepare("SELECT value FROM settings WHERE key = 'legacyBookTakenIn'");
+        const std::string mark = legacyBookMark(bytes);
+        return q && q.forEachRow([&](store::sql::Statement& s) { taken = taken || s.columnText(0) == mark; }) && taken;
     }
 
     // Writes the changes in one transaction and then takes them in; false (nothing kept) when the

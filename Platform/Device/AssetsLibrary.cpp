@@ -42,6 +42,7 @@ namespace {
 
 constexpr const char* kIndexName = "Library.plist";
 constexpr std::size_t kSniffBytes = 16;
+constexpr std::uint64_t kMaxIndexBytes = 64u << 20;
 
 struct Group {
     std::uint64_t id = 0;
@@ -93,9 +94,9 @@ struct Library {
     std::unordered_map<std::uint64_t, std::size_t> slots;
     std::map<std::uint64_t, std::shared_ptr<const Bitmap>> thumbnails;
     std::map<std::uint64_t, std::uint64_t> failFrom;
-    // The index is there but could not be read: the library shows nothing of it, adds nothing and
-    // never writes it over (an index of what little is known would lose every other photo at the
-    // next load). The next launch reads it again.
+    // The index is there but could not be read (or, damaged, could not be kept aside): the library
+    // shows nothing of it, adds nothing and never writes it over (an index of what little is known
+    // would lose every other photo at the next load). The next launch reads it again.
     bool indexUnread = false;
 
     static std::string folder() { return fnd::Sandbox::root() + "/Device/Photos"; }
@@ -122,10 +123,16 @@ struct Library {
     void load() {
         const std::string indexPath = folder() + "/" + kIndexName;
         int error = 0;
-        auto index = fnd::plist::readFile(indexPath, &error);
-        indexUnread = !index && fnd::FileManager::cannotReadNow(error);
+        const auto bytes = fnd::FileManager::readFile(indexPath, kMaxIndexBytes, &error);
+        if (!bytes) {
+            // Only no index at all is a new library; anything else in its place is not known.
+            indexUnread = !fnd::FileManager::doesNotExist(indexPath);
+            if (!indexUnread) dropUnindexedCopies();
+            return;
+        }
+        const auto index = fnd::plist::parse(*bytes);
         if (!index || !index->isDictionary()) {
-            if (fnd::FileManager::doesNotExist(indexPath)) dropUnindexedCopies();
+            setAsideAndRebuild(*bytes);
             return;
         }
         for (const fnd::Value& a : (*index)["assets"].isArray() ? (*index)["assets"].asArray() : fnd::Array{}) {
@@ -180,6 +187,63 @@ struct Library {
         }
     }
 
+    // An index that reads as no library (cut short, written over) says nothing of the copies, and
+    // one written from nothing would make the next load drop them all as unindexed. It is kept
+    // under the first free numbered name ("Library1.plist", ...) and every copy joins the saved
+    // photos in number order, its kind taken from its content; the albums stay in the kept index.
+    // The kept index is a copy written before the new one replaces it: a kill between the two
+    // leaves the damaged index to be found again, never a folder of copies without one.
+    void setAsideAndRebuild(const fnd::Data& damaged) {
+        std::string aside;
+        for (int n = 1; n <= 1000 && aside.empty(); ++n) {
+            const std::string candidate = folder() + "/Library" + std::to_string(n) + ".plist";
+            if (fnd::FileManager::doesNotExist(candidate)) aside = candidate;
+        }
+        if (aside.empty() || !fnd::FileManager::writeFile(aside, damaged)) {
+            indexUnread = true;
+            return;
+        }
+        std::vector<std::uint64_t> ids;
+        for (const auto& name : fnd::FileManager::contentsOfDirectory(folder())) {
+            std::uint64_t id = 0;
+            const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), id);
+            if (ec == std::errc() && end == name.data() + name.size() && id > 0) ids.push_back(id);
+        }
+        std::sort(ids.begin(), ids.end());
+        if (!ids.empty()) nextId = ids.back() + 1;  // the saved photos' number is none of theirs
+        Group& saved = savedPhotosForAdding();
+        for (std::uint64_t id : ids) {
+            Asset::Record r;
+            r.id = id;
+            r.size = fnd::FileManager::fileSize(fileOf(id));
+            fnd::Data head;
+            if (auto handle = fnd::FileHandle::open(fileOf(id), fnd::FileHandle::Mode::Read)) {
+                head = handle->read(kSniffBytes).value_or(fnd::Data{});
+                handle->close();
+            }
+            describe(fileOf(id), head, r);
+            saved.assets.push_back(append(std::move(r)).id);
+        }
+        save();
+    }
+
+    // A JPEG or PNG is a photo, what the video reader opens a video, anything else a photo that is
+    // no picture; a record without an extension takes its kind's.
+    static void describe(const std::string& file, const fnd::Data& head, Asset::Record& r) {
+        if (isJPEG(head.data(), head.size()) || isPNG(head.data(), head.size())) {
+            r.type = AssetType::Photo;
+            if (r.ext.empty()) r.ext = isPNG(head.data(), head.size()) ? "PNG" : "JPG";
+        } else if (auto video = VideoReader::open(file)) {
+            r.type = AssetType::Video;
+            const double d = video->duration();
+            if (std::isfinite(d) && d >= 0) r.duration = d;
+            if (r.ext.empty()) r.ext = "MOV";
+        } else {
+            r.type = AssetType::Photo;  // a photo that is no picture
+            if (r.ext.empty()) r.ext = "JPG";
+        }
+    }
+
     bool save() {
         if (indexUnread) return false;
         fnd::Array a, g;
@@ -200,6 +264,7 @@ struct Library {
                                                    {"assets", fnd::Value(std::move(members))}}));
         }
         fnd::Dictionary index{{"nextId", fnd::Value(nextId)}, {"assets", fnd::Value(std::move(a))}, {"groups", fnd::Value(std::move(g))}};
+        fnd::FileManager::createDirectory(folder());  // an album made before any photo is the first thing kept
         return fnd::plist::writeXmlFile(folder() + "/" + kIndexName, fnd::Value(std::move(index)));
     }
 
@@ -257,18 +322,7 @@ struct Library {
         r.title = fs::path(file).filename().string();
         const std::string ext = fs::path(file).extension().string();
         r.ext = ext.size() > 1 ? ext.substr(1) : "";
-        if (isJPEG(head.data(), head.size()) || isPNG(head.data(), head.size())) {
-            r.type = AssetType::Photo;
-            if (r.ext.empty()) r.ext = isPNG(head.data(), head.size()) ? "PNG" : "JPG";
-        } else if (auto video = VideoReader::open(file)) {
-            r.type = AssetType::Video;
-            const double d = video->duration();
-            if (std::isfinite(d) && d >= 0) r.duration = d;
-            if (r.ext.empty()) r.ext = "MOV";
-        } else {
-            r.type = AssetType::Photo;  // a photo that is no picture
-            if (r.ext.empty()) r.ext = "JPG";
-        }
+        describe(file, head, r);
         fnd::FileManager::createDirectory(folder());
         const std::string target = fileOf(r.id);
         const std::string temporary = fnd::FileManager::temporaryPathBeside(target);

@@ -7,7 +7,9 @@
 // every asset's file named by its number, so that no name the device was given becomes a path.
 // Files an earlier simulator put in Device/Media join the saved photos the first time the library
 // is read. An index that is there but cannot be read now (the disk fails the read) leaves the
-// library empty for the launch: nothing is added to it and the index is never written over. What
+// library empty for the launch: nothing is added to it and the index is never written over. One
+// that reads as no index (cut short, written over) is kept as "Library1.plist" (the first free
+// number) and every copy in the folder joins the saved photos, so that no photo is lost. What
 // an asset is comes from its content: a JPEG or PNG is a photo, bytes the video reader opens a
 // video, anything else a photo that is no picture (it has no thumbnail and its bytes decode to
 // nothing).

@@ -29,8 +29,9 @@ struct UserDefaults::Impl {
     }
 
     // Caller holds the lock. A file that reads but holds no dictionary (damaged, or with a number
-    // no value holds) is set aside under the first free numbered name, "<name>1.plist" on, before
-    // the defaults start afresh: the first write would replace it.
+    // no value holds), or that is there but no file to read (larger than is read, a folder), is set
+    // aside under the first free numbered name, "<name>1.plist" on, before the defaults start
+    // afresh: the first write would replace it.
     void load() {
         if (loaded) return;
         loaded = true;
@@ -40,7 +41,7 @@ struct UserDefaults::Impl {
         unread = !bytes && FileManager::cannotReadNow(error);
         const std::optional<Value> v = bytes ? plist::parse(*bytes) : std::nullopt;
         dict = (v && v->isDictionary()) ? *v : Value(Dictionary{});
-        if (!bytes || (v && v->isDictionary())) return;
+        if ((!bytes && (unread || FileManager::doesNotExist(path))) || (v && v->isDictionary())) return;
         const std::string base = path.substr(0, path.size() - std::string_view(".plist").size());
         for (int n = 1; n <= 1000; ++n) {
             const std::string aside = base + std::to_string(n) + ".plist";

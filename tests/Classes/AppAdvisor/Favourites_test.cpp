@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "AppAdvisor/FavoritesViewController.h"
 #include "AppAdvisor/FavouritesFile.h"
 #include "Foundation/FileManager.h"
+#include "Foundation/Sandbox.h"
 #include "support/KillAt.h"
 
 namespace {
@@ -188,4 +190,39 @@ TEST_F(Favourites, AKillAtAnyStepLosesNoChangeMadeAndLeavesNoneHalfMade) {
     }
     ::munmap(done, sizeof(int));
     EXPECT_GT(kills, 40);
+}
+
+// An archive that reads as no list (cut short, other bytes in its place) is moved aside with its
+// journal under the next numbered name, and the favourites start afresh: however many changes
+// follow, neither is written over.
+TEST_F(Favourites, ADamagedArchiveIsSetAsideWithItsJournalAndTheListStartsAfresh) {
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string& archive)> damage;
+    } rows[] = {
+        {"cut short", [](const std::string& archive) { return archive.substr(0, archive.size() / 2); }},
+        {"other bytes", [](const std::string&) { return std::string("\x01\x02 not an archive \xFF", 19); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("favourites"));
+        const std::string folder = FavoritesViewController::getConfigDirectory();
+        storeWhole({1, 2});
+        relaunch()->appendAppInFavoritesAndSave(app(3));  // in the journal
+        const std::string damaged = row.damage(fnd::FileManager::readText(path()).value_or(""));
+        ASSERT_TRUE(fnd::FileManager::writeFile(path(), damaged));
+        const auto changes = fnd::FileManager::readText(journal());
+        ASSERT_TRUE(changes);
+
+        auto f = relaunch();
+        EXPECT_TRUE(f->listData().empty());
+        std::vector<int> added;
+        for (int id = 100; id <= 100 + int(FavouritesFile::kMinChangesBeforeRewrite); ++id) {
+            f->appendAppInFavoritesAndSave(app(id));
+            added.insert(added.begin(), id);
+        }
+        EXPECT_EQ(fnd::FileManager::readText(folder + "/TabMyFavorites1.db"), damaged);
+        EXPECT_EQ(fnd::FileManager::readText(folder + "/TabMyFavorites1.db" + FavouritesFile::kJournalSuffix), changes);
+        EXPECT_EQ(ids(relaunch()->listData()), added);
+    }
 }

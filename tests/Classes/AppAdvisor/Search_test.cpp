@@ -1,7 +1,11 @@
 // The search: the keyword sent, the log, pages of results and the error panel.
+#include <functional>
+#include <optional>
+
 #include "AdvisorTest.h"
 #include "AppAdvisor/SearchViewController.h"
 #include "Device/AudioPlayer.h"
+#include "Foundation/KeyedArchiver.h"
 #include "Net/JSON.h"
 #include "UI/Control.h"
 #include "UI/Label.h"
@@ -90,6 +94,55 @@ TEST_F(Search, TheLogKeepsTheLastEightNewestFirst) {
     EXPECT_TRUE(search->keyWordLog().empty());
     EXPECT_EQ(search->numberOfRowsInSection(search->searchLoglistView(), 0), 0) << "no rows, not even the clearing one";
     EXPECT_TRUE(SearchViewController::loadSearchLogData()->empty());
+}
+
+// A log file that cannot be read now is left as it is whatever is searched meanwhile, and the next
+// screen that reads it finds its keywords; a damaged one is kept aside and a new log begins.
+TEST_F(Search, ALogThatDoesNotReadIsNeverWrittenOver) {
+    const std::string file = SearchViewController::getSearchLogFilePath();
+    const std::string aside = SearchViewController::getConfigDirectory() + "/SearchLog1.db";
+    const struct {
+        const char* what;
+        std::optional<bool> everyReadFailing;  // none: the file is damaged
+        std::function<std::string(const std::string& log)> damage;
+    } rows[] = {
+        {"its first read failing", false, nullptr},
+        {"every read failing", true, nullptr},
+        {"cut short", std::nullopt, [](const std::string& log) { return log.substr(0, log.size() / 2); }},
+        {"other bytes", std::nullopt, [](const std::string&) { return std::string("\x01\x02 no archive \xFF", 15); }},
+        {"an archive of something else",
+         std::nullopt,
+         [](const std::string&) {
+             fnd::KeyedArchiver a;
+             a.encodeInt32(3, SearchViewController::kKey);
+             const fnd::Data bytes = a.finishEncoding();
+             return std::string(bytes.begin(), bytes.end());
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fnd::FileManager::removeItem(aside);
+        fnd::FileManager::createDirectory(SearchViewController::getConfigDirectory());
+        ASSERT_TRUE(TBInterface::WriteDataToFile(fnd::Value(fnd::Array{"maps", "地图"}), file, SearchViewController::kKey));
+        if (row.damage) {
+            ASSERT_TRUE(fnd::FileManager::writeFile(file, row.damage(fnd::FileManager::readText(file).value_or(""))));
+        }
+        const auto before = fnd::FileManager::readText(file);
+        if (row.everyReadFailing) {
+            ASSERT_TRUE(fnd::setReadFault(file, *row.everyReadFailing));
+        }
+        auto screen = push(std::make_shared<SearchViewController>());
+        EXPECT_TRUE(screen->keyWordLog().empty());
+        screen->appendSearchLogAndSave("新闻");
+        fnd::clearReadFault();
+        if (row.everyReadFailing) {
+            EXPECT_EQ(fnd::FileManager::readText(file), before);
+            EXPECT_EQ(push(std::make_shared<SearchViewController>())->keyWordLog(), (std::vector<std::string>{"maps", "地图"}));
+        } else {
+            EXPECT_EQ(fnd::FileManager::readText(aside), before);
+            EXPECT_EQ(push(std::make_shared<SearchViewController>())->keyWordLog(), std::vector<std::string>{"新闻"});
+        }
+    }
 }
 
 TEST_F(Search, ResultsComeInPagesWithTheFooterOnFullOnes) {

@@ -5,12 +5,15 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "Device/AssetsLibrary.h"
 #include "Foundation/FileManager.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Sandbox.h"
 #include "support/Fixtures.h"
+#include "support/KillAt.h"
 
 namespace fs = std::filesystem;
 
@@ -259,8 +262,98 @@ TEST(AssetsLibrary, AnIndexThatDoesNotHoldTogetherKeepsWhatItCan) {
 
     fnd::FileManager::writeFile(folder + "/Library.plist", std::string("\x01\x02 garbage"));
     fnd::Sandbox::setRoot(fnd::Sandbox::root());
-    EXPECT_TRUE(enumerate().groups.empty());
+    EXPECT_EQ(dev::AssetsLibrary::numberOfAssetsInGroup(dev::kSavedPhotosGroupName), 2);
     EXPECT_TRUE(fs::exists(folder + "/7")) << "an index that cannot be read decides nothing";
+}
+
+// Copies of a photo, a picture and a video, the first in an album; the index's bytes.
+std::string threeAssets() {
+    EXPECT_TRUE(dev::AssetsLibrary::addToAlbum("Trip", {photo()}));
+    EXPECT_TRUE(dev::AssetsLibrary::addToSavedPhotos(png()));
+    EXPECT_TRUE(dev::AssetsLibrary::addToSavedPhotos(video()));
+    return fnd::FileManager::readText(dev::AssetsLibrary::folderPath() + "/Library.plist").value_or("");
+}
+
+// Every copy in the folder by number, with its size.
+std::map<std::string, std::uint64_t> copies() {
+    std::map<std::string, std::uint64_t> out;
+    for (const std::string& name : fnd::FileManager::contentsOfDirectory(dev::AssetsLibrary::folderPath()))
+        if (name.find_first_not_of("0123456789") == std::string::npos)
+            out[name] = fnd::FileManager::fileSize(dev::AssetsLibrary::folderPath() + "/" + name);
+    return out;
+}
+
+// An index that reads as no library says nothing of the copies: it is kept under a numbered name
+// and every copy joins the saved photos, each of its kind, so that what is added next takes a
+// number of its own and the next launch drops none of them as unindexed.
+TEST(AssetsLibrary, ADamagedIndexIsKeptAsideAndEveryCopyJoinsTheSavedPhotos) {
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string& index)> damage;
+    } rows[] = {
+        {"cut short", [](const std::string& index) { return index.substr(0, index.size() / 2); }},
+        {"random bytes", [](const std::string&) { return std::string("\xC3\x28\x00\xFF garbage \x01", 14); }},
+        {"a list in place of the library",
+         [](const std::string&) { return std::string(R"(<?xml version="1.0"?><plist version="1.0"><array/></plist>)"); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("photos"));
+        const std::string folder = dev::AssetsLibrary::folderPath();
+        const std::string damaged = row.damage(threeAssets());
+        const auto before = copies();
+        ASSERT_EQ(before.size(), 3u);
+        ASSERT_TRUE(fnd::FileManager::writeFile(folder + "/Library.plist", damaged));
+        fnd::Sandbox::setRoot(fnd::Sandbox::root());
+
+        auto groups = enumerate().groups;
+        EXPECT_EQ(fnd::FileManager::readText(folder + "/Library1.plist"), damaged);
+        ASSERT_EQ(groups.size(), 1u);
+        const auto saved = groups[0]->assets();
+        ASSERT_EQ(saved.size(), 3u);
+        EXPECT_EQ(saved[0]->type(), dev::AssetType::Photo);
+        EXPECT_EQ(saved[1]->type(), dev::AssetType::Photo);
+        EXPECT_TRUE(saved[1]->thumbnail());
+        EXPECT_EQ(saved[2]->type(), dev::AssetType::Video);
+        EXPECT_EQ(saved[2]->defaultRepresentation().size(), fnd::FileManager::fileSize(video()));
+
+        ASSERT_TRUE(dev::AssetsLibrary::addToSavedPhotos(fileWith("note.txt", "four")));
+        fnd::Sandbox::setRoot(fnd::Sandbox::root());
+        EXPECT_EQ(dev::AssetsLibrary::numberOfAssetsInGroup(dev::kSavedPhotosGroupName), 4);
+        auto after = copies();
+        EXPECT_EQ(after.size(), 4u);
+        for (const auto& [name, size] : before) EXPECT_EQ(after[name], size) << name;
+    }
+}
+
+// The library is read (and its damaged index kept aside) killed before each of its file
+// operations: whatever is left, the next launch finds every copy, and the damaged index is kept.
+TEST(AssetsLibrary, AKillWhileADamagedIndexIsKeptAsideLosesNoPhoto) {
+    const std::string base = fnd::Sandbox::makeTemporaryRoot("photos-base");
+    fnd::Sandbox::setRoot(base);
+    threeAssets();
+    const auto before = copies();
+    const std::string damaged = "<?xml version=\"1.0\"?><plist><dict><key>assets</key>";
+    ASSERT_TRUE(fnd::FileManager::writeFile(dev::AssetsLibrary::folderPath() + "/Library.plist", damaged));
+    const int operations = kill_test::killAtEveryFileOperation(
+        base, [] {}, [] { dev::AssetsLibrary::numberOfAssetsInGroup(dev::kSavedPhotosGroupName); },
+        [&](int) {
+            fnd::Sandbox::setRoot(fnd::Sandbox::root());
+            EXPECT_EQ(dev::AssetsLibrary::numberOfAssetsInGroup(dev::kSavedPhotosGroupName), 3);
+            EXPECT_EQ(copies(), before);
+            EXPECT_EQ(fnd::FileManager::readText(dev::AssetsLibrary::folderPath() + "/Library1.plist"), damaged);
+        });
+    EXPECT_GT(operations, 0);
+    fs::remove_all(base);
+}
+
+// An album made in a library that holds nothing yet is its first thing kept.
+TEST(AssetsLibrary, AnEmptyAlbumIsKeptInANewLibrary) {
+    ASSERT_FALSE(fnd::FileManager::fileExists(dev::AssetsLibrary::folderPath()));
+    std::string why;
+    EXPECT_TRUE(dev::AssetsLibrary::addToAlbum("Trip", {}, &why)) << why;
+    fnd::Sandbox::setRoot(fnd::Sandbox::root());
+    EXPECT_EQ(dev::AssetsLibrary::numberOfAssetsInGroup("Trip"), 0);
 }
 
 }  // namespace

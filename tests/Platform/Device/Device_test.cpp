@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 
 #include "Device/AddressBook.h"
@@ -10,6 +11,7 @@
 #include "Foundation/PropertyList.h"
 #include "Foundation/Sandbox.h"
 #include "Store/Sql.h"
+#include "support/KillAt.h"
 
 using namespace dev;
 
@@ -155,6 +157,81 @@ TEST(AddressBook, AnEarlierBookFileMovesIntoTheStore) {
     EXPECT_EQ(book->personCount(), 2u);
     EXPECT_EQ(book->personWithRecordId(7)->lastName, "张");
     EXPECT_TRUE(fnd::FileManager::fileExists(legacy));
+}
+
+// An earlier book file that cannot be read now keeps the book closed for the launch: a contact
+// whose save was reported done is still there once the file reads and moves into the store.
+TEST(AddressBook, AnEarlierBookFileThatCannotBeReadNowLosesNoContactAddedMeanwhile) {
+    const fnd::Dictionary zhang{{"id", fnd::Value(7)}, {"last", fnd::Value("张")}};
+    for (const bool every : {false, true}) {
+        SCOPED_TRACE(every ? "every read failing" : "its first read failing");
+        fnd::Sandbox::setRoot(fnd::Sandbox::makeTemporaryRoot("book"));
+        const std::string legacy = AddressBook::legacyStorePath();
+        fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(legacy));
+        ASSERT_TRUE(fnd::plist::writeXmlFile(legacy, fnd::Value(fnd::Dictionary{{"people", fnd::Value(fnd::Array{fnd::Value(zhang)})},
+                                                                               {"nextRecordId", fnd::Value(8)}})));
+        const auto before = fnd::FileManager::readFile(legacy);
+        ASSERT_TRUE(fnd::setReadFault(legacy, every));
+        auto book = AddressBook::create();
+        ASSERT_TRUE(book);
+        EXPECT_EQ(book->personCount(), 0u);
+        const RecordID li = book->addPerson(person("李", {{"13912345678", kPersonPhoneMobileLabel}}));
+        const bool saved = book->save();
+        fnd::clearReadFault();
+        EXPECT_EQ(fnd::FileManager::readFile(legacy), before);
+
+        fnd::Sandbox::setRoot(fnd::Sandbox::root());  // the next launch reads the file
+        book = AddressBook::create();
+        ASSERT_TRUE(book->personWithRecordId(7));
+        EXPECT_EQ(book->personWithRecordId(7)->lastName, "张");
+        if (saved) {
+            ASSERT_TRUE(book->personWithRecordId(li)) << "a contact reported saved is gone";
+            EXPECT_EQ(book->personWithRecordId(li)->lastName, "李");
+        }
+        EXPECT_FALSE(fnd::FileManager::fileExists(legacy));
+    }
+}
+
+// The earlier book file's move into the store killed before each of its file operations: the
+// next launch finds every contact it held, and the file is gone once the store holds them.
+TEST(AddressBook, AKillWhileAnEarlierBookFileMovesInLosesNoContact) {
+    const std::string base = fnd::Sandbox::makeTemporaryRoot("book-base");
+    fnd::Sandbox::setRoot(base);
+    std::string legacy = AddressBook::legacyStorePath();
+    fnd::FileManager::createDirectory(fnd::path::deletingLastComponent(legacy));
+    fnd::Array people;
+    for (auto [id, last] : {std::pair{7, "张"}, std::pair{8, "李"}})
+        people.push_back(fnd::Value(fnd::Dictionary{{"id", fnd::Value(id)}, {"last", fnd::Value(last)}}));
+    ASSERT_TRUE(fnd::plist::writeXmlFile(legacy, fnd::Value(fnd::Dictionary{{"people", fnd::Value(people)}})));
+    const int operations = kill_test::killAtEveryFileOperation(
+        base, [] {}, [] { AddressBook::create()->personCount(); },
+        [](int) {
+            fnd::Sandbox::setRoot(fnd::Sandbox::root());
+            auto book = AddressBook::create();
+            EXPECT_EQ(book->personCount(), 2u);
+            EXPECT_TRUE(book->personWithRecordId(7) && book->personWithRecordId(8));
+            EXPECT_FALSE(fnd::FileManager::fileExists(AddressBook::legacyStorePath()));
+        });
+    EXPECT_GT(operations, 0);
+
+    // A removal that failed leaves the file beside the store that took it in: it is removed at the
+    // next launch, not taken in again over a contact added since.
+    const std::string root = fnd::Sandbox::makeTemporaryRoot("book");
+    std::filesystem::copy(base, root, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    fnd::Sandbox::setRoot(root);
+    legacy = AddressBook::legacyStorePath();
+    const auto file = fnd::FileManager::readFile(legacy);
+    ASSERT_TRUE(file);
+    auto book = AddressBook::create();
+    const RecordID wang = book->addPerson(person("王", {}));
+    ASSERT_TRUE(book->save());
+    ASSERT_TRUE(fnd::FileManager::writeFile(legacy, *file));
+    fnd::Sandbox::setRoot(root);
+    book = AddressBook::create();
+    EXPECT_EQ(book->personCount(), 3u);
+    EXPECT_TRUE(book->personWithRecordId(wang));
+    EXPECT_FALSE(fnd::FileManager::fileExists(legacy));
+    std::filesystem::remove_all(base);
 }
 
 // A row the store refuses in the middle of a save: the save fails and keeps none of its people,

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <mutex>
@@ -330,6 +332,42 @@ TEST(UserDefaults, AFileThatCannotBeReadIsSetAsideNotWrittenOver) {
         EXPECT_EQ(FileManager::readFile(base + aside), big) << aside;
         Sandbox::setRoot(Sandbox::root());
         EXPECT_EQ(d.stringForKey("AppVeltoContactUniqueIdentifier"), "id-2") << aside;
+    }
+}
+
+// What is there in the file's place but cannot be read as a file (one larger than the defaults
+// read, a folder) is set aside as a damaged file is, not written over or left to fail every write.
+TEST(UserDefaults, WhatIsNoFileToReadIsSetAsideNotWrittenOver) {
+    auto& d = UserDefaults::standard();
+    const struct {
+        const char* what;
+        std::function<void(const std::string& file)> make;
+        std::function<bool(const std::string& aside)> kept;
+    } rows[] = {
+        {"larger than is read",
+         [](const std::string& file) {
+             ASSERT_TRUE(FileManager::writeFile(file, std::string_view("<plist>")));
+             std::filesystem::resize_file(file, std::uintmax_t(65) << 20);  // sparse: nothing is written
+         },
+         [](const std::string& aside) { return FileManager::fileSize(aside) == std::uint64_t(65) << 20; }},
+        {"a folder",
+         [](const std::string& file) {
+             ASSERT_TRUE(FileManager::createDirectory(file));
+             ASSERT_TRUE(FileManager::writeFile(file + "/inside", std::string_view("kept")));
+         },
+         [](const std::string& aside) { return FileManager::readText(aside + "/inside") == "kept"; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Sandbox::setRoot(Sandbox::makeTemporaryRoot("defaults"));
+        const std::string file = d.filePath(), aside = file.substr(0, file.size() - 6) + "1.plist";
+        ASSERT_TRUE(FileManager::createDirectory(Sandbox::library() + "/Preferences"));
+        row.make(file);
+        Sandbox::setRoot(Sandbox::root());
+        d.setObject(Value("id-3"), "AppVeltoContactUniqueIdentifier");
+        EXPECT_TRUE(row.kept(aside));
+        Sandbox::setRoot(Sandbox::root());
+        EXPECT_EQ(d.stringForKey("AppVeltoContactUniqueIdentifier"), "id-3");
     }
 }
 
