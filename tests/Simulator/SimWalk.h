@@ -100,6 +100,14 @@ tap "我记住了"
 wait 3
 )";
 
+// The vault entered with its password (123456) from the home panel.
+inline const std::string kVaultLoginWalk = R"(tap "隐私空间"
+wait 1
+type "123456"
+tap "进入"
+wait 3
+)";
+
 // From the vault's home list: a three-second tone recorded from the recordings row; the recordings
 // list shows it as 录音1.
 inline const char* kVaultRecordingWalk = R"(mic tone 440

@@ -17,14 +17,6 @@ namespace store_access_walk {
 const std::string kOptions = "--start 2014-03-09T08:00:00 --tz Asia/Shanghai";
 const std::string kSimWithoutOverride = std::string(without_override::kCommandPrefix) + kSim;
 
-// The vault entered with its password from the home panel.
-const std::string kVaultLoginWalk = R"(tap "隐私空间"
-wait 1
-type "123456"
-tap "进入"
-wait 3
-)";
-
 // Every entry of a folder with its mode and size.
 std::string listing(const std::string& folder) {
     std::string out;

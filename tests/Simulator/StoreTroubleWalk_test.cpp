@@ -16,14 +16,6 @@ namespace store_trouble_walk {
 
 const std::string kOptions = "--start 2014-03-09T08:00:00 --tz Asia/Shanghai";
 
-// The vault entered with its password from the home panel.
-const std::string kVaultLoginWalk = R"(tap "隐私空间"
-wait 1
-type "123456"
-tap "进入"
-wait 3
-)";
-
 // From the keeper's list after its first account: a second one (理财, "Bank", 622200001111); the
 // form starts on the category of the first.
 const std::string kSecondAccountWalk = R"walk(tap "添加帐号"

@@ -268,13 +268,12 @@ TEST_F(SafeBoxPasswordTest, AChangeCutShortWaitsForItsIndexToRead) {
             const std::string before = folder();
             ASSERT_TRUE(fnd::setReadFault(credentials().getCurrentFileNamePathWithType(kVault), every));
             EXPECT_EQ(vault().credentialStateWithFormat(kVault), State::Unreadable);
-            EXPECT_EQ(folder(), before);
             if (every) {
                 EXPECT_FALSE(vault().canPlayAudio("new pass", kVault));
                 EXPECT_FALSE(vault().reEncode("third pass", kVault));
-                EXPECT_EQ(folder(), before);
             }
-            fnd::clearReadFault();
+            fnd::clearReadFault();  // before the folder is read back: the fault would reach that read too
+            EXPECT_EQ(folder(), before);
             relaunch();
             EXPECT_FALSE(vault().canPlayAudio("new pass", kVault));
             ASSERT_TRUE(vault().canPlayAudio("old pass", kVault));
