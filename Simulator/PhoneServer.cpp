@@ -549,11 +549,8 @@ struct PhoneServer::Impl {
     svc::Refusal upload(httplib::Request& req, const httplib::ContentReader& reader, std::string& name) const {
         std::optional<svc::Refusal> refusal;
         std::optional<fnd::PendingFile> file;
-        bool written = true;
-        svc::BodyDecoder decoder(req, bodyLimits(kLargestUpload), [&](const char* bytes, std::size_t size) {
-            written = written && file->write(bytes, size);
-            return written;
-        });
+        svc::BodyDecoder decoder(req, bodyLimits(kLargestUpload),
+                                 [&](const char* bytes, std::size_t size) { return file->write(bytes, size); });
         name = req.get_param_value("name");
         const std::string path = home + "/" + name;
         struct stat st;
@@ -567,14 +564,14 @@ struct PhoneServer::Impl {
             refusal = svc::Refusal{500, "cannot write " + name + " into the home folder " + home};
         // Past a refusal (and a failed write or a refused encoding) the rest is read and dropped.
         const bool whole = reader([&](const char* bytes, std::size_t size) {
-            if (!refusal && !decoder.refusal() && written) decoder.feed(bytes, size);
+            if (!refusal && !decoder.refusal() && !file->failed()) decoder.feed(bytes, size);
             return true;
         });
         // Cut short or too slow: the answer says why (GuardedServer's own refusal of the stream).
         if (!whole) return {400, "the body did not arrive whole"};
         if (refusal) return *refusal;
         if (auto bad = decoder.finish()) return *bad;
-        if (!written || !file->commit()) return {500, "cannot write " + name + " into the home folder " + home};
+        if (!file->commit()) return {500, "cannot write " + name + " into the home folder " + home};
         return {200, {}};
     }
 

@@ -89,20 +89,20 @@ std::string FeatureCount::filePath() {
 
 void FeatureCount::_initializeCounts() { counts_.fill(0); }
 
-void FeatureCount::_loadCounts() {
+bool FeatureCount::_loadCounts() {
     int error = 0;
     auto file = fnd::FileManager::readFile(filePath(), sizeof(Counts) + 4096, &error);
     // A file that is there but cannot be read now holds counts nobody knows: the counters keep
     // what they last held, and nothing is saved over the file until it reads again.
-    unread_ = !file && fnd::FileManager::cannotReadNow(error);
-    if (unread_) return;
+    if (!file && fnd::FileManager::cannotReadNow(error)) return false;
     if (!file) {
         _initializeCounts();
-        return;
+        return true;
     }
     // A short file covers the counters it holds; the rest keep their values in memory.
     std::size_t whole = std::min<std::size_t>(file->size() / 4, kCounterCount);
     for (std::size_t i = 0; i < whole; ++i) std::memcpy(&counts_[i], file->data() + i * 4, 4);
+    return true;
 }
 
 bool FeatureCount::_saveCounts() {
@@ -114,8 +114,7 @@ bool FeatureCount::_saveCounts() {
 
 bool FeatureCount::count(std::int32_t eventId) {
     std::lock_guard lock(mutex_);
-    _loadCounts();
-    if (unread_) return false;
+    if (!_loadCounts()) return false;
     int slot = slotOf(eventId);
     if (slot >= 0 && eventId != kUncountedId) counts_[slot] = wrappingAdd(counts_[slot], 1);
     return _saveCounts();
@@ -123,8 +122,7 @@ bool FeatureCount::count(std::int32_t eventId) {
 
 bool FeatureCount::count(std::int32_t eventId, std::int32_t amount) {
     std::lock_guard lock(mutex_);
-    _loadCounts();
-    if (unread_) return false;
+    if (!_loadCounts()) return false;
     int slot = slotOf(eventId);
     if (slot >= 0 && kSlots[slot].byQuantity) counts_[slot] = wrappingAdd(counts_[slot], amount);
     return _saveCounts();
@@ -174,8 +172,7 @@ bool FeatureCount::syncWithServer() {
     std::lock_guard lock(mutex_);
     // Events counted while the upload was under way were not part of it and are kept. A file that
     // does not read now keeps what was uploaded too, to be sent again, rather than be written over.
-    _loadCounts();
-    if (unread_) return true;
+    if (!_loadCounts()) return true;
     for (int i = 0; i < kCounterCount; ++i) counts_[i] = wrappingAdd(counts_[i], -uploaded[i]);
     _saveCounts();
     return true;

@@ -40,13 +40,13 @@ public:
 private:
     FeatureCount();
     void _initializeCounts();
-    void _loadCounts();
+    // False when the file is there but cannot be read now: the counters keep what they held.
+    bool _loadCounts();
     bool _saveCounts();
     std::optional<std::string> assembledURLLocked(Counts* uploaded);
 
     std::mutex mutex_;
     Counts counts_{};
-    bool unread_ = false;  // the last load found a file it could not read
     std::int32_t _uiVersion = kUIVersion;
     std::string _appVersion;
     std::string _imei;

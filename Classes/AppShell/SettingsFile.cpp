@@ -46,8 +46,7 @@ SettingsFile::SettingsFile(std::string fileName, std::function<std::string()> le
     fnd::Sandbox::addResetHook([this] {
         std::lock_guard g(lock_);
         loaded_ = false;
-        unusable_ = false;
-        unreadNow_ = false;
+        leftAlone_ = LeftAlone::No;
         setAside_.clear();
         dict_.clear();
         std::lock_guard p(problemsLock());
@@ -68,13 +67,13 @@ std::string SettingsFile::setAsidePath() {
 bool SettingsFile::fileUnread() {
     std::lock_guard g(lock_);
     load();
-    return unusable_ || !setAside_.empty();
+    return leftAlone_ != LeftAlone::No || !setAside_.empty();
 }
 
 bool SettingsFile::fileCannotBeReadNow() {
     std::lock_guard g(lock_);
     load();
-    return unreadNow_;
+    return leftAlone_ == LeftAlone::CannotReadNow;
 }
 
 void SettingsFile::report(Problem problem) {
@@ -113,8 +112,7 @@ void SettingsFile::load() {
             // There, but not to be read now (the disk failed the read, no right to it): what it
             // holds is not known, so it is neither set aside nor written over. The store goes on
             // from memory and the next launch reads the file again.
-            unusable_ = true;
-            unreadNow_ = true;
+            leftAlone_ = LeftAlone::CannotReadNow;
             report(Problem::Unusable);
             return;
         }
@@ -125,7 +123,7 @@ void SettingsFile::load() {
         setAside_ = aside;
         report(Problem::SetAside);
     } else {
-        unusable_ = true;
+        leftAlone_ = LeftAlone::NotMoved;
         report(Problem::Unusable);
     }
 }
@@ -133,7 +131,7 @@ void SettingsFile::load() {
 bool SettingsFile::writeThrough(bool markExcluded, fnd::Dictionary before) {
     const std::string p = filePath();
     bool ok = false;
-    if (!unusable_) {
+    if (leftAlone_ == LeftAlone::No) {
         if (!fnd::FileManager::isDirectory(folder())) fnd::FileManager::createDirectory(folder(), true);
         const auto xml = fnd::plist::toXml(fnd::Value(dict_));
         ok = xml && fnd::FileManager::writeOwnerOnlyFile(p, fnd::Data(xml->begin(), xml->end()));

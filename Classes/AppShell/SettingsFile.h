@@ -76,8 +76,9 @@ private:
     std::function<std::string()> legacyPath_;
     std::recursive_mutex lock_;
     bool loaded_ = false;
-    bool unusable_ = false;  // a file is there that cannot be read now, or was neither read nor moved
-    bool unreadNow_ = false;  // a file is there that cannot be read now
+    // A file is there that this load left as it is, and why: the store then never writes it over.
+    enum class LeftAlone { No, CannotReadNow, NotMoved };
+    LeftAlone leftAlone_ = LeftAlone::No;
     std::string setAside_;
     fnd::Dictionary dict_;
 };

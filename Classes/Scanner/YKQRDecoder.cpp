@@ -313,13 +313,15 @@ char32_t latin1Lower(char32_t c) {
     }
 }
 
+char32_t turkishLower(char32_t c) {
+    if (c == U'Ğ' || c == U'Ş') return c + 1;
+    return c == U'İ' ? U'i' : latin1Lower(c);
+}
+
 // Whether Turkish writes a word holding ğ, ı or ş, three letters at a time: Czech's and Slovak's ý
 // read in ISO-8859-9 is ı among letters Turkish never puts together ("Chıle", "pridlhı").
 bool turkishWrites(const std::vector<char32_t>& word) {
-    return writesEveryRun(kTurkishTrigrams, U"ğışİĞŞ", word, [](char32_t c) -> char32_t {
-        if (c == U'Ğ' || c == U'Ş') return c + 1;
-        return c == U'İ' ? U'i' : latin1Lower(c);
-    });
+    return writesEveryRun(kTurkishTrigrams, U"ğışİĞŞ", word, turkishLower);
 }
 
 // Whether Icelandic or Faroese, the languages that write ð and þ, write a word holding one three
@@ -426,10 +428,6 @@ struct Quadgrams {
 
 unsigned char latin1Byte(char32_t c) { return c < 0x100 ? static_cast<unsigned char>(c) : 0; }
 
-char32_t turkishLower(char32_t c) {
-    if (c == U'Ğ' || c == U'Ş') return c + 1;
-    return c == U'İ' ? U'i' : latin1Lower(c);
-}
 
 unsigned char windows1254Byte(char32_t c) {
     switch (c) {
@@ -571,10 +569,7 @@ int strayWords(std::string_view utf8, std::string_view charset) {
     return words;
 }
 
-bool hasC1Control(std::string_view utf8) {
-    const std::vector<char32_t> text = fnd::text::codePoints(utf8);
-    return std::any_of(text.begin(), text.end(), [](char32_t c) { return fnd::text::inRange(c, 0x80, 0x9F); });
-}
+bool hasC1Control(std::string_view utf8) { return fnd::text::anyInRange(utf8, 0x80, 0x9F); }
 
 // Windows-1250 and ISO-8859-2 read most letters alike, and the detector often names one for the
 // other's bytes: windows-1250 keeps š ś ť ž ź at 0x8A-0x9F, C1 controls in ISO-8859-2 ("Łódź"
@@ -639,7 +634,7 @@ int cjkInsideLatin(std::string_view utf8) {
 // A single-byte reading and what counts against it, worst first: a C1 control, misread words,
 // words its languages do not write, words they write letter by letter but never so four at a time.
 struct Judged {
-    std::string set, text;
+    std::string text;
     std::tuple<bool, int, int, int> against;
     // Whether it reads better than a CJK reading that puts `inside` characters inside Latin words:
     // no control, no misread word, and fewer words its languages do not write ("iPhone手" is
@@ -648,7 +643,7 @@ struct Judged {
 };
 Judged judge(const std::string& set, std::string text) {
     auto against = std::tuple(hasC1Control(text), misreadWords(text), unwrittenWords(text, set), unseenWords(text, set));
-    return {set, std::move(text), against};
+    return {std::move(text), against};
 }
 
 // The single-byte reading with least against it, of the detector's, Latin-1's, and those of the
@@ -722,7 +717,7 @@ std::string textOf(const ZXing::Result& result) {
     ZXing::Result latin = result;
     latin.setCharacterSet("ISO-8859-1");
     if (fnd::text::codePoints(latin.text()).size() != bytes.size()) return result.text();
-    return YKQRDecoder::textOfByteMode(raw, result.text());
+    return YKQRDecoder::textOfUnmarkedBytes(raw, result.text());
 }
 }  // namespace
 
@@ -786,22 +781,21 @@ std::string YKQRDecoder::textOfUnmarkedBytes(std::string_view bytes, const std::
     // an ISO-2022 text. It reads the text's start only, every reading is checked over the whole.
     const std::string detected = fnd::text::detectCharset(detectorSample(bytes));
     const bool singleByte = !detected.empty() && !fnd::text::isMultiByteCharset(detected);
-    const auto ownReading = [&]() -> SetReading {
-        if (detected == "WINDOWS-1250" || detected == "ISO-8859-2") return centralEuropeanSet(bytes, detected);
-        return {detected, singleByte ? fnd::text::toUtf8FromCharset(bytes, detected) : std::nullopt};
-    };
+    // A set of several-byte characters has no reading of its own here: those are judged as CJK.
+    const SetReading mine = detected == "WINDOWS-1250" || detected == "ISO-8859-2"
+                                ? centralEuropeanSet(bytes, detected)
+                                : SetReading{detected, singleByte ? fnd::text::toUtf8FromCharset(bytes, detected) : std::nullopt};
     const std::string latin = fnd::text::toUtf8FromCharset(bytes, "ISO-8859-1").value_or(decoderReading);
     // A CJK reading that puts its characters inside Latin words is the letters of a single-byte
     // set read two bytes at a time; it stands only where no single-byte reading is plainer.
     const auto plausibleCjk = [&](const std::string& text) {
         const int inside = cjkInsideLatin(text);
         if (inside == 0) return text;
-        Judged best = bestSingleByte(bytes, ownReading(), latin);
+        Judged best = bestSingleByte(bytes, mine, latin);
         return best.plainer(inside) ? std::move(best.text) : text;
     };
     if (fnd::text::isMultiByteCharset(detected))
         if (auto text = fnd::text::toUtf8FromCharset(bytes, detected)) return plausibleCjk(*text);
-    const SetReading mine = ownReading();
     const std::string& ownSet = mine.set;
     const std::optional<std::string>& own = mine.text;
     const int ownFlaws = own ? misreadWords(*own) : 0;

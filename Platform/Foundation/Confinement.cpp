@@ -5,7 +5,6 @@
 
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/RunLoop.h"
-#include "Foundation/WorkPool.h"
 
 namespace fnd {
 
@@ -15,10 +14,11 @@ std::atomic<Confinement::ViolationHandler> g_violationHandler{nullptr};
 
 Confinement Confinement::current() {
     Confinement c;
-    const DispatchQueue* q = detail::runningQueue();
+    const DispatchQueueRef q = DispatchQueue::current();
     if (q && q->isSerial() && !q->isMain()) {
         c.kind_ = Kind::Queue;
         c.queue_ = q;
+        c.queueLabel_ = q->label();
     } else if (!RunLoop::isMainThread()) {
         c.kind_ = Kind::Thread;
         c.thread_ = std::this_thread::get_id();
@@ -32,7 +32,10 @@ bool Confinement::isCurrent() const {
     switch (kind_) {
     case Kind::Main: return RunLoop::isMainThread();
     case Kind::Thread: return std::this_thread::get_id() == thread_;
-    case Kind::Queue: return detail::runningQueue() == queue_;
+    case Kind::Queue: {
+        const auto running = DispatchQueue::current();
+        return running && running == queue_.lock();
+    }
     }
     return false;
 }
@@ -40,7 +43,7 @@ bool Confinement::isCurrent() const {
 std::string Confinement::description() const {
     switch (kind_) {
     case Kind::Main: return "the main thread";
-    case Kind::Queue: return "the queue " + queue_->label();
+    case Kind::Queue: return "the queue " + queueLabel_;
     case Kind::Thread: break;
     }
     std::ostringstream out;

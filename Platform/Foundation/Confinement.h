@@ -3,6 +3,7 @@
 // whose blocks run one at a time on whichever of the pool's threads is free. Holders of such
 // objects check their uses against it; the check is for tests and costs one atomic load while no
 // handler is set.
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -33,7 +34,9 @@ private:
     enum class Kind { Main, Thread, Queue };
     Kind kind_ = Kind::Main;
     std::thread::id thread_;
-    const DispatchQueue* queue_ = nullptr;
+    // Not kept alive by its objects: a queue that is gone is no longer current anywhere.
+    std::weak_ptr<const DispatchQueue> queue_;
+    std::string queueLabel_;
 };
 
 }  // namespace fnd

@@ -177,10 +177,6 @@ RunLoop& timerLoop() {
 }
 }  // namespace
 
-namespace detail {
-const DispatchQueue* runningQueue() { return t_current; }
-}  // namespace detail
-
 struct DispatchQueue::State {
     std::mutex mu;
     std::deque<Block> pending;

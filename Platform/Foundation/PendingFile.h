@@ -18,6 +18,8 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    // Whether a write failed: the file can then no longer be committed.
+    bool failed() const { return failed_; }
     // Appends the bytes; false when they could not all be written (no space, a size limit), after
     // which the file cannot be committed.
     bool write(const void* bytes, std::size_t size);

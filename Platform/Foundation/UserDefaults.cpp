@@ -15,12 +15,11 @@ namespace fnd {
 struct UserDefaults::Impl {
     mutable std::mutex lock;
     bool loaded = false;
-    // The file is there but could not be read: what it holds is not known, so it is never written
-    // over; the values live in memory until a later launch reads it.
-    bool unread = false;
     Value dict;
     bool dirty = false;
-    bool kept = false;  // a damaged file that could not be set aside: never written over
+    // The file is there and stays as it is: it could not be read now (what it holds is not known),
+    // or, damaged, it could not be set aside. The values live in memory until a later launch.
+    bool kept = false;
 
     std::string file() const {
         std::string id = Bundle::main().objectForInfoDictionaryKey("CFBundleIdentifier").asString();
@@ -38,10 +37,10 @@ struct UserDefaults::Impl {
         const std::string path = file();
         int error = 0;
         const std::optional<Data> bytes = FileManager::readFile(path, 64u << 20, &error);
-        unread = !bytes && FileManager::cannotReadNow(error);
+        kept = !bytes && FileManager::cannotReadNow(error);
         const std::optional<Value> v = bytes ? plist::parse(*bytes) : std::nullopt;
         dict = (v && v->isDictionary()) ? *v : Value(Dictionary{});
-        if ((!bytes && (unread || FileManager::doesNotExist(path))) || (v && v->isDictionary())) return;
+        if ((!bytes && (kept || FileManager::doesNotExist(path))) || (v && v->isDictionary())) return;
         const std::string base = path.substr(0, path.size() - std::string_view(".plist").size());
         for (int n = 1; n <= 1000; ++n) {
             const std::string aside = base + std::to_string(n) + ".plist";
@@ -53,7 +52,7 @@ struct UserDefaults::Impl {
     }
 
     bool save() {
-        if (kept || unread) {
+        if (kept) {
             dirty = true;
             return false;
         }
@@ -68,7 +67,6 @@ UserDefaults::UserDefaults() : impl_(new Impl) {
         std::lock_guard g(impl_->lock);
         impl_->loaded = false;
         impl_->kept = false;
-        impl_->unread = false;
         impl_->dict = Value();
     });
 }

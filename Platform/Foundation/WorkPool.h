@@ -21,7 +21,4 @@ int outstandingActivity();
 // an operation 2, a detached thread 1; 0 on the main thread).
 int heldActivity();
 
-// The queue whose block runs on the calling thread; null outside any.
-const DispatchQueue* runningQueue();
-
 }  // namespace fnd::detail

@@ -64,11 +64,6 @@ std::string scannerText(const std::string& bytes, const std::string& decoder) {
     }
 }
 
-bool hasC1(const std::string& utf8) {
-    for (const char32_t c : fnd::text::codePoints(utf8))
-        if (c >= 0x80 && c <= 0x9F) return true;
-    return false;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +87,7 @@ int main(int argc, char** argv) {
         // What the decoder library hands the scanner: the bytes, and its own reading of them.
         const std::string decoder = ZXing::Content(ZXing::ByteArray(*bytes), {'Q', '1'}).utf8();
         const std::string read = scannerText<YKQRDecoder>(*bytes, decoder);
-        std::cout << *written << '\t' << read << '\t' << hasC1(read) << '\t' << cjkInsideLatin(read) << '\n';
+        std::cout << *written << '\t' << read << '\t' << fnd::text::anyInRange(read, 0x80, 0x9F) << '\t' << cjkInsideLatin(read) << '\n';
     }
     return 0;
 }

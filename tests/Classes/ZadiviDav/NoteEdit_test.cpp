@@ -39,51 +39,46 @@ SafeBoxDataProvider& vault() { return SafeBoxDataProvider::sharedSafeBoxDataProv
 class WriteHold {
 public:
     WriteHold() {
-        std::lock_guard g(mu());
-        held() = true;
-        reached() = false;
+        std::lock_guard g(state().mu);
+        state().held = true;
+        state().reached = false;
         fnd::setCrashPointHook(&hook);
     }
     ~WriteHold() {
         {
-            std::lock_guard g(mu());
-            held() = false;
+            std::lock_guard g(state().mu);
+            state().held = false;
         }
-        cv().notify_all();
+        state().cv.notify_all();
         fnd::setCrashPointHook(nullptr);
     }
     WriteHold(const WriteHold&) = delete;
     WriteHold& operator=(const WriteHold&) = delete;
     // True once a writer waits at the hold.
     bool waitUntilReached() {
-        std::unique_lock l(mu());
-        return cv().wait_for(l, std::chrono::seconds(30), [] { return reached(); });
+        std::unique_lock l(state().mu);
+        return state().cv.wait_for(l, std::chrono::seconds(30), [] { return state().reached; });
     }
 
 private:
-    static std::mutex& mu() {
-        static std::mutex m;
-        return m;
-    }
-    static std::condition_variable& cv() {
-        static std::condition_variable c;
-        return c;
-    }
-    static bool& held() {
-        static bool h = false;
-        return h;
-    }
-    static bool& reached() {
-        static bool r = false;
-        return r;
+    // The hook is a plain function: what it shares with the hold lives here.
+    struct State {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool held = false;
+        bool reached = false;
+    };
+    static State& state() {
+        static State s;
+        return s;
     }
     static void hook(const char*) {
         if (fnd::RunLoop::isMainThread()) return;
-        std::unique_lock l(mu());
-        if (!held()) return;
-        reached() = true;
-        cv().notify_all();
-        cv().wait_for(l, std::chrono::seconds(30), [] { return !held(); });
+        std::unique_lock l(state().mu);
+        if (!state().held) return;
+        state().reached = true;
+        state().cv.notify_all();
+        state().cv.wait_for(l, std::chrono::seconds(30), [] { return !state().held; });
     }
 };
 
