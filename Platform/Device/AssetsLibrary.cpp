@@ -180,11 +180,29 @@ struct Library {
     // folder unnamed: no group lists it and nothing would ever remove it. Only a readable index (or
     // none at all) says which copies are the library's; one that cannot be read keeps them all.
     void dropUnindexedCopies() {
+        for (std::uint64_t id : copyIds())
+            if (!slots.count(id)) fnd::FileManager::removeItem(fileOf(id));
+    }
+
+    // The numbers of the copies in the folder (files named by a number alone), in order.
+    static std::vector<std::uint64_t> copyIds() {
+        std::vector<std::uint64_t> ids;
         for (const auto& name : fnd::FileManager::contentsOfDirectory(folder())) {
             std::uint64_t id = 0;
             const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), id);
-            if (ec == std::errc() && end == name.data() + name.size() && !slots.count(id)) fnd::FileManager::removeItem(fileOf(id));
+            if (ec == std::errc() && end == name.data() + name.size()) ids.push_back(id);
         }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // The first bytes of a file, which tell what it is; none when it cannot be read.
+    static std::optional<fnd::Data> sniff(const std::string& file) {
+        auto handle = fnd::FileHandle::open(file, fnd::FileHandle::Mode::Read);
+        if (!handle) return std::nullopt;
+        auto head = handle->read(kSniffBytes);
+        handle->close();
+        return head;
     }
 
     // An index that reads as no library (cut short, written over) says nothing of the copies, and
@@ -203,25 +221,15 @@ struct Library {
             indexUnread = true;
             return;
         }
-        std::vector<std::uint64_t> ids;
-        for (const auto& name : fnd::FileManager::contentsOfDirectory(folder())) {
-            std::uint64_t id = 0;
-            const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), id);
-            if (ec == std::errc() && end == name.data() + name.size() && id > 0) ids.push_back(id);
-        }
-        std::sort(ids.begin(), ids.end());
+        std::vector<std::uint64_t> ids = copyIds();
+        std::erase(ids, 0);
         if (!ids.empty()) nextId = ids.back() + 1;  // the saved photos' number is none of theirs
         Group& saved = savedPhotosForAdding();
         for (std::uint64_t id : ids) {
             Asset::Record r;
             r.id = id;
             r.size = fnd::FileManager::fileSize(fileOf(id));
-            fnd::Data head;
-            if (auto handle = fnd::FileHandle::open(fileOf(id), fnd::FileHandle::Mode::Read)) {
-                head = handle->read(kSniffBytes).value_or(fnd::Data{});
-                handle->close();
-            }
-            describe(fileOf(id), head, r);
+            describe(fileOf(id), sniff(fileOf(id)).value_or(fnd::Data{}), r);
             saved.assets.push_back(append(std::move(r)).id);
         }
         save();
@@ -311,10 +319,7 @@ struct Library {
         if (indexUnread) return fail("the photo library's index cannot be read now");
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) return fail("no such file: " + file);
-        auto handle = fnd::FileHandle::open(file, fnd::FileHandle::Mode::Read);
-        if (!handle) return fail("cannot read " + file);
-        const auto sniffed = handle->read(kSniffBytes);
-        handle->close();
+        const auto sniffed = sniff(file);
         if (!sniffed) return fail("cannot read " + file);
         const fnd::Data& head = *sniffed;
         Asset::Record r;

@@ -56,20 +56,19 @@ bool readFaultFor(int fd) {
     return true;
 }
 
-bool writeAll(int fd, const void* bytes, std::size_t size) {
+}  // namespace
+
+bool detail::writeAll(int fd, const void* bytes, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         p += n;
         size -= std::size_t(n);
     }
     return true;
 }
-}  // namespace
 
 bool FileManager::fileExists(const std::string& path) {
     struct stat st;
@@ -254,7 +253,7 @@ bool writeFileWithMode(const std::string& path, const void* bytes, std::size_t s
     crashPoint(kFileOperationStep);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes, size);
+    bool ok = detail::writeAll(fd, bytes, size);
     ok = (::close(fd) == 0) && ok;
     return ok;
 }
@@ -510,7 +509,7 @@ std::optional<Data> FileHandle::readToEnd() {
 
 bool FileHandle::write(const void* bytes, std::size_t n) {
     crashPoint(kFileOperationStep);
-    return writeAll(fd_, bytes, n);
+    return detail::writeAll(fd_, bytes, n);
 }
 
 bool FileHandle::seek(std::uint64_t off) { return ::lseek(fd_, off_t(off), SEEK_SET) != off_t(-1); }

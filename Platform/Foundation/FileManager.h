@@ -145,4 +145,9 @@ private:
 bool setReadFault(const std::string& path, bool everyRead);
 void clearReadFault();
 
+namespace detail {
+// Writes every byte to `fd`, again after a signal; false on the first error.
+bool writeAll(int fd, const void* bytes, std::size_t size);
+}  // namespace detail
+
 }  // namespace fnd

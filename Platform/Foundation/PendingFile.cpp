@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include "Foundation/CrashPoint.h"
 #include "Foundation/FileManager.h"
@@ -25,18 +24,8 @@ PendingFile::~PendingFile() {
 
 bool PendingFile::write(const void* bytes, std::size_t size) {
     if (fd_ < 0 || failed_) return false;
-    const auto* p = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed_ = true;
-            return false;
-        }
-        p += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    failed_ = !detail::writeAll(fd_, bytes, size);
+    return !failed_;
 }
 
 bool PendingFile::commit() {
