@@ -264,15 +264,13 @@ std::optional<fnd::Array> SearchViewController::loadSearchLogData() {
 // is when it cannot be moved.
 std::optional<fnd::Array> SearchViewController::takeInLog() {
     const std::string path = getSearchLogFilePath();
-    int error = 0;
-    const auto bytes = fnd::FileManager::readFile(path, TBInterface::kMaxCacheBytes, &error);
+    auto bytes = fnd::FileManager::readFile(path, TBInterface::kMaxCacheBytes);
     if (!bytes) {
         logKept_ = !fnd::FileManager::doesNotExist(path);
         return std::nullopt;
     }
     logKept_ = false;
-    fnd::KeyedUnarchiver u(*bytes, TBInterface::recordClasses());
-    const auto v = u.hasError() ? std::nullopt : u.decodeValue(kKey);
+    const auto v = TBInterface::ReadValueFromData(std::move(*bytes), kKey);
     if (v && v->isArray()) return v->asArray();
     logKept_ = !fnd::FileManager::moveItem(path, CoreDataProvider::numberedBackupPath(path));
     return std::nullopt;

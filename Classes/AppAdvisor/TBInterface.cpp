@@ -188,6 +188,11 @@ std::unique_ptr<fnd::KeyedUnarchiver> TBInterface::unarchiver(const std::string&
     return u;
 }
 
+std::optional<fnd::Value> TBInterface::ReadValueFromData(fnd::Data bytes, std::string_view key) {
+    fnd::KeyedUnarchiver u(std::move(bytes), recordClasses());
+    return u.hasError() ? std::nullopt : u.decodeValue(key);
+}
+
 std::optional<fnd::Value> TBInterface::ReadValueFromFile(const std::string& path, std::string_view key) {
     auto u = unarchiver(path);
     return u ? u->decodeValue(key) : std::nullopt;

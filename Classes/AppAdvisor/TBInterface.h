@@ -131,6 +131,8 @@ public:
     }
     // Plain content stored under the key (the search log's texts).
     static std::optional<fnd::Value> ReadValueFromFile(const std::string& path, std::string_view key);
+    // The same, of an archive's bytes already read; nothing when they are no archive.
+    static std::optional<fnd::Value> ReadValueFromData(fnd::Data bytes, std::string_view key);
 
     static bool IsFileExist(const std::string& path);
     static std::string GetTmpDirectory();

@@ -137,12 +137,12 @@ void HomeViewController::viewWillAppear(bool animated) {
         alertOnce(alertUpgradeFailed_, "Database upgrade failed");
     } else if (check != 0 && check != 1) {
         if (!vaultIsOpen()) return;
-        switch (vaultData().storeTrouble()) {
-            case CoreDataProvider::StoreTrouble::Damaged: alertOnce(alertDamagedStore_, "Data of Zadividav is corrupted"); break;
-            case CoreDataProvider::StoreTrouble::ReadOnly: alertOnce(alertReadOnlyStore_, "Data of Zadividav cannot be written"); break;
-            case CoreDataProvider::StoreTrouble::NoRoom: alertOnce(alertUnreadableStore_, "Data of Zadividav has no room"); break;
-            default: alertOnce(alertUnreadableStore_, "Data of Zadividav cannot be read now"); break;
-        }
+        using Trouble = CoreDataProvider::StoreTrouble;
+        const Trouble trouble = vaultData().storeTrouble();
+        alertOnce(trouble == Trouble::Damaged    ? alertDamagedStore_
+                  : trouble == Trouble::ReadOnly ? alertReadOnlyStore_
+                                                 : alertUnreadableStore_,
+                  storeTroubleTextKey(trouble));
         return;
     } else if (check != 0) {
         return;

@@ -127,9 +127,7 @@ void SBStartViewController::viewWillAppear(bool animated) {
         if (trouble != Trouble::Damaged) {
             const bool readOnly = trouble == Trouble::ReadOnly;
             auto& alert = readOnly ? alertReadOnlyStore_ : alertUnreadableStore_;
-            const std::string message = text(readOnly                      ? "Data of Zadividav cannot be written"
-                                             : trouble == Trouble::NoRoom ? "Data of Zadividav has no room"
-                                                                          : "Data of Zadividav cannot be read now");
+            const std::string message = text(storeTroubleTextKey(trouble));
             if (!alert) alert = std::make_shared<ui::AlertView>(text("Error"), message, this, text("OK"));
             alert->setMessage(message);
             if (!alert->isVisible()) alert->show();

@@ -25,6 +25,17 @@ inline constexpr std::uint16_t kVaultUser = 2;
 // The orange of the warnings under the password fields, (227, 134, 43) darkened to read at 4.5:1.
 inline const ui::Color kWarningColor = ui::Color::rgb255(162, 95, 31);
 
+// What the vault's store alerts say of its trouble (a string-table key): damaged, not to be
+// written, short of room, or not to be read now.
+inline const char* storeTroubleTextKey(CoreDataProvider::StoreTrouble trouble) {
+    switch (trouble) {
+        case CoreDataProvider::StoreTrouble::Damaged: return "Data of Zadividav is corrupted";
+        case CoreDataProvider::StoreTrouble::ReadOnly: return "Data of Zadividav cannot be written";
+        case CoreDataProvider::StoreTrouble::NoRoom: return "Data of Zadividav has no room";
+        default: return "Data of Zadividav cannot be read now";
+    }
+}
+
 // The alert that a save failed ("Save change Error"), one for the vault's container and the keeper
 // inside it: both hear the same failed save, and the user is told once. Main thread only.
 std::shared_ptr<ui::AlertView> saveChangesErrorAlert();
