@@ -75,7 +75,7 @@ void SBStartViewController::viewDidLoad() {
     // is read once here, so that a read that fails once cannot pass for no file at all.
     using State = SafeBoxDataProvider::CredentialState;
     const State credential = vaultData().credentialStateWithFormat(kVaultUser);
-    if (credential == State::Set || (credential == State::None && vaultData().isAudioFormat(kVaultUser))) {
+    if (credential == State::Set || (credential == State::None && vaultData().moveLegacyCredential(kVaultUser))) {
         isLogin_ = true;
         loginVc_ = std::make_shared<SBLoginViewController>();
         loginVc_->setLoginType(SBLoginViewController::kEnter);

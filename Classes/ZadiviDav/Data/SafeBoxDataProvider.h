@@ -119,6 +119,9 @@ public:
     // ---- Password, recovery question and file key (the argument `type` is the user type, 2) ----
     CredentialState credentialStateWithFormat(std::uint16_t type);
     bool isAudioFormat(std::uint16_t type);
+    // Where no credential file is there (CredentialState::None): moves an old password row in, if
+    // there is one; whether one was.
+    bool moveLegacyCredential(std::uint16_t type);
     bool canPlayAudio(const std::string& password, std::uint16_t type);
     bool createAudio(const std::string& password, std::uint16_t type);
     bool reEncode(const std::string& password, std::uint16_t type);
@@ -334,7 +337,6 @@ private:
     // Credential helpers.
     std::optional<std::string> keyCopy() const;
     void holdKey(std::string key, std::optional<std::uint16_t> uid);
-    bool moveLegacyCredential(std::uint16_t type);
     bool openWithLegacyRow(const std::string& password, std::uint16_t type);
 
     // A new item row with the columns every kind shares.
